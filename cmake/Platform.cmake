@@ -1,0 +1,49 @@
+# Compiler, output layout, warnings and the external dependencies.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+# Optimised, with line tables only and assertions kept: tests check preconditions.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
+
+find_program(KELVOR_CCACHE ccache)
+if(KELVOR_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${KELVOR_CCACHE})
+endif()
+
+# Libraries and programs share one folder and find each other through $ORIGIN, so every
+# singleton of a platform layer exists once per process. Tests live in their own folder.
+set(KELVOR_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(KELVOR_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${KELVOR_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${KELVOR_BIN_DIR})
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_BUILD_RPATH "$ORIGIN;$ORIGIN/../bin")
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
+
+set(KELVOR_WARNINGS
+    -Wall -Wextra -Wpedantic -Wshadow=local -Wcast-qual -Wformat=2 -Wimplicit-fallthrough
+    -Wundef -Wpointer-arith -Wno-unknown-pragmas)
+if(KELVOR_WERROR)
+    list(APPEND KELVOR_WARNINGS -Werror)
+endif()
+
+if(KELVOR_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KELVOR_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT KELVOR_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "KELVOR_SANITIZE must be empty, address or thread")
+endif()
+
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
+find_package(Qt5 5.15 QUIET COMPONENTS Gui Widgets Network PrintSupport Svg OpenGL)

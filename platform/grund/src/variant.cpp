@@ -1,0 +1,56 @@
+// The text of a QVariant for the {fmt} formatter.
+#include "base/src/baseexception.h"
+#include "base/src/basetostring.h"
+
+#include <QtCore/QVariantList>
+
+namespace base {
+
+namespace {
+
+std::string neutral(double v)
+{
+    const double d = basehelper::noNegativeZero(v);
+    return fmt::format("{}", d);
+}
+
+} // namespace
+
+std::string variantText(const QVariant& v)
+{
+    switch (int(v.type())) {
+    case QVariant::Bool:
+        return fmt::format("{}", v.toBool());
+    case QVariant::Int:
+        return fmt::format("{}", v.toInt());
+    case QVariant::UInt:
+        return fmt::format("{}", v.toUInt());
+    case QVariant::LongLong:
+        return fmt::format("{}", v.toLongLong());
+    case QVariant::ULongLong:
+        return fmt::format("{}", v.toULongLong());
+    case QVariant::Double:
+        return neutral(v.toDouble());
+    case QVariant::List: {
+        std::string text = "(";
+        const QVariantList list = v.toList();
+        for (int i = 0; i < list.size(); ++i) {
+            if (i)
+                text += ',';
+            text += neutral(list[i].toDouble());
+        }
+        return text + ")";
+    }
+    case QVariant::String:
+        return v.toString().toStdString();
+    case QVariant::UserType:
+        // User types that are not vectors give an empty text.
+        return std::string();
+    default:
+        break;
+    }
+    const char* name = v.typeName();
+    throw Exception("Unable to format QVariant type {}.", name ? name : "");
+}
+
+} // namespace base
