@@ -1,0 +1,390 @@
+// Signal<Params...>: the typed observer signal by which engine objects announce changes, and
+// Connector, the receiver that announces its own destruction.
+//
+// An emission calls the connected callables synchronously, in connection order, on the
+// emitting thread, holding the signal's recursive mutex throughout: emissions of one signal
+// from several threads run one after another, and a callable may emit, connect to or
+// disconnect from the same signal. The callables to call are copied first into a snapshot
+// with 32 inline slots, so an emission with up to 32 connections allocates nothing.
+//
+// Removal during an emission: a connection removed while an emission of its signal runs (by
+// a callable, or by destroying a receiver) has its snapshot slots cleared, so it is not called
+// again, and its callable is deleted only when the outermost running emission of the signal
+// ends. A callable may therefore remove its own connection and keep running until it returns.
+// A signal destroyed from inside its own emission ends that emission when the running callable
+// returns.
+#pragma once
+
+#include "shared/src/signalbase.h"
+#include "shared/src/signalutil.h"
+#include "utility/src/farray.h"
+
+#include <atomic>
+#include <concepts>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace shared {
+
+template <typename... Params>
+class Signal : public SignalBase, public ConnectorBase {
+public:
+    using CallableType = Callable<Params...>;
+
+    Signal() = default;
+    // A copy is a new, unconnected signal; assignment changes nothing.
+    Signal(const Signal&) noexcept : SignalBase(), ConnectorBase() {}
+    Signal(Signal&&) noexcept : SignalBase(), ConnectorBase() {}
+    Signal& operator=(const Signal&) noexcept { return *this; }
+    Signal& operator=(Signal&&) noexcept { return *this; }
+    // Leaves every signal that forwards to this one, then every receiver, and deletes the
+    // callables.
+    ~Signal() override;
+
+    // Emits. A suppressed signal does nothing and takes no lock. An exception thrown by a
+    // callable ends the emission and reaches the emitter. Locking failure throws
+    // std::system_error.
+    void operator()(Params... args) const { execute(args...); }
+    void execute(Params... args) const;
+
+    // Forwards every emission, with its arguments, to target.
+    void connect(const Signal& target) const
+    {
+        add(receiverOf(target), std::make_unique<signalutil::SignalCallable<Params...>>(target));
+    }
+    // Forwards every emission, without its arguments, to target.
+    void connect0(const Signal<>& target) const
+    {
+        add(receiverOf(target), std::make_unique<signalutil::SignalCallable0<Params...>>(target));
+    }
+    // Calls obj->*mfp (a member of T or of a base U of it) with the arguments; obj is the
+    // receiver, so T must derive from ConnectorBase.
+    template <typename T, typename U>
+    void connect(T* obj, void (U::*mfp)(Params...)) const
+    {
+        add(receiverOf(obj),
+            std::make_unique<signalutil::MethodCallable<T, U, Params...>>(*obj, mfp));
+    }
+    template <typename T, typename U>
+    void connect(T& obj, void (U::*mfp)(Params...)) const
+    {
+        connect(&obj, mfp);
+    }
+    // Calls a member that takes only the first argument.
+    template <typename T, typename U, typename H>
+        requires(sizeof...(Params) > 0)
+    void connect1(T* obj, void (U::*mfp)(H)) const
+    {
+        add(receiverOf(obj),
+            std::make_unique<signalutil::MethodCallable1<T, U, H, Params...>>(*obj, mfp));
+    }
+    // Calls a member that takes no arguments.
+    template <typename T, typename U>
+    void connect0(T* obj, void (U::*mfp)()) const
+    {
+        add(receiverOf(obj),
+            std::make_unique<signalutil::MethodCallable0<T, U, Params...>>(*obj, mfp));
+    }
+    // Calls a member of an object that is not itself a receiver; the connection belongs to
+    // receiver, whose destruction or disconnection ends it. obj must outlive the connection.
+    template <typename T, typename U>
+    void connect(ConnectorBase* receiver, T* obj, void (U::*mfp)(Params...)) const
+    {
+        add(receiver, std::make_unique<signalutil::MethodCallable<T, U, Params...>>(*obj, mfp));
+    }
+    // Calls a copy of func; the connection belongs to receiver (null: to the signal alone).
+    template <typename F>
+        requires std::invocable<std::decay_t<F>&, Params...>
+    void connect(ConnectorBase* receiver, F&& func) const
+    {
+        add(receiver, std::make_unique<signalutil::FunctionCallable<std::decay_t<F>, Params...>>(
+                          std::forward<F>(func)));
+    }
+
+    // Removes every connection to receiver.
+    void disconnect(ConnectorBase* receiver) const { self()->remove(receiver, true); }
+    // Removes the forwarding to target; true when there was one.
+    template <typename... Q>
+    bool disconnect(const Signal<Q...>& target) const
+    {
+        ConnectorBase* receiver = receiverOf(target);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        bool found = false;
+        for (const auto& c : connections_)
+            found = found || c.first == receiver;
+        if (found)
+            self()->remove(receiver, true);
+        return found;
+    }
+    bool anyConnected() const
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return !connections_.empty();
+    }
+    bool suppressed() const noexcept { return suppress_.load(std::memory_order_relaxed); }
+    // Sets or clears the suppression; returns the previous setting. Connections stay.
+    bool suppress(bool on) noexcept { return suppress_.exchange(on, std::memory_order_relaxed); }
+
+private:
+    using Snapshot = kelvor::FArray<CallableType*, 32>;
+
+    // One running emission: registered with the signal (innermost first) while it runs, so
+    // that removals can clear its snapshot slots.
+    struct Emission {
+        explicit Emission(const Signal& signal);
+        ~Emission();
+        Emission(const Emission&) = delete;
+        Emission& operator=(const Emission&) = delete;
+
+        const Signal& signal;
+        Snapshot snapshot;
+        Emission* outer = nullptr;
+        bool signalGone = false;               // the signal was destroyed by a callable
+        std::vector<CallableType*> orphans;    // its callables, kept by the outermost frame
+    };
+
+    bool remove(ConnectorBase* receiver, CallableBase* callable, bool lockReceiver) override;
+    bool remove(ConnectorBase* receiver, bool lockReceiver) override;
+    bool tryLockForReceiver() const override { return lock_.try_lock(); }
+    void unlockForReceiver() const override { lock_.unlock(); }
+    void clearAll() noexcept;
+
+    Signal* self() const noexcept { return const_cast<Signal*>(this); }
+    template <typename... Q>
+    static ConnectorBase* receiverOf(const Signal<Q...>& s) noexcept
+    {
+        return static_cast<ConnectorBase*>(const_cast<Signal<Q...>*>(&s));
+    }
+    template <typename T>
+    static ConnectorBase* receiverOf(T* obj) noexcept
+    {
+        static_assert(std::is_base_of_v<ConnectorBase, T>,
+                      "the receiver of a member connection must derive from ConnectorBase");
+        return static_cast<ConnectorBase*>(obj);
+    }
+
+    void add(ConnectorBase* receiver, std::unique_ptr<CallableType> callable) const;
+    // Under lock_: a callable taken out of connections_ is cleared from every running
+    // snapshot and deleted, or kept until the outermost emission ends.
+    void discard(CallableType* callable) const;
+    void deleteRetired() const noexcept;
+
+    mutable std::recursive_mutex lock_;
+    mutable std::vector<std::pair<ConnectorBase*, std::unique_ptr<CallableType>>> connections_;
+    std::atomic<bool> suppress_{false};
+    mutable Emission* emissions_ = nullptr;      // innermost running emission
+    mutable std::vector<CallableType*> retired_; // removed while an emission ran
+};
+
+template <typename... Params>
+Signal<Params...>::Emission::Emission(const Signal& s) : signal(s)
+{
+    signal.lock_.lock();
+    try {
+        snapshot.checkAllocated(signal.connections_.size());
+        for (const auto& c : signal.connections_)
+            snapshot.push_back(c.second.get());
+    } catch (...) {
+        signal.lock_.unlock();
+        throw;
+    }
+    outer = signal.emissions_;
+    signal.emissions_ = this;
+}
+
+template <typename... Params>
+Signal<Params...>::Emission::~Emission()
+{
+    if (signalGone) {
+        for (CallableType* c : orphans)
+            delete c;
+        return;
+    }
+    signal.emissions_ = outer;
+    if (outer == nullptr)
+        signal.deleteRetired();
+    signal.lock_.unlock();
+}
+
+template <typename... Params>
+void Signal<Params...>::execute(Params... args) const
+{
+    if (suppress_.load(std::memory_order_relaxed))
+        return;
+    Emission frame(*this);
+    for (typename Snapshot::size_type i = 0; i < frame.snapshot.size(); ++i) {
+        CallableType* c = frame.snapshot[i];
+        if (c == nullptr)
+            continue;
+        c->execute(args...);
+        if (frame.signalGone)
+            return;
+    }
+}
+
+template <typename... Params>
+void Signal<Params...>::add(ConnectorBase* receiver, std::unique_ptr<CallableType> callable) const
+{
+    CallableType* raw = callable.get();
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        connections_.emplace_back(receiver, std::move(callable));
+    }
+    if (receiver == nullptr)
+        return;
+    try {
+        addToConnector(receiver, raw);
+    } catch (...) {
+        // Without its receiver half the connection would outlive its receiver: take it back.
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+            if (it->second.get() == raw) {
+                it->second.release();
+                connections_.erase(it);
+                discard(raw);
+                break;
+            }
+        }
+        throw;
+    }
+}
+
+template <typename... Params>
+void Signal<Params...>::discard(CallableType* callable) const
+{
+    if (emissions_ == nullptr) {
+        delete callable;
+        return;
+    }
+    for (Emission* e = emissions_; e != nullptr; e = e->outer) {
+        for (CallableType*& slot : e->snapshot) {
+            if (slot == callable)
+                slot = nullptr;
+        }
+    }
+    retired_.push_back(callable);
+}
+
+template <typename... Params>
+void Signal<Params...>::deleteRetired() const noexcept
+{
+    while (!retired_.empty()) {
+        std::vector<CallableType*> dead;
+        dead.swap(retired_);
+        for (CallableType* c : dead)
+            delete c;
+    }
+}
+
+template <typename... Params>
+bool Signal<Params...>::remove(ConnectorBase* receiver, CallableBase* callable, bool lockReceiver)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto it = connections_.begin();
+    while (it != connections_.end() &&
+           !(it->first == receiver && static_cast<CallableBase*>(it->second.get()) == callable))
+        ++it;
+    if (it == connections_.end())
+        return false;
+    if (emissions_ != nullptr)
+        retired_.reserve(retired_.size() + 1);
+    if (receiver != nullptr)
+        removeFromConnector(receiver, callable, lockReceiver);
+    CallableType* c = it->second.release();
+    connections_.erase(it);
+    discard(c);
+    return true;
+}
+
+template <typename... Params>
+bool Signal<Params...>::remove(ConnectorBase* receiver, bool lockReceiver)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // By index: deleting a callable may re-enter and change the list.
+    for (std::size_t i = 0; i < connections_.size();) {
+        if (connections_[i].first != receiver) {
+            ++i;
+            continue;
+        }
+        if (emissions_ != nullptr)
+            retired_.reserve(retired_.size() + 1);
+        CallableType* c = connections_[i].second.get();
+        if (receiver != nullptr)
+            removeFromConnector(receiver, c, lockReceiver);
+        connections_[i].second.release();
+        connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
+        discard(c);
+    }
+    return true;
+}
+
+template <typename... Params>
+void Signal<Params...>::clearAll() noexcept
+{
+    lock_.lock();
+    for (const auto& c : connections_) {
+        if (c.first != nullptr)
+            removeFromConnector(c.first, c.second.get(), true);
+    }
+    std::vector<CallableType*> dead;
+    dead.reserve(connections_.size() + retired_.size());
+    for (auto& c : connections_)
+        dead.push_back(c.second.release());
+    dead.insert(dead.end(), retired_.begin(), retired_.end());
+    retired_.clear();
+    decltype(connections_)().swap(connections_);
+
+    if (emissions_ != nullptr) {
+        // Destroyed from inside its own emission (on this thread, which holds the mutex once
+        // per running frame): the frames stop after the running callable, the outermost one
+        // deletes the callables, and the mutex is released fully before it is destroyed.
+        Emission* outermost = emissions_;
+        int depth = 0;
+        for (Emission* e = emissions_; e != nullptr; e = e->outer) {
+            e->signalGone = true;
+            outermost = e;
+            ++depth;
+        }
+        outermost->orphans.swap(dead);
+        emissions_ = nullptr;
+        while (depth-- > 0)
+            lock_.unlock();
+    }
+    for (CallableType* c : dead)
+        delete c;
+    lock_.unlock();
+}
+
+template <typename... Params>
+Signal<Params...>::~Signal()
+{
+    // As a receiver first: a forwarding signal emitting on another thread must not reach this
+    // one once its own teardown has begun.
+    ConnectorBase::clearAll();
+    clearAll();
+}
+
+// A receiver that announces its destruction: aboutToDestruct is emitted with the object
+// before it leaves its signals. Observers receive the object when its derived parts are
+// already destroyed: they may use the pointer only to identify it. An observer that throws
+// ends the program.
+class Connector : public ConnectorBase {
+public:
+    Connector() = default;
+    Connector(const Connector&) noexcept : ConnectorBase() {}
+    Connector& operator=(const Connector&) noexcept { return *this; }
+    ~Connector() { aboutToDestruct(this); }
+
+    Signal<Connector*> aboutToDestruct;
+};
+
+template <typename... Params>
+void signalutil::SignalCallable0<Params...>::execute(Params...)
+{
+    signal_.execute();
+}
+
+} // namespace shared
