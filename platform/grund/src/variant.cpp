@@ -43,9 +43,24 @@ std::string variantText(const QVariant& v)
     }
     case QVariant::String:
         return v.toString().toStdString();
-    case QVariant::UserType:
-        // User types that are not vectors give an empty text.
+    case QVariant::UserType: {
+        // The vector types, each registered with Qt on first need; any other user type
+        // gives an empty text.
+        const int id = v.userType();
+        if (id == qMetaTypeId<IVect2>())
+            return basehelper::tsVect(v.value<IVect2>());
+        if (id == qMetaTypeId<DVect2>())
+            return basehelper::tsVect(v.value<DVect2>());
+        if (id == qMetaTypeId<IVect3>())
+            return basehelper::tsVect(v.value<IVect3>());
+        if (id == qMetaTypeId<DVect3>())
+            return basehelper::tsVect(v.value<DVect3>());
+        if (id == qMetaTypeId<DAVect2>())
+            return ts(v.value<DAVect2>());
+        if (id == qMetaTypeId<DAVect3>())
+            return basehelper::tsVect<double>(v.value<DAVect3>());
         return std::string();
+    }
     default:
         break;
     }
