@@ -35,8 +35,8 @@ using CreateInstanceFunc = void* (*)();
 QString expandPattern(const QString& pattern, const QString& name, std::uint32_t version);
 
 // Opens the library, checks it and has it create its object.
-// - A file name without '/' is searched for as dlopen does: LD_LIBRARY_PATH, then the run path
-//   of the loader library (the folder holding the engine and its plug-ins), then the system.
+// - A file name without '/' is looked for in libraryDirectory() (the folder of the engine and
+//   its plug-ins) and, when it is not there, as dlopen searches (LD_LIBRARY_PATH, the system).
 // - The library must export getName, getMajorVersion, getMinorVersion and createInstance.
 // - When `name` is not empty, getName() must equal it (case-sensitive): a plug-in of another
 //   kind or dimension is refused. getMajorVersion() must equal `major`, getMinorVersion() must

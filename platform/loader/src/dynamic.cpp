@@ -66,7 +66,16 @@ LibInfo createInstance(const QFileInfo& file, const QString& name, std::uint32_t
     if (path.isEmpty())
         throw Exception("No library file given.");
 
-    const QByteArray encoded = path.toUtf8();
+    // A bare name is looked for beside the loader first, by path: dlopen's own search would
+    // depend on the run path of whichever object calls it (an interposed dlopen, as under a
+    // sanitizer, has none).
+    QString openPath = path;
+    if (!path.contains(QLatin1Char('/'))) {
+        const QString beside = libraryDirectory() + QLatin1Char('/') + path;
+        if (!libraryDirectory().isEmpty() && QFileInfo::exists(beside))
+            openPath = beside;
+    }
+    const QByteArray encoded = openPath.toUtf8();
     dlerror();
     void* handle = dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
