@@ -3,8 +3,9 @@
 // in temporary mode (setTemporary) replaces its target only after a complete, flushed write.
 #pragma once
 
-#include "base/src/istring.h"
 #include "shared/src/stream.h"
+
+#include "base/src/istring.h"
 
 #include <cstdint>
 #include <memory>

@@ -54,8 +54,7 @@ public:
     std::string readString(const std::string& name, const std::string& defaultValue) const;
     void storeString(const std::string& name, const std::string& value);
 
-    template <typename T>
-    T value(const std::string& name, const T& defaultValue) const;
+    template <typename T> T value(const std::string& name, const T& defaultValue) const;
 
 private:
     std::string location_;

@@ -77,9 +77,9 @@ public:
     void setError(const std::string& text) { error_ = text; }
 
     // Line operations. Lines end at "\n"; a "\r" before it is an ordinary byte.
-    bool endl();                                  // writes "\n"
-    bool writeChar(const char* text);             // writes a NUL-terminated text
-    bool writeStringEndl(const std::string& s);   // writes s, then "\n"
+    bool endl();                                // writes "\n"
+    bool writeChar(const char* text);           // writes a NUL-terminated text
+    bool writeStringEndl(const std::string& s); // writes s, then "\n"
     // Up to size bytes (fewer at the end of the stream).
     std::string readString(uint64_t size);
     // One line, its line end kept exactly as read ("\n", "\r\n", or none at the end of the
@@ -184,8 +184,7 @@ private:
 };
 
 // Writes the value as "{}" formats it into the stream (the write's result is not looked at).
-template <typename T>
-Stream& operator<<(Stream& stream, const T& value)
+template <typename T> Stream& operator<<(Stream& stream, const T& value)
 {
     const std::string text = fmt::vformat(buildFormat(0, 0, -1, ' '),
                                           fmt::make_format_args(base::detail::fmtArg(value)));

@@ -20,10 +20,10 @@ public:
 
     QString text_;
     QString source_;
-    uint32_t line_ = 0;               // within the source, counting from 1
-    bool undoStart_ = false;          // the line starts an undo step
-    bool interactive_ = false;        // typed interactively
-    bool newAllowed_ = true;          // new model and new project allowed from this line
+    uint32_t line_ = 0;        // within the source, counting from 1
+    bool undoStart_ = false;   // the line starts an undo step
+    bool interactive_ = false; // typed interactively
+    bool newAllowed_ = true;   // new model and new project allowed from this line
     bool safeInterruptAllowed_ = true;
     bool undone_ = false;
 };
@@ -31,10 +31,10 @@ public:
 class InputContext {
 public:
     QString prompt_;
-    QString starting_;              // text the input line starts with
-    bool wait_ = true;              // wait for the user's answer
+    QString starting_; // text the input line starts with
+    bool wait_ = true; // wait for the user's answer
     bool undoAllowed_ = true;
-    bool continuation_ = false;     // continues a previous line
+    bool continuation_ = false; // continues a previous line
     bool checkExpectedError_ = true;
 };
 

@@ -4,9 +4,10 @@
 // scope guards that turn pagination and the record-header mark on for one scope.
 #pragma once
 
+#include "shared/src/stream.h"
+
 #include "base/src/basetostring.h"
 #include "base/src/build.h"
-#include "shared/src/stream.h"
 
 #include <QtCore/QString>
 
@@ -48,8 +49,7 @@ private:
 
 // A value as "{}" formats it (a literal or text unchanged, a boolean as "true" or "false",
 // a negative zero as "0"), written in one call of write.
-template <typename T>
-TextStream& operator<<(TextStream& ts, const T& value)
+template <typename T> TextStream& operator<<(TextStream& ts, const T& value)
 {
     std::string text;
     if constexpr (std::is_floating_point_v<T>) {
@@ -86,8 +86,8 @@ std::string fw(const T& value, int width = 0, char notation = 0, int precision =
     return base::ts(value, width, notation, precision, fill);
 }
 
-inline std::string fw(const QString& value, int width = 0, char notation = 0,
-                      int precision = -1, char fill = ' ')
+inline std::string fw(const QString& value, int width = 0, char notation = 0, int precision = -1,
+                      char fill = ' ')
 {
     return base::ts(value.toStdString(), width, notation, precision, fill);
 }

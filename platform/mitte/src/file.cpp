@@ -229,14 +229,13 @@ bool File::open(Format format, OpenAction action)
     const std::string name = d.name;
     const auto fail = [&](int e) {
         d.failed = true;
-        error_ = fmt::format("Unable to open file \"{}\" for {}: {}.", name, modeWord(mode_),
-                             reason(e));
+        error_ =
+            fmt::format("Unable to open file \"{}\" for {}: {}.", name, modeWord(mode_), reason(e));
         return false;
     };
     if (name.empty()) {
         d.failed = true;
-        error_ = fmt::format("Unable to open a file for {}: no file name given.",
-                             modeWord(mode_));
+        error_ = fmt::format("Unable to open a file for {}: no file name given.", modeWord(mode_));
         return false;
     }
 

@@ -39,8 +39,7 @@ Settings::Settings(const std::string& location) : location_(location)
 
 Settings::Settings(const std::string& location, const std::string& organization,
                    const std::string& application, Console console)
-    : location_(location), organization_(organization), application_(application),
-      console_(console)
+    : location_(location), organization_(organization), application_(application), console_(console)
 {
     std::lock_guard<std::mutex> lock(baseMutex());
     if (organization_.empty())

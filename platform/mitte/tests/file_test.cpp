@@ -44,8 +44,8 @@ protected:
     // The entries of the folder other than the given file: temporary files left behind.
     QStringList others(const char* name) const
     {
-        QStringList l = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                    QDir::NoDotAndDotDot);
+        QStringList l =
+            QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         l.removeAll(name);
         return l;
     }

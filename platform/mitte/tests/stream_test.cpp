@@ -138,8 +138,8 @@ TEST(StreamLines, ReadLineKeepsTheLineEndOnEveryStream)
 {
     const std::string text = "one\r\ntwo\n\nlong line here\nlast";
     const std::vector<std::string> whole = {"one\r\n", "two\n", "\n", "long line here\n", "last"};
-    const std::vector<std::string> cut = {"one\r", "\n", "two\n", "\n", "long", " lin", "e he",
-                                          "re\n", "last"};
+    const std::vector<std::string> cut = {"one\r", "\n",   "two\n", "\n",  "long",
+                                          " lin",  "e he", "re\n",  "last"};
     for (int kind = 0; kind < 2; ++kind) {
         SCOPED_TRACE(kind);
         for (uint64_t max : {uint64_t(0), uint64_t(4)}) {
@@ -193,8 +193,8 @@ TEST(StreamLines, WritingOperationsAndStripLineEnd)
     EXPECT_EQ(b.data(), std::string("ab\ncd\ne\0f", 9));
 
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"x\r\n", "x"}, {"x\n", "x"}, {"x\r", "x\r"}, {"x", "x"}, {"\n", ""}, {"", ""},
-        {"x\n\n", "x\n"}};
+        {"x\r\n", "x"}, {"x\n", "x"}, {"x\r", "x\r"},  {"x", "x"},
+        {"\n", ""},     {"", ""},     {"x\n\n", "x\n"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(shared::stripLineEnd(in), out) << in;
 }
@@ -202,7 +202,8 @@ TEST(StreamLines, WritingOperationsAndStripLineEnd)
 TEST(StreamOutput, ValuesAreFormattedAsTheNeutralSpec)
 {
     StreamBuffer b;
-    shared::operator<<(b, IString("id{}")) << uint64_t(18446744073709551615ull) << QString("\u00e9");
+    shared::operator<<(b, IString("id{}"))
+        << uint64_t(18446744073709551615ull) << QString("\u00e9");
     EXPECT_EQ(b.data(), "id{}18446744073709551615\xc3\xa9");
 }
 

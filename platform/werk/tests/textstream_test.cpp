@@ -57,9 +57,20 @@ TEST(TextStream, WritesEachValueInOneCall)
     ts << "literal {}" << -0.0 << 1.5 << true << false << -42 << 7u << int64_t(-9000000000)
        << uint64_t(18446744073709551615ull) << 3ul << cstr << IString("same") << std::string("same")
        << QString::fromUtf8("\xc3\xa9t\xc3\xa9");
-    const std::vector<std::string> expected = {
-        "literal {}", "0", "1.5", "true", "false", "-42", "7", "-9000000000",
-        "18446744073709551615", "3", "c-text", "same", "same", "\xc3\xa9t\xc3\xa9"};
+    const std::vector<std::string> expected = {"literal {}",
+                                               "0",
+                                               "1.5",
+                                               "true",
+                                               "false",
+                                               "-42",
+                                               "7",
+                                               "-9000000000",
+                                               "18446744073709551615",
+                                               "3",
+                                               "c-text",
+                                               "same",
+                                               "same",
+                                               "\xc3\xa9t\xc3\xa9"};
     EXPECT_EQ(target.writes, expected);
     ts.endl();
     EXPECT_EQ(target.writes.back(), "\n");
@@ -131,9 +142,9 @@ TEST(TextStream, PaginationNestsAndEndsWhenAListingThrows)
         EXPECT_EQ(ts.paginationDepth(), 1);
     }
     EXPECT_FALSE(ts.paginated());
-    EXPECT_EQ(ts.log, (std::vector<std::string>{"on Model Information", "on Results",
-                                                "off Results", "on Information",
-                                                "off Information", "off Model Information"}));
+    EXPECT_EQ(ts.log, (std::vector<std::string>{"on Model Information", "on Results", "off Results",
+                                                "on Information", "off Information",
+                                                "off Model Information"}));
     ts.endPagination(); // nothing open: no effect
     EXPECT_EQ(ts.paginationDepth(), 0);
     EXPECT_EQ(target.data(), "partial");
