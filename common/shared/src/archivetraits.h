@@ -113,11 +113,11 @@ struct MapTraits {
             Archive2::ObjectSave entry(a, typeid(M));
             a.saveLabel(keyLabel);
             a.addDivider();
-            TraitsOf<K>::save(a, it->first);
+            TraitsOf<K>::save(a, Put::key(it));
             a.addCount();
             a.saveLabel(valueLabel);
             a.addDivider();
-            TraitsOf<V>::save(a, it->second);
+            TraitsOf<V>::save(a, Put::value(it));
             a.addCount();
         }
     }
@@ -140,7 +140,7 @@ struct MapTraits {
                 else
                     a.skipValue();
             }
-            Put()(m, std::move(key), std::move(value));
+            Put::put(m, std::move(key), std::move(value));
         }
         return true;
     }
@@ -150,17 +150,37 @@ struct MapTraits {
 // std::map keeps the first of two entries with equivalent keys.
 struct PutFirst {
     template <typename M, typename K, typename V>
-    void operator()(M& m, K&& k, V&& v) const
+    static void put(M& m, K&& k, V&& v)
     {
         m.emplace(std::move(k), std::move(v));
+    }
+    template <typename I>
+    static const auto& key(const I& it)
+    {
+        return it->first;
+    }
+    template <typename I>
+    static const auto& value(const I& it)
+    {
+        return it->second;
     }
 };
 // QMap keeps the last.
 struct PutLast {
     template <typename M, typename K, typename V>
-    void operator()(M& m, K&& k, V&& v) const
+    static void put(M& m, K&& k, V&& v)
     {
         m.insert(std::move(k), std::move(v));
+    }
+    template <typename I>
+    static const auto& key(const I& it)
+    {
+        return it.key();
+    }
+    template <typename I>
+    static const auto& value(const I& it)
+    {
+        return it.value();
     }
 };
 } // namespace detail
