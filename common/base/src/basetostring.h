@@ -129,10 +129,10 @@ std::string ts(const AVector2<T>& v, int width = 0, char notation = 0, int preci
 // "(%1,%2,%3)" filled with the components, each by toQString(double, ...) with the width
 // (|width| - 4) / 3, or -1 for a negative width. Negative zero is passed on as it is.
 template <typename T>
-    requires std::is_floating_point_v<T>
 QString toQString(const Vector3<T>& v, int width = 0, char notation = 0, int precision = -1,
                   char fill = ' ')
 {
+    static_assert(std::is_floating_point_v<T>, "toQString of vectors of doubles");
     const int w = width < 0 ? -1 : (width - 4) / 3;
     return QString("(%1,%2,%3)")
         .arg(toQString(double(v.x()), w, notation, precision, fill), 0, QChar(' '))
@@ -142,10 +142,10 @@ QString toQString(const Vector3<T>& v, int width = 0, char notation = 0, int pre
 
 // "(%1,%2)" with the component width (|width| - 3) / 2, or -1 for a negative width.
 template <typename T>
-    requires std::is_floating_point_v<T>
 QString toQString(const Vector2<T>& v, int width = 0, char notation = 0, int precision = -1,
                   char fill = ' ')
 {
+    static_assert(std::is_floating_point_v<T>, "toQString of vectors of doubles");
     const int w = width < 0 ? -1 : (width - 3) / 2;
     return QString("(%1,%2)")
         .arg(toQString(double(v.x()), w, notation, precision, fill), 0, QChar(' '))

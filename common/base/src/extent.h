@@ -87,8 +87,8 @@ public:
     constexpr bool isEmpty() const noexcept { return tx1_ > tx2_ || ty1_ > ty2_ || tz1_ > tz2_; }
     constexpr bool contains(const Vector3<T>& p) const noexcept
     {
-        return p.x() >= tx1_ && p.x() <= tx2_ && p.y() >= ty1_ && p.y() <= ty2_ &&
-               p.z() >= tz1_ && p.z() <= tz2_;
+        return p.x() >= tx1_ && p.x() <= tx2_ && p.y() >= ty1_ && p.y() <= ty2_ && p.z() >= tz1_ &&
+               p.z() <= tz2_;
     }
     constexpr void expandToInclude(const Vector3<T>& p) noexcept
     {

@@ -10,9 +10,7 @@
 class Quat3 {
 public:
     constexpr Quat3() noexcept = default;
-    constexpr Quat3(double w, double i, double j, double k) noexcept : w_(w), i_(i), j_(j), k_(k)
-    {
-    }
+    constexpr Quat3(double w, double i, double j, double k) noexcept : w_(w), i_(i), j_(j), k_(k) {}
     // The rotation by `angle` (radians, right-handed) about `axis`; a zero axis gives the
     // identity.
     static Quat3 fromAxisAngle(const DVect3& axis, double angle) noexcept
@@ -57,10 +55,7 @@ public:
     {
         return a.w_ == b.w_ && a.i_ == b.i_ && a.j_ == b.j_ && a.k_ == b.k_;
     }
-    friend constexpr bool operator!=(const Quat3& a, const Quat3& b) noexcept
-    {
-        return !(a == b);
-    }
+    friend constexpr bool operator!=(const Quat3& a, const Quat3& b) noexcept { return !(a == b); }
 
     double w_ = 1.0;
     double i_ = 0.0;
@@ -104,10 +99,7 @@ public:
     {
         return a.w_ == b.w_ && a.k_ == b.k_;
     }
-    friend constexpr bool operator!=(const Quat2& a, const Quat2& b) noexcept
-    {
-        return !(a == b);
-    }
+    friend constexpr bool operator!=(const Quat2& a, const Quat2& b) noexcept { return !(a == b); }
 
     double w_ = 1.0;
     double k_ = 0.0;

@@ -15,8 +15,8 @@ namespace base {
 namespace {
 
 const char* const typeNames[Property::numTypes] = {
-    "Int",     "Double",  "Bool",  "String", "DVect2", "DVect3", "I64Vect2",
-    "I64Vect3", "Matrix", "DAVect2", "DAVect3", "Quat2", "Quat3", "Tensor"};
+    "Int",      "Double", "Bool",    "String",  "DVect2", "DVect3", "I64Vect2",
+    "I64Vect3", "Matrix", "DAVect2", "DAVect3", "Quat2",  "Quat3",  "Tensor"};
 
 std::string number(double v) { return fmt::format("{}", v == 0.0 ? 0.0 : v); }
 

@@ -1,11 +1,12 @@
 // SymTensor maths: the principal decomposition, the Lode angle and changes of axes.
 //
 // getEigenInfo is on the hot path of every plastic constitutive model, so it is closed-form
-// and allocation-free. The tensor is scaled by its largest component, shifted by its mean and
-// divided by the deviatoric size p, so that C = (A/s - qI)/p has trace 0 and C:C = 6; its
-// eigenvalues are 2 cos(phi + 2 pi k / 3) with cos(3 phi) = det(C)/2. Only the eigenvalue that
-// stands furthest from the other two (the largest when det(C) >= 0, else the smallest) is taken
-// from that formula: its eigenvector is the largest cross product of two rows of C - beta I,
+// and allocation-free. The tensor is shifted by its mean q and divided by its deviatoric size
+// p (after scaling by its largest component when that is very large or very small), so that
+// C = (A - qI)/p has trace 0 and C:C = 6; its eigenvalues are the roots of
+// b^3 - 3b - det(C) = 0, 2 cos(phi + 2 pi k / 3) with cos(3 phi) = det(C)/2. Only the root that
+// stands furthest from the other two (the largest when det(C) >= 0, else the smallest) is
+// solved for: its eigenvector is the largest cross product of two rows of C - beta I,
 // which is well conditioned because the gap to the other two is at least sqrt(3). The other
 // pair comes from an exact 2x2 Jacobi rotation in the plane normal to that vector, so two
 // equal or nearly equal values still get accurate values and orthonormal axes. All three
@@ -16,7 +17,6 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace {
 
@@ -34,6 +34,18 @@ inline void order(Pair& a, Pair& b) noexcept
     }
 }
 
+// The largest root of b^3 - 3b - 2h = 0 for h in [0, 1], that is 2 cos(acos(h) / 3): a cubic
+// fit (within 1.3e-4) and two Newton steps give it to rounding, faster than acos and cos. The
+// root is at least sqrt(3), where the cubic's slope is at least 6, so Newton cannot stall.
+inline double largestRoot(double h) noexcept
+{
+    double b = 1.7320508075688774 +
+               h * (0.33098753212550092 + h * (-0.081791571392866011 + h * 0.018753231698487673));
+    for (int i = 0; i < 2; ++i)
+        b -= (b * (b * b - 3.0) - 2.0 * h) / (3.0 * (b * b - 1.0));
+    return b;
+}
+
 // Sorts the three pairs ascending and stores right-handed axes.
 DVect3 finish(Pair p0, Pair p1, Pair p2, double scale, double shift, double size,
               SymTensorInfo* info) noexcept
@@ -41,8 +53,13 @@ DVect3 finish(Pair p0, Pair p1, Pair p2, double scale, double shift, double size
     order(p0, p1);
     order(p1, p2);
     order(p0, p1);
-    if (info)
-        info->setAxes(Axes3D(p0.axis, p1.axis, cross(p0.axis, p1.axis)));
+    if (info) {
+        Axes3D axes;
+        axes.d1_ = p0.axis;
+        axes.d2_ = p1.axis;
+        axes.d3_ = cross(p0.axis, p1.axis);
+        info->setAxes(axes);
+    }
     return DVect3(scale * (shift + size * p0.value), scale * (shift + size * p1.value),
                   scale * (shift + size * p2.value));
 }
@@ -63,13 +80,17 @@ DVect3 SymTensor::getEigenInfo(SymTensorInfo* info) const noexcept
     if (d12_ == 0.0 && d13_ == 0.0 && d23_ == 0.0)
         return finish({d11_, ex}, {d22_, ey}, {d33_, ez}, 1.0, 0.0, 1.0, info);
 
-    const double inv = 1.0 / scale;
+    // Scaled only when squares of the components could overflow or underflow.
+    const bool scaled = !(scale > 1e-100 && scale < 1e100);
+    const double mult = scaled ? scale : 1.0;
+    const double inv = scaled ? 1.0 / scale : 1.0;
     const double a00 = d11_ * inv, a11 = d22_ * inv, a22 = d33_ * inv;
     const double a01 = d12_ * inv, a02 = d13_ * inv, a12 = d23_ * inv;
-    const double q = (a00 + a11 + a22) / 3.0;
+    const double q = (a00 + a11 + a22) * (1.0 / 3.0);
     const double b00 = a00 - q, b11 = a11 - q, b22 = a22 - q;
-    const double p = std::sqrt(
-        (b00 * b00 + b11 * b11 + b22 * b22 + 2.0 * (a01 * a01 + a02 * a02 + a12 * a12)) / 6.0);
+    const double p =
+        std::sqrt((b00 * b00 + b11 * b11 + b22 * b22 + 2.0 * (a01 * a01 + a02 * a02 + a12 * a12)) *
+                  (1.0 / 6.0));
     if (p == 0.0) {
         // Shear components below the square root of the smallest double: negligible.
         return finish({d11_, ex}, {d22_, ey}, {d33_, ez}, 1.0, 0.0, 1.0, info);
@@ -80,9 +101,7 @@ DVect3 SymTensor::getEigenInfo(SymTensorInfo* info) const noexcept
     const double det = c00 * (c11 * c22 - c12 * c12) - c01 * (c01 * c22 - c12 * c02) +
                        c02 * (c01 * c12 - c11 * c02);
     const double halfDet = std::clamp(0.5 * det, -1.0, 1.0);
-    const double phi = std::acos(halfDet) / 3.0;
-    const double beta = halfDet >= 0.0 ? 2.0 * std::cos(phi)
-                                       : 2.0 * std::cos(phi + 2.0 * std::numbers::pi / 3.0);
+    const double beta = halfDet >= 0.0 ? largestRoot(halfDet) : -largestRoot(-halfDet);
 
     // Eigenvector of the isolated value: the largest cross product of two rows of C - beta I.
     const DVect3 r0(c00 - beta, c01, c02), r1(c01, c11 - beta, c12), r2(c02, c12, c22 - beta);
@@ -90,11 +109,11 @@ DVect3 SymTensor::getEigenInfo(SymTensorInfo* info) const noexcept
     const double n01 = x01.mag2(), n02 = x02.mag2(), n12 = x12.mag2();
     DVect3 v;
     if (n01 >= n02 && n01 >= n12)
-        v = x01 / std::sqrt(n01);
+        v = x01 * (1.0 / std::sqrt(n01));
     else if (n02 >= n12)
-        v = x02 / std::sqrt(n02);
+        v = x02 * (1.0 / std::sqrt(n02));
     else
-        v = x12 / std::sqrt(n12);
+        v = x12 * (1.0 / std::sqrt(n12));
     if (!(v.mag2() > 0.5))
         v = ex; // cannot happen for a finite tensor with shear; keeps the axes orthonormal
 
@@ -116,13 +135,16 @@ DVect3 SymTensor::getEigenInfo(SymTensorInfo* info) const noexcept
     if (m01 != 0.0) {
         // Jacobi rotation that zeroes the off-diagonal term of the 2x2 block.
         const double tau = (m11 - m00) / (2.0 * m01);
-        const double t = std::copysign(1.0, tau) / (std::abs(tau) + std::hypot(1.0, tau));
+        const double at = std::abs(tau);
+        // For a huge tau, t is 1 / (2 tau) to rounding (and tau squared would overflow).
+        const double t =
+            std::copysign(at > 1e150 ? 0.5 / at : 1.0 / (at + std::sqrt(1.0 + at * at)), tau);
         const double cs = 1.0 / std::sqrt(1.0 + t * t);
         const double sn = t * cs;
         pa = {m00 - t * m01, u * cs - w * sn};
         pb = {m11 + t * m01, u * sn + w * cs};
     }
-    return finish({dot(v, cv), v}, pa, pb, scale, q, p, info);
+    return finish({dot(v, cv), v}, pa, pb, mult, q, p, info);
 }
 
 double SymTensor::getLode() const noexcept
@@ -160,7 +182,10 @@ SymTensor rotate(const SymTensor& s, const Axes3D& axes, bool toLocal) noexcept
 
 } // namespace
 
-SymTensor SymTensor::toLocal(const Axes3D& axes) const noexcept { return rotate(*this, axes, true); }
+SymTensor SymTensor::toLocal(const Axes3D& axes) const noexcept
+{
+    return rotate(*this, axes, true);
+}
 
 SymTensor SymTensor::toGlobal(const Axes3D& axes) const noexcept
 {

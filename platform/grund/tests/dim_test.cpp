@@ -42,7 +42,7 @@ TEST(MetaTypes, RegisteredLazilyUnderTheBuildsNames)
     for (const char* name : buildNames)
         EXPECT_EQ(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
 
-    const int common[] = {qMetaTypeId<IVect2>(), qMetaTypeId<DVect2>(), qMetaTypeId<IVect3>(),
+    const int common[] = {qMetaTypeId<IVect2>(), qMetaTypeId<DVect2>(),  qMetaTypeId<IVect3>(),
                           qMetaTypeId<DVect3>(), qMetaTypeId<DAVect2>(), qMetaTypeId<DAVect3>()};
     const int own[] = {qMetaTypeId<UVect>(), qMetaTypeId<FVect>(), qMetaTypeId<Orientation>()};
     for (int i = 0; i < 6; ++i) {

@@ -20,12 +20,9 @@ TEST(TsVect, WidthIsSharedOverTheComponents)
         const char* text; // of (1,2,3)
     };
     const Case3 cases3[] = {
-        {0, {0, 0, 0}, "(1,2,3)"},
-        {7, {0, 0, 0}, "(1,2,3)"},
-        {-7, {0, 0, 0}, "(1,2,3)"},
-        {8, {2, 1, 1}, "( 1,2,3)"},
-        {-10, {-2, -2, -2}, "(1 ,2 ,3 )"},
-        {20, {6, 5, 5}, "(     1,    2,    3)"},
+        {0, {0, 0, 0}, "(1,2,3)"},         {7, {0, 0, 0}, "(1,2,3)"},
+        {-7, {0, 0, 0}, "(1,2,3)"},        {8, {2, 1, 1}, "( 1,2,3)"},
+        {-10, {-2, -2, -2}, "(1 ,2 ,3 )"}, {20, {6, 5, 5}, "(     1,    2,    3)"},
     };
     for (const Case3& c : cases3) {
         EXPECT_EQ(base::basehelper::vectWidths3(c.width), c.widths) << c.width;
@@ -38,7 +35,9 @@ TEST(TsVect, WidthIsSharedOverTheComponents)
         const char* text; // of (1,2)
     };
     const Case2 cases2[] = {
-        {5, {0, 0}, "(1,2)"}, {6, {2, 1}, "( 1,2)"}, {10, {4, 3}, "(   1,  2)"},
+        {5, {0, 0}, "(1,2)"},
+        {6, {2, 1}, "( 1,2)"},
+        {10, {4, 3}, "(   1,  2)"},
         {-10, {-4, -3}, "(1   ,2  )"},
     };
     for (const Case2& c : cases2) {
@@ -76,8 +75,7 @@ TEST(ToQStringOfVectors, ComponentWidth)
     // Width 16 gives components of width 4; any negative width gives -1; 0 gives -1.
     const DVect3 v(1.5, -0.0, 3);
     auto expected3 = [&](int w) {
-        return "(" + toQString(1.5, w) + "," + toQString(-0.0, w) + "," + toQString(3.0, w) +
-               ")";
+        return "(" + toQString(1.5, w) + "," + toQString(-0.0, w) + "," + toQString(3.0, w) + ")";
     };
     EXPECT_EQ(toQString(v, 16), expected3(4));
     EXPECT_EQ(toQString(v, -16), expected3(-1));

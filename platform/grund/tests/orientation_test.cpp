@@ -28,9 +28,9 @@ TEST(Orientation3, NormalFromDipAndDipDirection)
         DVect3 normal;
     };
     const Case cases[] = {
-        {0, 0, {0, 0, 1}},      {0, 90, {0, 0, 1}},    {90, 0, {0, 1, 0}},
-        {90, 90, {1, 0, 0}},    {90, 180, {0, -1, 0}}, {90, 270, {-1, 0, 0}},
-        {45, 180, {0, -h, h}},  {45, 45, {0.5, 0.5, h}},
+        {0, 0, {0, 0, 1}},     {0, 90, {0, 0, 1}},      {90, 0, {0, 1, 0}},
+        {90, 90, {1, 0, 0}},   {90, 180, {0, -1, 0}},   {90, 270, {-1, 0, 0}},
+        {45, 180, {0, -h, h}}, {45, 45, {0.5, 0.5, h}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dip " << c.dip << " dd " << c.dd);
@@ -79,8 +79,8 @@ TEST(Orientation3, JointAngle)
         double angle;
     };
     const Case cases[] = {
-        {{0, 1, 0}, 0},   {{0, -1, 0}, 0},  {{1, 0, 0}, 90}, {{-1, 0, 0}, 90},
-        {{0, 0, 1}, 0},   {{0, 0, 0}, 0},   {{1, 1, 0}, -45}, {{1, -1, 5}, 45},
+        {{0, 1, 0}, 0}, {{0, -1, 0}, 0}, {{1, 0, 0}, 90},  {{-1, 0, 0}, 90},
+        {{0, 0, 1}, 0}, {{0, 0, 0}, 0},  {{1, 1, 0}, -45}, {{1, -1, 5}, 45},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Orientation3::getJointAngleFromNorm(c.normal), c.angle * deg, 1e-15)
@@ -94,7 +94,7 @@ TEST(Orientation3, AzimuthAndPlunge)
         DVect3 v;
     };
     const Case cases[] = {
-        {0, 0, {0, 1, 0}},  {90, 0, {1, 0, 0}},  {180, 0, {0, -1, 0}},
+        {0, 0, {0, 1, 0}},    {90, 0, {1, 0, 0}},  {180, 0, {0, -1, 0}},
         {270, 0, {-1, 0, 0}}, {0, 90, {0, 0, -1}}, {0, -90, {0, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST(Axes3D, MakeFromANormal)
 {
     std::mt19937_64 rng(8);
     std::normal_distribution<double> g;
-    std::vector<DVect3> normals = {{0, 0, 1},  {0, 0, -1}, {1, 0, 0},  {0, -2, 0},
+    std::vector<DVect3> normals = {{0, 0, 1},     {0, 0, -1},     {1, 0, 0}, {0, -2, 0},
                                    {1e-16, 0, 1}, {0, 1e-20, -1}, {3, 4, 0}};
     for (int i = 0; i < 200; ++i)
         normals.emplace_back(g(rng), g(rng), g(rng));

@@ -8,8 +8,8 @@
 
 namespace {
 
-using base::Property;
 using base::PropBase;
+using base::Property;
 
 template <size_t I, typename T>
 constexpr bool alt = std::is_same_v<std::variant_alternative_t<I, PropBase>, T>;
@@ -122,11 +122,15 @@ TEST(Property, FailedConversionsThrow)
     kelvor::Mat notSymmetric(3, 3);
     notSymmetric(0, 1) = 1.0;
     const Case cases[] = {
-        {Property("abc"), Property::Double, true, "Unable to convert property value abc to a number."},
-        {Property("2.5"), Property::Int, true, "Unable to convert property value 2.5 to an integer."},
+        {Property("abc"), Property::Double, true,
+         "Unable to convert property value abc to a number."},
+        {Property("2.5"), Property::Int, true,
+         "Unable to convert property value 2.5 to an integer."},
         {Property(2.5), Property::Int, true, "Unable to convert property value 2.5 to an integer."},
-        {Property(1e300), Property::Int, true, "Unable to convert property value 1e+300 to an integer."},
-        {Property("maybe"), Property::Bool, true, "Unable to convert property value maybe to a boolean."},
+        {Property(1e300), Property::Int, true,
+         "Unable to convert property value 1e+300 to an integer."},
+        {Property("maybe"), Property::Bool, true,
+         "Unable to convert property value maybe to a boolean."},
         {Property(DVect3(1, 2, 3)), Property::Double, false,
          "Unable to convert property of type DVect3 to Double."},
         {Property(5), Property::DVect3, false, "Unable to convert property of type Int to DVect3."},
@@ -134,20 +138,36 @@ TEST(Property, FailedConversionsThrow)
          "Unable to convert property value (0.5,1) to an integer vector."},
         {Property(notSymmetric), Property::Tensor, true,
          "Unable to convert property value ((0,1,0),(0,0,0),(0,0,0)) to a symmetric tensor."},
-        {Property(Quat3()), Property::Quat2, false, "Unable to convert property of type Quat3 to Quat2."},
+        {Property(Quat3()), Property::Quat2, false,
+         "Unable to convert property of type Quat3 to Quat2."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.p.canConvert(c.target), c.typeAccepted) << c.message;
         try {
             switch (c.target) {
-            case Property::Double: c.p.to<double>(); break;
-            case Property::Int: c.p.to<long long>(); break;
-            case Property::Bool: c.p.to<bool>(); break;
-            case Property::DVect3: c.p.to<DVect3>(); break;
-            case Property::I64Vect2: c.p.to<I64Vect2>(); break;
-            case Property::Tensor: c.p.to<SymTensor>(); break;
-            case Property::Quat2: c.p.to<Quat2>(); break;
-            default: break;
+            case Property::Double:
+                c.p.to<double>();
+                break;
+            case Property::Int:
+                c.p.to<long long>();
+                break;
+            case Property::Bool:
+                c.p.to<bool>();
+                break;
+            case Property::DVect3:
+                c.p.to<DVect3>();
+                break;
+            case Property::I64Vect2:
+                c.p.to<I64Vect2>();
+                break;
+            case Property::Tensor:
+                c.p.to<SymTensor>();
+                break;
+            case Property::Quat2:
+                c.p.to<Quat2>();
+                break;
+            default:
+                break;
             }
             ADD_FAILURE() << "no exception: " << c.message;
         } catch (const Exception& e) {
