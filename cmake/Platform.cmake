@@ -43,6 +43,10 @@ elseif(NOT KELVOR_SANITIZE STREQUAL "")
     message(FATAL_ERROR "KELVOR_SANITIZE must be empty, address or thread")
 endif()
 
+# Qt's "signals", "slots" and "emit" macros collide with ordinary names in engine code; Qt code
+# writes Q_SIGNALS, Q_SLOTS and Q_EMIT instead.
+add_compile_definitions(QT_NO_KEYWORDS)
+
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
