@@ -40,8 +40,8 @@ public:
     Signal(Signal&&) noexcept : SignalBase(), ConnectorBase() {}
     Signal& operator=(const Signal&) noexcept { return *this; }
     Signal& operator=(Signal&&) noexcept { return *this; }
-    // Leaves every signal that forwards to this one, then every receiver, and deletes the
-    // callables.
+    // Leaves every receiver and deletes the callables, then leaves every signal that
+    // forwards to this one.
     ~Signal() override;
 
     // Emits. A suppressed signal does nothing and takes no lock. An exception thrown by a
@@ -361,10 +361,10 @@ void Signal<Params...>::clearAll() noexcept
 template <typename... Params>
 Signal<Params...>::~Signal()
 {
-    // As a receiver first: a forwarding signal emitting on another thread must not reach this
-    // one once its own teardown has begun.
-    ConnectorBase::clearAll();
     clearAll();
+    // Then as a receiver, here rather than in the base destructor: a signal forwarding to this
+    // one from another thread must not reach it once its members are destroyed.
+    ConnectorBase::clearAll();
 }
 
 // A receiver that announces its destruction: aboutToDestruct is emitted with the object

@@ -139,7 +139,8 @@ TEST(FArray, CopiesHoldEqualElementsWithTheirOwnCapacity)
     d = b;
     EXPECT_EQ(contents(d), contents(a));
     EXPECT_EQ(d.allocated(), 64u); // the capacity it had
-    d = d;
+    auto& same = d;
+    d = same;
     EXPECT_EQ(contents(d), contents(a));
 }
 
