@@ -5,4 +5,5 @@ list(APPEND MITTE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/src/archivelabel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/archivevalues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/debugconsole.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/savefileheader.cpp
 )

@@ -131,6 +131,7 @@ struct Archive2::Private {
     struct Frame {
         char kind;       // 'o' object block, 'a' array
         bool inlineText; // Text mode: array elements on one line
+        Type element;    // an array's element type
     };
 
     shared::Stream* stream = nullptr;
@@ -158,7 +159,8 @@ struct Archive2::Private {
     uint64_t inBase = 0; // stream bytes before in[0]
     bool eof = false;
     std::optional<Token> pending;
-    std::vector<char> skipStack;
+    std::optional<std::string> pushedWord; // Text mode: a word read ahead and given back
+    std::vector<Frame> skipStack;
 
     Private(shared::Stream* s, State st, Mode m) : stream(s), state(st), mode(m)
     {
@@ -349,14 +351,18 @@ struct Archive2::Private {
     }
     void beginValue(Type t)
     {
+        const bool element = !afterLabel && !frames.empty() && frames.back().kind == 'a';
         beginItem();
         if (mode == Binary) {
             putByte(uint8_t(t));
-        } else {
+        } else if (!(element && frames.back().element == t && implicitInText(t))) {
             putText(typeName(t));
             out.push_back(' ');
         }
     }
+    // Text mode leaves out the type name of array elements of these types when it is the
+    // array's element type.
+    static bool implicitInText(Type t) { return std::strchr("biufdsDIU", kindOf(t)) != nullptr; }
 
     // ---- input ----------------------------------------------------------------------------
 
@@ -460,6 +466,11 @@ struct Archive2::Private {
     }
     std::string word(const char* what)
     {
+        if (pushedWord) {
+            std::string w = std::move(*pushedWord);
+            pushedWord.reset();
+            return w;
+        }
         skipSpace();
         std::string w;
         while (!isWordEnd(peekByte())) {
@@ -551,7 +562,9 @@ struct Archive2::Private {
             corrupt("a bad mode mark");
     }
 
-    Token nextToken(bool labelPosition, uint64_t* labelCode = nullptr)
+    // implicit: in Text mode, the element type of the array whose element is read, when an
+    // element of that type may be written without its type name (else None).
+    Token nextToken(bool labelPosition, uint64_t* labelCode = nullptr, Type implicit = Type::None)
     {
         if (pending) {
             Token t = *pending;
@@ -636,7 +649,7 @@ struct Archive2::Private {
                 return t;
             }
             if (!labelPosition && isIdentChar(char(c))) {
-                const std::string name = word("a type name");
+                std::string name = word("a type name");
                 for (unsigned k = 0; k < 42; ++k) {
                     if (typeTable[k].kind && name == typeTable[k].name && k != unsigned(Type::Object) &&
                         k != unsigned(Type::Array)) {
@@ -645,7 +658,19 @@ struct Archive2::Private {
                         return t;
                     }
                 }
-                corrupt(build("unknown type name \"{}\"", name));
+                if (implicit == Type::None)
+                    corrupt(build("unknown type name \"{}\"", name));
+                // A payload word such as 12, true or inf: an element of the array's type.
+                pushedWord = std::move(name);
+                t.kind = Tok::Value;
+                t.type = implicit;
+                return t;
+            }
+            if (implicit != Type::None && !labelPosition &&
+                (c == '"' || c == '(' || c == '-' || c == '+' || c == '.')) {
+                t.kind = Tok::Value;
+                t.type = implicit;
+                return t;
             }
             corrupt(build("unexpected character 0x{:02x}", c));
         }
@@ -859,23 +884,32 @@ struct Archive2::Private {
             corrupt(build("a value of type {} has no payload", typeName(t)));
         }
     }
-    uint64_t arrayHeader()
+    // Reads an array's element type and count; pushes its frame onto stack.
+    uint64_t arrayHeader(std::vector<Frame>& stack)
     {
+        unsigned k = 0;
+        uint64_t count;
         if (mode == Text) {
             const std::string name = word("an element type");
-            unsigned k = 0;
             while (k < 42 && !(typeTable[k].kind && name == typeTable[k].name))
                 ++k;
             if (k == 42)
                 corrupt(build("unknown element type \"{}\"", name));
-            const uint64_t count = textNumber<uint64_t>("an element count");
+            count = textNumber<uint64_t>("an element count");
             expectChar(':', "':'");
-            return count;
+        } else {
+            k = getByte("an element type");
+            if (!validType(k))
+                corrupt(build("unknown element type {}", k));
+            count = getCount("an element count");
         }
-        const uint8_t code = getByte("an element type");
-        if (!validType(code))
-            corrupt(build("unknown element type {}", code));
-        return getCount("an element count");
+        stack.push_back({'a', false, Type(k)});
+        return count;
+    }
+    // What nextToken needs to read an element of the innermost array.
+    Type implicitElement(const Frame& f) const
+    {
+        return mode == Text && implicitInText(f.element) ? f.element : Type::None;
     }
 
     // Reads over one item (value, nested item, array or object block) on an explicit stack.
@@ -896,11 +930,10 @@ struct Archive2::Private {
                     skipPayload(t.type);
                     break;
                 case Tok::Object:
-                    skipStack.push_back('o');
+                    skipStack.push_back({'o', false, Type::Object});
                     break;
                 case Tok::Array:
-                    arrayHeader();
-                    skipStack.push_back('a');
+                    arrayHeader(skipStack);
                     break;
                 default:
                     unexpected(t, "a value");
@@ -908,8 +941,9 @@ struct Archive2::Private {
             }
             if (skipStack.empty())
                 return;
-            const char kind = skipStack.back();
-            const Token t = nextToken(kind == 'o');
+            const Frame top = skipStack.back();
+            const char kind = top.kind;
+            const Token t = kind == 'o' ? nextToken(true) : nextToken(false, nullptr, implicitElement(top));
             if (t.kind == Tok::End) {
                 checkEnd(t, kind);
                 skipStack.pop_back();
@@ -1069,6 +1103,7 @@ void Archive2::cleanup()
         p.inPos = p.inEnd = 0;
         p.eof = false;
         p.pending.reset();
+        p.pushedWord.reset();
     }
 }
 
@@ -1083,6 +1118,7 @@ void Archive2::setState(State state)
     p_->frames.clear();
     p_->afterLabel = false;
     p_->pending.reset();
+    p_->pushedWord.reset();
 }
 
 Archive2::Mode Archive2::mode() const
@@ -1237,7 +1273,7 @@ void Archive2::startObjectSave(const std::type_info&)
         p.putByte(uint8_t(Type::Object));
     else
         p.out.push_back('{');
-    p.frames.push_back({'o', false});
+    p.frames.push_back({'o', false, Type::Object});
 }
 
 void Archive2::stopObjectSave(bool abnormal) noexcept
@@ -1266,7 +1302,7 @@ void Archive2::startObjectRestore()
     const Private::Token t = p.nextToken(false);
     if (t.kind != Private::Tok::Object)
         p.unexpected(t, "an object block");
-    p.frames.push_back({'o', false});
+    p.frames.push_back({'o', false, Type::Object});
 }
 
 void Archive2::stopObjectRestore() noexcept
@@ -1307,7 +1343,7 @@ void Archive2::startArraySave(uint64_t count, Type elementType, ArrayFormat form
         p.putNumber(count);
         p.out.push_back(':');
     }
-    p.frames.push_back({'a', inlineText});
+    p.frames.push_back({'a', inlineText, elementType});
 }
 
 void Archive2::stopArray() noexcept
@@ -1344,9 +1380,7 @@ uint64_t Archive2::startArrayRestore()
     const Private::Token t = p.nextToken(false);
     if (t.kind != Private::Tok::Array)
         p.unexpected(t, "an array");
-    const uint64_t count = p.arrayHeader();
-    p.frames.push_back({'a', false});
-    return count;
+    return p.arrayHeader(p.frames);
 }
 
 bool Archive2::checkArray()
@@ -1355,7 +1389,7 @@ bool Archive2::checkArray()
     p.requireRestore();
     if (p.frames.empty() || p.frames.back().kind != 'a')
         throw Exception("checkArray() is called outside an array.");
-    const Private::Token t = p.nextToken(false);
+    const Private::Token t = p.nextToken(false, nullptr, p.implicitElement(p.frames.back()));
     switch (t.kind) {
     case Private::Tok::End:
         p.checkEnd(t, 'a');
