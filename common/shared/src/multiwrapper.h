@@ -18,8 +18,6 @@
 // silent insert or remove) must be followed by clearDivision().
 #pragma once
 
-// The pool (and the signal header it includes) comes before any Qt header: Qt defines
-// "signals" as a macro, which signalbase.h uses as a name.
 #include "threadpool/include/threadpool.h"
 
 #include "base/src/baseexception.h"
