@@ -2,6 +2,8 @@
 // QString-like operations that the engine uses. Positions and lengths count bytes.
 #pragma once
 
+#include "base/src/buffer.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -30,6 +32,7 @@ public:
     // n copies of c.
     IString(int n, char c);
     explicit IString(char c) : std::string(1, c) {}
+    IString(const Buffer& bytes) : std::string(bytes.data(), bytes.size()) {}
     IString(const QByteArray& bytes) : std::string(bytes.constData(), size_t(bytes.size())) {}
     IString(const QString& text);
 
