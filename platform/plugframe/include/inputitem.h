@@ -1,0 +1,119 @@
+// The input items of the engine's input stack: lines of a data file, a list of lines, and the
+// keyboard.
+//
+// A data file may hold labels: a line whose first non-blank character is ':' names the label
+// that follows the colon (up to a blank or a comment), as in ":stage2". Label lines are never
+// given out as commands; a file item may start at the line after one of them.
+#pragma once
+
+#include "kernel/interface/iinputitem.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvor {
+class ITextInput;
+}
+
+namespace kelvorxd {
+
+// The common part: the echo switch and the keep-on-error flag.
+class InputItem : public kelvor::IInputItem {
+public:
+    bool keepOnError() const override { return keepOnError_; }
+    QString directory() const override { return QString(); }
+    QString stateCommand(QStringList*) const override { return QString(); }
+    QStringList files() const override { return QStringList(); }
+    bool echoSuppressed() const override { return echoSuppressed_; }
+    void suppressEcho() override { echoSuppressed_ = true; }
+
+    bool keepOnError_ = false;
+
+private:
+    bool echoSuppressed_ = false;
+};
+
+// Lines in memory. Lines given as InputLine keep their source, numbers and flags; lines given
+// as texts get `source` and numbers counting from `startLine`. newAllowed_ and safeInterrupt_
+// cleared forbid new models and safe interrupts on every line; interactive() sets the
+// interactive flag of every line; the undo mark sets the undo-start flag of the first line.
+class InputItemStringList : public InputItem {
+public:
+    explicit InputItemStringList(const QList<kelvor::InputLine>& lines);
+    InputItemStringList(const QStringList& lines, const QString& source, uint32_t startLine = 1);
+    InputItemStringList(const std::vector<std::string>& lines, const QString& source,
+                        uint32_t startLine = 1);
+
+    void interactive(bool on);
+    void setUndoMark(bool on) { undoMark_ = on; }
+    QString source() const;
+
+    const char* type() const override { return "list"; }
+    QString name() const override { return source(); }
+    bool getLine(const kelvor::InputContext& context, kelvor::InputLine* line) override;
+    bool isInteractive() const override;
+
+    bool newAllowed_ = true;
+    bool safeInterrupt_ = true;
+
+private:
+    QList<kelvor::InputLine> lines_;
+    QString source_;
+    int next_ = 0;
+    int interactive_ = -1; // -1: as the lines say
+    bool undoMark_ = false;
+};
+
+// The lines of a data file, read whole when the item is made. `startLine` lines are skipped
+// first (0 reads from the first line); a non-empty `label` starts after that label's line.
+// A file that cannot be read, a label that is not there or a start past the end raise an
+// Exception, so nothing is pushed.
+class InputItemFile : public InputItem {
+public:
+    InputItemFile(const QString& name, uint32_t startLine = 0, const QString& label = QString());
+
+    const char* type() const override { return "file"; }
+    QString name() const override { return path_; }
+    bool getLine(const kelvor::InputContext& context, kelvor::InputLine* line) override;
+    bool isInteractive() const override { return false; }
+    QString directory() const override;
+    QString stateCommand(QStringList* files) const override;
+    QStringList files() const override { return QStringList(path_); }
+
+    // The label of a label line (without the colon); empty for any other line.
+    static QString labelOf(const QString& line);
+
+private:
+    QString path_;
+    QStringList lines_;
+    int next_ = 0;
+};
+
+// Lines typed by the user, read through the text input of the stack it is pushed on (unless
+// it was given one). With keepOnError_ set, reading goes on here after a failed command;
+// `prompt`, when not empty, replaces the prompt of the request. Without a text input it has
+// no lines.
+class InputItemKeyboard : public InputItem {
+public:
+    explicit InputItemKeyboard(bool keepOnError = false, const QString& prompt = QString());
+
+    void setInput(kelvor::ITextInput* input) { input_ = input; }
+    kelvor::ITextInput* input() const { return input_; }
+
+    const char* type() const override { return "keyboard"; }
+    QString name() const override { return QStringLiteral("Keyboard"); }
+    bool getLine(const kelvor::InputContext& context, kelvor::InputLine* line) override;
+    bool isInteractive() const override { return true; }
+
+    static const QString pausedPrompt; // "** PAUSED **>"
+
+private:
+    kelvor::ITextInput* input_ = nullptr;
+    QString prompt_;
+    uint32_t count_ = 0;
+};
+
+} // namespace kelvorxd

@@ -1,0 +1,47 @@
+// Keyword tables and the keyword matcher: which entry of a table a typed word selects, and
+// whether a typed word is an accepted form of one documentation keyword.
+//
+// A table is a text of comma-separated entries; the words of one entry, separated by blanks,
+// are synonyms; a leading "-" marks a hidden (legacy) synonym, which matches with or without
+// its dash; a "^" stands after the shortest accepted abbreviation. Entries are numbered from 1,
+// empty ones included; stray blanks around words are ignored.
+//
+// Matching ignores case. A word that spells a synonym in full selects its entry at once,
+// wherever that entry stands. Otherwise the first entry, in table order, with a synonym that
+// begins with the word takes it, provided the word is at least as long as the synonym's
+// minimum: the part before its "^", or one character when it has no "^".
+#pragma once
+
+#include <QtCore/QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvor {
+
+namespace keyword {
+
+// The 1-based number of the entry of `table` that `word` selects; 0 when none does.
+int find(std::string_view table, std::string_view word);
+
+// The first synonym of every entry that is not hidden, without its "^", in table order; empty
+// entries give nothing. Help texts list these.
+std::vector<std::string> visibleWords(std::string_view table);
+
+} // namespace keyword
+
+// Whether the typed `word` is an accepted form of the documentation keyword `keyword` (the
+// keyword comes first). A "^" in the keyword marks the shortest accepted abbreviation; without
+// one, its capitals mark the part that must be typed (as far as the first small letter, digit,
+// '_' or '-' after a capital); without either, the whole word must be typed. Case is ignored.
+bool match(const QString& keyword, const QString& word);
+bool match(std::string_view keyword, std::string_view word);
+
+// The process-wide synonym switch, on by default. While it is off, a table entry is selected
+// only by its first synonym spelled in full, and `match` accepts only the whole keyword:
+// abbreviations and further synonyms are refused (the regression harness runs this way).
+void matchSynonymsAllowed(bool allowed);
+bool getMatchSynonymsAllowed();
+
+} // namespace kelvor
