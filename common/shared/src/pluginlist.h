@@ -6,11 +6,10 @@
 // (ends the object; the list never deletes one itself). The list owns its objects.
 #pragma once
 
-#include "mitte/include/pluginlistbase.h" // first: it brings signal.h in before any Qt header
-
 #include "base/src/build.h"
 #include "base/src/istring.h"
 #include "loader/include/dynamic.h"
+#include "mitte/include/pluginlistbase.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -3,10 +3,8 @@
 // all plug-in lists.
 #pragma once
 
-// signal.h goes before any Qt header: Qt's "signals" keyword macro must not reach it.
-#include "shared/src/signal.h"
-
 #include "base/src/istring.h"
+#include "shared/src/signal.h"
 
 #include <QString>
 #include <QStringList>
