@@ -19,9 +19,11 @@ QString pluginFile(const char* stem)
     return dynamic::expandPattern(QString::fromUtf8(stem), kind, 9);
 }
 
+// Objects alive in a loaded test plug-in (by its file name beside the loader).
 int liveObjects(const QString& file)
 {
-    void* handle = dlopen(file.toUtf8().constData(), RTLD_NOW | RTLD_NOLOAD);
+    const QString path = dynamic::libraryDirectory() + QLatin1Char('/') + file;
+    void* handle = dlopen(path.toUtf8().constData(), RTLD_NOW | RTLD_NOLOAD);
     if (!handle)
         return -1;
     auto live = reinterpret_cast<testmodule::LiveObjectsFunc>(dlsym(handle, "testLiveObjects"));
@@ -66,9 +68,9 @@ TEST(CreateInstance, LoadsByBareNameFromTheLibraryFolder)
     EXPECT_EQ(object->getPluginName(), QStringLiteral("Alpha"));
     EXPECT_EQ(info.version_, 21u);
     EXPECT_EQ(info.file_, dynamic::libraryDirectory() + QLatin1Char('/') + file);
-    EXPECT_EQ(liveObjects(info.file_), 1);
+    EXPECT_EQ(liveObjects(file), 1);
     object->destroy();
-    EXPECT_EQ(liveObjects(info.file_), 0);
+    EXPECT_EQ(liveObjects(file), 0);
 }
 
 TEST(CreateInstance, FailuresThrowWithTheReason)
