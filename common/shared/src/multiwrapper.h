@@ -59,8 +59,7 @@ public:
     class MultiThreadObject : public ThreadObject {
     public:
         MultiThreadObject() noexcept = default;
-        MultiThreadObject(MultiWrapper* list, PerPoolData* data) noexcept
-            : list_(list), data_(data)
+        MultiThreadObject(MultiWrapper* list, PerPoolData* data) noexcept : list_(list), data_(data)
         {
         }
         ~MultiThreadObject() override {}
@@ -165,8 +164,8 @@ public:
     {
         d->func_(begin, end, thread, block);
     }
-    void helperMethodConst(const_iterator& begin, const_iterator& end, uint32 thread,
-                           uint32 block, PerPoolData* d) const
+    void helperMethodConst(const_iterator& begin, const_iterator& end, uint32 thread, uint32 block,
+                           PerPoolData* d) const
     {
         d->constFunc_(begin, end, thread, block);
     }

@@ -51,8 +51,8 @@ private:
     const std::uint32_t index_;
     ThreadObject* object_ = nullptr;
     // The rest is guarded by the pool's mutex_.
-    bool go_ = false;              // started and not yet finished
-    std::exception_ptr error_;     // what the last run() threw
+    bool go_ = false;          // started and not yet finished
+    std::exception_ptr error_; // what the last run() threw
     std::thread thread_;
 };
 
@@ -114,8 +114,8 @@ private:
     std::condition_variable done_; // the caller waits here for the workers
     std::uint32_t running_ = 0;    // started workers not yet finished
     bool stop_ = false;
-    const std::uint64_t epoch_;    // the deleteAll() generation the pool was made in
-    const bool serial_;            // made for nested claims: never gets workers
+    const std::uint64_t epoch_; // the deleteAll() generation the pool was made in
+    const bool serial_;         // made for nested claims: never gets workers
 };
 
 } // namespace kelvor

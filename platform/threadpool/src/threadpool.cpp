@@ -166,9 +166,9 @@ void ThreadPool::returnPool(ThreadPool& pool) noexcept
     Registry& registry = Registry::instance();
     {
         std::lock_guard<std::mutex> guard(registry.mutex);
-        const bool current =
-            pool.epoch_ == registry.epoch &&
-            (pool.serial_ || pool.getNumberOfThreads() == Registry::workersFor(registry.threadCount));
+        const bool current = pool.epoch_ == registry.epoch &&
+                             (pool.serial_ || pool.getNumberOfThreads() ==
+                                                  Registry::workersFor(registry.threadCount));
         if (current) {
             try {
                 (pool.serial_ ? registry.serial : registry.parallel).push_back(&pool);

@@ -119,8 +119,8 @@ TEST_F(MultiContainerTest, InterfaceLoopGivesEachObjectItsPosition)
     Points list;
     fill(list, 4500);
     const IThing* thing = list.getIThing();
-    auto* multi =
-        static_cast<IMultiContainer*>(const_cast<void*>(thing->convertToType(IMultiContainer::type_)));
+    auto* multi = static_cast<IMultiContainer*>(
+        const_cast<void*>(thing->convertToType(IMultiContainer::type_)));
     ASSERT_EQ(multi, static_cast<IMultiContainer*>(&list));
     EXPECT_NE(thing->convertToType(IContainer::type_), nullptr);
 

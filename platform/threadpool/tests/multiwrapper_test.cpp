@@ -83,8 +83,7 @@ struct Trace {
 };
 
 // Counts visits and checks each block against the division.
-void traceBlock(Wrapper& w, It& begin, It& end, std::uint32_t thread, std::uint32_t block,
-                Trace* t)
+void traceBlock(Wrapper& w, It& begin, It& end, std::uint32_t thread, std::uint32_t block, Trace* t)
 {
     const std::uint64_t n = t->perBlock.size() - 1;
     t->perBlock[block < n ? block : n] += 1;
@@ -120,11 +119,9 @@ protected:
     {
         auto t = std::make_unique<Trace>(w.size() + 1);
         w.resetVisits();
-        w.multiLoopData(
-            [&w](It& b, It& e, std::uint32_t thread, std::uint32_t block, Trace* trace) {
-                traceBlock(w, b, e, thread, block, trace);
-            },
-            t.get(), multi, maxIndex);
+        w.multiLoopData([&w](It& b, It& e, std::uint32_t thread, std::uint32_t block,
+                             Trace* trace) { traceBlock(w, b, e, thread, block, trace); },
+                        t.get(), multi, maxIndex);
         return t;
     }
     static std::uint64_t blocksRunOnce(const Trace& t, std::uint64_t blocks)
@@ -216,11 +213,16 @@ TEST_F(MultiWrapperTest, DivisionFollowsTheThreadsAndTheTarget)
     // Up to the target, a block holds a share of the list per thread; a positive maxIndex
     // runs that many blocks of exactly the target size.
     const Case cases[] = {
-        {3, 10, 1000, 0, 3, 4, 4},          {3, 4000, 1000, 0, 1000, 4, 4},
-        {3, 1001, 1000, 0, 251, 4, 4},      {3, 100000, 1000, 0, 1000, 100, 100},
-        {0, 2500, 1000, 0, 1000, 3, 3},     {7, 3, 1000, 0, 1, 3, 3},
-        {3, 10, 3, 2, 3, 4, 2},             {3, 10, 1000, 5, 1000, 1, 1},
-        {3, 25000, 1000, 40, 1000, 25, 25}, {1, 10, 0, 0, 1, 10, 10},
+        {3, 10, 1000, 0, 3, 4, 4},
+        {3, 4000, 1000, 0, 1000, 4, 4},
+        {3, 1001, 1000, 0, 251, 4, 4},
+        {3, 100000, 1000, 0, 1000, 100, 100},
+        {0, 2500, 1000, 0, 1000, 3, 3},
+        {7, 3, 1000, 0, 1, 3, 3},
+        {3, 10, 3, 2, 3, 4, 2},
+        {3, 10, 1000, 5, 1000, 1, 1},
+        {3, 25000, 1000, 40, 1000, 25, 25},
+        {1, 10, 0, 0, 1, 10, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.size << " items, target "
@@ -415,11 +417,11 @@ TEST_F(MultiWrapperTest, FunctionFormsAndConstLoops)
 
     sum = 0;
     const Wrapper& view = list;
-    view.multiLoopConst([&](Wrapper::const_iterator& b, Wrapper::const_iterator& e, std::uint32_t,
-                            std::uint32_t) {
-        for (auto it = b; it != e; ++it)
-            sum += it->index;
-    });
+    view.multiLoopConst(
+        [&](Wrapper::const_iterator& b, Wrapper::const_iterator& e, std::uint32_t, std::uint32_t) {
+            for (auto it = b; it != e; ++it)
+                sum += it->index;
+        });
     EXPECT_EQ(sum, 4321u * 4320u / 2);
 
     // A plain function and a const data pointer.
