@@ -13,15 +13,25 @@ inline bool isLineBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// UTF-16 units that the byte adds to the column: continuation bytes add none, the lead byte of
-// a four-byte sequence (outside the basic plane) adds two.
-inline int width(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    if ((u & 0xC0) == 0x80)
-        return 0;
-    return u >= 0xF0 ? 2 : 1;
-}
+// Counts the UTF-16 units of UTF-8 bytes: a sequence's continuation bytes add none, the lead
+// byte of a four-byte sequence (outside the basic plane) adds two. A byte that fits no
+// sequence counts one, as the replacement character that stands for it.
+class Columns {
+public:
+    int width(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u & 0xC0) == 0x80 && pending_ > 0) {
+            --pending_;
+            return 0;
+        }
+        pending_ = u >= 0xF0 && u < 0xF8 ? 3 : (u >= 0xE0 && u < 0xF0 ? 2 : (u >= 0xC0 && u < 0xE0 ? 1 : 0));
+        return pending_ == 3 ? 2 : 1;
+    }
+
+private:
+    int pending_ = 0;
+};
 
 } // namespace
 
@@ -123,8 +133,9 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
     const size_t n = line.size();
     size_t i = 0;
     int col = 0;
+    Columns columns;
     auto advance = [&]() {
-        col += width(line[i]);
+        col += columns.width(line[i]);
         ++i;
     };
     while (i < n) {

@@ -1,0 +1,38 @@
+// The interfaces' run-time type names, by which the program and the modules look them up.
+#include "kernel/interface/iguiinput.h"
+#include "kernel/interface/iident.h"
+#include "kernel/interface/iinputrecord.h"
+#include "kernel/interface/ikernel.h"
+#include "kernel/interface/ikernelinput.h"
+#include "kernel/interface/ikerneloutput.h"
+#include "kernel/interface/iparse.h"
+#include "kernel/interface/iprogram.h"
+#include "kernel/interface/stateinfooutput.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+namespace {
+
+TEST(Interfaces, RunTimeTypeNamesAreTheRegisteredNames)
+{
+    EXPECT_STREQ(typeid(kelvor::IKernel).name(), "N6kelvor7IKernelE");
+    EXPECT_STREQ(typeid(kelvor::IIdent).name(), "N6kelvor6IIdentE");
+    EXPECT_STREQ(typeid(kelvor::IInputRecord).name(), "N6kelvor12IInputRecordE");
+    EXPECT_STREQ(typeid(kelvor::IProgram).name(), "N6kelvor8IProgramE");
+    EXPECT_STREQ(typeid(kelvor::IParse).name(), "N6kelvor6IParseE");
+}
+
+TEST(Interfaces, StateInfoKeysIgnoreCase)
+{
+    kelvor::StateInfoOutput info;
+    info[QStringLiteral("Model State")] << QStringLiteral("a");
+    info[QStringLiteral("model state")] << QStringLiteral("b");
+    info[QStringLiteral("Echo")] << QStringLiteral("on");
+    EXPECT_EQ(info.size(), 2);
+    EXPECT_EQ(info.value(QStringLiteral("MODEL STATE")), (QStringList{"a", "b"}));
+    EXPECT_EQ(info.keys(), (QStringList{"Echo", "Model State"}));
+}
+
+} // namespace
