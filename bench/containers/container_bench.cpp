@@ -1,8 +1,8 @@
 // Object containers against the standard containers doing the same work, on 10^6 objects:
 // insert, find by ID (in random order), erase (in random order) and a full iteration, with
 // dense IDs (1..N, the dense array) and sparse IDs (steps of 1000, the hash map). The objects
-// are made once; every variant inserts the same pointers, so allocation of the objects is not
-// timed. The std::vector variants index by ID for dense IDs and keep (ID, object) pairs sorted
+// are made once; every variant inserts the same pointers and gives each object its ID, so
+// allocation of the objects is not timed. The std::vector variants index by ID for dense IDs and keep (ID, object) pairs sorted
 // by ID, searched by bisection, for sparse IDs.
 #include "utility/src/container.h"
 
@@ -85,6 +85,7 @@ struct VectorIndex {
 
     void insert(std::uint64_t id, Obj* o)
     {
+        o->id(id);
         if (sparse)
             pairs.emplace_back(id, o); // IDs arrive in increasing order
         else {
@@ -161,8 +162,10 @@ void BM_MapInsert(benchmark::State& state)
     const Pool& p = pool(state.range(0) != 0);
     for (auto _ : state) {
         Map m;
-        for (std::uint64_t i = 0; i < N; ++i)
+        for (std::uint64_t i = 0; i < N; ++i) {
+            p.objects[i]->id(p.ids[i]);
             m.emplace(p.ids[i], p.objects[i].get());
+        }
         benchmark::DoNotOptimize(m.size());
     }
     state.SetItemsProcessed(state.iterations() * N);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kelvor;
@@ -337,6 +338,40 @@ TEST(Container, DestructionAnnouncesItself)
     c->acquire(); // still in use at destruction: freed with the container
     c.reset();
     EXPECT_EQ(log, (std::vector<std::string>{"removed", "destroy"}));
+}
+
+// Loops on several threads each hold iterators over one container; references on several
+// threads attach and detach delete notices to one object.
+TEST(Container, IteratorsAndNoticesFromSeveralThreads)
+{
+    ItemList c;
+    for (int i = 0; i < 100; ++i)
+        c.push_back(new Item("x", 1));
+    struct Quiet : DeleteNotice {
+        void onDelete(Thing*) override {}
+    };
+    const IContainer& ic = c;
+    Item* target = c.front();
+    std::vector<std::thread> threads;
+    std::vector<int> sums(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                IContainer::IOpaqueIterator* it = ic.acquire();
+                for (; !ic.atEnd(it); ic.increment(it))
+                    sums[t] += static_cast<const Item*>(ic.get(it))->value_;
+                ic.release(it);
+                Quiet q;
+                q.insert(target);
+                target->removeDeleteNotice(&q);
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    for (int s : sums)
+        EXPECT_EQ(s, 50 * 100);
+    EXPECT_EQ(target->firstDeleteNotice(), nullptr);
 }
 
 // Round trips through the archive.
