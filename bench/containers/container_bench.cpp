@@ -2,8 +2,8 @@
 // insert, find by ID (in random order), erase (in random order) and a full iteration, with
 // dense IDs (1..N, the dense array) and sparse IDs (steps of 1000, the hash map). The objects
 // are made once; every variant inserts the same pointers and gives each object its ID, so
-// allocation of the objects is not timed. The std::vector variants index by ID for dense IDs and keep (ID, object) pairs sorted
-// by ID, searched by bisection, for sparse IDs.
+// allocation of the objects is not timed. The std::vector variants index by ID for dense IDs and
+// keep (ID, object) pairs sorted by ID, searched by bisection, for sparse IDs.
 #include "utility/src/container.h"
 
 #include <benchmark/benchmark.h>
@@ -337,7 +337,8 @@ void BM_MapIterate(benchmark::State& state)
 }
 
 // Argument: 0 dense IDs, 1 sparse IDs.
-#define KELVOR_BOTH(name) BENCHMARK(name)->ArgName("sparse")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+#define KELVOR_BOTH(name)                                                                          \
+    BENCHMARK(name)->ArgName("sparse")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 KELVOR_BOTH(BM_ContainerInsert);
 KELVOR_BOTH(BM_VectorInsert);
 KELVOR_BOTH(BM_MapInsert);

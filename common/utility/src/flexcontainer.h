@@ -670,10 +670,7 @@ private:
         return it->thing_ == end_ ? nullptr : it->thing_;
     }
     // t as a T, or null.
-    static T* toT(IThing* t)
-    {
-        return t ? static_cast<T*>(t->convertToTypeNC(T::type_)) : nullptr;
-    }
+    static T* toT(IThing* t) { return t ? static_cast<T*>(t->convertToTypeNC(T::type_)) : nullptr; }
     bool contains(const T* obj) const noexcept
     {
         return obj && obj->getID() && ids_.lookup(obj->getID()) == obj;

@@ -40,7 +40,7 @@ struct Internal {
     Internal& operator=(const Internal&) = delete;
     virtual ~Internal() = default;
 
-    Handle handle_;               // handle given out for the current numbering (see remapHandle)
+    Handle handle_;                // handle given out for the current numbering (see remapHandle)
     DeleteNotice* head_ = nullptr; // first of the references to tell when the object dies
     SpinLock deleteNoticeLock_;    // guards head_ and the notices' links, and handle_
     // Bookkeeping of the handle scheme: the numbering handle_ belongs to, and the handle under

@@ -212,15 +212,16 @@ std::string cleanupTypename(const char* name)
         ++name;
     int status = 0;
     char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    const std::string full = (status == 0 && demangled) ? std::string(demangled) : std::string(name);
+    const std::string full =
+        (status == 0 && demangled) ? std::string(demangled) : std::string(name);
     std::free(demangled);
     // Drop every qualifier: an identifier followed by "::".
     std::string out;
     out.reserve(full.size());
     for (std::size_t i = 0; i < full.size(); ++i) {
         if (full[i] == ':' && i + 1 < full.size() && full[i + 1] == ':') {
-            while (!out.empty() && (std::isalnum(static_cast<unsigned char>(out.back())) ||
-                                    out.back() == '_'))
+            while (!out.empty() &&
+                   (std::isalnum(static_cast<unsigned char>(out.back())) || out.back() == '_'))
                 out.pop_back();
             ++i;
             continue;

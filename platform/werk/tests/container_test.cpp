@@ -110,7 +110,8 @@ TEST(Container, TakenIdIsRefusedAndNothingChanges)
     auto explicitId = std::make_unique<Item>("x");
     auto ownId = std::make_unique<Item>("y");
     ownId->id(3);
-    for (auto [obj, id] : {std::pair{explicitId.get(), std::uint64_t(3)}, std::pair{ownId.get(), std::uint64_t(0)}}) {
+    for (auto [obj, id] : {std::pair{explicitId.get(), std::uint64_t(3)},
+                           std::pair{ownId.get(), std::uint64_t(0)}}) {
         try {
             c.push_back(obj, id);
             FAIL() << "no exception";
@@ -329,7 +330,8 @@ TEST(Container, DestructionAnnouncesItself)
     c->push_back(new Item);
     std::vector<std::string> log;
     shared::Connector observer;
-    c->thingRemoved.connect(&observer, [&](const IThing*, const IContainer*) { log.push_back("removed"); });
+    c->thingRemoved.connect(&observer,
+                            [&](const IThing*, const IContainer*) { log.push_back("removed"); });
     c->aboutToDestroy.connect(&observer, [&, raw = c.get()](const IThing* t, const IContainer* ic) {
         EXPECT_EQ(t, static_cast<const IThing*>(raw));
         EXPECT_EQ(ic, static_cast<const IContainer*>(raw));
@@ -399,7 +401,8 @@ TEST(ContainerArchive, ContainerRoundTripWithRemap)
         restored.push_back(new Item("old")); // replaced by the restore
         Listener l(restored);
         bool emptyWhileUnmapped = false;
-        test::restoreObject(bytes, restored, [&] { emptyWhileUnmapped = restored.first() == nullptr; });
+        test::restoreObject(bytes, restored,
+                            [&] { emptyWhileUnmapped = restored.first() == nullptr; });
         EXPECT_TRUE(emptyWhileUnmapped);
         EXPECT_EQ(ids(restored), (std::vector<std::uint64_t>{1, 7, 3}));
         EXPECT_EQ(restored.getNextID(), 8u);
@@ -472,7 +475,8 @@ TEST(ContainerArchive, RecordFormatErrors)
         const char* message;
     } cases[] = {
         {BadRecordList::WrongFirst, "Type must be first field of flex container archive object."},
-        {BadRecordList::WrongSecond, "Object must be second field of flex container archive object."},
+        {BadRecordList::WrongSecond,
+         "Object must be second field of flex container archive object."},
         {BadRecordList::ThirdField, "Only two fields in flex container archive object allowed."},
     };
     for (const auto& k : cases) {
@@ -549,7 +553,8 @@ TEST(ContainerArchive, SaveFilters)
             test::saveObject(*c);
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), "Array Save format error: indicated 3 objects but actually saved 0.");
+            EXPECT_STREQ(e.what(),
+                         "Array Save format error: indicated 3 objects but actually saved 0.");
         }
     }
 }
