@@ -17,8 +17,7 @@ public:
     virtual std::unique_ptr<Probe> clone() const = 0;
 };
 
-template <std::size_t N>
-class Model final : public Probe {
+template <std::size_t N> class Model final : public Probe {
 public:
     Model() = default;
     Model(const Model& other) : Probe(other) { copy(&other); }
@@ -35,10 +34,18 @@ void fill(models::ModelVector& v)
 {
     for (int i = 0; i < 26; ++i) {
         switch (i % 4) {
-        case 0: Model<104>().addToStorage(&v, -1); break;
-        case 1: Model<136>().addToStorage(&v, -1); break;
-        case 2: Model<384>().addToStorage(&v, -1); break;
-        default: Model<640>().addToStorage(&v, -1); break;
+        case 0:
+            Model<104>().addToStorage(&v, -1);
+            break;
+        case 1:
+            Model<136>().addToStorage(&v, -1);
+            break;
+        case 2:
+            Model<384>().addToStorage(&v, -1);
+            break;
+        default:
+            Model<640>().addToStorage(&v, -1);
+            break;
         }
     }
 }
@@ -47,10 +54,18 @@ void fill(std::vector<std::unique_ptr<Probe>>& v)
 {
     for (int i = 0; i < 26; ++i) {
         switch (i % 4) {
-        case 0: v.push_back(Model<104>().clone()); break;
-        case 1: v.push_back(Model<136>().clone()); break;
-        case 2: v.push_back(Model<384>().clone()); break;
-        default: v.push_back(Model<640>().clone()); break;
+        case 0:
+            v.push_back(Model<104>().clone());
+            break;
+        case 1:
+            v.push_back(Model<136>().clone());
+            break;
+        case 2:
+            v.push_back(Model<384>().clone());
+            break;
+        default:
+            v.push_back(Model<640>().clone());
+            break;
         }
     }
 }

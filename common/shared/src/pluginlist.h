@@ -32,11 +32,9 @@ struct QStringCILess2 {
     }
 };
 
-template <typename V>
-using QStringMap = std::map<QString, V, QStringCILess2>;
+template <typename V> using QStringMap = std::map<QString, V, QStringCILess2>;
 
-template <typename T>
-class PluginList : public PluginListBase {
+template <typename T> class PluginList : public PluginListBase {
 public:
     struct PluginInfo {
         PluginInfo(T* object, bool plugin, std::uint32_t version, const IString& file)
@@ -44,7 +42,7 @@ public:
         {
         }
         T* object_;
-        bool plugin_;          // loaded on request (a load command), not by start-up
+        bool plugin_;           // loaded on request (a load command), not by start-up
         std::uint32_t version_; // as the loader reported it
         IString file_;
     };
@@ -97,9 +95,8 @@ public:
         return it == map_.end() ? QStringLiteral("false") : toQString(it->second.file_);
     }
 
-    std::tuple<void*, std::string, bool> loadObject(const IString& name,
-                                                    std::uint32_t minMinorVersion,
-                                                    bool plugin) override
+    std::tuple<void*, std::string, bool>
+    loadObject(const IString& name, std::uint32_t minMinorVersion, bool plugin) override
     {
         auto [object, message, already] = load(name, minMinorVersion, plugin);
         return {static_cast<void*>(object), std::move(message), already};

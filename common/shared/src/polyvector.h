@@ -19,8 +19,8 @@
 namespace poly {
 
 // Selects the element class of a construction operation.
-template <class T>
-struct type_tag {};
+template <class T> struct type_tag {
+};
 
 namespace vector_impl {
 
@@ -45,10 +45,7 @@ inline size_type checkedMul(size_type a, size_type b)
 
 // The smallest multiple of m not below x: x + m - 1 - ((x + m - 1) mod m). Unchecked, for
 // addresses inside a block (which cannot wrap); checkedNext for sizes.
-constexpr size_type next(size_type x, size_type m)
-{
-    return x + m - 1 - ((x + m - 1) % m);
-}
+constexpr size_type next(size_type x, size_type m) { return x + m - 1 - ((x + m - 1) % m); }
 
 inline size_type checkedNext(size_type x, size_type m)
 {
@@ -56,10 +53,7 @@ inline size_type checkedNext(size_type x, size_type m)
     return y - y % m;
 }
 
-inline size_type address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
+inline size_type address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 inline void* pointer(size_type a)
 {
@@ -67,8 +61,7 @@ inline void* pointer(size_type a)
 }
 
 // Holds the block: raw bytes from the byte allocator, returned with their size.
-template <class ByteAllocator>
-class allocator_base : private ByteAllocator {
+template <class ByteAllocator> class allocator_base : private ByteAllocator {
 public:
     using byte_allocator = ByteAllocator;
     using byte_traits = std::allocator_traits<ByteAllocator>;
@@ -99,10 +92,7 @@ protected:
         _end_storage = nullptr;
     }
 
-    size_type blockSize() const noexcept
-    {
-        return address(_end_storage) - address(_storage);
-    }
+    size_type blockSize() const noexcept { return address(_end_storage) - address(_storage); }
 
     void swapBlock(allocator_base& other) noexcept
     {
@@ -116,16 +106,17 @@ protected:
 
 // Whether a cloning policy moves by itself (a member move); without one a move is a clone.
 template <class Policy, class Allocator, class Interface, class = void>
-struct has_move : std::false_type {};
+struct has_move : std::false_type {
+};
 
 template <class Policy, class Allocator, class Interface>
 struct has_move<Policy, Allocator, Interface,
                 std::void_t<decltype(std::declval<const Policy&>().move(
                     std::declval<const Allocator&>(), std::declval<const Interface*>(),
-                    std::declval<void*>()))>> : std::true_type {};
+                    std::declval<void*>()))>> : std::true_type {
+};
 
-template <class Policy, class Allocator, class Interface>
-struct cloning_policy_traits {
+template <class Policy, class Allocator, class Interface> struct cloning_policy_traits {
     using has_move_t = has_move<Policy, Allocator, Interface>;
 
     static Interface* clone(const Policy& p, const Allocator& a, const Interface* source,
@@ -176,8 +167,8 @@ struct delegate_cloning_policy {
     }
 };
 
-template <class CloningPolicy>
-struct CloningPolicyHolder : CloningPolicy {};
+template <class CloningPolicy> struct CloningPolicyHolder : CloningPolicy {
+};
 
 // One descriptor: the clone function (from the policy), the element's storage address and base
 // pointer, and its class's size and alignment. All zero in a cleared slot.
@@ -196,8 +187,7 @@ struct vector_elem_ptr : CloningPolicyHolder<CloningPolicy> {
 };
 
 // Steps descriptor by descriptor; dereferences to the element as its base.
-template <class Elem, bool Const>
-class vector_iterator {
+template <class Elem, bool Const> class vector_iterator {
 public:
     using elem_type = std::conditional_t<Const, const Elem, Elem>;
     using interface_type = typename Elem::interface_type;
@@ -219,12 +209,38 @@ public:
     reference operator[](difference_type n) const noexcept { return *curr[n].ptr.second; }
     elem_type* get() const noexcept { return curr; }
 
-    vector_iterator& operator++() noexcept { ++curr; return *this; }
-    vector_iterator& operator--() noexcept { --curr; return *this; }
-    vector_iterator operator++(int) noexcept { vector_iterator t = *this; ++curr; return t; }
-    vector_iterator operator--(int) noexcept { vector_iterator t = *this; --curr; return t; }
-    vector_iterator& operator+=(difference_type n) noexcept { curr += n; return *this; }
-    vector_iterator& operator-=(difference_type n) noexcept { curr -= n; return *this; }
+    vector_iterator& operator++() noexcept
+    {
+        ++curr;
+        return *this;
+    }
+    vector_iterator& operator--() noexcept
+    {
+        --curr;
+        return *this;
+    }
+    vector_iterator operator++(int) noexcept
+    {
+        vector_iterator t = *this;
+        ++curr;
+        return t;
+    }
+    vector_iterator operator--(int) noexcept
+    {
+        vector_iterator t = *this;
+        --curr;
+        return t;
+    }
+    vector_iterator& operator+=(difference_type n) noexcept
+    {
+        curr += n;
+        return *this;
+    }
+    vector_iterator& operator-=(difference_type n) noexcept
+    {
+        curr -= n;
+        return *this;
+    }
     friend vector_iterator operator+(vector_iterator i, difference_type n) noexcept
     {
         return i += n;
@@ -242,8 +258,7 @@ public:
     {
         return curr - other.get();
     }
-    template <bool C>
-    bool operator==(const vector_iterator<Elem, C>& other) const noexcept
+    template <bool C> bool operator==(const vector_iterator<Elem, C>& other) const noexcept
     {
         return curr == other.get();
     }
@@ -268,8 +283,7 @@ class vector : private vector_impl::allocator_base<
         typename std::allocator_traits<Allocator>::template rebind_alloc<std::byte>>;
     using policy_traits = vector_impl::cloning_policy_traits<CloningPolicy, Allocator, IF>;
 
-    template <class T>
-    static constexpr bool is_element = std::is_base_of_v<IF, T>;
+    template <class T> static constexpr bool is_element = std::is_base_of_v<IF, T>;
 
 public:
     using value_type = IF;
@@ -336,7 +350,7 @@ public:
     // and the new block holds, besides the descriptors and the elements, one maximum alignment
     // and the spare slots times the average occupied size. Strong guarantee.
     template <class T>
-        requires is_element<T>
+    requires is_element<T>
     void push_back(const T& obj)
     {
         if (can_construct_new_elem(sizeof(T), alignof(T)))
@@ -348,8 +362,7 @@ public:
     // Inserts a copy of obj before pos and designates it. Before the end the vector is always
     // rebuilt in a new block of capacity size() + 1; the vector is unchanged if a copy fails.
     template <class T>
-        requires is_element<T>
-    iterator insert(const_iterator pos, const T& obj)
+    requires is_element<T> iterator insert(const_iterator pos, const T& obj)
     {
         const size_type index = static_cast<size_type>(pos - cbegin());
         assert(index <= size() && "insert position outside the vector");
@@ -374,7 +387,7 @@ public:
     // (erase, then insert at the index, or push into the emptied vector). obj may be an element
     // of this vector.
     template <class T>
-        requires is_element<T>
+    requires is_element<T>
     void addToStorage(const T& obj, int index)
     {
         if (index == -1) {
@@ -456,8 +469,7 @@ public:
     bool empty() const noexcept { return _free_elem == slots(); }
     size_type max_size() const noexcept
     {
-        return static_cast<size_type>(std::numeric_limits<std::int64_t>::max()) /
-               sizeof(elem_ptr);
+        return static_cast<size_type>(std::numeric_limits<std::int64_t>::max()) / sizeof(elem_ptr);
     }
     size_type max_align() const noexcept { return _align_max; }
 
@@ -465,13 +477,13 @@ public:
     // (capacity, bytes of the element area).
     std::pair<size_type, size_type> sizes() const noexcept
     {
-        return {size(), vector_impl::address(free_storage()) -
-                            vector_impl::address(_begin_storage)};
+        return {size(),
+                vector_impl::address(free_storage()) - vector_impl::address(_begin_storage)};
     }
     std::pair<size_type, size_type> capacities() const noexcept
     {
-        return {capacity(), vector_impl::address(this->_end_storage) -
-                                vector_impl::address(_begin_storage)};
+        return {capacity(),
+                vector_impl::address(this->_end_storage) - vector_impl::address(_begin_storage)};
     }
 
     reference operator[](size_type i) noexcept { return *slots()[i].ptr.second; }
@@ -545,8 +557,7 @@ private:
 
     // Copy-constructs a T at the next aligned place behind the last element and fills the slot
     // at _free_elem. The caller has checked the room.
-    template <class T>
-    void push_back_new_elem(type_tag<T>, const T& obj)
+    template <class T> void push_back_new_elem(type_tag<T>, const T& obj)
     {
         void* place = next_aligned_storage(free_storage());
         IF* object = ::new (place) T(obj);
@@ -557,8 +568,7 @@ private:
         ++_free_elem;
     }
 
-    template <class T>
-    void push_back_new_elem_w_storage_increase(type_tag<T> tag, const T& obj)
+    template <class T> void push_back_new_elem_w_storage_increase(type_tag<T> tag, const T& obj)
     {
         const size_type c = capacity();
         const size_type grown = c == 0 ? 1 : vector_impl::checkedMul(c, 2);
@@ -625,8 +635,7 @@ private:
     // Builds clones of [first, last) behind the elements of this vector. When a clone throws
     // and unwindInReverse is set, the clones this call made are destroyed last to first before
     // the exception passes on; otherwise they stay for the vector's own destruction.
-    void poly_uninitialized_copy(const elem_ptr* first, const elem_ptr* last,
-                                 bool unwindInReverse)
+    void poly_uninitialized_copy(const elem_ptr* first, const elem_ptr* last, bool unwindInReverse)
     {
         const Allocator alloc(this->byteAllocator());
         elem_ptr* const start = _free_elem;
@@ -649,8 +658,7 @@ private:
         }
     }
 
-    template <class T>
-    void replace(const T& obj, size_type index)
+    template <class T> void replace(const T& obj, size_type index)
     {
         erase(cbegin() + static_cast<difference_type>(index));
         if (empty())

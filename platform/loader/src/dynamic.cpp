@@ -96,8 +96,8 @@ LibInfo createInstance(const QFileInfo& file, const QString& name, std::uint32_t
         throw Exception("Library \"{}\" has major version {}; version {} is needed.", path,
                         libMajor, major);
     if (libMinor < 0 || static_cast<std::uint32_t>(libMinor) < minor)
-        throw Exception("Library \"{}\" has version {}.{}; version {}.{} or later is needed.",
-                        path, libMajor, libMinor, major, minor);
+        throw Exception("Library \"{}\" has version {}.{}; version {}.{} or later is needed.", path,
+                        libMajor, libMinor, major, minor);
 
     void* object = nullptr;
     try {

@@ -7,26 +7,17 @@ namespace models {
 
 static_assert(alignof(ConstitutiveModel) == 8, "models are 8-aligned in the prototype vector");
 
-ConstitutiveModel::ConstitutiveModel(unsigned int option)
-{
-    (void)option;
-}
+ConstitutiveModel::ConstitutiveModel(unsigned int option) { (void)option; }
 
 ConstitutiveModel::~ConstitutiveModel() = default;
 
-void* ConstitutiveModel::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
+void* ConstitutiveModel::operator new(std::size_t size) { return ::operator new(size); }
 
 void ConstitutiveModel::operator delete(void* p, std::size_t size) noexcept
 {
     ::operator delete(p, size);
 }
 
-void ConstitutiveModel::copy(const ConstitutiveModel* source)
-{
-    (void)source;
-}
+void ConstitutiveModel::copy(const ConstitutiveModel* source) { (void)source; }
 
 } // namespace models

@@ -64,8 +64,7 @@ private:
 };
 
 // A model class of exactly N bytes and alignment A.
-template <std::size_t N, std::size_t A = 8>
-class alignas(A) Fake final : public TestModel {
+template <std::size_t N, std::size_t A = 8> class alignas(A) Fake final : public TestModel {
 public:
     explicit Fake(int id) : TestModel(id) {}
     Fake(const Fake& other) : TestModel(other) {}

@@ -41,9 +41,8 @@ public:
     virtual QString file(const QString& name) const = 0;
     // (object or null, message, already-loaded flag) of loading `name` (a plug-in name or a
     // library file; see dynamic::expandPattern).
-    virtual std::tuple<void*, std::string, bool> loadObject(const IString& name,
-                                                            std::uint32_t minMinorVersion,
-                                                            bool plugin) = 0;
+    virtual std::tuple<void*, std::string, bool>
+    loadObject(const IString& name, std::uint32_t minMinorVersion, bool plugin) = 0;
     // The absolute paths of this kind's library files in directory (by the file-name rule,
     // "lib*" + prefix + three-digit major version + ".so"), sorted by name. An empty directory
     // means the folder of the engine and its plug-ins (dynamic::libraryDirectory()); a folder

@@ -49,10 +49,7 @@ PluginListBase::PluginListBase(std::uint32_t majorVersion, const IString& prefix
     addPluginList(this);
 }
 
-PluginListBase::~PluginListBase()
-{
-    removePluginList(this);
-}
+PluginListBase::~PluginListBase() { removePluginList(this); }
 
 QStringList PluginListBase::findAll(const QString& directory) const
 {

@@ -210,9 +210,8 @@ TEST_F(PluginListTest, AddTakeRemoveClearAndNames)
 TEST_F(PluginListTest, RegistryFindAllAndLoadAll)
 {
     std::vector<std::pair<std::string, bool>> messages;
-    auto previous = PluginListBase::setMessageHook([&](const IString& message, bool failure) {
-        messages.emplace_back(message, failure);
-    });
+    auto previous = PluginListBase::setMessageHook(
+        [&](const IString& message, bool failure) { messages.emplace_back(message, failure); });
     {
         TestList engine(9, kind, true, false);
         TestList quiet(9, "other", false, false);
@@ -236,9 +235,12 @@ TEST_F(PluginListTest, RegistryFindAllAndLoadAll)
         EXPECT_EQ(engine.allNames(false), (QStringList{"ALPHA", "Beta"}));
         EXPECT_TRUE(engine.allNames(true).isEmpty()) << "loadAll files start-up objects";
         ASSERT_EQ(messages.size(), 5u);
-        EXPECT_EQ(messages[0], std::pair(std::string(build("{} plugin ALPHA loaded.", kind)), false));
-        EXPECT_EQ(messages[1], std::pair(std::string(build("{} plugin Alpha already loaded.", kind)), false));
-        EXPECT_EQ(messages[2], std::pair(std::string(build("{} plugin Beta loaded.", kind)), false));
+        EXPECT_EQ(messages[0],
+                  std::pair(std::string(build("{} plugin ALPHA loaded.", kind)), false));
+        EXPECT_EQ(messages[1],
+                  std::pair(std::string(build("{} plugin Alpha already loaded.", kind)), false));
+        EXPECT_EQ(messages[2],
+                  std::pair(std::string(build("{} plugin Beta loaded.", kind)), false));
         EXPECT_TRUE(messages[3].second && messages[4].second);
         EXPECT_NE(messages[4].first.find("refuses to start"), std::string::npos);
     }

@@ -22,12 +22,8 @@ struct Spec {
 
 // 1 and 2 report names that differ only in letter case.
 constexpr Spec specs[] = {
-    {"", Behaviour::Normal},
-    {"Alpha", Behaviour::Normal},
-    {"ALPHA", Behaviour::Normal},
-    {"Beta", Behaviour::Normal},
-    {"Null", Behaviour::ReturnNull},
-    {"Throw", Behaviour::Throw},
+    {"", Behaviour::Normal},     {"Alpha", Behaviour::Normal},    {"ALPHA", Behaviour::Normal},
+    {"Beta", Behaviour::Normal}, {"Null", Behaviour::ReturnNull}, {"Throw", Behaviour::Throw},
 };
 constexpr Spec spec = specs[TESTPLUGIN_ID];
 
@@ -45,20 +41,11 @@ private:
 
 } // namespace
 
-TESTPLUGIN_EXPORT const char* getName()
-{
-    return TESTPLUGIN_KIND;
-}
+TESTPLUGIN_EXPORT const char* getName() { return TESTPLUGIN_KIND; }
 
-TESTPLUGIN_EXPORT int getMajorVersion()
-{
-    return 9;
-}
+TESTPLUGIN_EXPORT int getMajorVersion() { return 9; }
 
-TESTPLUGIN_EXPORT int getMinorVersion()
-{
-    return 20 + TESTPLUGIN_ID;
-}
+TESTPLUGIN_EXPORT int getMinorVersion() { return 20 + TESTPLUGIN_ID; }
 
 TESTPLUGIN_EXPORT void* createInstance()
 {
@@ -73,7 +60,4 @@ TESTPLUGIN_EXPORT void* createInstance()
     return static_cast<testmodule::TestPlugin*>(new Plugin);
 }
 
-TESTPLUGIN_EXPORT int testLiveObjects()
-{
-    return live.load();
-}
+TESTPLUGIN_EXPORT int testLiveObjects() { return live.load(); }
