@@ -2,8 +2,10 @@
 // into bytes and restoring it from them. The object is the one item "Object" of the archive.
 #pragma once
 
-#include "shared/src/archive.h"
+// The stream header first: its signal header must come before any Qt header.
 #include "shared/src/stream.h"
+
+#include "shared/src/archive.h"
 
 #include <QtCore/QByteArray>
 

@@ -5,9 +5,10 @@
 // Reading never trusts a count: strings and arrays grow only with bytes actually read, and
 // skipping runs on an explicit stack, so a corrupt or hostile stream ends in an Exception, not
 // in a crash, a hang or a huge allocation.
-#include "shared/src/archive.h"
-
+// The signal header must come before any Qt header (Qt defines "signals" as a macro).
 #include "shared/src/stream.h"
+
+#include "shared/src/archive.h"
 
 #include <QtCore/QSize>
 

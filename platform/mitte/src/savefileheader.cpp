@@ -1,7 +1,8 @@
 // The generic save-file header: its entries, reading and checking it, and its description.
-#include "mitte/include/savefileheader.h"
-
+// The signal header must come before any Qt header (Qt defines "signals" as a macro).
 #include "shared/src/stream.h"
+
+#include "mitte/include/savefileheader.h"
 
 #include <QtCore/QDateTime>
 

@@ -2,9 +2,11 @@
 // that fails on demand, and a tree of objects that uses most kinds of item.
 #pragma once
 
+// The stream header first: its signal header must come before any Qt header.
+#include "shared/src/stream.h"
+
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
-#include "shared/src/stream.h"
 
 #include <QtCore/QSize>
 
