@@ -575,22 +575,24 @@ public:
     // or an object that is not in this container.
     T* remove(T* obj)
     {
-        if (!contains(obj))
+        const std::uint64_t id = idIn(obj);
+        if (!id)
             return nullptr;
         removed(obj);
         temporaryRemove(obj);
-        ids_.remove(obj, obj->getID());
+        ids_.remove(obj, id);
         return obj;
     }
     void erase(T* obj) { delete remove(obj); }
     // Takes obj out without announcement (iterators standing on it still move on).
     T* silentRemove(T* obj)
     {
-        if (!contains(obj))
+        const std::uint64_t id = idIn(obj);
+        if (!id)
             return nullptr;
         iteratorsRemoving(obj);
         temporaryRemove(obj);
-        ids_.remove(obj, obj->getID());
+        ids_.remove(obj, id);
         return obj;
     }
     // Unlinks obj; the ID index keeps its entry.
@@ -671,9 +673,11 @@ private:
     }
     // t as a T, or null.
     static T* toT(IThing* t) { return t ? static_cast<T*>(t->convertToTypeNC(T::type_)) : nullptr; }
-    bool contains(const T* obj) const noexcept
+    // obj's ID when obj is in this container, else 0.
+    std::uint64_t idIn(const T* obj) const noexcept
     {
-        return obj && obj->getID() && ids_.lookup(obj->getID()) == obj;
+        const std::uint64_t id = obj ? obj->getID() : 0;
+        return (id && ids_.lookup(id) == obj) ? id : 0;
     }
     // Keeps the iterators valid when obj (null: every object) is about to leave.
     void iteratorsRemoving(T* obj) noexcept
