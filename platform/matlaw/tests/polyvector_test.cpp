@@ -1,6 +1,6 @@
 // Tests of poly::vector over the constitutive-model base: block sizes, placement, insert, erase,
 // replacement and destruction, with fake models of chosen size and alignment.
-#include "matlaw/include/constitutivemodel.h"
+#include "models/src/constitutivemodel.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,17 @@ public:
     }
     int id() const { return id_; }
 
+    // The rest of the model interface, which these tests do not use.
+    std::string getName() const override { return "test"; }
+    std::string getFullName() const override { return "Test"; }
+    models::uint32 getMinorVersion() const override { return models::minorVersion; }
+    std::string getProperties() const override { return {}; }
+    std::string getStates() const override { return {}; }
+    base::Property getProperty(models::uint32) const override { return 0.0; }
+    double getConfinedModulus() const override { return 0.0; }
+    double getShearModulus() const override { return 0.0; }
+    double getBulkModulus() const override { return 0.0; }
+
 private:
     int id_;
 };
@@ -72,6 +83,7 @@ public:
     {
         vector->addToStorage(*this, index);
     }
+    Fake* clone() const override { return new Fake(-2); }
 
 private:
     char pad_[N - sizeof(TestModel)] = {};
