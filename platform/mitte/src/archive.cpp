@@ -79,6 +79,19 @@ bool validType(unsigned code)
     return code < 42 && typeTable[code].kind != 0;
 }
 
+// The type code of a Text-mode type name; 42 when there is none.
+unsigned typeFromName(const std::string& name)
+{
+    if (name.empty())
+        return 42;
+    for (unsigned k = 0; k < 42; ++k) {
+        const char* n = typeTable[k].name;
+        if (n[0] == name[0] && typeTable[k].kind && std::strcmp(n, name.c_str()) == 0)
+            return k;
+    }
+    return 42;
+}
+
 // Fixed widths of the Original format for integer types.
 unsigned intWidth(Type t)
 {
@@ -474,10 +487,15 @@ struct Archive2::Private {
         }
         skipSpace();
         std::string w;
-        while (!isWordEnd(peekByte())) {
-            if (w.size() >= maxTextWord)
+        for (;;) {
+            const size_t start = inPos;
+            while (inPos < inEnd && !isWordEnd(static_cast<unsigned char>(in[inPos])))
+                ++inPos;
+            w.append(in.data() + start, inPos - start);
+            if (w.size() > maxTextWord)
                 corrupt(build("{} is longer than {} characters", what, maxTextWord));
-            w.push_back(char(in[inPos++]));
+            if (inPos < inEnd || !fill())
+                break;
         }
         if (w.empty()) {
             if (peekByte() < 0)
@@ -651,13 +669,11 @@ struct Archive2::Private {
             }
             if (!labelPosition && isIdentChar(char(c))) {
                 std::string name = word("a type name");
-                for (unsigned k = 0; k < 42; ++k) {
-                    if (typeTable[k].kind && name == typeTable[k].name && k != unsigned(Type::Object) &&
-                        k != unsigned(Type::Array)) {
-                        t.kind = Tok::Value;
-                        t.type = Type(k);
-                        return t;
-                    }
+                const unsigned k = typeFromName(name);
+                if (k < 42 && k != unsigned(Type::Object) && k != unsigned(Type::Array)) {
+                    t.kind = Tok::Value;
+                    t.type = Type(k);
+                    return t;
                 }
                 if (implicit == Type::None)
                     corrupt(build("unknown type name \"{}\"", name));
@@ -892,8 +908,7 @@ struct Archive2::Private {
         uint64_t count;
         if (mode == Text) {
             const std::string name = word("an element type");
-            while (k < 42 && !(typeTable[k].kind && name == typeTable[k].name))
-                ++k;
+            k = typeFromName(name);
             if (k == 42)
                 corrupt(build("unknown element type \"{}\"", name));
             count = textNumber<uint64_t>("an element count");
