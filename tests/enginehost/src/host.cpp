@@ -1,0 +1,158 @@
+// The host's input and output interfaces.
+#include "host.h"
+
+#include "base/src/baseexception.h"
+#include "kernel/interface/iparse.h"
+
+#include <QtCore/QTextStream>
+
+namespace enginehost {
+
+void Printer::print(const QString& text)
+{
+    QString out = text;
+    if (!strip_.isEmpty())
+        out.replace(strip_, QString());
+    const QByteArray bytes = out.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Output.
+
+void Output::information(const QString& message)
+{
+    if (informationOn_)
+        printer_.line(QStringLiteral("--- ") + message);
+}
+
+void Output::warning(const QString& message, uint32_t, int, const QString&)
+{
+    if (warningOn_)
+        printer_.line(QStringLiteral("+++ ") + message);
+}
+
+void Output::error(const QString& message, int, const QString&, bool)
+{
+    ++errors_;
+    printer_.line(QStringLiteral("*** ") + message);
+}
+
+void Output::progress(int, const QString&) {}
+
+void Output::waitNotice(bool, const QString&) {}
+
+void Output::promptNotice(const QString& message)
+{
+    printer_.line(QStringLiteral("[host] notice: ") + message);
+}
+
+void Output::cyclingOutput(uint32_t, const QStringList& lines)
+{
+    for (const QString& l : lines)
+        printer_.line(l);
+}
+
+void Output::parsedCommand(const char* what, kelvor::IParse& parse)
+{
+    QStringList words;
+    for (int i = parse.getTokenIndex(); i < parse.getNumberOfTokens(); ++i) {
+        std::unique_ptr<kelvor::IParse::IMark> mark(parse.createMark(i));
+        words << QString(parse.getToken(mark.get()));
+    }
+    printer_.line(QStringLiteral("[host] %1 command: %2").arg(QLatin1String(what), words.join(' ')));
+}
+
+void Output::interfacePlotCommand(kelvor::IParse& parse)
+{
+    parsedCommand("plot", parse);
+}
+
+void Output::interfaceGuiCommand(kelvor::IParse& parse)
+{
+    parsedCommand("gui", parse);
+}
+
+void Output::displayHelpFile(const QString& path, const QString&, int, const QString&)
+{
+    printer_.line(QStringLiteral("[host] help page: ") + path);
+}
+
+// Input.
+
+kelvor::InputLine Input::getInput(const kelvor::InputContext& context)
+{
+    if (answers_.lines.empty()) {
+        printer_.line(QStringLiteral("[host] no input left for \"%1\"; quitting").arg(context.prompt_));
+        throw QuitException();
+    }
+    const QString text = context.starting_ + answers_.lines.front();
+    answers_.lines.pop_front();
+    printer_.line(context.prompt_ + text);
+    kelvor::InputLine line(text, QStringLiteral("Keyboard"), ++typed_, true, true);
+    return line;
+}
+
+int Input::getKey()
+{
+    if (answers_.keys.empty())
+        return 27;
+    const int key = answers_.keys.front();
+    answers_.keys.pop_front();
+    return key;
+}
+
+uint32_t Input::prompt(const QString& message, const QString& options, const QString&,
+                       uint32_t, uint32_t cancel)
+{
+    uint32_t answer = cancel;
+    const QStringList names = options.split(QLatin1Char(','));
+    if (!answers_.prompts.empty()) {
+        answer = answers_.prompts.front();
+        answers_.prompts.pop_front();
+    }
+    const QString chosen = answer >= 1 && answer <= uint32_t(names.size())
+                               ? names[int(answer) - 1]
+                               : QStringLiteral("?");
+    printer_.line(QStringLiteral("[host] prompt: %1 (%2) -> %3 %4")
+                      .arg(message, options)
+                      .arg(answer)
+                      .arg(chosen));
+    return answer;
+}
+
+void Input::notify(const QString& message)
+{
+    printer_.line(QStringLiteral("[host] notify: ") + message);
+}
+
+void Input::messageBox(const QString& title, const QString& message)
+{
+    printer_.line(QStringLiteral("[host] message: %1: %2").arg(title, message));
+}
+
+bool Input::inputBox(const QString& title, const QString& label, QString* text)
+{
+    if (answers_.lines.empty()) {
+        printer_.line(QStringLiteral("[host] input box: %1: %2 -> cancelled").arg(title, label));
+        return false;
+    }
+    *text = answers_.lines.front();
+    answers_.lines.pop_front();
+    printer_.line(QStringLiteral("[host] input box: %1: %2 -> %3").arg(title, label, *text));
+    return true;
+}
+
+QString Input::saveProject(const QString& path, bool, bool)
+{
+    printer_.line(QStringLiteral("[host] save project: ") + path);
+    return QStringLiteral("The engine test host does not save projects.");
+}
+
+QString Input::restoreProject(const QString& path, bool, const QString&)
+{
+    printer_.line(QStringLiteral("[host] restore project: ") + path);
+    return QStringLiteral("The engine test host does not restore projects.");
+}
+
+} // namespace enginehost

@@ -1,0 +1,120 @@
+// The engine test host: the program-side input and output interfaces on standard input and
+// output, with scripted answers, so that an engine library runs command scripts headless.
+//
+// Output: information "--- ", warnings "+++ ", errors "*** ", plain text as it comes; what the
+// host itself reports starts with "[host] ". Requests for input take the scripted answers
+// queued by the script's "#>" lines (see main.cpp); a request for a line when none is queued
+// ends the session as "quit" would.
+#pragma once
+
+#include "kernel/interface/iguiinput.h"
+#include "kernel/interface/ikernelinput.h"
+#include "kernel/interface/ikerneloutput.h"
+#include "utility/interface/itextoutput.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdio>
+#include <deque>
+
+namespace enginehost {
+
+// Where everything the host prints goes: standard output, with one text (the host's working
+// folder and a separator) removed so that transcripts do not depend on where they ran.
+class Printer {
+public:
+    void setStrip(const QString& text) { strip_ = text; }
+    void print(const QString& text);
+    void line(const QString& text) { print(text + QLatin1Char('\n')); }
+
+private:
+    QString strip_;
+};
+
+// The scripted answers.
+struct Answers {
+    std::deque<QString> lines;    // typed lines and input boxes
+    std::deque<uint32_t> prompts; // chosen options, from 1
+    std::deque<int> keys;
+};
+
+class Output : public kelvor::IKernelOutput, public kelvor::ITextOutput {
+public:
+    explicit Output(Printer& printer) : printer_(printer) {}
+
+    int errors() const { return errors_; }
+
+    // IKernelOutput.
+    void information(const QString& message) override;
+    void warning(const QString& message, uint32_t level, int line, const QString& source) override;
+    void error(const QString& message, int line, const QString& source, bool expected) override;
+    void progress(int percent, const QString& title) override;
+    void waitNotice(bool show, const QString& message) override;
+    void promptNotice(const QString& message) override;
+    void cyclingOutput(uint32_t mode, const QStringList& lines) override;
+    kelvor::ITextOutput* getITextOutput() override { return this; }
+    void interfacePlotCommand(kelvor::IParse& parse) override;
+    void interfaceGuiCommand(kelvor::IParse& parse) override;
+    void informationOn(bool on) override { informationOn_ = on; }
+    bool isInformationOn() const override { return informationOn_; }
+    void warningOn(bool on) override { warningOn_ = on; }
+    bool isWarningOn() const override { return warningOn_; }
+    void globalPaginationOn(bool) override {}
+    void logEvent(const QString&) override {}
+    void displayHelpFile(const QString& path, const QString& text, int anchor,
+                         const QString& window) override;
+
+    // ITextOutput.
+    void output(const QString& text) override { printer_.print(text); }
+    void setLocalPaginationOn(const QString&) override {}
+    void setLocalPaginationOff() override {}
+    void setRecordHeader(bool) override {}
+    void header(const QString& line) override { printer_.line(line); }
+
+private:
+    void parsedCommand(const char* what, kelvor::IParse& parse);
+
+    Printer& printer_;
+    bool informationOn_ = true;
+    bool warningOn_ = true;
+    int errors_ = 0;
+};
+
+class Input : public kelvor::IKernelInput, public kelvor::IGUIInput {
+public:
+    Input(Printer& printer, Answers& answers, bool autoTest)
+        : printer_(printer), answers_(answers), autoTest_(autoTest)
+    {
+    }
+
+    // IKernelInput.
+    bool autoTestMode() const override { return autoTest_; }
+    QString getProjectPath() const override { return QString(); }
+    std::string getDocDirectory() const override { return "doc"; }
+    QString getHelpFileFrontPage() const override { return QString(); }
+    kelvor::InputLine getInput(const kelvor::InputContext& context) override;
+    int getKey() override;
+    uint32_t prompt(const QString& message, const QString& options, const QString& keys,
+                    uint32_t ok, uint32_t cancel) override;
+    void poll(bool, bool) override {}
+    bool hasBeenInterrupted() override { return false; }
+    bool hasBeenSafeInterrupted() override { return false; }
+    kelvor::IGUIInput* getIGUIInput() override { return this; }
+
+    // IGUIInput.
+    void notify(const QString& message) override;
+    void messageBox(const QString& title, const QString& message) override;
+    bool inputBox(const QString& title, const QString& label, QString* text) override;
+    QString saveProject(const QString& path, bool isInteractive, bool isAutoSave) override;
+    QString restoreProject(const QString& path, bool isInteractive, const QString& doc) override;
+    QStringList getProjectMasterFileNames() override { return QStringList(); }
+
+private:
+    Printer& printer_;
+    Answers& answers_;
+    bool autoTest_;
+    uint32_t typed_ = 0;
+};
+
+} // namespace enginehost

@@ -1,0 +1,224 @@
+// The engine test host. Loads an engine library through the dynamic loader by name and
+// version, binds it to the host's input and output, and types the lines of a script (a file,
+// or standard input) at it one command at a time.
+//
+//   enginehost --engine NAME --major N [--minor N] [--library PATTERN] [--key KEY]
+//              [--auto-test] [--strip-cwd] [--no-echo] [SCRIPT | -]
+//
+// Script lines are commands, shown as "> " and the line before they run; a line continued by
+// the command language's continuation mark is sent together with the lines that finish it.
+// Lines starting with "#>" queue answers for the engine's requests instead:
+//   #> line TEXT     a typed line (input requests, input boxes)
+//   #> prompt N      the option chosen at a prompt, from 1
+//   #> key C         a single key
+// --strip-cwd removes the host's working folder (and the separator after it) from everything
+// it prints. Exit status: 0 after the script, 2 for a bad command line or script, 3 when the
+// engine cannot be loaded or initialised.
+#include "host.h"
+
+#include "base/src/baseexception.h"
+#include "kernel/interface/ikernel.h"
+#include "kernel/interface/iprogram.h"
+#include "loader/include/dynamic.h"
+#include "plugframe/include/tokenizer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTextStream>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+struct Options {
+    QString engine;
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    QString library;
+    QString key;
+    QString script;
+    bool autoTest = false;
+    bool stripCwd = false;
+    bool echo = true;
+};
+
+int usage(const char* why)
+{
+    std::fprintf(stderr, "enginehost: %s\nusage: enginehost --engine NAME --major N [--minor N] "
+                         "[--library PATTERN] [--key KEY] [--auto-test] [--strip-cwd] "
+                         "[--no-echo] [SCRIPT | -]\n",
+                 why);
+    return 2;
+}
+
+bool readNumber(const char* text, uint32_t* value)
+{
+    bool ok = false;
+    *value = QString::fromUtf8(text).toUInt(&ok);
+    return ok;
+}
+
+QStringList readScript(const QString& name, bool* ok)
+{
+    QFile file;
+    if (name.isEmpty() || name == QLatin1String("-"))
+        *ok = file.open(stdin, QIODevice::ReadOnly);
+    else {
+        file.setFileName(name);
+        *ok = file.open(QIODevice::ReadOnly);
+    }
+    if (!*ok)
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    }
+    return lines;
+}
+
+// Queues the answer of a "#>" line; false when the line is not understood.
+bool queueAnswer(const QString& directive, enginehost::Answers& answers)
+{
+    const QString body = directive.mid(2).trimmed();
+    const int blank = body.indexOf(QLatin1Char(' '));
+    const QString word = blank < 0 ? body : body.left(blank);
+    const QString rest = blank < 0 ? QString() : body.mid(blank + 1);
+    if (word == QLatin1String("line")) {
+        answers.lines.push_back(rest);
+        return true;
+    }
+    if (word == QLatin1String("prompt")) {
+        bool ok = false;
+        const uint32_t n = rest.trimmed().toUInt(&ok);
+        if (ok)
+            answers.prompts.push_back(n);
+        return ok;
+    }
+    if (word == QLatin1String("key") && !rest.isEmpty()) {
+        answers.keys.push_back(rest[0].unicode());
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (!std::strcmp(a, "--engine")) {
+            const char* v = value();
+            if (!v)
+                return usage("--engine needs a name");
+            o.engine = QString::fromUtf8(v);
+        } else if (!std::strcmp(a, "--major") || !std::strcmp(a, "--minor")) {
+            const char* v = value();
+            if (!v || !readNumber(v, !std::strcmp(a, "--major") ? &o.major : &o.minor))
+                return usage("--major and --minor need a number");
+        } else if (!std::strcmp(a, "--library")) {
+            const char* v = value();
+            if (!v)
+                return usage("--library needs a pattern");
+            o.library = QString::fromUtf8(v);
+        } else if (!std::strcmp(a, "--key")) {
+            const char* v = value();
+            if (!v)
+                return usage("--key needs a text");
+            o.key = QString::fromUtf8(v);
+        } else if (!std::strcmp(a, "--auto-test")) {
+            o.autoTest = true;
+        } else if (!std::strcmp(a, "--strip-cwd")) {
+            o.stripCwd = true;
+        } else if (!std::strcmp(a, "--no-echo")) {
+            o.echo = false;
+        } else if (a[0] == '-' && a[1] != 0) {
+            return usage("unknown option");
+        } else if (o.script.isEmpty()) {
+            o.script = QString::fromUtf8(a);
+        } else {
+            return usage("more than one script");
+        }
+    }
+    if (o.engine.isEmpty())
+        return usage("no engine named");
+
+    bool readable = false;
+    const QStringList script = readScript(o.script, &readable);
+    if (!readable)
+        return usage("the script cannot be read");
+
+    enginehost::Printer printer;
+    if (o.stripCwd)
+        printer.setStrip(QDir::currentPath() + QLatin1Char('/'));
+    enginehost::Answers answers;
+    enginehost::Output output(printer);
+    enginehost::Input input(printer, answers, o.autoTest);
+
+    kelvor::IProgram* program = nullptr;
+    try {
+        const QString file = dynamic::expandPattern(o.library, o.engine, o.major);
+        const dynamic::LibInfo info =
+            dynamic::createInstance(QFileInfo(file), o.engine, o.major, o.minor, o.key);
+        program = static_cast<kelvor::IProgram*>(info.object_);
+    } catch (const std::exception& e) {
+        printer.line(QStringLiteral("*** ") + QString::fromUtf8(e.what()));
+        return 3;
+    }
+    printer.line(QStringLiteral("[host] engine %1 %2.%3")
+                     .arg(QString(program->getName()))
+                     .arg(program->getCodeVersion())
+                     .arg(program->getUpdateVersion()));
+    kelvor::IKernel* kernel = program->getIKernel();
+    if (!kernel || kernel->initialize(&input, &output)) {
+        printer.line(QStringLiteral("*** Kernel failed to initialize."));
+        program->destroy();
+        return 3;
+    }
+    bool aborted = false;
+    struct Receiver : shared::Connector {
+    } receiver;
+    kernel->abort.connect(&receiver, [&aborted]() { aborted = true; });
+
+    int status = 0;
+    const kelvor::Tokenizer tokenizer;
+    QList<kelvor::InputLine> command;
+    for (int i = 0; i < script.size() && !aborted; ++i) {
+        const QString& text = script[i];
+        if (command.isEmpty() && text.startsWith(QLatin1String("#>"))) {
+            if (!queueAnswer(text, answers)) {
+                printer.line(QStringLiteral("[host] bad script line %1: %2").arg(i + 1).arg(text));
+                status = 2;
+                break;
+            }
+            continue;
+        }
+        if (o.echo)
+            printer.line(QStringLiteral("> ") + text);
+        command.append(kelvor::InputLine(text, QStringLiteral("Keyboard"), uint32_t(i + 1),
+                                         command.isEmpty(), true));
+        std::vector<kelvor::Token> tokens;
+        if (tokenizer.split(text, 0, tokens).continued && i + 1 < script.size())
+            continue;
+        try {
+            kernel->processCommands(command, QString(), false);
+        } catch (const std::exception& e) {
+            // The engine lets nothing escape its loop; report what did.
+            printer.line(QStringLiteral("*** [host] uncaught: ") + QString::fromUtf8(e.what()));
+            status = 1;
+        }
+        command.clear();
+    }
+    kernel->disconnectFromInterface();
+    program->destroy();
+    return status;
+}
