@@ -12,7 +12,11 @@
 #include "shared/src/archivelabel.h"
 
 #include "base/src/baseexception.h"
+#include "base/src/extent.h"
 #include "base/src/istring.h"
+#include "base/src/orientation.h"
+#include "base/src/symtensor.h"
+#include "base/src/vect.h"
 
 #include <fmt/format.h>
 
@@ -211,6 +215,8 @@ public:
     void restoreTuple(Type type, double* values, unsigned count);
     void restoreTuple(Type type, int64_t* values, unsigned count);
     void restoreTuple(Type type, uint64_t* values, unsigned count);
+    // A value of this type with minCount to maxCount components; returns how many it had.
+    unsigned restoreTuple(Type type, double* values, unsigned minCount, unsigned maxCount);
 
     // Warnings gathered during restore and remap, read back when the passes are over.
     void warning(const std::string& text);
@@ -549,6 +555,20 @@ void saveBaseType(Archive2& a, const QString& value);
 void saveBaseType(Archive2& a, const std::string& value);
 void saveBaseType(Archive2& a, const char* value);
 void saveBaseType(Archive2& a, const QSize& value);
+void saveBaseType(Archive2& a, const DVect2& value);
+void saveBaseType(Archive2& a, const DVect3& value);
+void saveBaseType(Archive2& a, const IVect2& value);
+void saveBaseType(Archive2& a, const IVect3& value);
+void saveBaseType(Archive2& a, const UVect2& value);
+void saveBaseType(Archive2& a, const UVect3& value);
+void saveBaseType(Archive2& a, const DAVect2& value);
+void saveBaseType(Archive2& a, const SymTensor& value);
+void saveBaseType(Archive2& a, const DExtent2& value);
+void saveBaseType(Archive2& a, const DExtent3& value);
+// An orientation defined by its normal is written as the normal, one defined by its dip (and
+// dip direction) as those angles, so it reads back defined the same way.
+void saveBaseType(Archive2& a, const Orientation2& value);
+void saveBaseType(Archive2& a, const Orientation3& value);
 
 bool restoreBaseType(Archive2& a, bool& value);
 bool restoreBaseType(Archive2& a, char& value);
@@ -567,6 +587,18 @@ bool restoreBaseType(Archive2& a, double& value);
 bool restoreBaseType(Archive2& a, QString& value);
 bool restoreBaseType(Archive2& a, std::string& value);
 bool restoreBaseType(Archive2& a, QSize& value);
+bool restoreBaseType(Archive2& a, DVect2& value);
+bool restoreBaseType(Archive2& a, DVect3& value);
+bool restoreBaseType(Archive2& a, IVect2& value);
+bool restoreBaseType(Archive2& a, IVect3& value);
+bool restoreBaseType(Archive2& a, UVect2& value);
+bool restoreBaseType(Archive2& a, UVect3& value);
+bool restoreBaseType(Archive2& a, DAVect2& value);
+bool restoreBaseType(Archive2& a, SymTensor& value);
+bool restoreBaseType(Archive2& a, DExtent2& value);
+bool restoreBaseType(Archive2& a, DExtent3& value);
+bool restoreBaseType(Archive2& a, Orientation2& value);
+bool restoreBaseType(Archive2& a, Orientation3& value);
 
 // The type code under which saveBaseType writes a T.
 template <typename T>
@@ -581,8 +613,30 @@ constexpr Archive2::Type baseTypeCode()
         return Type::Double;
     else if constexpr (std::is_same_v<T, ::QString> || std::is_same_v<T, std::string>)
         return Type::QString;
-    else if constexpr (std::is_same_v<T, QSize>)
+    else if constexpr (std::is_same_v<T, QSize> || std::is_same_v<T, IVect2>)
         return Type::IVect2;
+    else if constexpr (std::is_same_v<T, DVect2>)
+        return Type::DVect2;
+    else if constexpr (std::is_same_v<T, DVect3> || std::is_same_v<T, DAVect3>)
+        return Type::DVect3;
+    else if constexpr (std::is_same_v<T, IVect3>)
+        return Type::IVect3;
+    else if constexpr (std::is_same_v<T, UVect2>)
+        return Type::UVect2;
+    else if constexpr (std::is_same_v<T, UVect3>)
+        return Type::UVect3;
+    else if constexpr (std::is_same_v<T, DAVect2>)
+        return Type::DAVect2;
+    else if constexpr (std::is_same_v<T, SymTensor>)
+        return Type::SymTensor;
+    else if constexpr (std::is_same_v<T, DExtent2>)
+        return Type::DExtent2;
+    else if constexpr (std::is_same_v<T, DExtent3>)
+        return Type::DExtent3;
+    else if constexpr (std::is_same_v<T, Orientation2>)
+        return Type::Orientation2;
+    else if constexpr (std::is_same_v<T, Orientation3>)
+        return Type::Orientation3;
     else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
         return sizeof(T) == 1 ? Type::Int8
                               : sizeof(T) == 2 ? Type::Int16 : sizeof(T) == 4 ? Type::Int32 : Type::Int64;

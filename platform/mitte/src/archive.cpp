@@ -37,7 +37,7 @@ constexpr double checkReal = 370.5;
 constexpr size_t preambleSize = 32;
 
 // Binary item tags besides the type codes of values, objects (13) and arrays (21).
-constexpr uint8_t tagMode = 0x1E;  // followed by 'B' or 'T' (same bytes in Text mode)
+constexpr uint8_t tagMode = 0x7F;  // followed by 'B' or 'T' (same bytes in Text mode)
 constexpr uint8_t tagLabel = 0x40;
 constexpr uint8_t tagEnd = 0x41;
 constexpr uint8_t tagAbort = 0x42;
@@ -1542,7 +1542,7 @@ void saveTupleOf(P& p, Type type, char kind, const T* values, unsigned count)
 }
 
 template <typename P, typename T>
-void restoreTupleOf(P& p, Type type, char kind, T* values, unsigned count)
+unsigned restoreTupleOf(P& p, Type type, char kind, T* values, unsigned minCount, unsigned count)
 {
     const auto t = p.valueToken("a value");
     if (t.type != type)
@@ -1568,9 +1568,10 @@ void restoreTupleOf(P& p, Type type, char kind, T* values, unsigned count)
         else
             values[n] = u;
     }
-    if (n != count)
+    if (n < minCount || n > count)
         p.corrupt(build("a value of type {} has {} components instead of {}",
                         Archive2::typeName(type), n, count));
+    return n;
 }
 } // namespace
 
@@ -1592,19 +1593,25 @@ void Archive2::saveTuple(Type type, const uint64_t* values, unsigned count)
 void Archive2::restoreTuple(Type type, double* values, unsigned count)
 {
     p_->requireRestore();
-    restoreTupleOf(*p_, type, 'D', values, count);
+    restoreTupleOf(*p_, type, 'D', values, count, count);
 }
 
 void Archive2::restoreTuple(Type type, int64_t* values, unsigned count)
 {
     p_->requireRestore();
-    restoreTupleOf(*p_, type, 'I', values, count);
+    restoreTupleOf(*p_, type, 'I', values, count, count);
 }
 
 void Archive2::restoreTuple(Type type, uint64_t* values, unsigned count)
 {
     p_->requireRestore();
-    restoreTupleOf(*p_, type, 'U', values, count);
+    restoreTupleOf(*p_, type, 'U', values, count, count);
+}
+
+unsigned Archive2::restoreTuple(Type type, double* values, unsigned minCount, unsigned maxCount)
+{
+    p_->requireRestore();
+    return restoreTupleOf(*p_, type, 'D', values, minCount, maxCount);
 }
 
 bool Archive2::restoreBool()

@@ -192,4 +192,184 @@ bool restoreBaseType(Archive2& a, QSize& value)
     return true;
 }
 
+namespace {
+template <typename T>
+T checkedInt(int64_t v)
+{
+    if (v < int64_t(std::numeric_limits<T>::min()) || v > int64_t(std::numeric_limits<T>::max()))
+        throw Exception(build("The component {} in the archive is out of range.", v));
+    return T(v);
+}
+} // namespace
+
+void saveBaseType(Archive2& a, const DVect2& value)
+{
+    const double v[2] = {value.x(), value.y()};
+    a.saveTuple(Type::DVect2, v, 2);
+}
+void saveBaseType(Archive2& a, const DVect3& value)
+{
+    const double v[3] = {value.x(), value.y(), value.z()};
+    a.saveTuple(Type::DVect3, v, 3);
+}
+void saveBaseType(Archive2& a, const IVect2& value)
+{
+    const int64_t v[2] = {value.x(), value.y()};
+    a.saveTuple(Type::IVect2, v, 2);
+}
+void saveBaseType(Archive2& a, const IVect3& value)
+{
+    const int64_t v[3] = {value.x(), value.y(), value.z()};
+    a.saveTuple(Type::IVect3, v, 3);
+}
+void saveBaseType(Archive2& a, const UVect2& value)
+{
+    const uint64_t v[2] = {value.x(), value.y()};
+    a.saveTuple(Type::UVect2, v, 2);
+}
+void saveBaseType(Archive2& a, const UVect3& value)
+{
+    const uint64_t v[3] = {value.x(), value.y(), value.z()};
+    a.saveTuple(Type::UVect3, v, 3);
+}
+void saveBaseType(Archive2& a, const DAVect2& value)
+{
+    const double v[1] = {value.z()};
+    a.saveTuple(Type::DAVect2, v, 1);
+}
+void saveBaseType(Archive2& a, const SymTensor& value)
+{
+    const double v[6] = {value(0, 0), value(1, 1), value(2, 2), value(0, 1), value(0, 2), value(1, 2)};
+    a.saveTuple(Type::SymTensor, v, 6);
+}
+void saveBaseType(Archive2& a, const DExtent2& value)
+{
+    const DVect2 l = value.lowerBound(), u = value.upperBound();
+    const double v[4] = {l.x(), u.x(), l.y(), u.y()};
+    a.saveTuple(Type::DExtent2, v, 4);
+}
+void saveBaseType(Archive2& a, const DExtent3& value)
+{
+    const DVect3 l = value.lowerBound(), u = value.upperBound();
+    const double v[6] = {l.x(), u.x(), l.y(), u.y(), l.z(), u.z()};
+    a.saveTuple(Type::DExtent3, v, 6);
+}
+void saveBaseType(Archive2& a, const Orientation2& value)
+{
+    if (value.wasDefinedByNormal()) {
+        const double v[2] = {value.getNormalUser().x(), value.getNormalUser().y()};
+        a.saveTuple(Type::Orientation2, v, 2);
+    } else {
+        const double v[1] = {value.getDip()};
+        a.saveTuple(Type::Orientation2, v, 1);
+    }
+}
+void saveBaseType(Archive2& a, const Orientation3& value)
+{
+    if (value.wasDefinedByNormal()) {
+        const DVect3& n = value.getNormalUser();
+        const double v[3] = {n.x(), n.y(), n.z()};
+        a.saveTuple(Type::Orientation3, v, 3);
+    } else {
+        const double v[2] = {value.getDip(), value.getDipDirection()};
+        a.saveTuple(Type::Orientation3, v, 2);
+    }
+}
+
+bool restoreBaseType(Archive2& a, DVect2& value)
+{
+    double v[2];
+    a.restoreTuple(Type::DVect2, v, 2);
+    value = DVect2(v[0], v[1]);
+    return true;
+}
+bool restoreBaseType(Archive2& a, DVect3& value)
+{
+    double v[3];
+    a.restoreTuple(Type::DVect3, v, 3);
+    value = DVect3(v[0], v[1], v[2]);
+    return true;
+}
+bool restoreBaseType(Archive2& a, IVect2& value)
+{
+    int64_t v[2];
+    a.restoreTuple(Type::IVect2, v, 2);
+    value = IVect2(checkedInt<int>(v[0]), checkedInt<int>(v[1]));
+    return true;
+}
+bool restoreBaseType(Archive2& a, IVect3& value)
+{
+    int64_t v[3];
+    a.restoreTuple(Type::IVect3, v, 3);
+    value = IVect3(checkedInt<int>(v[0]), checkedInt<int>(v[1]), checkedInt<int>(v[2]));
+    return true;
+}
+bool restoreBaseType(Archive2& a, UVect2& value)
+{
+    uint64_t v[2];
+    a.restoreTuple(Type::UVect2, v, 2);
+    if (v[0] > std::numeric_limits<unsigned>::max() || v[1] > std::numeric_limits<unsigned>::max())
+        throw Exception("A component in the archive is out of range.");
+    value = UVect2(unsigned(v[0]), unsigned(v[1]));
+    return true;
+}
+bool restoreBaseType(Archive2& a, UVect3& value)
+{
+    uint64_t v[3];
+    a.restoreTuple(Type::UVect3, v, 3);
+    for (uint64_t c : v)
+        if (c > std::numeric_limits<unsigned>::max())
+            throw Exception("A component in the archive is out of range.");
+    value = UVect3(unsigned(v[0]), unsigned(v[1]), unsigned(v[2]));
+    return true;
+}
+bool restoreBaseType(Archive2& a, DAVect2& value)
+{
+    double v[1];
+    a.restoreTuple(Type::DAVect2, v, 1);
+    value = DAVect2(v[0]);
+    return true;
+}
+bool restoreBaseType(Archive2& a, SymTensor& value)
+{
+    double v[6];
+    a.restoreTuple(Type::SymTensor, v, 6);
+    value = SymTensor(v[0], v[1], v[2], v[3], v[4], v[5]);
+    return true;
+}
+bool restoreBaseType(Archive2& a, DExtent2& value)
+{
+    double v[4];
+    a.restoreTuple(Type::DExtent2, v, 4);
+    value = DExtent2(DVect2(v[0], v[2]), DVect2(v[1], v[3]));
+    return true;
+}
+bool restoreBaseType(Archive2& a, DExtent3& value)
+{
+    double v[6];
+    a.restoreTuple(Type::DExtent3, v, 6);
+    value = DExtent3(DVect3(v[0], v[2], v[4]), DVect3(v[1], v[3], v[5]));
+    return true;
+}
+bool restoreBaseType(Archive2& a, Orientation2& value)
+{
+    // Two components: the normal; one: the dip.
+    double v[2];
+    if (a.restoreTuple(Type::Orientation2, v, 1, 2) == 2)
+        value.setNormal(DVect2(v[0], v[1]));
+    else
+        value.setDip(v[0]);
+    return true;
+}
+bool restoreBaseType(Archive2& a, Orientation3& value)
+{
+    // Three components: the normal; two: dip and dip direction.
+    double v[3];
+    if (a.restoreTuple(Type::Orientation3, v, 2, 3) == 3)
+        value.setNormal(DVect3(v[0], v[1], v[2]));
+    else
+        value.setDipDD(v[0], v[1]);
+    return true;
+}
+
 } // namespace kelvor::archive

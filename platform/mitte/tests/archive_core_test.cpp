@@ -69,6 +69,97 @@ TEST(ArchiveCore, NotANumberSurvivesEveryLayout)
     }
 }
 
+TEST(ArchiveCore, ValueTypesRoundTripInEveryLayout)
+{
+    Orientation3 byNormal(DVect3(0, 3, 4));
+    Orientation3 byDip;
+    byDip.setDipDD(0.5, 2.0);
+    Orientation2 byNormal2(DVect2(1, 1));
+    Orientation2 byDip2;
+    byDip2.setDip(-0.25);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes = saveToBytes(layout, [&](Archive2& a) {
+            a.save("D2", DVect2(1.5, -2));
+            a.save("D3", DVect3(0.1, 1e300, -0.0));
+            a.save("I2", IVect2(std::numeric_limits<int>::min(), 7));
+            a.save("I3", IVect3(1, -2, std::numeric_limits<int>::max()));
+            a.save("U2", UVect2(0, std::numeric_limits<unsigned>::max()));
+            a.save("U3", UVect3(1, 2, 3));
+            a.save("A2", DAVect2(-4.5));
+            a.save("T", SymTensor(1, 2, 3, 4, 5, 6));
+            a.save("E2", DExtent2(DVect2(-1, -2), DVect2(3, 4)));
+            a.save("E3", DExtent3::nothing());
+            a.save("O3n", byNormal);
+            a.save("O3d", byDip);
+            a.save("O2n", byNormal2);
+            a.save("O2d", byDip2);
+        });
+        DVect2 d2;
+        DVect3 d3;
+        IVect2 i2;
+        IVect3 i3;
+        UVect2 u2;
+        UVect3 u3;
+        DAVect2 a2;
+        SymTensor t;
+        DExtent2 e2;
+        DExtent3 e3;
+        Orientation3 o3n, o3d;
+        Orientation2 o2n, o2d;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            auto next = [&](auto& v) {
+                a.restoreLabel();
+                a.restore(v);
+            };
+            next(d2), next(d3), next(i2), next(i3), next(u2), next(u3), next(a2), next(t);
+            next(e2), next(e3), next(o3n), next(o3d), next(o2n), next(o2d);
+        });
+        EXPECT_EQ(d2, DVect2(1.5, -2));
+        EXPECT_EQ(d3, DVect3(0.1, 1e300, -0.0));
+        EXPECT_TRUE(std::signbit(d3.z()));
+        EXPECT_EQ(i2, IVect2(std::numeric_limits<int>::min(), 7));
+        EXPECT_EQ(i3, IVect3(1, -2, std::numeric_limits<int>::max()));
+        EXPECT_EQ(u2, UVect2(0, std::numeric_limits<unsigned>::max()));
+        EXPECT_EQ(u3, UVect3(1, 2, 3));
+        EXPECT_EQ(a2.z(), -4.5);
+        EXPECT_EQ(t(0, 1), 4);
+        EXPECT_EQ(t(1, 2), 6);
+        EXPECT_EQ(t(2, 2), 3);
+        EXPECT_EQ(e2, DExtent2(DVect2(-1, -2), DVect2(3, 4)));
+        EXPECT_EQ(e3, DExtent3::nothing());
+        EXPECT_TRUE(o3n.wasDefinedByNormal());
+        EXPECT_EQ(o3n.getNormalUser(), DVect3(0, 3, 4));
+        EXPECT_FALSE(o3d.wasDefinedByNormal());
+        EXPECT_EQ(o3d.getDipDD(), DVect2(0.5, 2.0));
+        EXPECT_EQ(o2n.getNormalUser(), DVect2(1, 1));
+        EXPECT_EQ(o2d.getDip(), -0.25);
+    }
+}
+
+// A value read as another tuple type, or with the wrong component count, is refused.
+TEST(ArchiveCore, TupleTypeAndCountAreChecked)
+{
+    const std::string bytes = saveToBytes(layouts[2], [](Archive2& a) {
+        a.save("V", DVect2(1, 2));
+        const double four[4] = {1, 2, 3, 4};
+        a.saveLabel("W");
+        a.saveTuple(Archive2::Type::DVect3, four, 4);
+    });
+    restoreFromBytes(bytes, [](Archive2& a) {
+        DVect3 v;
+        a.restoreLabel();
+        EXPECT_THROW(a.restore(v), Exception);
+    });
+    restoreFromBytes(bytes, [](Archive2& a) {
+        DVect3 v;
+        a.restoreLabel();
+        a.skipValue();
+        a.restoreLabel();
+        EXPECT_THROW(a.restore(v), Exception);
+    });
+}
+
 // Writes the labels a Node knows between items of every kind that it does not know.
 struct Wider {
     void save(Archive2& a) const

@@ -112,7 +112,7 @@ TEST(ArchiveBuffer, CopySaveAndRestoreThroughMemory)
     restoreFromBuffer(bytes, partial, true);
     shared::setDebugConsoleHandler(previous);
     EXPECT_EQ(partial.id, tree->id);
-    EXPECT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines.front(), "Skipping label flag");
 }
 

@@ -132,6 +132,9 @@ struct Node {
     QString name;
     std::string bytes;
     QSize size;
+    DVect3 position;
+    SymTensor stress;
+    Orientation3 orientation;
     std::vector<double> values;
     QStringList words;
     std::vector<std::unique_ptr<Node>> children;
@@ -151,6 +154,9 @@ struct Node {
         a.save("Name", name);
         a.save("Bytes", bytes);
         a.save("Size", size);
+        a.save("Position", position);
+        a.save("Stress", stress);
+        a.save("Orientation", orientation);
         a.save("Values", values);
         a.save("Words", words);
         a.saveLabel("Children");
@@ -191,6 +197,12 @@ struct Node {
             return a.restore(bytes);
         case Label("Size").encode_:
             return a.restore(size);
+        case Label("Position").encode_:
+            return a.restore(position);
+        case Label("Stress").encode_:
+            return a.restore(stress);
+        case Label("Orientation").encode_:
+            return a.restore(orientation);
         case Label("Values").encode_:
             return a.restore(values);
         case Label("Words").encode_:
@@ -215,7 +227,9 @@ struct Node {
         if (flag != o.flag || letter != o.letter || byte != o.byte || small != o.small ||
             id != o.id || count != o.count || big != o.big || huge != o.huge ||
             !same(ratio, o.ratio) || !same(weight, o.weight) || name != o.name ||
-            bytes != o.bytes || size != o.size || words != o.words ||
+            bytes != o.bytes || size != o.size || words != o.words || position != o.position ||
+            !(stress == o.stress) || orientation.getNormalUser() != o.orientation.getNormalUser() ||
+            orientation.wasDefinedByNormal() != o.orientation.wasDefinedByNormal() ||
             values.size() != o.values.size() || children.size() != o.children.size())
             return false;
         for (size_t i = 0; i < values.size(); ++i)
@@ -248,6 +262,9 @@ inline std::unique_ptr<Node> sampleTree()
     static const char raw[] = "nul\0byte\x01\x7f\xff end";
     r.bytes = std::string(raw, sizeof raw - 1);
     r.size = QSize(-3, 70000);
+    r.position = DVect3(1.25, -7, 1e-10);
+    r.stress = SymTensor(-1e6, -2e6, -3e6, 1e5, 0, -2.5e4);
+    r.orientation.setNormal(DVect3(0, 0.6, 0.8));
     r.values = {1.5, -2.25e-308, 4.9e-324, std::numeric_limits<double>::infinity(),
                 -std::numeric_limits<double>::infinity(), 1e300, 0.1, 123456789.123456789};
     r.words = QStringList{"alpha", "", "two words", "{braces} [brackets] (parens): \"q\""};
