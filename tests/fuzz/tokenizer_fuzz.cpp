@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const size_t cut = input.find('\n');
     const std::string_view table = input.substr(0, cut);
-    std::string_view rest = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
+    std::string_view rest =
+        cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
 
     (void)kelvor::keyword::visibleWords(table);
     std::vector<kelvor::Token> tokens;

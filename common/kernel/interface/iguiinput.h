@@ -15,8 +15,7 @@ public:
     virtual bool inputBox(const QString& title, const QString& label, QString* text) = 0;
     // Empty when done; else why it failed. An empty path lets the program choose the file.
     virtual QString saveProject(const QString& path, bool isInteractive, bool isAutoSave) = 0;
-    virtual QString restoreProject(const QString& path, bool isInteractive,
-                                   const QString& doc) = 0;
+    virtual QString restoreProject(const QString& path, bool isInteractive, const QString& doc) = 0;
     virtual QStringList getProjectMasterFileNames() = 0;
     virtual ~IGUIInput() = default;
 };

@@ -78,12 +78,10 @@ public:
     virtual QString outputCommandsForModel() = 0;
     virtual QString outputTaviForModel() = 0;
     virtual int testValidCommand(const QString& command, QString* message) = 0;
-    virtual int testValidCommandText(const QString& text, QString* message,
-                                     QList<int>* lines) = 0;
+    virtual int testValidCommandText(const QString& text, QString* message, QList<int>* lines) = 0;
     virtual QPair<QString, QString> expandCommandKeyword(const QString& text, QString& expanded,
                                                          int position) = 0;
-    virtual QStringList getCommandInformation(const QString& text, int position,
-                                              bool full) = 0;
+    virtual QStringList getCommandInformation(const QString& text, int position, bool full) = 0;
     virtual QString getSaveFileName() const = 0;
     virtual bool modelChanged() const = 0;
     virtual bool projectChanged() const = 0;

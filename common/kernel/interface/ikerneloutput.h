@@ -19,8 +19,7 @@ public:
     virtual void warning(const QString& message, uint32_t level, int line,
                          const QString& source) = 0;
     // `expected`: the error ended a command and reading goes on.
-    virtual void error(const QString& message, int line, const QString& source,
-                       bool expected) = 0;
+    virtual void error(const QString& message, int line, const QString& source, bool expected) = 0;
     // -1 opens a progress display titled `title`, 0 to 100 report, 101 closes it.
     virtual void progress(int percent, const QString& title) = 0;
     virtual void waitNotice(bool show, const QString& message) = 0;

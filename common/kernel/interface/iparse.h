@@ -136,8 +136,8 @@ public:
     virtual QVariant toVariant(IMark* mark = nullptr) const = 0;
     // A file name. `extensions` is a blank-separated list; a name without an extension gets
     // the first, or, for a file to be read, the first with which the file exists.
-    virtual RetCode isFilename(QString* name, std::string_view extensions,
-                               bool forReading = false, IMark* mark = nullptr) const = 0;
+    virtual RetCode isFilename(QString* name, std::string_view extensions, bool forReading = false,
+                               IMark* mark = nullptr) const = 0;
     virtual QString toFilename(std::string_view extensions, bool forReading = false,
                                IMark* mark = nullptr) const = 0;
 

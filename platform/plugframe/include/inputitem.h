@@ -12,6 +12,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kelvor {
@@ -114,6 +115,26 @@ private:
     kelvor::ITextInput* input_ = nullptr;
     QString prompt_;
     uint32_t count_ = 0;
+};
+
+// Recorded input played back: lines come from `next` (the kernel input's playback) until it
+// answers false.
+class InputItemPlayback : public InputItem {
+public:
+    using Next = std::function<bool(kelvor::InputLine* line)>;
+
+    explicit InputItemPlayback(Next next) : next_(std::move(next)) {}
+
+    const char* type() const override { return "playback"; }
+    QString name() const override { return QStringLiteral("Playback"); }
+    bool getLine(const kelvor::InputContext&, kelvor::InputLine* line) override
+    {
+        return next_ && next_(line);
+    }
+    bool isInteractive() const override { return false; }
+
+private:
+    Next next_;
 };
 
 } // namespace kelvorxd

@@ -20,6 +20,7 @@
 
 #include "kernel/interface/iparse.h"
 #include "plugframe/include/tokenizer.h"
+#include "shared/src/file.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -42,7 +43,18 @@ public:
 
     // The kind of value a read looks for, as the messages name it.
     enum class Kind : uint8_t {
-        Keyword, Int, UInt, Long, ULong, Double, Bool, String, Name, Vector2, Vector3, Filename,
+        Keyword,
+        Int,
+        UInt,
+        Long,
+        ULong,
+        Double,
+        Bool,
+        String,
+        Name,
+        Vector2,
+        Vector3,
+        Filename,
         Help
     };
 
@@ -193,6 +205,13 @@ private:
     mutable size_t expectCount_ = 0;
     mutable std::vector<Expect> expects_;
 };
+
+// An optional file-open word at the position: "truncate" (or "overwrite"), "append" or
+// "new-only" give Truncate, Append and NewOnly and are taken; otherwise NotSpecified. `found`,
+// when given, tells whether a word was taken.
+shared::IFile::OpenAction parseFileAttribute(const kelvor::IParse& parse,
+                                             kelvor::IParse::IMark* mark = nullptr,
+                                             bool* found = nullptr);
 
 class ParseTavi : public Parse {
 public:

@@ -147,8 +147,7 @@ QString InputItemFile::stateCommand(QStringList* files) const
         return QString();
     if (files)
         files->append(path_);
-    QString command = QStringLiteral("call ") +
-                      QString(Parse::convertToDelimited(IString(path_))) +
+    QString command = QStringLiteral("call ") + QString(Parse::convertToDelimited(IString(path_))) +
                       QStringLiteral(" line %1").arg(next_ + 1);
     if (echoSuppressed())
         command += QStringLiteral(" suppress");

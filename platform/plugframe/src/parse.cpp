@@ -27,19 +27,32 @@ __extension__ typedef __int128 Int128;
 const char* kindName(Parse::Kind kind)
 {
     switch (kind) {
-    case Parse::Kind::Keyword: return "keyword";
-    case Parse::Kind::Int: return "integer";
-    case Parse::Kind::UInt: return "non-negative integer";
-    case Parse::Kind::Long: return "integer";
-    case Parse::Kind::ULong: return "non-negative integer";
-    case Parse::Kind::Double: return "number";
-    case Parse::Kind::Bool: return "boolean (on or off)";
-    case Parse::Kind::String: return "text";
-    case Parse::Kind::Name: return "name";
-    case Parse::Kind::Vector2: return "vector (x,y)";
-    case Parse::Kind::Vector3: return "vector (x,y,z)";
-    case Parse::Kind::Filename: return "file name";
-    case Parse::Kind::Help: return "value";
+    case Parse::Kind::Keyword:
+        return "keyword";
+    case Parse::Kind::Int:
+        return "integer";
+    case Parse::Kind::UInt:
+        return "non-negative integer";
+    case Parse::Kind::Long:
+        return "integer";
+    case Parse::Kind::ULong:
+        return "non-negative integer";
+    case Parse::Kind::Double:
+        return "number";
+    case Parse::Kind::Bool:
+        return "boolean (on or off)";
+    case Parse::Kind::String:
+        return "text";
+    case Parse::Kind::Name:
+        return "name";
+    case Parse::Kind::Vector2:
+        return "vector (x,y)";
+    case Parse::Kind::Vector3:
+        return "vector (x,y,z)";
+    case Parse::Kind::Filename:
+        return "file name";
+    case Parse::Kind::Help:
+        return "value";
     }
     return "value";
 }
@@ -167,8 +180,8 @@ bool parseDouble(std::string_view s, double* value, bool* overflow)
     if (!digit)
         return false;
     double v = 0;
-    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v,
-                                           std::chars_format::general);
+    const auto [end, ec] =
+        std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
     if (end != body.data() + body.size())
         return false;
     if (ec == std::errc::result_out_of_range) {
@@ -301,8 +314,7 @@ bool Parse::addAllTokens(const QList<InputLine>& lines)
     return continued;
 }
 
-void Parse::tokenize(const QString& text, QList<QPair<int, int>>* extents,
-                     QStringList* texts) const
+void Parse::tokenize(const QString& text, QList<QPair<int, int>>* extents, QStringList* texts) const
 {
     std::vector<Token> tokens;
     tok_.split(text, 0, tokens);
@@ -459,8 +471,7 @@ void Parse::addHelp(const QString& text) const
 
 // Keywords.
 
-kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index,
-                                         IMark* mark) const
+kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
 {
     const int i = at(mark);
     const Token* t = tokenAt(i);
@@ -561,8 +572,7 @@ uint32_t Parse::toUInt(IMark* mark, uint32_t min, uint32_t max) const
     return v;
 }
 
-kelvor::IParse::RetCode Parse::isLong(int64_t* value, IMark* mark, int64_t min,
-                                      int64_t max) const
+kelvor::IParse::RetCode Parse::isLong(int64_t* value, IMark* mark, int64_t min, int64_t max) const
 {
     return readInteger<int64_t>(mark, Kind::Long, min, max, value);
 }
@@ -591,8 +601,7 @@ uint64_t Parse::toULong(IMark* mark, uint64_t min, uint64_t max) const
     return v;
 }
 
-kelvor::IParse::RetCode Parse::isDouble(double* value, IMark* mark, double min,
-                                        double max) const
+kelvor::IParse::RetCode Parse::isDouble(double* value, IMark* mark, double min, double max) const
 {
     const int i = at(mark);
     const Token* t = tokenAt(i);
@@ -864,11 +873,11 @@ void Parse::checkError(RetCode code, IMark* mark) const
     const Token* t = tokenAt(i);
     if (t && isHelpToken(*t))
         throw Exception(IString("help") + IString(helpText(mark)));
-    const Expect* last = (expectPos_ == i && expectCount_ > 0) ? &expects_[expectCount_ - 1]
-                                                               : nullptr;
+    const Expect* last =
+        (expectPos_ == i && expectCount_ > 0) ? &expects_[expectCount_ - 1] : nullptr;
     const bool keyword = !last || last->kind == Kind::Keyword;
-    const char* kind = !last ? "keyword"
-                             : (last->kind == Kind::Help ? last->what.c_str() : kindName(last->kind));
+    const char* kind =
+        !last ? "keyword" : (last->kind == Kind::Help ? last->what.c_str() : kindName(last->kind));
     if (!t) {
         const Token* previous = tokenAt(i - 1);
         if (previous)
@@ -889,8 +898,8 @@ void Parse::checkError(RetCode code, IMark* mark) const
         break;
     }
     if (last && last->range)
-        throw Exception("Value \"{}\" is out of range: expected {}{}.", t->text,
-                        withArticle(kind), last->bounds);
+        throw Exception("Value \"{}\" is out of range: expected {}{}.", t->text, withArticle(kind),
+                        last->bounds);
     if (keyword)
         throw Exception("Unrecognized keyword \"{}\".", t->text);
     throw Exception("\"{}\" is not a valid {}.", t->text, kind);
@@ -972,6 +981,21 @@ QString Parse::getSource() const
 bool Parse::interactiveSource() const
 {
     return !lines_.isEmpty() && lines_.front().interactive_;
+}
+
+shared::IFile::OpenAction parseFileAttribute(const kelvor::IParse& parse,
+                                             kelvor::IParse::IMark* mark, bool* found)
+{
+    uint32_t index = 0;
+    const bool matched =
+        parse.isKeyword("truncate overwrite,append,new-only", &index, mark) == kelvor::IParse::rcOK;
+    if (found)
+        *found = matched;
+    if (!matched)
+        return shared::IFile::NotSpecified;
+    static const shared::IFile::OpenAction actions[] = {
+        shared::IFile::Truncate, shared::IFile::Append, shared::IFile::NewOnly};
+    return actions[index - 1];
 }
 
 // ParseTavi.

@@ -25,7 +25,9 @@ public:
             --pending_;
             return 0;
         }
-        pending_ = u >= 0xF0 && u < 0xF8 ? 3 : (u >= 0xE0 && u < 0xF0 ? 2 : (u >= 0xC0 && u < 0xE0 ? 1 : 0));
+        pending_ = u >= 0xF0 && u < 0xF8
+                       ? 3
+                       : (u >= 0xE0 && u < 0xF0 ? 2 : (u >= 0xC0 && u < 0xE0 ? 1 : 0));
         return pending_ == 3 ? 2 : 1;
     }
 

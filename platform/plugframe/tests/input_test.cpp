@@ -67,7 +67,8 @@ TEST_F(InputTest, FileItemsNumberLinesAndStartAtLinesOrLabels)
     EXPECT_EQ(message([&] { InputItemFile item(path, 0, QStringLiteral("nope")); }),
               "Label \"nope\" not found in data file \"" + path.toStdString() + "\".");
     EXPECT_EQ(message([&] { InputItemFile item(path, 6); }),
-              "Data file \"" + path.toStdString() + "\" has 5 lines; it cannot be read from line 7.");
+              "Data file \"" + path.toStdString() +
+                  "\" has 5 lines; it cannot be read from line 7.");
     const QString missing = dir_.filePath(QStringLiteral("missing.dat"));
     EXPECT_EQ(message([&] { InputItemFile item(missing); }),
               "Unable to open data file \"" + missing.toStdString() + "\".");
@@ -80,15 +81,16 @@ TEST_F(InputTest, StackReadsTheTopItemFirstAndAnnouncesEachItemOnce)
     } receiver;
     {
         InputStack stack;
-        stack.pushSignal_.connect(&receiver, [&](const char* type, const QString& name, bool start) {
-            notices.push_back(std::string("push ") + type + " " + name.toStdString() +
-                              (start ? " start" : ""));
-        });
+        stack.pushSignal_.connect(
+            &receiver, [&](const char* type, const QString& name, bool start) {
+                notices.push_back(std::string("push ") + type + " " + name.toStdString() +
+                                  (start ? " start" : ""));
+            });
         stack.popSignal_.connect(&receiver, [&](const char* type, const QString& name) {
             notices.push_back(std::string("pop ") + type + " " + name.toStdString());
         });
-        stack.push(new InputItemStringList(QStringList{QStringLiteral("one"), QStringLiteral("two")},
-                                           QStringLiteral("Outer")));
+        stack.push(new InputItemStringList(
+            QStringList{QStringLiteral("one"), QStringLiteral("two")}, QStringLiteral("Outer")));
         stack.push(new InputItemStringList(QStringList{QStringLiteral("inner")},
                                            QStringLiteral("Inner"), 5));
         InputContext c;
@@ -99,7 +101,8 @@ TEST_F(InputTest, StackReadsTheTopItemFirstAndAnnouncesEachItemOnce)
         EXPECT_EQ(stack.getInput(c).text_, QStringLiteral("one"));
         EXPECT_EQ(stack.size(), 1);
         EXPECT_EQ(stack.getInput(c).text_, QStringLiteral("two"));
-        stack.push(new InputItemStringList(QStringList{QStringLiteral("left")}, QStringLiteral("Left")));
+        stack.push(
+            new InputItemStringList(QStringList{QStringLiteral("left")}, QStringLiteral("Left")));
         EXPECT_EQ(stack.getInput(c).text_, QStringLiteral("left"));
         // The rest goes with the stack.
     }
@@ -132,13 +135,13 @@ TEST_F(InputTest, EchoShowsFileLinesWithTheMailPasswordMasked)
 {
     std::vector<QString> echoed;
     InputStack stack;
-    stack.setEcho([&](const QString& prompt, const QString& text) { echoed.push_back(prompt + text); });
-    const QString path = write(QStringLiteral("m.dat"),
-                               "program mail password secret ; c\n"
-                               "mail pass 'two words'\n"
-                               "prog mail &\n"
-                               "  password hidden\n"
-                               "model new\n");
+    stack.setEcho(
+        [&](const QString& prompt, const QString& text) { echoed.push_back(prompt + text); });
+    const QString path = write(QStringLiteral("m.dat"), "program mail password secret ; c\n"
+                                                        "mail pass 'two words'\n"
+                                                        "prog mail &\n"
+                                                        "  password hidden\n"
+                                                        "model new\n");
     stack.push(new InputItemFile(path));
     InputContext c;
     c.prompt_ = QStringLiteral("zorv3d>");
@@ -156,7 +159,8 @@ TEST_F(InputTest, EchoShowsFileLinesWithTheMailPasswordMasked)
     stack.push(new InputItemFile(path));
     stack.suppressEcho();
     stack.getInput(c);
-    InputItemStringList* typed = new InputItemStringList(QStringList{QStringLiteral("x")}, QStringLiteral("K"));
+    InputItemStringList* typed =
+        new InputItemStringList(QStringList{QStringLiteral("x")}, QStringLiteral("K"));
     typed->interactive(true);
     stack.push(typed);
     stack.getInput(c);
@@ -217,6 +221,25 @@ TEST_F(InputTest, StateCommandRecreatesTheFilesBeingRead)
     EXPECT_EQ(stack.currentInputDirectory(), QFileInfo(b).absolutePath());
     InputStack none;
     EXPECT_EQ(none.currentInputDirectory(), QDir::currentPath());
+}
+
+TEST_F(InputTest, PlaybackItemsReadUntilTheirSourceEnds)
+{
+    int n = 0;
+    InputStack stack;
+    stack.push(new InputItemPlayback([&n](InputLine* l) {
+        if (n == 2)
+            return false;
+        ++n;
+        *l = InputLine(QStringLiteral("line %1").arg(n), QStringLiteral("record"), uint32_t(n),
+                       false, false);
+        return true;
+    }));
+    EXPECT_STREQ(stack.current()->type(), "playback");
+    EXPECT_EQ(stack.getInput(InputContext()).text_, QStringLiteral("line 1"));
+    EXPECT_EQ(stack.getInput(InputContext()).text_, QStringLiteral("line 2"));
+    EXPECT_TRUE(stack.getInput(InputContext()).text_.isEmpty());
+    EXPECT_EQ(stack.current(), nullptr);
 }
 
 } // namespace

@@ -59,7 +59,9 @@ TEST(KeywordTable, EntriesSynonymsHiddenFormsAndAbbreviations)
         {"named-range --filter range", "named", 1},
         {"equals,greater >,less <,oneof", "<", 3},
         // Beyond ASCII, case is folded.
-        {"gr\xC3\xB6\xC3\x9F" "e,x", "GR\xC3\x96", 1},
+        {"gr\xC3\xB6\xC3\x9F"
+         "e,x",
+         "GR\xC3\x96", 1},
         {"call", "", 0},
         {"", "call", 0},
         {"-", "-", 1},
@@ -91,11 +93,11 @@ TEST(KeywordMatch, CaretElseCapitalsElseWholeWord)
         bool ok;
     };
     const M cases[] = {
-        {"mod^el", "mod", true},   {"mod^el", "MODEL", true}, {"mod^el", "mo", false},
-        {"mod^el", "modelx", false}, {"MODel", "mod", true},   {"MODel", "mo", false},
-        {"MODel", "model", true},  {"range", "ran", false},   {"range", "Range", true},
-        {"RANGE", "rang", false},  {"aBc", "ab", true},       {"aBc", "a", false},
-        {"X-Vel", "x", true},      {"X-Vel", "x-ve", true},   {"tit^le", "tit", true},
+        {"mod^el", "mod", true},     {"mod^el", "MODEL", true},     {"mod^el", "mo", false},
+        {"mod^el", "modelx", false}, {"MODel", "mod", true},        {"MODel", "mo", false},
+        {"MODel", "model", true},    {"range", "ran", false},       {"range", "Range", true},
+        {"RANGE", "rang", false},    {"aBc", "ab", true},           {"aBc", "a", false},
+        {"X-Vel", "x", true},        {"X-Vel", "x-ve", true},       {"tit^le", "tit", true},
         {"heading^", "head", false}, {"heading^", "heading", true}, {"mod^el", "", false},
     };
     for (const M& c : cases)

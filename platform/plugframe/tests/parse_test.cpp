@@ -12,8 +12,8 @@
 
 namespace {
 
-using kelvor::IParse;
 using kelvor::InputLine;
+using kelvor::IParse;
 using kelvorxd::Parse;
 
 InputLine line(const QString& text, uint32_t n = 1)
@@ -48,49 +48,76 @@ TEST(Parse, ReadersRespectBoundsAndFailedReadsMoveNothing)
         EXPECT_EQ(p.getTokenIndex(), rc == IParse::rcOK ? 1 : 0) << text;
     };
     int i = 0;
-    for (const Case& c : {Case{"5", IParse::rcOK}, Case{"10", IParse::rcOK}, Case{"0", IParse::rcRange},
-                          Case{"11", IParse::rcRange}, Case{"x", IParse::rcBad},
-                          Case{"1.5", IParse::rcBad}, Case{"1e3", IParse::rcBad},
-                          Case{"'5'", IParse::rcBad}, Case{"", IParse::rcMiss}})
-        check(c.text, [&] { return p.isInt(&i, nullptr, 1, 10); }, c.rc);
+    for (const Case& c :
+         {Case{"5", IParse::rcOK}, Case{"10", IParse::rcOK}, Case{"0", IParse::rcRange},
+          Case{"11", IParse::rcRange}, Case{"x", IParse::rcBad}, Case{"1.5", IParse::rcBad},
+          Case{"1e3", IParse::rcBad}, Case{"'5'", IParse::rcBad}, Case{"", IParse::rcMiss}})
+        check(
+            c.text, [&] { return p.isInt(&i, nullptr, 1, 10); }, c.rc);
     uint32_t u = 0;
-    check("-1", [&] { return p.isUInt(&u); }, IParse::rcRange);
-    check("4294967295", [&] { return p.isUInt(&u); }, IParse::rcOK);
-    check("4294967296", [&] { return p.isUInt(&u); }, IParse::rcRange);
+    check(
+        "-1", [&] { return p.isUInt(&u); }, IParse::rcRange);
+    check(
+        "4294967295", [&] { return p.isUInt(&u); }, IParse::rcOK);
+    check(
+        "4294967296", [&] { return p.isUInt(&u); }, IParse::rcRange);
     int64_t l = 0;
-    check("-9223372036854775808", [&] { return p.isLong(&l); }, IParse::rcOK);
-    check("99999999999999999999", [&] { return p.isLong(&l); }, IParse::rcRange);
+    check(
+        "-9223372036854775808", [&] { return p.isLong(&l); }, IParse::rcOK);
+    check(
+        "99999999999999999999", [&] { return p.isLong(&l); }, IParse::rcRange);
     uint64_t ul = 0;
-    check("18446744073709551615", [&] { return p.isULong(&ul, nullptr, 1); }, IParse::rcOK);
+    check(
+        "18446744073709551615", [&] { return p.isULong(&ul, nullptr, 1); }, IParse::rcOK);
     EXPECT_EQ(ul, UINT64_MAX);
-    check("0", [&] { return p.isULong(&ul, nullptr, 1); }, IParse::rcRange);
+    check(
+        "0", [&] { return p.isULong(&ul, nullptr, 1); }, IParse::rcRange);
     double d = 0;
-    check("-.5", [&] { return p.isDouble(&d, nullptr, -1, 1); }, IParse::rcOK);
+    check(
+        "-.5", [&] { return p.isDouble(&d, nullptr, -1, 1); }, IParse::rcOK);
     EXPECT_EQ(d, -0.5);
-    check("1e-3", [&] { return p.isDouble(&d); }, IParse::rcOK);
-    check("+2.5E2", [&] { return p.isDouble(&d); }, IParse::rcOK);
+    check(
+        "1e-3", [&] { return p.isDouble(&d); }, IParse::rcOK);
+    check(
+        "+2.5E2", [&] { return p.isDouble(&d); }, IParse::rcOK);
     EXPECT_EQ(d, 250.0);
-    check("1e999", [&] { return p.isDouble(&d); }, IParse::rcRange);
-    check("1e-999", [&] { return p.isDouble(&d); }, IParse::rcOK);
-    check("inf", [&] { return p.isDouble(&d); }, IParse::rcBad);
-    check("nan", [&] { return p.isDouble(&d); }, IParse::rcBad);
-    check("0x10", [&] { return p.isDouble(&d); }, IParse::rcBad);
-    check("2", [&] { return p.isDouble(&d, nullptr, 0, 1); }, IParse::rcRange);
+    check(
+        "1e999", [&] { return p.isDouble(&d); }, IParse::rcRange);
+    check(
+        "1e-999", [&] { return p.isDouble(&d); }, IParse::rcOK);
+    check(
+        "inf", [&] { return p.isDouble(&d); }, IParse::rcBad);
+    check(
+        "nan", [&] { return p.isDouble(&d); }, IParse::rcBad);
+    check(
+        "0x10", [&] { return p.isDouble(&d); }, IParse::rcBad);
+    check(
+        "2", [&] { return p.isDouble(&d, nullptr, 0, 1); }, IParse::rcRange);
     bool b = true;
-    check("OFF", [&] { return p.isBool(&b); }, IParse::rcOK);
+    check(
+        "OFF", [&] { return p.isBool(&b); }, IParse::rcOK);
     EXPECT_FALSE(b);
-    check("yes", [&] { return p.isBool(&b); }, IParse::rcOK);
+    check(
+        "yes", [&] { return p.isBool(&b); }, IParse::rcOK);
     EXPECT_TRUE(b);
-    check("o", [&] { return p.isBool(&b); }, IParse::rcBad);
+    check(
+        "o", [&] { return p.isBool(&b); }, IParse::rcBad);
     QString s;
-    check("'a b'", [&] { return p.isName(&s); }, IParse::rcOK);
+    check(
+        "'a b'", [&] { return p.isName(&s); }, IParse::rcOK);
     EXPECT_EQ(s, QStringLiteral("a b"));
-    check("bare", [&] { return p.isName(&s); }, IParse::rcBad);
-    check("''", [&] { return p.isName(&s); }, IParse::rcBad);
-    check("''", [&] { return p.isString(&s); }, IParse::rcOK);
-    check("'open", [&] { return p.isString(&s); }, IParse::rcBad);
-    check("bare", [&] { return p.isString(&s, nullptr, false); }, IParse::rcBad);
-    check("?", [&] { return p.isString(&s); }, IParse::rcBad);
+    check(
+        "bare", [&] { return p.isName(&s); }, IParse::rcBad);
+    check(
+        "''", [&] { return p.isName(&s); }, IParse::rcBad);
+    check(
+        "''", [&] { return p.isString(&s); }, IParse::rcOK);
+    check(
+        "'open", [&] { return p.isString(&s); }, IParse::rcBad);
+    check(
+        "bare", [&] { return p.isString(&s, nullptr, false); }, IParse::rcBad);
+    check(
+        "?", [&] { return p.isString(&s); }, IParse::rcBad);
 }
 
 TEST(Parse, MarksReadOnTheirOwn)
@@ -129,23 +156,62 @@ TEST(Parse, StandardErrorTexts)
         const char* message;
     };
     const Case cases[] = {
-        {"call line 0", [](const Parse& p) { p.increment(); p.increment(); p.toInt(nullptr, 1, 2147483647); },
+        {"call line 0",
+         [](const Parse& p) {
+             p.increment();
+             p.increment();
+             p.toInt(nullptr, 1, 2147483647);
+         },
          "Value \"0\" is out of range: expected an integer of at least 1."},
-        {"x 11", [](const Parse& p) { p.increment(); p.toInt(nullptr, 1, 10); },
+        {"x 11",
+         [](const Parse& p) {
+             p.increment();
+             p.toInt(nullptr, 1, 10);
+         },
          "Value \"11\" is out of range: expected an integer from 1 to 10."},
-        {"call line", [](const Parse& p) { p.increment(); p.increment(); p.toInt(); },
+        {"call line",
+         [](const Parse& p) {
+             p.increment();
+             p.increment();
+             p.toInt();
+         },
          "Missing integer after \"line\"."},
-        {"line x", [](const Parse& p) { p.increment(); p.toInt(); }, "\"x\" is not a valid integer."},
-        {"foo", [](const Parse& p) { p.isKeyword("model,program"); p.checkError(IParse::rcBad); },
+        {"line x",
+         [](const Parse& p) {
+             p.increment();
+             p.toInt();
+         },
+         "\"x\" is not a valid integer."},
+        {"foo",
+         [](const Parse& p) {
+             p.isKeyword("model,program");
+             p.checkError(IParse::rcBad);
+         },
          "Unrecognized keyword \"foo\"."},
-        {"model qqq", [](const Parse& p) { p.increment(); p.checkError(IParse::rcExtra); },
+        {"model qqq",
+         [](const Parse& p) {
+             p.increment();
+             p.checkError(IParse::rcExtra);
+         },
          "Unexpected word \"qqq\"."},
-        {"model", [](const Parse& p) { p.increment(); p.toKeyword("new,save"); },
+        {"model",
+         [](const Parse& p) {
+             p.increment();
+             p.toKeyword("new,save");
+         },
          "Missing keyword after \"model\"."},
         {"", [](const Parse& p) { p.toKeyword("new,save"); }, "Missing keyword."},
-        {"echo maybe x", [](const Parse& p) { p.increment(); p.toDVect3(); },
+        {"echo maybe x",
+         [](const Parse& p) {
+             p.increment();
+             p.toDVect3();
+         },
          "\"maybe\" is not a valid vector (x,y,z)."},
-        {"call", [](const Parse& p) { p.increment(); p.toFilename("dat"); },
+        {"call",
+         [](const Parse& p) {
+             p.increment();
+             p.toFilename("dat");
+         },
          "Missing file name after \"call\"."},
     };
     for (const Case& c : cases) {
@@ -189,9 +255,12 @@ TEST(Parse, FileNamesGetTheirDefaultExtension)
         const char* name;
     };
     const Case cases[] = {
-        {"run", false, "run.dat"},      {"run", true, "run.edat"},
-        {"run.txt", true, "run.txt"},   {"'my file'", false, "my file.dat"},
-        {"dir.d/run", false, "dir.d/run.dat"}, {"gone", true, "gone.dat"},
+        {"run", false, "run.dat"},
+        {"run", true, "run.edat"},
+        {"run.txt", true, "run.txt"},
+        {"'my file'", false, "my file.dat"},
+        {"dir.d/run", false, "dir.d/run.dat"},
+        {"gone", true, "gone.dat"},
     };
     for (const Case& c : cases) {
         Parse p(line(QString::fromUtf8(c.text)));
@@ -297,6 +366,31 @@ TEST(Parse, EmptyLineHasItsPositionAndTypes)
     EXPECT_EQ(p.getType(), kelvorxd::ParseTavi::type_);
     EXPECT_NE(kelvorxd::ParseTavi::type_, Parse::type_);
     EXPECT_EQ(p.getTokenExtent(), IVect2(0, -1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Parse, FileAttributesAreOptional)
+{
+    struct Case {
+        const char* text;
+        shared::IFile::OpenAction action;
+        bool found;
+    };
+    const Case cases[] = {
+        {"append", shared::IFile::Append, true},       {"over", shared::IFile::Truncate, true},
+        {"truncate", shared::IFile::Truncate, true},   {"new", shared::IFile::NewOnly, true},
+        {"other", shared::IFile::NotSpecified, false}, {"", shared::IFile::NotSpecified, false},
+    };
+    for (const Case& c : cases) {
+        Parse p(line(QString::fromUtf8(c.text)));
+        bool found = !c.found;
+        EXPECT_EQ(kelvorxd::parseFileAttribute(p, nullptr, &found), c.action) << c.text;
+        EXPECT_EQ(found, c.found) << c.text;
+        EXPECT_EQ(p.getTokenIndex(), c.found ? 1 : 0) << c.text;
+    }
 }
 
 } // namespace

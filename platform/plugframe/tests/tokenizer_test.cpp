@@ -32,8 +32,8 @@ TEST(Tokenizer, ColumnsSkippedDelimitersAndComment)
 {
     Tokenizer t;
     std::string trailing;
-    const auto tokens = split(t, QStringLiteral("model gravity=(0, 0,-10) ; comment"), nullptr,
-                              &trailing);
+    const auto tokens =
+        split(t, QStringLiteral("model gravity=(0, 0,-10) ; comment"), nullptr, &trailing);
     ASSERT_EQ(texts(tokens), (std::vector<std::string>{"model", "gravity", "0", "0", "-10"}));
     EXPECT_EQ(tokens[0].first, 0);
     EXPECT_EQ(tokens[0].last, 4);

@@ -60,7 +60,8 @@ void Output::parsedCommand(const char* what, kelvor::IParse& parse)
         std::unique_ptr<kelvor::IParse::IMark> mark(parse.createMark(i));
         words << QString(parse.getToken(mark.get()));
     }
-    printer_.line(QStringLiteral("[host] %1 command: %2").arg(QLatin1String(what), words.join(' ')));
+    printer_.line(
+        QStringLiteral("[host] %1 command: %2").arg(QLatin1String(what), words.join(' ')));
 }
 
 void Output::interfacePlotCommand(kelvor::IParse& parse)
@@ -83,7 +84,8 @@ void Output::displayHelpFile(const QString& path, const QString&, int, const QSt
 kelvor::InputLine Input::getInput(const kelvor::InputContext& context)
 {
     if (answers_.lines.empty()) {
-        printer_.line(QStringLiteral("[host] no input left for \"%1\"; quitting").arg(context.prompt_));
+        printer_.line(
+            QStringLiteral("[host] no input left for \"%1\"; quitting").arg(context.prompt_));
         throw QuitException();
     }
     const QString text = context.starting_ + answers_.lines.front();
@@ -102,8 +104,8 @@ int Input::getKey()
     return key;
 }
 
-uint32_t Input::prompt(const QString& message, const QString& options, const QString&,
-                       uint32_t, uint32_t cancel)
+uint32_t Input::prompt(const QString& message, const QString& options, const QString&, uint32_t,
+                       uint32_t cancel)
 {
     uint32_t answer = cancel;
     const QStringList names = options.split(QLatin1Char(','));
@@ -111,9 +113,8 @@ uint32_t Input::prompt(const QString& message, const QString& options, const QSt
         answer = answers_.prompts.front();
         answers_.prompts.pop_front();
     }
-    const QString chosen = answer >= 1 && answer <= uint32_t(names.size())
-                               ? names[int(answer) - 1]
-                               : QStringLiteral("?");
+    const QString chosen = answer >= 1 && answer <= uint32_t(names.size()) ? names[int(answer) - 1]
+                                                                           : QStringLiteral("?");
     printer_.line(QStringLiteral("[host] prompt: %1 (%2) -> %3 %4")
                       .arg(message, options)
                       .arg(answer)

@@ -47,9 +47,10 @@ struct Options {
 
 int usage(const char* why)
 {
-    std::fprintf(stderr, "enginehost: %s\nusage: enginehost --engine NAME --major N [--minor N] "
-                         "[--library PATTERN] [--key KEY] [--auto-test] [--strip-cwd] "
-                         "[--no-echo] [SCRIPT | -]\n",
+    std::fprintf(stderr,
+                 "enginehost: %s\nusage: enginehost --engine NAME --major N [--minor N] "
+                 "[--library PATTERN] [--key KEY] [--auto-test] [--strip-cwd] "
+                 "[--no-echo] [SCRIPT | -]\n",
                  why);
     return 2;
 }

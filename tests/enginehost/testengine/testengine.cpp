@@ -30,9 +30,9 @@
 
 namespace {
 
-using kelvor::IParse;
 using kelvor::InputContext;
 using kelvor::InputLine;
+using kelvor::IParse;
 using kelvorxd::InputStack;
 using kelvorxd::Parse;
 
@@ -65,7 +65,7 @@ public:
     void* findInterface(const QString& name) override
     {
         return name == QLatin1String(typeid(kelvor::IKernel).name()) ? static_cast<IKernel*>(this)
-                                                                      : nullptr;
+                                                                     : nullptr;
     }
     const void* findInterface(const QString& name) const override
     {
@@ -133,8 +133,7 @@ public:
         p->addTokens(InputLine(text, QStringLiteral("Command Line"), 1, false, false));
         return p;
     }
-    bool readSaveFileInfo(shared::Stream&, kelvor::IInputRecord::FileDataSet*,
-                          StringList*) override
+    bool readSaveFileInfo(shared::Stream&, kelvor::IInputRecord::FileDataSet*, StringList*) override
     {
         return false;
     }
@@ -336,8 +335,8 @@ void TestEngine::dispatch(Parse& p, InputStack& stack)
         output_->information(QStringLiteral("file %1").arg(p.toFilename("dat edat")));
         break;
     case 11: {
-        const uint32_t answer = input_->prompt(QStringLiteral("Continue?"), QStringLiteral("Yes,No"),
-                                               QStringLiteral("yn"), 1, 2);
+        const uint32_t answer = input_->prompt(
+            QStringLiteral("Continue?"), QStringLiteral("Yes,No"), QStringLiteral("yn"), 1, 2);
         output_->information(QStringLiteral("answer %1").arg(answer));
         break;
     }
@@ -349,7 +348,8 @@ void TestEngine::dispatch(Parse& p, InputStack& stack)
         break;
     }
     case 13:
-        stack.push(new kelvorxd::InputItemKeyboard(true, kelvorxd::InputItemKeyboard::pausedPrompt));
+        stack.push(
+            new kelvorxd::InputItemKeyboard(true, kelvorxd::InputItemKeyboard::pausedPrompt));
         text(QStringLiteral("Type 'continue' to resume processing\n"));
         break;
     case 14:
