@@ -219,7 +219,8 @@ void BM_MapFind(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * N);
 }
 
-// Erase every object, in random order (the objects go back to the pool, not deleted).
+// Erase every object, in random order (the objects go back to the pool, not deleted). Each
+// variant is handed the object and reads its ID.
 
 void BM_ContainerErase(benchmark::State& state)
 {
@@ -249,7 +250,7 @@ void BM_VectorErase(benchmark::State& state)
             v.insert(p.ids[i], p.objects[i].get());
         state.ResumeTiming();
         for (std::uint64_t k : p.order)
-            v.erase(p.ids[k]);
+            v.erase(p.objects[k]->getID());
         benchmark::DoNotOptimize(v.byId.data());
     }
     state.SetItemsProcessed(state.iterations() * N);
@@ -265,7 +266,7 @@ void BM_MapErase(benchmark::State& state)
             m->emplace(p.ids[i], p.objects[i].get());
         state.ResumeTiming();
         for (std::uint64_t k : p.order)
-            m->erase(p.ids[k]);
+            m->erase(p.objects[k]->getID());
         state.PauseTiming();
         m.reset();
         state.ResumeTiming();
