@@ -135,28 +135,28 @@ inline void ConnectorBase::clearAll() noexcept
             lock_.unlock();
             return;
         }
-        SignalList signals;
+        SignalList listened;
         for (const auto& c : connections_)
-            signals.push_back(c.first);
-        std::sort(signals.begin(), signals.end(), std::less<const SignalBase*>());
-        signals.clip(static_cast<SignalList::size_type>(
-            std::unique(signals.begin(), signals.end()) - signals.begin()));
+            listened.push_back(c.first);
+        std::sort(listened.begin(), listened.end(), std::less<const SignalBase*>());
+        listened.clip(static_cast<SignalList::size_type>(
+            std::unique(listened.begin(), listened.end()) - listened.begin()));
 
         SignalList::size_type locked = 0;
-        while (locked < signals.size() && signals[locked]->tryLockForReceiver())
+        while (locked < listened.size() && listened[locked]->tryLockForReceiver())
             ++locked;
-        if (locked < signals.size()) {
+        if (locked < listened.size()) {
             while (locked > 0)
-                signals[--locked]->unlockForReceiver();
+                listened[--locked]->unlockForReceiver();
             lock_.unlock();
             std::this_thread::yield();
             continue;
         }
         connections_.clear();
         lock_.unlock();
-        for (const SignalBase* s : signals)
+        for (const SignalBase* s : listened)
             const_cast<SignalBase*>(s)->remove(this, false);
-        for (const SignalBase* s : signals)
+        for (const SignalBase* s : listened)
             s->unlockForReceiver();
     }
 }
