@@ -1,0 +1,171 @@
+// The weak-plane mix-in: the three forms of one plane orientation kept consistent.
+#include "models/base/modelweakplanetype.h"
+
+#include "models/src/modelutil.h"
+
+#include "base/src/orientation.h"
+
+namespace models {
+
+ModelWeakplaneType::ModelWeakplaneType()
+{
+    norma_.set_norm(DVect3(0.0, 0.0, 0.0));
+}
+
+base::Property ModelWeakplaneType::getProperty(std::uint32_t index) const
+{
+    const DVect3& n = norma_.norm();
+#if KELVOR_DIM == 3
+    switch (index) {
+    case 1:
+        return dip_;
+    case 2:
+        return dd_;
+    case 3:
+        return n.x();
+    case 4:
+        return n.y();
+    case 5:
+        return n.z();
+    case 6:
+        return n;
+    case 7:
+        return angle_;
+    default:
+        return 0.0;
+    }
+#else
+    switch (index) {
+    case 1:
+        return n.x();
+    case 2:
+        return n.y();
+    case 3:
+        return DVect2(n.x(), n.y());
+    case 4:
+        return angle_;
+    default:
+        return 0.0;
+    }
+#endif
+}
+
+void ModelWeakplaneType::setProperty(std::uint32_t index, const base::Property& p,
+                                     std::uint32_t restoreVersion)
+{
+#if KELVOR_DIM == 3
+    switch (index) {
+    case 1:
+        dip_ = p.to<double>();
+        if (!restoreVersion)
+            setDip(dip_);
+        break;
+    case 2:
+        dd_ = p.to<double>();
+        if (!restoreVersion)
+            setDd(dd_);
+        break;
+    case 3:
+        setNx(p.to<double>());
+        break;
+    case 4:
+        setNy(p.to<double>());
+        break;
+    case 5:
+        setNz(p.to<double>());
+        break;
+    case 6:
+        setNorm(p.to<DVect3>().unit()); // a zero vector stays zero
+        break;
+    case 7:
+        angle_ = p.to<double>();
+        if (!restoreVersion)
+            setAngle(angle_);
+        break;
+    default:
+        break;
+    }
+#else
+    switch (index) {
+    case 1:
+        setNx(p.to<double>());
+        break;
+    case 2:
+        setNy(p.to<double>());
+        break;
+    case 3:
+        setNorm(p.to<DVect2>().unit()); // a zero vector stays zero
+        break;
+    case 4:
+        angle_ = p.to<double>();
+        if (!restoreVersion)
+            setAngle(angle_);
+        break;
+    default:
+        break;
+    }
+#endif
+}
+
+void ModelWeakplaneType::setDip(const double& dip)
+{
+    norma_.set_norm(Orientation3::getNormFromDipDD(dip * degrad, dd_ * degrad));
+    angle_ = Orientation3::getJointAngleFromNorm(norma_.norm()) / degrad;
+}
+
+void ModelWeakplaneType::setDd(const double& dd)
+{
+    norma_.set_norm(Orientation3::getNormFromDipDD(dip_ * degrad, dd * degrad));
+    angle_ = Orientation3::getJointAngleFromNorm(norma_.norm()) / degrad;
+}
+
+void ModelWeakplaneType::fromNormal()
+{
+    const DVect2 dipdd = Orientation3::getDipDDFromNorm(norma_.norm());
+    dip_ = dipdd.x() / degrad;
+    dd_ = dipdd.y() / degrad;
+    angle_ = Orientation3::getJointAngleFromNorm(norma_.norm()) / degrad;
+}
+
+void ModelWeakplaneType::setNx(const double& nx)
+{
+    DVect3 n = norma_.norm();
+    n.rx() = nx;
+    norma_.set_norm(n);
+    fromNormal();
+}
+
+void ModelWeakplaneType::setNy(const double& ny)
+{
+    DVect3 n = norma_.norm();
+    n.ry() = ny;
+    norma_.set_norm(n);
+    fromNormal();
+}
+
+void ModelWeakplaneType::setNz(const double& nz)
+{
+    DVect3 n = norma_.norm();
+    n.rz() = nz;
+    norma_.set_norm(n);
+    fromNormal();
+}
+
+void ModelWeakplaneType::setNorm(const NormVect& norm)
+{
+#if KELVOR_DIM == 3
+    norma_.set_norm(norm);
+#else
+    norma_.set_norm(DVect3(norm.x(), norm.y(), 0.0));
+#endif
+    fromNormal();
+}
+
+void ModelWeakplaneType::setAngle(const double& ang)
+{
+    dd_ = ang > 0.0 ? 180.0 - ang : -ang;
+    dip_ = 90.0;
+    norma_.set_norm(Orientation3::getNormFromDipDD(1.5707963267948966, dd_ * degrad));
+}
+
+} // namespace models
