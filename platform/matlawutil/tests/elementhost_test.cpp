@@ -3,8 +3,12 @@
 // and the zone queries.
 #include "matlawutil/host/elementhost.h"
 
+#include "matlawutil/host/allocations.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -204,6 +208,20 @@ TEST(HostState, TablesAndQueries)
     z.fmUtility[3] = 1.5;
     EXPECT_EQ(z.getFMUtility(3), 1.5);
     EXPECT_EQ(z.getFMUtility(4), 0.0);
+}
+
+TEST(AllocationCount, CountsThisThreadInsideTheScope)
+{
+    std::vector<int>* before = new std::vector<int>(3);
+    AllocationCount count;
+    EXPECT_EQ(count.allocations(), 0u);
+    std::vector<int> v(10);
+    auto* aligned = new (std::align_val_t(64)) double[4];
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0u);
+    ::operator delete[](aligned, std::align_val_t(64));
+    EXPECT_EQ(count.allocations(), 2u);
+    delete before;
+    EXPECT_EQ(count.allocations(), 2u) << "freeing is not counted";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // conditions, modulus reduction, re-initialisation, and the common interface.
 #include "models/elastic/modelelastic.h"
 
+#include "matlawutil/host/allocations.h"
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 #include "models/null/modelnull.h"
@@ -235,6 +236,25 @@ TEST(Elastic, CloneCopyAndAssignment)
     const models::ModelNull null(0);
     EXPECT_THROW(d.copy(&null), std::runtime_error);
     EXPECT_EQ(d.getShearModulus(), 3.0);
+}
+
+TEST(Elastic, RunAllocatesNothing)
+{
+    ModelElastic m(0);
+    m.setProperty(3, E, 0);
+    m.setProperty(4, v, 0);
+    HostState z;
+    z.stnE_ = SymTensor(1e-6, -1e-6, 0, 1e-6);
+    AllocationCount count;
+    for (State::CondType c : {State::D3, State::D2, State::D1}) {
+        z.condition_ = c;
+        m.setValid(0); // each condition initialises inside the counted stretch
+        for (int i = 0; i < 100; ++i) {
+            z.modulus_reduction_factor_ = i % 2 ? 0.5 : 0.0;
+            m.run(KELVOR_DIM, &z);
+        }
+    }
+    EXPECT_EQ(count.allocations(), 0u);
 }
 
 } // namespace
