@@ -1,0 +1,30 @@
+// The engine's build identity: its code name, versions, dimension and key, chosen by the
+// build's dimension. The key names the engine library file (lib + key + ".so"), and is the
+// identity's registry string and the settings application name.
+#pragma once
+
+#ifndef KELVOR_DIM
+#error "buildinfo.h is compiled per dimension"
+#endif
+
+#include <cstdint>
+
+namespace kelvorxd::buildinfo {
+
+inline constexpr uint32_t majorVersion = 900;
+inline constexpr uint32_t minorVersion = 184;
+inline constexpr uint8_t dimension = KELVOR_DIM;
+
+#if KELVOR_DIM == 3
+inline constexpr char engineName[] = "zorv3d";
+inline constexpr char enginePrompt[] = "zorv3d>";
+inline constexpr char engineKey[] = "axkh7b379";
+#elif KELVOR_DIM == 2
+inline constexpr char engineName[] = "zorv2d";
+inline constexpr char enginePrompt[] = "zorv2d>";
+inline constexpr char engineKey[] = "zorv2d900";
+#else
+#error "KELVOR_DIM must be 3 or 2"
+#endif
+
+} // namespace kelvorxd::buildinfo

@@ -1,0 +1,742 @@
+// The kernel: binding, factories, the command loop and dispatch, model hooks, and the
+// operations that stand for command families not in this build.
+#include "kernel/src/kernel.h"
+
+#include "base/src/baseexception.h"
+#include "kernel/src/buildinfo.h"
+#include "kernel/interface/ikerneloutput.h"
+#include "plugframe/include/inputitem.h"
+#include "plugframe/include/inputstack.h"
+#include "plugframe/include/parse.h"
+#include "utility/interface/itextoutput.h"
+#include "utility/src/poll.h"
+#include "utility/src/thing.h"
+#include "werk/include/interruptexception.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+
+#include <new>
+
+namespace kelvorxd {
+
+namespace {
+
+const QString whilePattern = QStringLiteral("\n    While processing line %1 of source %2.");
+
+QString whileFrom(const QList<kelvor::InputLine>& lines)
+{
+    if (lines.isEmpty())
+        return QString();
+    return whilePattern.arg(lines.front().line_).arg(lines.front().source_);
+}
+
+#if KELVOR_DIM == 3
+constexpr const char* testDirectory1 = "../../common/kernel/test3d";
+constexpr const char* testDirectory2 = "../../test3d";
+#else
+constexpr const char* testDirectory1 = "../../common/kernel/test2d";
+constexpr const char* testDirectory2 = "../../test2d";
+#endif
+
+} // namespace
+
+Kernel* Kernel::global_ = nullptr;
+
+Kernel::ParseStack::ParseStack() = default;
+Kernel::ParseStack::~ParseStack() = default;
+Kernel::ParseStack::ParseStack(ParseStack&&) noexcept = default;
+Kernel::ParseStack& Kernel::ParseStack::operator=(ParseStack&&) noexcept = default;
+
+Kernel::Kernel(kelvor::IKernelInput* input) : KernelInput(input)
+{
+    global_ = this;
+    addTestDirectory(testDirectory1);
+    addTestDirectory(testDirectory2);
+    resetResultsInterval();
+}
+
+Kernel::~Kernel()
+{
+    parse_.clear();
+    if (global_ == this)
+        global_ = nullptr;
+}
+
+// Kernel base operations.
+
+void Kernel::logEvent(const QString& event)
+{
+    if (output_)
+        output_->logEvent(event);
+}
+
+void Kernel::addTestDirectory(const std::string& directory)
+{
+    testDirectories_.push_back(directory);
+}
+
+void Kernel::setModelChanged()
+{
+    if (modelChanged_)
+        return;
+    modelChanged_ = true;
+    modelChangedNotice(true);
+}
+
+void Kernel::clearModelChanged()
+{
+    if (!modelChanged_)
+        return;
+    modelChanged_ = false;
+    modelChangedNotice(false);
+}
+
+void Kernel::setProjectChanged()
+{
+    if (projectChanged_)
+        return;
+    projectChanged_ = true;
+    projectChangedNotice(true);
+}
+
+void Kernel::clearProjectChanged()
+{
+    if (!projectChanged_)
+        return;
+    projectChanged_ = false;
+    projectChangedNotice(false);
+}
+
+QString Kernel::getHomePath() const
+{
+    return QDir::homePath();
+}
+
+bool Kernel::getAutoTestMode() const
+{
+    return autoTestMode();
+}
+
+// Model hooks. The module list and the shared lists join these as they come into existence.
+
+void Kernel::resetModel(bool quiet)
+{
+    const bool wasResetting = kelvor::Thing::modelResetInProgress_.exchange(true);
+    struct Restore {
+        bool value;
+        ~Restore() { kelvor::Thing::modelResetInProgress_.store(value); }
+    } restore{wasResetting};
+    kelvor::Thing::clearAllHandles();
+    resetModelImplementation(quiet);
+    if (!quiet)
+        resetModelState();
+    clearModelChanged();
+}
+
+void Kernel::resetModelImplementation(bool)
+{
+    KernelInput::reset();
+    resetResultsInterval();
+}
+
+void Kernel::resetProject(bool) {}
+
+void Kernel::cleanModel(bool) {}
+
+void Kernel::calmModel() {}
+
+void Kernel::filterModel(const IRange&) {}
+
+DExtent3 Kernel::getExtent() const
+{
+    return DExtent3::nothing();
+}
+
+void Kernel::resetResultsInterval()
+{
+    resultsIntervalOn_ = false;
+    resultsIntervalProcess_ = nullptr;
+    resultsIntervalTime_ = 0.0;
+    resultsIntervalStep_ = 0;
+    resultsIntervalIndex_ = 1;
+    resultsIntervalPrefix_.clear();
+    resultsIntervalClock_ = 3600;
+    resultsIntervalBaseClock_ = QTime();
+    resultsIntervalLastClock_ = QTime();
+    resultsIntervalBaseTime_ = 0.0;
+    resultsIntervalBaseStep_ = 0;
+    resultsIntervalLast_ = 0;
+    resultsIntervalAccumulatedTime_ = 0;
+    resultsAskToOverwrite_ = true;
+    resultsRecordings_.clear();
+}
+
+QString Kernel::getResultsIntervalProcess() const
+{
+    return QString();
+}
+
+// Factories.
+
+Parse* Kernel::createParseObject(InputStack* stack)
+{
+    return new Parse(stack);
+}
+
+Terminal* Kernel::createTerminal(kelvor::IKernelOutput*, kelvor::ITextOutput*,
+                                 kelvor::ITextInput*)
+{
+    return nullptr;
+}
+
+InputStack* Kernel::createInputStack(Terminal*)
+{
+    auto* stack = new InputStack(term_);
+    stack->setTextInput(this);
+    stack->setEcho([this](const QString& prompt, const QString& text) {
+        writeText(prompt + text + QLatin1Char('\n'));
+    });
+    return stack;
+}
+
+void Kernel::writeText(const QString& text)
+{
+    if (kelvor::ITextOutput* out = output_ ? output_->getITextOutput() : nullptr)
+        out->output(text);
+}
+
+QString Kernel::promptText() const
+{
+    return QString::fromLatin1(buildinfo::enginePrompt);
+}
+
+Parse* Kernel::createParse(InputStack* stack)
+{
+    stack->pushSignal_.connect(pushInputItem);
+    stack->popSignal_.connect(popInputItem);
+    return createParseObject(stack);
+}
+
+kelvor::IParse* Kernel::createStackAndParse(const QString& text)
+{
+    InputStack* stack = createInputStack(term_);
+    std::unique_ptr<Parse> parse;
+    try {
+        parse.reset(createParse(stack));
+    } catch (...) {
+        delete stack;
+        throw;
+    }
+    kelvor::InputLine line(text, QStringLiteral("Command Line"), 1, false, false);
+    line.newAllowed_ = true;
+    line.safeInterruptAllowed_ = true;
+    parse->addTokens(line);
+    return parse.release();
+}
+
+// Binding.
+
+bool Kernel::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output)
+{
+    try {
+        setIKernelInput(input);
+        output_ = output;
+        term_ = createTerminal(nullptr, nullptr, nullptr);
+        return false;
+    } catch (const std::exception& e) {
+        return reportInitializeError(&e);
+    } catch (...) {
+        return reportInitializeError(nullptr);
+    }
+}
+
+bool Kernel::reportInitializeError(const std::exception* e)
+{
+    const QString message =
+        e ? QString::fromUtf8(e->what()) : QStringLiteral("Unknown fatal error.");
+    if (output_)
+        output_->error(message, 0, QString(), false);
+    return true;
+}
+
+bool Kernel::disconnectFromInterface()
+{
+    output_ = nullptr;
+    setIKernelInput(nullptr);
+    return true;
+}
+
+void Kernel::notAvailable(const char* what) const
+{
+    throw Exception("{} is not available in this engine yet.", what);
+}
+
+// Command-line arguments: an empty list has nothing to do.
+
+bool Kernel::preCommandLineArguments(QStringList* arguments)
+{
+    if (!arguments || arguments->isEmpty())
+        return false;
+    notAvailable("Handling of command-line arguments");
+}
+
+bool Kernel::commandLineArguments(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    notAvailable("Handling of command-line arguments");
+}
+
+QList<kelvor::InputLine> Kernel::fromCommandLineArguments(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return {};
+    notAvailable("Handling of command-line arguments");
+}
+
+// The command loop.
+
+QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPath,
+                                bool recursive, bool suppress)
+{
+    std::unique_ptr<kelvor::IInputItem> owned(item);
+    if (!parse_.empty() && !recursive) {
+        parse_.back().storedInput_.push_back(std::move(owned));
+        parse_.back().storedInputPath_.push_back(inputPath.toStdString());
+        return QString();
+    }
+    kelvor::StartKernelTimingObject timing;
+    InputStack* stack = createInputStack(term_);
+    {
+        ParseStack entry;
+        try {
+            entry.parse_.reset(createParse(stack));
+        } catch (...) {
+            delete stack;
+            throw;
+        }
+        parse_.push_back(std::move(entry));
+    }
+    const size_t depth = parse_.size();
+    struct PopEntry {
+        std::vector<ParseStack>& stack;
+        size_t depth;
+        ~PopEntry()
+        {
+            if (stack.size() >= depth)
+                stack.erase(stack.begin() + std::ptrdiff_t(depth - 1), stack.end());
+        }
+    } pop{parse_, depth};
+    stack->push(owned.release());
+    if (suppress)
+        stack->suppressEcho();
+    QString result;
+    try {
+        for (;;) {
+            Parse& parse = *parse_[depth - 1].parse_;
+            if (recursive) {
+                while (!commandLoopNoCatch(parse)) {
+                }
+            } else {
+                result = commandLoop(parse);
+            }
+            if (!result.isEmpty())
+                break;
+            auto& stored = parse_[depth - 1].storedInput_;
+            if (stored.empty())
+                break;
+            std::unique_ptr<kelvor::IInputItem> next = std::move(stored.front());
+            stored.erase(stored.begin());
+            auto& paths = parse_[depth - 1].storedInputPath_;
+            if (!paths.empty())
+                paths.erase(paths.begin());
+            stack->push(next.release());
+        }
+    } catch (const std::exception& e) {
+        if (!recursive)
+            throw;
+        throw Exception(IString(QString::fromUtf8(e.what()) +
+                                whileFrom(parse_[depth - 1].parse_->getOriginalInput())));
+    }
+    return result;
+}
+
+QString Kernel::processCommands(const QList<kelvor::InputLine>& lines, const QString& inputPath,
+                                bool recursive)
+{
+    if (remoteConnection_) {
+        if (!remoteProcess_ || remoteProcess_->state() != QProcess::Running)
+            return QStringLiteral("process is closed");
+        if (!lines.isEmpty())
+            remoteProcess_->write(lines.front().text_.toUtf8() + '\n');
+        return QString();
+    }
+    return processCommands(new InputItemStringList(lines), inputPath, recursive, false);
+}
+
+QString Kernel::processCommand(const kelvor::InputLine& line, const QString& inputPath,
+                               bool recursive)
+{
+    return processCommands(QList<kelvor::InputLine>{line}, inputPath, recursive);
+}
+
+QString Kernel::buildWhileFrom() const
+{
+    if (parse_.empty() || !parse_.back().parse_)
+        return QString();
+    return whileFrom(parse_.back().parse_->getOriginalInput());
+}
+
+QString Kernel::commandLoop(Parse& parse)
+{
+    InputStack* stack = parse.getStack();
+    try {
+        while (!commandLoopNoCatch(parse)) {
+        }
+        return QString();
+    } catch (const std::bad_alloc&) {
+        const int line = parse.getLine();
+        const QString source = parse.getSource();
+        if (stack)
+            stack->popAll(true);
+        parse.clear();
+        const QString text = QStringLiteral("Memory allocation error, probably caused by "
+                                            "insufficient memory.\n    It may be necessary to "
+                                            "restart.");
+        if (output_)
+            output_->error(text, line, source, false);
+        return text;
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what()) + buildWhileFrom();
+        if (output_)
+            output_->error(text, parse.getLine(), parse.getSource(), false);
+        if (stack)
+            stack->popAll(true);
+        stopPlayback();
+        parse.clear();
+        return text;
+    } catch (...) {
+        const int line = parse.getLine();
+        const QString source = parse.getSource();
+        QString text = QStringLiteral("Unknown fatal error.");
+        if (line != 0 && !source.isEmpty())
+            text += whilePattern.arg(line).arg(source);
+        if (output_)
+            output_->error(text, line, source, false);
+        if (stack)
+            stack->popAll(false);
+        parse.clear();
+        abort();
+        return text;
+    }
+}
+
+bool Kernel::commandLoopNoCatch(Parse& parse)
+{
+    InputStack* stack = parse.getStack();
+    kelvor::Poll poll;
+    kelvor::InputContext context;
+    context.prompt_ = promptText();
+    context.undoAllowed_ = true;
+    context.continuation_ = false;
+    context.checkExpectedError_ = true;
+    bool go = true;
+    bool result = true;
+    try {
+        do {
+            result = true;
+            poll();
+            interruptCheck();
+            if (!stack || !stack->current())
+                return true;
+            poll();
+            context.wait_ = context.continuation_;
+            context.undoAllowed_ = !context.continuation_;
+            const kelvor::InputLine line = stack->getInput(context);
+            poll();
+            if (line.text_.isEmpty() && !stack->current())
+                return true;
+            poll();
+            context.continuation_ = parse.addTokens(line);
+            if (context.continuation_)
+                continue;
+            if (!parse.isToken()) {
+                parse.clear();
+                continue;
+            }
+            poll();
+            interactive_ = parse.interactiveSource();
+            newAllowed_ = line.newAllowed_;
+            safeInterruptAllowed_ = line.safeInterruptAllowed_;
+            source_ = parse.getSource();
+            line_ = uint32_t(parse.getLine());
+            const ProcessCode code = processCommand(parse);
+            poll();
+            postProcessCommand();
+            poll();
+            if (code == pcBad && parse.isToken())
+                parse.checkError(kelvor::IParse::rcBad);
+            if (code == pcQuit)
+                go = false;
+            if (parse.isToken())
+                parse.checkError(kelvor::IParse::rcExtra);
+            parse.clear();
+            poll();
+        } while (go);
+        return result;
+    } catch (const kelvor::InterruptException& e) {
+        const QString message = QString::fromUtf8(e.what()) + buildWhileFrom();
+        if (processException(parse, e, message))
+            throw;
+        return false;
+    } catch (const QuitException&) {
+        abort();
+        return true;
+    } catch (const std::exception& e) {
+        QString message = QString::fromUtf8(e.what());
+        if (message == QLatin1String("quit")) {
+            abort();
+            return true;
+        }
+        if (message.startsWith(QLatin1String("help"))) {
+            writeText(message.mid(4) + QLatin1Char('\n'));
+            parse.clear();
+            return false;
+        }
+        poll();
+        message += buildWhileFrom();
+        if (processException(parse, e, message))
+            throw;
+        return false;
+    }
+}
+
+bool Kernel::processException(Parse& parse, const std::exception& e, const QString& message)
+{
+    InputStack* stack = parse.getStack();
+    if (stack && stack->popToExpectedErrorItem()) {
+        if (!stack->current() || stack->current()->isInteractive())
+            addError(message);
+        return true;
+    }
+    const int line = parse.getLine();
+    const QString source = parse.getSource();
+    parse.clear();
+    if (output_)
+        output_->error(message, line, source, true);
+    if (stack && stack->current() && stack->current()->isInteractive())
+        addError(QString::fromUtf8(e.what()));
+    return false;
+}
+
+ProcessCode Kernel::processCommand(Parse& parse)
+{
+    kelvor::Poll poll;
+    if (!autoTestMode()) {
+        const ProcessCode code = programCommand(parse);
+        if (code != pcBad)
+            return code;
+    }
+    uint32_t index = 0;
+    if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK)
+        return pcBad;
+    switch (index) {
+    case 1:
+        dataCommand(parse);
+        break;
+    case 2:
+        modelCommand(parse);
+        break;
+    case 3:
+        if (output_)
+            output_->interfacePlotCommand(parse);
+        break;
+    case 4:
+        return programCommand(parse);
+    case 5:
+        notAvailable("The project command");
+    case 6:
+        notAvailable("The test command");
+    default:
+        return pcBad;
+    }
+    poll();
+    return pcOK;
+}
+
+// The kernel's keyword families: none of their keywords are in this build, so they take no
+// line and the loop reports the word as unrecognised (or, after "model" and "data", as extra).
+
+bool Kernel::setCommand(Parse&)
+{
+    return false;
+}
+
+bool Kernel::listCommand(Parse&)
+{
+    return false;
+}
+
+ProcessCode Kernel::programCommand(Parse&)
+{
+    return pcBad;
+}
+
+bool Kernel::modelCommand(Parse&)
+{
+    return false;
+}
+
+bool Kernel::modelListCommand(Parse&)
+{
+    return false;
+}
+
+bool Kernel::programListCommand(Parse&)
+{
+    return false;
+}
+
+bool Kernel::dataCommand(Parse&)
+{
+    return false;
+}
+
+void Kernel::askToTagInEditor(const QString& source, long long line, long long columnStart,
+                              long long columnEnd)
+{
+    tagInEditor(source, line, columnStart, columnEnd);
+}
+
+void Kernel::startProcessingFile(const QString& file, const QString& type)
+{
+    IKernelBase::startProcessingFile(file, type);
+}
+
+void Kernel::stopProcessingFile(const QString& file, const QString& type)
+{
+    IKernelBase::stopProcessingFile(file, type);
+}
+
+bool Kernel::checkRestoreVersion(uint32_t format, uint32_t) const
+{
+    return format >= 2;
+}
+
+// Documentation: without the documentation database there is nothing to add to and nothing
+// to check against.
+
+void Kernel::addCommandDocumentation(const QString&, const QStringList&)
+{
+    notAvailable("The command documentation");
+}
+
+void Kernel::addSphinxCommands(const QStringList&)
+{
+    notAvailable("The command documentation");
+}
+
+void Kernel::addSphinxTavi(const QStringList&)
+{
+    notAvailable("The command documentation");
+}
+
+QString Kernel::outputCommandsForModel()
+{
+    notAvailable("The command documentation");
+}
+
+QString Kernel::outputTaviForModel()
+{
+    notAvailable("The command documentation");
+}
+
+int Kernel::testValidCommand(const QString&, QString*)
+{
+    return -1;
+}
+
+int Kernel::testValidCommandText(const QString&, QString*, QList<int>*)
+{
+    return -1;
+}
+
+QPair<QString, QString> Kernel::expandCommandKeyword(const QString&, QString&, int)
+{
+    notAvailable("The command documentation");
+}
+
+QStringList Kernel::getCommandInformation(const QString&, int, bool)
+{
+    notAvailable("The command documentation");
+}
+
+// Files and reports of later command families.
+
+void Kernel::saveProject(kelvor::Archive2&) const
+{
+    notAvailable("Saving the engine's part of a project");
+}
+
+bool Kernel::restoreProject(kelvor::Archive2&, uint64_t)
+{
+    notAvailable("Restoring the engine's part of a project");
+}
+
+void Kernel::remapProject(kelvor::Archive2&)
+{
+    notAvailable("Restoring the engine's part of a project");
+}
+
+bool Kernel::readSaveFileInfo(shared::Stream&, kelvor::IInputRecord::FileDataSet*, StringList*)
+{
+    notAvailable("Reading save files");
+}
+
+void Kernel::compressFileList(const QStringList&)
+{
+    notAvailable("Save-file compression");
+}
+
+void Kernel::decompressFileList(const QStringList&)
+{
+    notAvailable("Save-file compression");
+}
+
+bool Kernel::fileIsCompressed(const QString&)
+{
+    notAvailable("Save-file compression");
+}
+
+std::vector<kelvor::IKernel::ResultsDesc> Kernel::getResultsState() const
+{
+    notAvailable("The results state");
+}
+
+QStringList Kernel::getAllTypeKeywords() const
+{
+    notAvailable("The type registry");
+}
+
+void Kernel::save(shared::Stream&, bool, bool)
+{
+    notAvailable("Saving models");
+}
+
+StringList Kernel::restore(shared::Stream&, shared::Stream*)
+{
+    notAvailable("Restoring models");
+}
+
+kelvor::StateInfoOutput Kernel::getModelStateInformation()
+{
+    notAvailable("The model-state report");
+}
+
+kelvor::StateInfoOutput Kernel::getProgramStateInformation()
+{
+    notAvailable("The program-state report");
+}
+
+} // namespace kelvorxd

@@ -1,0 +1,262 @@
+// Kernel: the engine kernel as the program drives it through IKernel. It binds the program's
+// input and output, makes the terminal, input stacks and parsers, runs the command loop over
+// input items and dispatches each command to the command objects and its own keywords, keeps
+// the model's reset, save and restore signals and the automatic-results state, and fans the
+// model hooks out to the command objects.
+//
+// The engine object is KernelFull (with IProgram) made concrete by the product's RuvavuVAR;
+// Kernel is never made on its own. Operations whose command families or files are not part of
+// this build throw Exception saying so, rather than answering as if they had worked.
+#pragma once
+
+// ikernel.h first: the signal header must come before any Qt header.
+#include "kernel/interface/ikernel.h"
+
+#include "base/src/extent.h"
+#include "base/src/istring.h"
+#include "werk/include/kernelinput.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTime>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+class QProcess;
+
+namespace kelvor {
+class IProgram;
+class ITextOutput;
+} // namespace kelvor
+
+namespace kelvorxd {
+
+class InputStack;
+class Parse;
+class Process;
+class Terminal;
+
+// What a command object's processCommand answers: handled, not handled, quit asked for.
+enum ProcessCode { pcOK = 0, pcBad = 1, pcQuit = 2 };
+
+class Kernel : public kelvor::KernelInput, public kelvor::IKernel {
+public:
+    // One running command loop: its parser (over the loop's own input stack) and the input
+    // that arrived for it while it ran, kept to run after it, with where each came from.
+    struct ParseStack {
+        ParseStack();
+        ~ParseStack();
+        ParseStack(ParseStack&&) noexcept;
+        ParseStack& operator=(ParseStack&&) noexcept;
+
+        std::unique_ptr<Parse> parse_;
+        std::vector<std::unique_ptr<kelvor::IInputItem>> storedInput_;
+        StringList storedInputPath_;
+    };
+
+    explicit Kernel(kelvor::IKernelInput* input = nullptr);
+    ~Kernel() override;
+    Kernel(const Kernel&) = delete;
+    Kernel& operator=(const Kernel&) = delete;
+
+    static Kernel* global_;
+
+    // Kernel base operations.
+    void logEvent(const QString& event) override;
+    virtual void usesClean(bool on) { usesClean_ = on; }
+    virtual bool usesClean() const { return usesClean_; }
+    bool modelChanged() const override { return modelChanged_; }
+    bool projectChanged() const override { return projectChanged_; }
+    virtual void addTestDirectory(const std::string& directory);
+    virtual kelvor::IProgram* getIProgram() = 0;
+    virtual void resetModel(bool quiet);
+    virtual DExtent3 getExtent() const;
+    // The model-changed and project-changed flags, announced by modelChangedNotice and
+    // projectChangedNotice when they change.
+    void setModelChanged();
+    void clearModelChanged();
+    void setProjectChanged();
+    void clearProjectChanged();
+    // The per-command state the loop writes before it dispatches a command.
+    bool inCycle() const { return inCycle_; }
+    void setInCycle(bool on) { inCycle_ = on; }
+    bool interactive() const { return interactive_; }
+    bool newAllowed() const { return newAllowed_; }
+    bool safeInterruptAllowed() const { return safeInterruptAllowed_; }
+    uint32_t currentLine() const { return line_; }
+    QString currentSource() const { return source_; }
+    // The folder of the engine's settings and auto-saves.
+    QString getHomePath() const;
+
+    // Factories.
+    // A parser over the stack (which it then owns).
+    virtual Parse* createParseObject(InputStack* stack);
+    kelvor::IParse* createStackAndParse(const QString& text) override;
+    // A terminal over the output, text output and text input; a null one takes the kernel's
+    // output, that output's text output, and the kernel's own text input.
+    virtual Terminal* createTerminal(kelvor::IKernelOutput* output, kelvor::ITextOutput* text,
+                                     kelvor::ITextInput* input);
+    // A new input stack on the kernel's terminal (the argument is not consulted).
+    virtual InputStack* createInputStack(Terminal* term);
+    // A parser over the stack whose push and pop notices are re-emitted as pushInputItem and
+    // popInputItem.
+    Parse* createParse(InputStack* stack);
+
+    // IKernel.
+    kelvor::IKernelBase* getIKernelBase() override { return this; }
+    bool initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output) override;
+    bool disconnectFromInterface() override;
+    bool commandLineArguments(const QStringList& arguments) override;
+    bool preCommandLineArguments(QStringList* arguments) override;
+    QList<kelvor::InputLine> fromCommandLineArguments(const QStringList& arguments) override;
+    QString processCommands(kelvor::IInputItem* item, const QString& inputPath, bool recursive,
+                            bool suppress) override;
+    QString processCommands(const QList<kelvor::InputLine>& lines, const QString& inputPath,
+                            bool recursive) override;
+    QString processCommand(const kelvor::InputLine& line, const QString& inputPath,
+                           bool recursive) override;
+    bool getAutoTestMode() const override;
+    StringList getTestDirectories() const override { return testDirectories_; }
+    kelvor::IKernelOutput* getIKernelOutput() const override { return output_; }
+    void addCommandDocumentation(const QString& name, const QStringList& lines) override;
+    void addSphinxCommands(const QStringList& lines) override;
+    void addSphinxTavi(const QStringList& lines) override;
+    QString outputCommandsForModel() override;
+    QString outputTaviForModel() override;
+    int testValidCommand(const QString& command, QString* message) override;
+    int testValidCommandText(const QString& text, QString* message, QList<int>* lines) override;
+    QPair<QString, QString> expandCommandKeyword(const QString& text, QString& expanded,
+                                                 int position) override;
+    QStringList getCommandInformation(const QString& text, int position, bool full) override;
+    QString getSaveFileName() const override { return saveFileName_; }
+    void saveProject(kelvor::Archive2& archive) const override;
+    bool restoreProject(kelvor::Archive2& archive, uint64_t label) override;
+    void remapProject(kelvor::Archive2& archive) override;
+    bool readSaveFileInfo(shared::Stream& stream, kelvor::IInputRecord::FileDataSet* files,
+                          StringList* lines) override;
+    void compressFileList(const QStringList& files) override;
+    void decompressFileList(const QStringList& files) override;
+    bool fileIsCompressed(const QString& file) override;
+    void startProcessingFile(const QString& file, const QString& type) override;
+    void stopProcessingFile(const QString& file, const QString& type) override;
+    std::vector<ResultsDesc> getResultsState() const override;
+    bool getResultsIntervalOn() const override { return resultsIntervalOn_; }
+    uint64_t getResultsIntervalClock() const override { return resultsIntervalClock_; }
+    QString getResultsIntervalProcess() const override;
+    uint64_t getResultsIntervalStep() const override { return resultsIntervalStep_; }
+    double getResultsIntervalTime() const override { return resultsIntervalTime_; }
+    QString getResultsIntervalPrefix() const override { return resultsIntervalPrefix_; }
+    uint32_t getResultsIntervalIndex() const override { return resultsIntervalIndex_; }
+    // Emits tagInEditor (the program's editor shows that position).
+    virtual void askToTagInEditor(const QString& source, long long line, long long columnStart,
+                                  long long columnEnd);
+    QStringList getAllTypeKeywords() const override;
+
+    // The dispatch of one complete command: the command objects, then (outside automatic-test
+    // mode) the program keywords without "program", then the top keywords.
+    virtual ProcessCode processCommand(Parse& parse);
+    // Called after every dispatched command.
+    virtual void postProcessCommand() {}
+    // The kernel's own keyword families; true (pcOK for programCommand) when they took the
+    // line.
+    virtual bool setCommand(Parse& parse);
+    virtual bool listCommand(Parse& parse);
+    virtual ProcessCode programCommand(Parse& parse);
+    virtual bool modelCommand(Parse& parse);
+    virtual bool modelListCommand(Parse& parse);
+    virtual bool programListCommand(Parse& parse);
+    virtual bool dataCommand(Parse& parse);
+
+    void resetProject(bool notify) override;
+    void cleanModel(bool all) override;
+    void calmModel() override;
+    void filterModel(const IRange& range) override;
+    ObjectSignal* getResetSignal() override { return &reset_; }
+    ObjectSignal* getSaveSignal() override { return &save_; }
+    ObjectSignal* getRestoredSignal() override { return &restored_; }
+    void save(shared::Stream& stream, bool readOnly, bool text) override;
+    StringList restore(shared::Stream& stream, shared::Stream* record) override;
+    bool getInCycle() const override { return inCycle_; }
+    kelvor::StateInfoOutput getModelStateInformation() override;
+    kelvor::StateInfoOutput getProgramStateInformation() override;
+    // True for save-file formats this engine reads: format 2 on.
+    virtual bool checkRestoreVersion(uint32_t format, uint32_t update) const;
+
+    // The loop over the innermost parser's input, with the catches of fatal errors: empty
+    // when the input is exhausted, else the text of the error that ended it.
+    virtual QString commandLoop(Parse& parse);
+    // The loop without them: true when the input is exhausted or the loop was told to stop,
+    // false when a command failed and reading goes on.
+    virtual bool commandLoopNoCatch(Parse& parse);
+    // The model's own reset, below the signals and flags of resetModel.
+    virtual void resetModelImplementation(bool quiet);
+
+    // The position of the command the innermost loop is running, as appended to its errors:
+    // "\n    While processing line N of source S."; empty when no loop runs.
+    QString buildWhileFrom() const;
+    Terminal* getTerminal() const { return term_; }
+    void allowPolling(bool on) { allowPolling_ = on; }
+    bool pollingAllowed() const { return allowPolling_; }
+
+protected:
+    // Reports an exception of initialize to the program as an error line; true.
+    bool reportInitializeError(const std::exception* e);
+    // After a failed command: unwinds the input as it asks; true when the error is to go on
+    // to the caller.
+    bool processException(Parse& parse, const std::exception& e, const QString& message);
+    [[noreturn]] void notAvailable(const char* what) const;
+    // Plain text on the program's text output.
+    void writeText(const QString& text);
+    // The prompt of input requests.
+    virtual QString promptText() const;
+
+    kelvor::IKernelOutput* output_ = nullptr;
+    Terminal* term_ = nullptr;
+    bool quon_ = false;
+    bool allowPolling_ = true;
+    QString saveFileName_;
+    StringList testDirectories_;
+    ObjectSignal reset_;
+    ObjectSignal save_;
+    ObjectSignal restored_;
+    bool usesClean_ = true;
+    std::vector<ParseStack> parse_;
+    bool resultsIntervalOn_ = false;
+    Process* resultsIntervalProcess_ = nullptr;
+    double resultsIntervalTime_ = 0.0;
+    uint64_t resultsIntervalStep_ = 0;
+    uint32_t resultsIntervalIndex_ = 1;
+    QString resultsIntervalPrefix_;
+    uint64_t resultsIntervalClock_ = 3600;
+    QTime resultsIntervalBaseClock_;
+    QTime resultsIntervalLastClock_;
+    double resultsIntervalBaseTime_ = 0.0;
+    uint64_t resultsIntervalBaseStep_ = 0;
+    uint64_t resultsIntervalLast_ = 0;
+    uint64_t resultsIntervalAccumulatedTime_ = 0;
+    bool resultsAskToOverwrite_ = true;
+    QMap<double, QString> resultsRecordings_;
+    QStringList loadCommands_;
+    bool remoteConnection_ = false;
+    std::unique_ptr<QProcess> remoteProcess_;
+
+private:
+    void resetResultsInterval();
+
+    // Held here until the kernel base holds them.
+    bool modelChanged_ = false;
+    bool projectChanged_ = false;
+    bool inCycle_ = false;
+    bool interactive_ = false;
+    bool newAllowed_ = true;
+    bool safeInterruptAllowed_ = true;
+    uint32_t line_ = 0;
+    QString source_;
+};
+
+} // namespace kelvorxd

@@ -1,0 +1,169 @@
+// The engine object: identity, the interface registry, its singletons, start-up and teardown.
+#include "kernel/src/kernelfull.h"
+
+#include "base/src/baseexception.h"
+#include "kernel/src/buildinfo.h"
+#include "plugframe/include/parse.h"
+#include "threadpool/include/threadpool.h"
+#include "utility/src/thing.h"
+
+namespace kelvorxd {
+
+KernelFull* KernelFull::global_ = nullptr;
+
+KernelFull::KernelFull(kelvor::IKernelInput* input) : Kernel(input)
+{
+    global_ = this;
+    // Claiming a pool creates the process's thread pool.
+    kelvor::ThreadPool::returnPool(kelvor::ThreadPool::claimPool());
+}
+
+KernelFull::~KernelFull()
+{
+    reset_(nullptr, nullptr);
+    Kernel::resetModel(true);
+    resetProject(false);
+    kelvor::ThreadPool::deleteAll();
+    if (global_ == this)
+        global_ = nullptr;
+}
+
+void KernelFull::destroy()
+{
+    delete this;
+}
+
+// Identity.
+
+IString KernelFull::getName() const
+{
+    return IString(buildinfo::engineName);
+}
+
+uint32_t KernelFull::getCodeVersion() const
+{
+    return buildinfo::majorVersion;
+}
+
+uint32_t KernelFull::getUpdateVersion() const
+{
+    return buildinfo::minorVersion;
+}
+
+kelvor::IKernelInput* KernelFull::getIKernelInput() const
+{
+    return KernelInput::getIKernelInput();
+}
+
+uint64_t KernelFull::getStep() const
+{
+    // The cycle count is the cycling driver's; without it no cycle has run.
+    return 0;
+}
+
+DExtent3 KernelFull::getModelExtent() const
+{
+    DExtent3 extent = DExtent3::nothing();
+#if KELVOR_DIM == 2
+    extent.tz1_ = std::min(extent.tz1_, 0.0);
+    extent.tz2_ = std::max(extent.tz2_, 0.0);
+#endif
+    return extent;
+}
+
+bool KernelFull::isModelMapped() const
+{
+    return kelvor::Thing::isMapped();
+}
+
+uint8_t KernelFull::getDimension() const
+{
+    return buildinfo::dimension;
+}
+
+// The interface registry.
+
+void* KernelFull::findInterface(const QString& name)
+{
+    return interfaceMap_.value(name, nullptr);
+}
+
+const void* KernelFull::findInterface(const QString& name) const
+{
+    return interfaceMap_.value(name, nullptr);
+}
+
+void KernelFull::registerInterface(const QString& name, void* object, bool check)
+{
+    if (findInterface(name)) {
+        if (check)
+            throw Exception("Interface name \"%1\" is already registered.", name);
+        return;
+    }
+    interfaceMap_.insert(name, object);
+}
+
+QStringList KernelFull::getRegisteredInterfaceNames() const
+{
+    return interfaceMap_.keys();
+}
+
+void KernelFull::registerInterfaces()
+{
+    registerService<kelvor::IInputRecord>(&record());
+    registerService<kelvor::IKernel>(this);
+}
+
+// The program's project requests, passed on to it.
+
+QString KernelFull::saveProject(const QString& path, bool isInteractive, bool isAutoSave)
+{
+    return KernelInput::saveProject(path, isInteractive, isAutoSave);
+}
+
+QString KernelFull::restoreProject(const QString& path, bool isInteractive, const QString& doc)
+{
+    return KernelInput::restoreProject(path, isInteractive, doc);
+}
+
+// Start-up.
+
+bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output)
+{
+    if (Kernel::initialize(input, output))
+        return true;
+    try {
+        registerInterfaces();
+        return false;
+    } catch (const std::exception& e) {
+        return reportInitializeError(&e);
+    } catch (...) {
+        return reportInitializeError(nullptr);
+    }
+}
+
+Parse* KernelFull::createParseObject(InputStack* stack)
+{
+    return new ParseTavi(stack);
+}
+
+// Model hooks.
+
+void KernelFull::resetModel(bool quiet)
+{
+    reset_(nullptr, nullptr);
+    Kernel::resetModel(quiet);
+}
+
+void KernelFull::resetModelImplementation(bool quiet)
+{
+    Kernel::resetModelImplementation(quiet);
+}
+
+void KernelFull::resetProject(bool notify)
+{
+    Kernel::resetProject(notify);
+    clearProjectChanged();
+}
+
+} // namespace kelvorxd

@@ -1,0 +1,81 @@
+// KernelFull: the engine object as the program holds it, an IProgram over the kernel. It owns
+// the interface registry through which the program and the module plug-ins find the engine's
+// services by interface name, creates the engine's first singletons, and tears everything
+// down in order when the program destroys it.
+#pragma once
+
+// kernel.h first: the signal header must come before any Qt header.
+#include "kernel/src/kernel.h"
+
+#include "kernel/interface/iprogram.h"
+#include "kernel/src/interfacenames.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+
+namespace kelvorxd {
+
+class KernelFull : public kelvor::IProgram, public Kernel {
+public:
+    explicit KernelFull(kelvor::IKernelInput* input = nullptr);
+    ~KernelFull() override;
+
+    static KernelFull* global_;
+
+    // IProgram.
+    IString getName() const override;
+    uint32_t getCodeVersion() const override;
+    uint32_t getUpdateVersion() const override;
+    kelvor::IKernelInput* getIKernelInput() const override;
+    kelvor::IKernelOutput* getIKernelOutput() const override { return output_; }
+    uint64_t getStep() const override;
+    // The union of the command objects' and the modules' extents; on an axis that none of
+    // them contributes to, lower bound +max and upper bound -max. In the 2D build the third
+    // axis is [0, 0].
+    DExtent3 getModelExtent() const override;
+    kelvor::IKernel* getIKernel() override { return this; }
+    const kelvor::IKernel* getIKernel() const override { return this; }
+    void* findInterface(const QString& name) override;
+    const void* findInterface(const QString& name) const override;
+    // Files `object` (already converted to the interface) under `name`. A name that holds a
+    // non-null object is kept: with `check` that throws Exception "Interface name \"name\" is
+    // already registered.", without it the call does nothing. The registry owns nothing.
+    void registerInterface(const QString& name, void* object, bool check) override;
+    void destroy() override;
+    bool isModelMapped() const override;
+    QString getHomePath() const override { return Kernel::getHomePath(); }
+
+    // The program's project requests.
+    QString saveProject(const QString& path, bool isInteractive, bool isAutoSave) override;
+    QString restoreProject(const QString& path, bool isInteractive, const QString& doc) override;
+    using Kernel::restoreProject;
+    using Kernel::saveProject;
+
+    bool initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output) override;
+    Parse* createParseObject(InputStack* stack) override;
+    void resetModel(bool quiet) override;
+    void resetProject(bool notify) override;
+    kelvor::IProgram* getIProgram() override { return this; }
+    virtual uint8_t getDimension() const;
+    // Every registered name, in the registry's order (code unit by code unit).
+    virtual QStringList getRegisteredInterfaceNames() const;
+    void resetModelImplementation(bool quiet) override;
+
+    // Registers `object` under the run-time type name of I, with the duplicate check.
+    template <typename I>
+    void registerService(I* object)
+    {
+        registerInterface(interfacenames::of<I>(), static_cast<void*>(object), true);
+    }
+
+protected:
+    // Registers the kernel's services, in the registry's documented order, with the check.
+    virtual void registerInterfaces();
+
+    QMap<QString, void*> interfaceMap_;
+};
+
+} // namespace kelvorxd
