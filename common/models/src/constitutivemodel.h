@@ -55,7 +55,10 @@ public:
     bool canFail() const noexcept { return canFail_ != 0; }
     void setCanFail(bool b) noexcept { canFail_ = b ? 1 : 0; }
     // |a| at most the double machine epsilon.
-    static bool isD0(const double& a) noexcept { return (a < 0.0 ? -a : a) <= 2.220446049250313e-16; }
+    static bool isD0(const double& a) noexcept
+    {
+        return (a < 0.0 ? -a : a) <= 2.220446049250313e-16;
+    }
     // The option word of construction (0 for copies).
     unsigned short option() const noexcept { return option_; }
 
