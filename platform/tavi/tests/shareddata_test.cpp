@@ -1,1 +1,247 @@
+// Shared and linked data behind scripting values: copy on write of lists, list growth by
+// getForSet, maps, release of the last holder (also of deeply nested data, and from several
+// threads), arrays and memory references with their errors.
+#include "tavi/src/parameter.h"
+
+#include "base/src/baseexception.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using tavi::Array;
+using tavi::ArrayIndex;
+using tavi::List;
+using tavi::Map;
+using tavi::Memory;
+using tavi::Parameter;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+List numbers(std::initializer_list<int> values)
+{
+    List l;
+    for (int v : values)
+        l.append(Parameter(v));
+    return l;
+}
+
+std::vector<std::int64_t> ints(const List& l)
+{
+    std::vector<std::int64_t> out;
+    for (const Parameter& p : l)
+        out.push_back(p.asInt());
+    return out;
+}
+
+} // namespace
+
+TEST(List, WriteIntoSharedDataCopiesFirst)
+{
+    List a = numbers({1, 2, 3});
+    List b = a;
+    ASSERT_TRUE(a.sharesData(b));
+    EXPECT_EQ(a.d_->ref_.load(), 2);
+    EXPECT_EQ(b.d_.id_, 0u);
+
+    b.getForSet(1) = Parameter(7);
+    EXPECT_FALSE(a.sharesData(b));
+    EXPECT_EQ(ints(a), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(ints(b), (std::vector<std::int64_t>{1, 7, 3}));
+    EXPECT_EQ(a.d_->ref_.load(), 1);
+
+    // Unshared data is written in place.
+    tavi::ListBase* before = b.d_.data();
+    b.getForSet(0) = Parameter(9);
+    EXPECT_EQ(b.d_.data(), before);
+}
+
+TEST(List, GetForSetOutsideTheListAddsOneElement)
+{
+    List l = numbers({1, 2, 3});
+    l.getForSet(-1) = Parameter(0);
+    EXPECT_EQ(ints(l), (std::vector<std::int64_t>{0, 1, 2, 3}));
+
+    List m = numbers({1, 2, 3});
+    const List keep = m;
+    m.getForSet(10) = Parameter(4);
+    EXPECT_EQ(ints(m), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(ints(keep), (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST(List, CountConstructor)
+{
+    const List empty(0);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_NE(empty.d_.data(), nullptr);
+    const List three(3);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[2].list(), "0 (integer)");
+    EXPECT_EQ(three.hint(), 0u);
+    EXPECT_THROW(List(std::numeric_limits<std::uint64_t>::max()), std::length_error);
+    EXPECT_EQ(errorOf([&] { three.at(3); }), "Index 4 is outside the list of 3 elements.");
+}
+
+// Releasing a list nested a hundred thousand deep must not recurse as deep as the nesting.
+TEST(List, DeeplyNestedDataIsReleasedWithoutDeepRecursion)
+{
+    List l;
+    for (int i = 0; i < 100000; ++i) {
+        List outer(1);
+        outer.getForSet(0) = Parameter(l);
+        l = std::move(outer);
+    }
+    l = List();
+    SUCCEED();
+}
+
+TEST(List, HandlesOnSeveralThreads)
+{
+    const List shared = numbers({1, 2, 3});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&shared, t] {
+            for (int i = 0; i < 2000; ++i) {
+                List mine = shared;
+                if (i % 7 == 0)
+                    mine.getForSet(0) = Parameter(t);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(shared.d_->ref_.load(), 1);
+    EXPECT_EQ(ints(shared), (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST(Map, KeysInInsertionOrderAndCopyOnWrite)
+{
+    Map m;
+    m.set(Parameter("b"), Parameter(1), true);
+    m.set(Parameter(2), Parameter(2), true);
+    m.set(Parameter(2.0), Parameter(3), true); // the same key as the integer 2
+    m.set(Parameter(true), Parameter(4), true);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m.keys()[0].list(), "b (string)");
+    EXPECT_EQ(m.keys()[1].list(), "2 (integer)");
+    EXPECT_EQ(m.find(Parameter(2))->asInt(), 3);
+    EXPECT_EQ(m.find(Parameter(3)), nullptr);
+
+    const Map copy = m;
+    EXPECT_TRUE(m.remove(Parameter("b")));
+    EXPECT_FALSE(m.remove(Parameter("b")));
+    EXPECT_EQ(m.size(), 2u);
+    EXPECT_EQ(copy.size(), 3u);
+    EXPECT_EQ(m.find(Parameter(true))->asInt(), 4);
+
+    EXPECT_EQ(errorOf([&] { m.set(Parameter("z"), Parameter(), false); }),
+              "Key z is not in the map.");
+    EXPECT_EQ(errorOf([&] { m.find(Parameter(List())); }),
+              "A map key must be a boolean, a number or a string, not a list.");
+}
+
+TEST(Array, GetAndErrors)
+{
+    const Array none;
+    try {
+        none.get(ArrayIndex{0});
+        FAIL();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "Attempt to access null array.");
+    }
+
+    Array a(ArrayIndex{2, 3});
+    a.getForSet(ArrayIndex{1, 2}) = Parameter(12);
+    const Array b = a; // shared by reference
+    EXPECT_EQ(b.get(ArrayIndex{1, 2}).asInt(), 12);
+    EXPECT_EQ(errorOf([&] { b.get(ArrayIndex{2, 0}); }), "Index 3 is outside dimension 1 of size 2.");
+    EXPECT_EQ(errorOf([&] { b.get(ArrayIndex{0}); }),
+              "An array of 2 dimensions was given 1 indices.");
+    EXPECT_EQ(errorOf([] { Array(ArrayIndex{2, 0}); }), "An array dimension must be at least 1.");
+}
+
+TEST(Array, LastHandleDeletesTheData)
+{
+    auto* a = new Array(ArrayIndex{4});
+    const std::uint64_t id = a->d.data()->id_;
+    auto* b = new Array(*a);
+    auto* c = new Array(*b);
+    EXPECT_EQ(a->d.data()->handles(), 3u);
+    EXPECT_EQ(tavi::ArrayBase::lookup(id), a->d.data());
+    delete b;
+    EXPECT_EQ(a->d.data()->handles(), 2u);
+    delete a;
+    EXPECT_EQ(tavi::ArrayBase::lookup(id), c->d.data());
+    delete c;
+    EXPECT_EQ(tavi::ArrayBase::lookup(id), nullptr);
+}
+
+TEST(Array, HandlesOnSeveralThreads)
+{
+    Array shared(ArrayIndex{8});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 2000; ++i) {
+                Array mine = shared;
+                (void)mine.get(ArrayIndex{std::uint64_t(i % 8)});
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(shared.d.data()->handles(), 1u);
+}
+
+TEST(Memory, AddMovesWithinTheBlock)
+{
+    const char* const outOfRange = "Attempt to move memory reference out of range.";
+    Memory none;
+    EXPECT_NO_THROW(none.add(0));
+    EXPECT_EQ(errorOf([&] { none.add(1); }), outOfRange);
+
+    Memory m(3);
+    EXPECT_EQ(errorOf([&] { m.add(-1); }), outOfRange);
+    m.add(2);
+    EXPECT_EQ(m.offset(), 2u);
+    EXPECT_EQ(errorOf([&] { m.add(1); }), outOfRange);
+    EXPECT_EQ(m.offset(), 2u);
+    EXPECT_EQ(errorOf([&] { m.add(std::numeric_limits<std::int64_t>::min()); }), outOfRange);
+    m.getForSet(0) = Parameter("last");
+    Memory other = m;
+    other.add(-2);
+    EXPECT_EQ(other.get(2).asString(), "last");
+    EXPECT_EQ(other.entry(2).asString(), "last");
+    EXPECT_EQ(errorOf([&] { m.get(1); }), "Attempt to access memory out of range.");
+}
+
+TEST(ExecuteWithStack, NestedCallsRunAfterTheCurrentOneAndErrorsPassOn)
+{
+    std::vector<int> order;
+    tavi::executeWithStack([&] {
+        tavi::executeWithStack([&] { order.push_back(2); });
+        order.push_back(1);
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+    order.clear();
+    EXPECT_EQ(errorOf([&] {
+                  tavi::executeWithStack([&] {
+                      tavi::executeWithStack([&] { order.push_back(2); });
+                      throw Exception("first");
+                  });
+              }),
+              "first");
+    EXPECT_EQ(order, (std::vector<int>{2}));
+}
