@@ -24,10 +24,8 @@ struct ThingOps {
     kelvor::thingcore::Internal* (*internal)(const kelvor::Thing* t) noexcept;
     IString (*typeName)(const kelvor::Thing* t);
     std::uint64_t (*id)(const kelvor::Thing* t);
-    // The container that holds the object, as an identity (null: none).
-    const void* (*containerOf)(const kelvor::Thing* t);
-    // The object's own view as a container, as an identity (null: it is no container).
-    const void* (*asContainer)(const kelvor::Thing* t);
+    // True when list is an object container that holds t.
+    bool (*holds)(const kelvor::Thing* list, const kelvor::Thing* t);
 };
 
 // Installs ops (kept for the life of the process); the first installation wins.

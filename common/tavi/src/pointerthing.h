@@ -27,16 +27,17 @@ inline std::uint64_t idOf(const kelvor::Thing* t)
 {
     return t->getID();
 }
-inline const void* containerOf(const kelvor::Thing* t)
+inline bool holds(const kelvor::Thing* list, const kelvor::Thing* t)
 {
-    return static_cast<const void*>(t->getContainer());
-}
-inline const void* asContainer(const kelvor::Thing* t)
-{
-    return t->convertToType(kelvor::IContainer::type_);
+    const auto* c = static_cast<const kelvor::IContainer*>(
+        list ? list->convertToType(kelvor::IContainer::type_) : nullptr);
+    if (!c || !t)
+        return false;
+    const kelvor::IThing* found = c->findWithID(t->getID());
+    return found && found == static_cast<const kelvor::IThing*>(t);
 }
 
-inline constexpr tavi::ThingOps ops{&internalOf, &typeNameOf, &idOf, &containerOf, &asContainer};
+inline constexpr tavi::ThingOps ops{&internalOf, &typeNameOf, &idOf, &holds};
 
 // Installs the operations once per process.
 inline void bind() noexcept

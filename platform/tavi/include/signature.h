@@ -10,7 +10,8 @@
 //
 // Blanks may stand anywhere between the parts. The type words: bool, int, flt, num, str, vec,
 // vec2, vec3, vec+, ten, mat, list, map, arr, mem, struct, index, any, pnt, and "<x>_pnt" (a
-// pointer to an object of kind x) and "<x>_list_pnt" (a pointer to the list of such objects).
+// pointer to an object of kind x) and "<x>_list_pnt" (a pointer to the list of such objects),
+// where x may hold dots ("data.label_pnt").
 #pragma once
 
 #include "base/src/istring.h"

@@ -567,13 +567,10 @@ void Iterator::filter(const List& in, List* out) const
         const ThingOps* ops = thingOps();
         if (!list || !ops)
             return;
-        const void* container = ops->asContainer(list);
-        if (!container)
-            return;
         for (const Parameter& p : in) {
             if (!p.is(ParameterType::Pointer) || p.asPointer().isNull())
                 continue;
-            if (ops->containerOf(p.asPointer().get()) == container)
+            if (ops->holds(list, p.asPointer().get()))
                 out->append(p);
         }
         return;

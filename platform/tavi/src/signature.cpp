@@ -146,8 +146,9 @@ private:
                 fail("a type word expected");
             const std::string& w = next().text_;
             const std::size_t plus = w.find('+');
-            if (w.find('.') != std::string::npos || (plus != std::string::npos && plus != w.size() - 1) ||
-                w == "+")
+            // Dots are allowed for the object part of pointer types ("data.label_pnt").
+            if ((plus != std::string::npos && plus != w.size() - 1) || w == "+" ||
+                w.front() == '.' || w.back() == '.')
                 fail("a type word expected");
             out.add(IString(w));
             if (peek().kind_ != Token::Slash)
@@ -207,11 +208,13 @@ SignatureType::Kind SignatureType::kindOf(const IString& word)
         const std::size_t n = std::char_traits<char>::length(suffix);
         return w.size() > n && w.compare(w.size() - n, n, suffix) == 0;
     };
+    // The object part of a pointer type: letters, digits, '_' and inner dots.
     const auto plainWord = [](const std::string& s) {
         for (char c : s)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
                 return false;
-        return !s.empty();
+        return !s.empty() && s.front() != '.' && s.back() != '.' &&
+               s.find("..") == std::string::npos;
     };
     if (ends("_list_pnt") && plainWord(w.substr(0, w.size() - 9)))
         return ListPointer;

@@ -84,6 +84,8 @@ TEST(Signature, ParsesTheFamiliesSpellings)
         {"label_pnt := data.label.create(vec+,<str/int>) ",
          "label_pnt := data.label.create(vec+,<str/int>)", 1, 4, false},
         {"int := data.label.maxid()", "int := data.label.maxid()", 0, 0, false},
+        {"data.label_pnt := data.label.find(int)", "data.label_pnt := data.label.find(int)", 1, 1,
+         false},
         {"flt := table(int/str/list/table_pnt,num) := flt",
          "flt := table(int/str/list/table_pnt,num) := flt", 2, 2, true},
         {"  bool:=range.isin( range_pnt/str , pnt/vec )",
@@ -104,6 +106,10 @@ TEST(Signature, ParsesTheFamiliesSpellings)
     EXPECT_EQ(s.maxArguments(2), 3u);
     EXPECT_EQ(s.arguments_[0].types_.alternatives_[0].kind_, tavi::SignatureType::VectorPlus);
     EXPECT_EQ(s.result_.alternatives_[0].kind_, tavi::SignatureType::ObjectPointer);
+    EXPECT_EQ(tavi::SignatureType::kindOf("data.label_pnt"), tavi::SignatureType::ObjectPointer);
+    EXPECT_EQ(tavi::SignatureType::kindOf("data.label_list_pnt"), tavi::SignatureType::ListPointer);
+    EXPECT_EQ(tavi::SignatureType::kindOf("data..label_pnt"), tavi::SignatureType::Unknown);
+    EXPECT_EQ(tavi::SignatureType::kindOf("_pnt"), tavi::SignatureType::Unknown);
 }
 
 TEST(Signature, RejectsMalformedTexts)
