@@ -21,8 +21,7 @@
 namespace kelvorxd::interfacenames {
 
 // The name under which the service of interface I is registered.
-template <typename I>
-QString of()
+template <typename I> QString of()
 {
     return QString::fromLatin1(typeid(I).name());
 }

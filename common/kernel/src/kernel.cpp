@@ -3,11 +3,17 @@
 #include "kernel/src/kernel.h"
 
 #include "base/src/baseexception.h"
-#include "kernel/src/buildinfo.h"
 #include "kernel/interface/ikerneloutput.h"
+#include "mitte/include/system.h"
+#include "module/src/terminal.h"
+#include "plugframe/include/commandlist.h"
+#include "plugframe/include/ident.h"
 #include "plugframe/include/inputitem.h"
 #include "plugframe/include/inputstack.h"
+#include "plugframe/include/kernelsettings.h"
+#include "plugframe/include/noticemanager.h"
 #include "plugframe/include/parse.h"
+#include "plugframe/include/typeregistry.h"
 #include "utility/interface/itextoutput.h"
 #include "utility/src/poll.h"
 #include "utility/src/thing.h"
@@ -31,6 +37,25 @@ QString whileFrom(const QList<kelvor::InputLine>& lines)
     return whilePattern.arg(lines.front().line_).arg(lines.front().source_);
 }
 
+// An address inside the engine library, by which the engine finds its own folder.
+const char engineAnchor = 0;
+
+// Leaves a protected current folder for the home path, else the user's home folder, else the
+// temporary folder; each candidate is tested once it is the current folder.
+void leaveProtectedFolder(const QString& homePath, const QString& registry)
+{
+    namespace sys = kelvor::system;
+    if (!sys::isDirectoryProtected(sys::getCurrentDirectory(), registry))
+        return;
+    sys::setCurrentDirectory(homePath);
+    if (!sys::isDirectoryProtected(sys::getCurrentDirectory(), registry))
+        return;
+    sys::setCurrentDirectory(QDir::homePath());
+    if (!sys::isDirectoryProtected(sys::getCurrentDirectory(), registry))
+        return;
+    sys::setCurrentDirectory(QDir::tempPath());
+}
+
 #if KELVOR_DIM == 3
 constexpr const char* testDirectory1 = "../../common/kernel/test3d";
 constexpr const char* testDirectory2 = "../../test3d";
@@ -48,17 +73,26 @@ Kernel::ParseStack::~ParseStack() = default;
 Kernel::ParseStack::ParseStack(ParseStack&&) noexcept = default;
 Kernel::ParseStack& Kernel::ParseStack::operator=(ParseStack&&) noexcept = default;
 
-Kernel::Kernel(kelvor::IKernelInput* input) : KernelInput(input)
+Kernel::Kernel(kelvor::IKernelInput* input) : KernelBase(input)
 {
     global_ = this;
+    usesClean(true);
+    if (getHomePath().isEmpty())
+        setHomePath(QDir::homePath());
     addTestDirectory(testDirectory1);
     addTestDirectory(testDirectory2);
+    commandList_ = std::make_unique<CommandList>();
+    typeRegistry_ = std::make_unique<TypeRegistry>();
     resetResultsInterval();
 }
 
 Kernel::~Kernel()
 {
     parse_.clear();
+    typeRegistry_.reset();
+    commandList_.reset();
+    delete term_;
+    term_ = nullptr;
     if (global_ == this)
         global_ = nullptr;
 }
@@ -69,48 +103,6 @@ void Kernel::logEvent(const QString& event)
 {
     if (output_)
         output_->logEvent(event);
-}
-
-void Kernel::addTestDirectory(const std::string& directory)
-{
-    testDirectories_.push_back(directory);
-}
-
-void Kernel::setModelChanged()
-{
-    if (modelChanged_)
-        return;
-    modelChanged_ = true;
-    modelChangedNotice(true);
-}
-
-void Kernel::clearModelChanged()
-{
-    if (!modelChanged_)
-        return;
-    modelChanged_ = false;
-    modelChangedNotice(false);
-}
-
-void Kernel::setProjectChanged()
-{
-    if (projectChanged_)
-        return;
-    projectChanged_ = true;
-    projectChangedNotice(true);
-}
-
-void Kernel::clearProjectChanged()
-{
-    if (!projectChanged_)
-        return;
-    projectChanged_ = false;
-    projectChangedNotice(false);
-}
-
-QString Kernel::getHomePath() const
-{
-    return QDir::homePath();
 }
 
 bool Kernel::getAutoTestMode() const
@@ -184,10 +176,16 @@ Parse* Kernel::createParseObject(InputStack* stack)
     return new Parse(stack);
 }
 
-Terminal* Kernel::createTerminal(kelvor::IKernelOutput*, kelvor::ITextOutput*,
-                                 kelvor::ITextInput*)
+Terminal* Kernel::createTerminal(kelvor::IKernelOutput* output, kelvor::ITextOutput* text,
+                                 kelvor::ITextInput* input)
 {
-    return nullptr;
+    if (!output)
+        output = output_;
+    if (!text && output)
+        text = output->getITextOutput();
+    if (!input)
+        input = KernelInput::global_;
+    return new Terminal(output, text, input);
 }
 
 InputStack* Kernel::createInputStack(Terminal*)
@@ -202,13 +200,26 @@ InputStack* Kernel::createInputStack(Terminal*)
 
 void Kernel::writeText(const QString& text)
 {
+    if (term_) {
+        *term_ << text;
+        return;
+    }
     if (kelvor::ITextOutput* out = output_ ? output_->getITextOutput() : nullptr)
         out->output(text);
 }
 
+void Kernel::reportError(const QString& message, int line, const QString& source, bool expected)
+{
+    if (term_)
+        term_->error(message, line, source, expected);
+    else if (output_)
+        output_->error(message, line, source, expected);
+}
+
 QString Kernel::promptText() const
 {
-    return QString::fromLatin1(buildinfo::enginePrompt);
+    const Ident* ident = Ident::instance();
+    return ident ? ident->getPrompt() : QString();
 }
 
 Parse* Kernel::createParse(InputStack* stack)
@@ -240,9 +251,17 @@ kelvor::IParse* Kernel::createStackAndParse(const QString& text)
 bool Kernel::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output)
 {
     try {
+        kelvor::system::setEngineDirectory(&engineAnchor);
         setIKernelInput(input);
         output_ = output;
+        delete term_;
+        term_ = nullptr;
         term_ = createTerminal(nullptr, nullptr, nullptr);
+        Terminal::global_ = term_;
+        if (Settings* settings = Settings::instance())
+            settings->loadPersistant();
+        const Ident* ident = Ident::instance();
+        leaveProtectedFolder(getHomePath(), ident ? ident->getRegistryString() : QString());
         return false;
     } catch (const std::exception& e) {
         return reportInitializeError(&e);
@@ -297,8 +316,8 @@ QList<kelvor::InputLine> Kernel::fromCommandLineArguments(const QStringList& arg
 
 // The command loop.
 
-QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPath,
-                                bool recursive, bool suppress)
+QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPath, bool recursive,
+                                bool suppress)
 {
     std::unique_ptr<kelvor::IInputItem> owned(item);
     if (!parse_.empty() && !recursive) {
@@ -404,13 +423,11 @@ QString Kernel::commandLoop(Parse& parse)
         const QString text = QStringLiteral("Memory allocation error, probably caused by "
                                             "insufficient memory.\n    It may be necessary to "
                                             "restart.");
-        if (output_)
-            output_->error(text, line, source, false);
+        reportError(text, line, source, false);
         return text;
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what()) + buildWhileFrom();
-        if (output_)
-            output_->error(text, parse.getLine(), parse.getSource(), false);
+        reportError(text, parse.getLine(), parse.getSource(), false);
         if (stack)
             stack->popAll(true);
         stopPlayback();
@@ -422,8 +439,7 @@ QString Kernel::commandLoop(Parse& parse)
         QString text = QStringLiteral("Unknown fatal error.");
         if (line != 0 && !source.isEmpty())
             text += whilePattern.arg(line).arg(source);
-        if (output_)
-            output_->error(text, line, source, false);
+        reportError(text, line, source, false);
         if (stack)
             stack->popAll(false);
         parse.clear();
@@ -466,18 +482,28 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                 continue;
             }
             poll();
-            interactive_ = parse.interactiveSource();
-            newAllowed_ = line.newAllowed_;
-            safeInterruptAllowed_ = line.safeInterruptAllowed_;
-            source_ = parse.getSource();
-            line_ = uint32_t(parse.getLine());
+            {
+                kelvor::InputLine current(QString(), parse.getSource(), uint32_t(parse.getLine()),
+                                          false, parse.interactiveSource());
+                current.newAllowed_ = line.newAllowed_;
+                current.safeInterruptAllowed_ = line.safeInterruptAllowed_;
+                setCurrentInput(current);
+            }
+            executeDeferredCallbacks();
             const ProcessCode code = processCommand(parse);
+            executeDeferredCallbacks();
+            poll();
+            if (NoticeManager* notices = NoticeManager::global_) {
+                notices->tag(notices->getCommandNotice(), false);
+                if (!getInCycle())
+                    notices->notify();
+            }
             poll();
             postProcessCommand();
             poll();
-            if (code == pcBad && parse.isToken())
+            if (code == Command::pcBad && parse.isToken())
                 parse.checkError(kelvor::IParse::rcBad);
-            if (code == pcQuit)
+            if (code == Command::pcQuit && stack && !Command::checkModelAndProject(*stack))
                 go = false;
             if (parse.isToken())
                 parse.checkError(kelvor::IParse::rcExtra);
@@ -486,6 +512,11 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
         } while (go);
         return result;
     } catch (const kelvor::InterruptException& e) {
+        executeDeferredCallbacks();
+        if (!e.safe_) {
+            if (Settings* settings = Settings::instance())
+                settings->setUnrepeatable(true);
+        }
         const QString message = QString::fromUtf8(e.what()) + buildWhileFrom();
         if (processException(parse, e, message))
             throw;
@@ -494,6 +525,7 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
         abort();
         return true;
     } catch (const std::exception& e) {
+        executeDeferredCallbacks();
         QString message = QString::fromUtf8(e.what());
         if (message == QLatin1String("quit")) {
             abort();
@@ -503,6 +535,10 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             writeText(message.mid(4) + QLatin1Char('\n'));
             parse.clear();
             return false;
+        }
+        if (!getInCycle()) {
+            if (NoticeManager* notices = NoticeManager::global_)
+                notices->notify();
         }
         poll();
         message += buildWhileFrom();
@@ -523,24 +559,30 @@ bool Kernel::processException(Parse& parse, const std::exception& e, const QStri
     const int line = parse.getLine();
     const QString source = parse.getSource();
     parse.clear();
-    if (output_)
-        output_->error(message, line, source, true);
+    reportError(message, line, source, true);
     if (stack && stack->current() && stack->current()->isInteractive())
         addError(QString::fromUtf8(e.what()));
     return false;
 }
 
-ProcessCode Kernel::processCommand(Parse& parse)
+Kernel::ProcessCode Kernel::processCommand(Parse& parse)
 {
     kelvor::Poll poll;
+    if (CommandList* commands = CommandList::global_) {
+        for (Command* command : *commands) {
+            poll();
+            if (command->processCommand(parse) == Command::pcOK)
+                return Command::pcOK;
+        }
+    }
     if (!autoTestMode()) {
         const ProcessCode code = programCommand(parse);
-        if (code != pcBad)
+        if (code != Command::pcBad)
             return code;
     }
     uint32_t index = 0;
     if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK)
-        return pcBad;
+        return Command::pcBad;
     switch (index) {
     case 1:
         dataCommand(parse);
@@ -559,10 +601,10 @@ ProcessCode Kernel::processCommand(Parse& parse)
     case 6:
         notAvailable("The test command");
     default:
-        return pcBad;
+        return Command::pcBad;
     }
     poll();
-    return pcOK;
+    return Command::pcOK;
 }
 
 // The kernel's keyword families: none of their keywords are in this build, so they take no
@@ -578,9 +620,9 @@ bool Kernel::listCommand(Parse&)
     return false;
 }
 
-ProcessCode Kernel::programCommand(Parse&)
+Kernel::ProcessCode Kernel::programCommand(Parse&)
 {
-    return pcBad;
+    return Command::pcBad;
 }
 
 bool Kernel::modelCommand(Parse&)

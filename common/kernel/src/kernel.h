@@ -14,7 +14,8 @@
 
 #include "base/src/extent.h"
 #include "base/src/istring.h"
-#include "werk/include/kernelinput.h"
+#include "module/src/command.h"
+#include "plugframe/include/kernelbase.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -36,16 +37,17 @@ class ITextOutput;
 
 namespace kelvorxd {
 
+class CommandList;
 class InputStack;
 class Parse;
 class Process;
 class Terminal;
+class TypeRegistry;
 
-// What a command object's processCommand answers: handled, not handled, quit asked for.
-enum ProcessCode { pcOK = 0, pcBad = 1, pcQuit = 2 };
-
-class Kernel : public kelvor::KernelInput, public kelvor::IKernel {
+class Kernel : public KernelBase, public kelvor::IKernel {
 public:
+    using ProcessCode = Command::ProcessCode;
+
     // One running command loop: its parser (over the loop's own input stack) and the input
     // that arrived for it while it ran, kept to run after it, with where each came from.
     struct ParseStack {
@@ -68,30 +70,10 @@ public:
 
     // Kernel base operations.
     void logEvent(const QString& event) override;
-    virtual void usesClean(bool on) { usesClean_ = on; }
-    virtual bool usesClean() const { return usesClean_; }
-    bool modelChanged() const override { return modelChanged_; }
-    bool projectChanged() const override { return projectChanged_; }
-    virtual void addTestDirectory(const std::string& directory);
-    virtual kelvor::IProgram* getIProgram() = 0;
+    bool modelChanged() const override { return KernelBase::modelChanged(); }
+    bool projectChanged() const override { return KernelBase::projectChanged(); }
     virtual void resetModel(bool quiet);
     virtual DExtent3 getExtent() const;
-    // The model-changed and project-changed flags, announced by modelChangedNotice and
-    // projectChangedNotice when they change.
-    void setModelChanged();
-    void clearModelChanged();
-    void setProjectChanged();
-    void clearProjectChanged();
-    // The per-command state the loop writes before it dispatches a command.
-    bool inCycle() const { return inCycle_; }
-    void setInCycle(bool on) { inCycle_ = on; }
-    bool interactive() const { return interactive_; }
-    bool newAllowed() const { return newAllowed_; }
-    bool safeInterruptAllowed() const { return safeInterruptAllowed_; }
-    uint32_t currentLine() const { return line_; }
-    QString currentSource() const { return source_; }
-    // The folder of the engine's settings and auto-saves.
-    QString getHomePath() const;
 
     // Factories.
     // A parser over the stack (which it then owns).
@@ -121,7 +103,7 @@ public:
     QString processCommand(const kelvor::InputLine& line, const QString& inputPath,
                            bool recursive) override;
     bool getAutoTestMode() const override;
-    StringList getTestDirectories() const override { return testDirectories_; }
+    StringList getTestDirectories() const override { return KernelBase::getTestDirectories(); }
     kelvor::IKernelOutput* getIKernelOutput() const override { return output_; }
     void addCommandDocumentation(const QString& name, const QStringList& lines) override;
     void addSphinxCommands(const QStringList& lines) override;
@@ -181,7 +163,7 @@ public:
     ObjectSignal* getRestoredSignal() override { return &restored_; }
     void save(shared::Stream& stream, bool readOnly, bool text) override;
     StringList restore(shared::Stream& stream, shared::Stream* record) override;
-    bool getInCycle() const override { return inCycle_; }
+    bool getInCycle() const override { return KernelBase::getInCycle(); }
     kelvor::StateInfoOutput getModelStateInformation() override;
     kelvor::StateInfoOutput getProgramStateInformation() override;
     // True for save-file formats this engine reads: format 2 on.
@@ -210,21 +192,21 @@ protected:
     // to the caller.
     bool processException(Parse& parse, const std::exception& e, const QString& message);
     [[noreturn]] void notAvailable(const char* what) const;
-    // Plain text on the program's text output.
+    // Plain text on the terminal (the program's text output).
     void writeText(const QString& text);
+    // An error that ended a command, through the terminal.
+    void reportError(const QString& message, int line, const QString& source, bool expected);
     // The prompt of input requests.
     virtual QString promptText() const;
 
     kelvor::IKernelOutput* output_ = nullptr;
-    Terminal* term_ = nullptr;
+    Terminal* term_ = nullptr; // owned
     bool quon_ = false;
     bool allowPolling_ = true;
     QString saveFileName_;
-    StringList testDirectories_;
     ObjectSignal reset_;
     ObjectSignal save_;
     ObjectSignal restored_;
-    bool usesClean_ = true;
     std::vector<ParseStack> parse_;
     bool resultsIntervalOn_ = false;
     Process* resultsIntervalProcess_ = nullptr;
@@ -248,15 +230,8 @@ protected:
 private:
     void resetResultsInterval();
 
-    // Held here until the kernel base holds them.
-    bool modelChanged_ = false;
-    bool projectChanged_ = false;
-    bool inCycle_ = false;
-    bool interactive_ = false;
-    bool newAllowed_ = true;
-    bool safeInterruptAllowed_ = true;
-    uint32_t line_ = 0;
-    QString source_;
+    std::unique_ptr<CommandList> commandList_;
+    std::unique_ptr<TypeRegistry> typeRegistry_;
 };
 
 } // namespace kelvorxd

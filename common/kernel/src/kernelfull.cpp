@@ -3,6 +3,9 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/src/buildinfo.h"
+#include "plugframe/include/ident.h"
+#include "plugframe/include/kernelsettings.h"
+#include "plugframe/include/noticemanager.h"
 #include "plugframe/include/parse.h"
 #include "threadpool/include/threadpool.h"
 #include "utility/src/thing.h"
@@ -14,6 +17,9 @@ KernelFull* KernelFull::global_ = nullptr;
 KernelFull::KernelFull(kelvor::IKernelInput* input) : Kernel(input)
 {
     global_ = this;
+    ident_ = std::make_unique<Ident>();
+    settings_ = std::make_unique<Settings>();
+    noticeManager_ = std::make_unique<NoticeManager>();
     // Claiming a pool creates the process's thread pool.
     kelvor::ThreadPool::returnPool(kelvor::ThreadPool::claimPool());
 }
@@ -24,6 +30,9 @@ KernelFull::~KernelFull()
     Kernel::resetModel(true);
     resetProject(false);
     kelvor::ThreadPool::deleteAll();
+    noticeManager_.reset();
+    settings_.reset();
+    ident_.reset();
     if (global_ == this)
         global_ = nullptr;
 }
@@ -37,12 +46,12 @@ void KernelFull::destroy()
 
 IString KernelFull::getName() const
 {
-    return IString(buildinfo::engineName);
+    return IString(ident_->getName());
 }
 
 uint32_t KernelFull::getCodeVersion() const
 {
-    return buildinfo::majorVersion;
+    return ident_->getCodeVersion();
 }
 
 uint32_t KernelFull::getUpdateVersion() const
@@ -108,10 +117,15 @@ QStringList KernelFull::getRegisteredInterfaceNames() const
     return interfaceMap_.keys();
 }
 
+// The services of the documented order that this build has; the others are registered here
+// in their places as they come into existence (the first four by the module command object).
 void KernelFull::registerInterfaces()
 {
     registerService<kelvor::IInputRecord>(&record());
+    registerService<kelvor::IIdent>(ident_.get());
     registerService<kelvor::IKernel>(this);
+    registerService<kelvor::INoticeManager>(noticeManager_.get());
+    registerService<kelvor::ISettings>(settings_.get());
 }
 
 // The program's project requests, passed on to it.

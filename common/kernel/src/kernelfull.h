@@ -15,8 +15,13 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <memory>
 
 namespace kelvorxd {
+
+class Ident;
+class NoticeManager;
+class Settings;
 
 class KernelFull : public kelvor::IProgram, public Kernel {
 public:
@@ -46,7 +51,7 @@ public:
     void registerInterface(const QString& name, void* object, bool check) override;
     void destroy() override;
     bool isModelMapped() const override;
-    QString getHomePath() const override { return Kernel::getHomePath(); }
+    QString getHomePath() const override { return KernelBase::getHomePath(); }
 
     // The program's project requests.
     QString saveProject(const QString& path, bool isInteractive, bool isAutoSave) override;
@@ -65,8 +70,7 @@ public:
     void resetModelImplementation(bool quiet) override;
 
     // Registers `object` under the run-time type name of I, with the duplicate check.
-    template <typename I>
-    void registerService(I* object)
+    template <typename I> void registerService(I* object)
     {
         registerInterface(interfacenames::of<I>(), static_cast<void*>(object), true);
     }
@@ -76,6 +80,11 @@ protected:
     virtual void registerInterfaces();
 
     QMap<QString, void*> interfaceMap_;
+
+private:
+    std::unique_ptr<Ident> ident_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<NoticeManager> noticeManager_;
 };
 
 } // namespace kelvorxd

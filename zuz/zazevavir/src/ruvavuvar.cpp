@@ -2,6 +2,8 @@
 #include "zazevavir/src/ruvavuvar.h"
 
 #include "kernel/interface/ikernelinput.h"
+#include "kernel/src/buildinfo.h"
+#include "plugframe/include/ident.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -30,6 +32,12 @@ uint64_t RuvavuVAR::getStep() const
 
 bool RuvavuVAR::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output)
 {
+    kelvorxd::Ident* ident = kelvorxd::Ident::instance();
+    ident->initVersion(kelvorxd::buildinfo::majorVersion);
+    ident->setRelease(1);
+    ident->setName(QString::fromLatin1(kelvorxd::buildinfo::engineName));
+    ident->setPrompt(QString::fromLatin1(kelvorxd::buildinfo::enginePrompt));
+    ident->setThirdName(QString::fromLatin1(kelvorxd::buildinfo::engineName));
     if (KernelFull::initialize(input, output))
         return true;
     try {

@@ -1,0 +1,142 @@
+// The engine library as the program meets it: its exports, and the engine object through
+// IProgram and IKernel only (linked against the library, whose other symbols are hidden).
+#include "zazevavir/tests/fakeprogram.h"
+
+#include "base/src/baseexception.h"
+#include "kernel/interface/iident.h"
+#include "kernel/interface/iinputrecord.h"
+#include "kernel/interface/ikernel.h"
+#include "kernel/interface/inoticemanager.h"
+#include "kernel/interface/iprogram.h"
+#include "kernel/interface/isettings.h"
+#include "kernel/src/buildinfo.h"
+#include "kernel/src/interfacenames.h"
+#include "zazevavir/src/exports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const settings =
+    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+
+using kelvor::IProgram;
+
+struct Destroy {
+    void operator()(IProgram* p) const { p->destroy(); }
+};
+using Engine = std::unique_ptr<IProgram, Destroy>;
+
+Engine create()
+{
+    return Engine(static_cast<IProgram*>(createInstance()));
+}
+
+TEST(EngineExports, NameAndVersions)
+{
+    EXPECT_STREQ(getName(), KELVOR_DIM == 3 ? "zorv3d" : "zorv2d");
+    EXPECT_EQ(getMajorVersion(), 900);
+    EXPECT_EQ(getMinorVersion(), 184);
+}
+
+// Run under the sanitizer builds: neither path may leak or touch freed memory.
+TEST(EngineExports, CreateThenDestroyWithAndWithoutInitialize)
+{
+    for (int round = 0; round < 2; ++round) {
+        Engine bare = create();
+        ASSERT_TRUE(bare);
+        bare.reset();
+
+        enginetest::FakeInput input;
+        enginetest::FakeOutput output;
+        Engine engine = create();
+        ASSERT_TRUE(engine);
+        EXPECT_FALSE(engine->getIKernel()->initialize(&input, &output))
+            << output.seen.join('\n').toStdString();
+        EXPECT_EQ(QString(engine->getName()), QString::fromLatin1(getName()));
+        EXPECT_EQ(engine->getCodeVersion(), 900u);
+        EXPECT_EQ(engine->getUpdateVersion(), 184u);
+        EXPECT_EQ(engine->getIKernelInput(), &input);
+        EXPECT_EQ(engine->getIKernelOutput(), &output);
+        EXPECT_TRUE(engine->getIKernel()->disconnectFromInterface());
+        EXPECT_EQ(engine->getIKernelOutput(), nullptr);
+        EXPECT_EQ(engine->getIKernelInput(), nullptr);
+        EXPECT_TRUE(output.seen.isEmpty()) << output.seen.join('\n').toStdString();
+    }
+}
+
+TEST(EngineRegistry, KernelIsFoundUnderItsTypeName)
+{
+    enginetest::FakeInput input;
+    enginetest::FakeOutput output;
+    Engine engine = create();
+    ASSERT_FALSE(engine->getIKernel()->initialize(&input, &output));
+    const QString name = QStringLiteral("N6kelvor7IKernelE");
+    EXPECT_EQ(engine->findInterface(name), static_cast<void*>(engine->getIKernel()));
+    const IProgram& constEngine = *engine;
+    EXPECT_EQ(constEngine.findInterface(name), engine->findInterface(name));
+    EXPECT_EQ(kelvor::findInterface<kelvor::IKernel>(engine.get()), engine->getIKernel());
+
+    auto* ident = kelvor::findInterface<kelvor::IIdent>(engine.get());
+    ASSERT_NE(ident, nullptr);
+    EXPECT_EQ(ident->getCodeVersion(), 900u);
+    EXPECT_EQ(ident->getRegistryString(), QString::fromLatin1(kelvorxd::buildinfo::engineKey));
+    EXPECT_NE(kelvor::findInterface<kelvor::IInputRecord>(engine.get()), nullptr);
+    EXPECT_NE(kelvor::findInterface<kelvor::INoticeManager>(engine.get()), nullptr);
+    EXPECT_NE(kelvor::findInterface<kelvor::ISettings>(engine.get()), nullptr);
+    EXPECT_EQ(engine->findInterface(QStringLiteral("N6kelvor8IUnknownE")), nullptr);
+}
+
+TEST(EngineRegistry, SecondRegistrationOfANameThatHoldsAnObject)
+{
+    enginetest::FakeInput input;
+    enginetest::FakeOutput output;
+    Engine engine = create();
+    ASSERT_FALSE(engine->getIKernel()->initialize(&input, &output));
+    const QString kernel = QStringLiteral("N6kelvor7IKernelE");
+    int other = 0;
+    try {
+        engine->registerInterface(kernel, &other, true);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Interface name \"N6kelvor7IKernelE\" is already registered.");
+    }
+    engine->registerInterface(kernel, &other, false);
+    EXPECT_EQ(engine->findInterface(kernel), static_cast<void*>(engine->getIKernel()));
+
+    // A name that holds null takes the next object, even with the check.
+    const QString empty = QStringLiteral("Empty");
+    engine->registerInterface(empty, nullptr, true);
+    engine->registerInterface(empty, &other, true);
+    EXPECT_EQ(engine->findInterface(empty), &other);
+}
+
+// The registry's documented names are the run-time type names of the interface classes.
+TEST(EngineRegistry, InterfaceTypeNamesAreTheDocumentedNames)
+{
+    namespace names = kelvorxd::interfacenames;
+    auto documented = [](const QString& name) {
+        for (const auto& entry : names::registrationOrder) {
+            if (name == QLatin1String(entry.name))
+                return true;
+        }
+        return false;
+    };
+    const QString existing[] = {
+        names::of<kelvor::IInputRecord>(), names::of<kelvor::IIdent>(),
+        names::of<kelvor::IKernel>(),      names::of<kelvor::INoticeManager>(),
+        names::of<kelvor::ISettings>(),
+    };
+    for (const QString& name : existing)
+        EXPECT_TRUE(documented(name)) << name.toStdString();
+    EXPECT_EQ(names::registrationCount, 26u);
+    EXPECT_STREQ(names::registrationOrder[10].name, "N6kelvor7IKernelE");
+    EXPECT_STREQ(names::registrationOrder[17].name, "RangeListProject");
+    EXPECT_STREQ(names::registrationOrder[8].name,
+                 KELVOR_DIM == 3 ? "N8kelvor3d12IHistoryListE" : "N8kelvor2d12IHistoryListE");
+}
+
+} // namespace

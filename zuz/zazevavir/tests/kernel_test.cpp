@@ -1,0 +1,197 @@
+// The kernel chain from the inside: what construction and destruction leave behind, the
+// registry's names, the identity operations and factories, and the command loop's reports.
+#include "zazevavir/tests/fakeprogram.h"
+
+#include "kernel/src/interfacenames.h"
+#include "module/src/terminal.h"
+#include "plugframe/include/commandlist.h"
+#include "plugframe/include/ident.h"
+#include "plugframe/include/kernelsettings.h"
+#include "plugframe/include/noticemanager.h"
+#include "plugframe/include/parse.h"
+#include "plugframe/include/typeregistry.h"
+#include "werk/include/inputrecord.h"
+#include "zazevavir/src/ruvavuvar.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const settings =
+    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+
+using zazevavir::RuvavuVAR;
+
+struct Destroy {
+    void operator()(RuvavuVAR* p) const { p->destroy(); }
+};
+using Engine = std::unique_ptr<RuvavuVAR, Destroy>;
+
+bool noSingletonLeft()
+{
+    return !RuvavuVAR::global_ && !kelvorxd::KernelFull::global_ && !kelvorxd::Kernel::global_ &&
+           !kelvorxd::KernelBase::global_ && !kelvor::KernelInput::global_ &&
+           !kelvorxd::Terminal::global_ && !kelvorxd::CommandList::global_ &&
+           !kelvorxd::TypeRegistry::global_ && !kelvorxd::Ident::global_ &&
+           !kelvorxd::Settings::global_ && !kelvorxd::NoticeManager::global_ &&
+           !kelvor::InputRecord::global_;
+}
+
+class KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine_.reset(new RuvavuVAR());
+        ASSERT_FALSE(engine_->initialize(&input_, &output_))
+            << output_.seen.join('\n').toStdString();
+    }
+    // The lines run as one list from "test.dat", numbered from 1.
+    QString run(const QStringList& lines)
+    {
+        QList<kelvor::InputLine> list;
+        for (int i = 0; i < lines.size(); ++i)
+            list << kelvor::InputLine(lines[i], QStringLiteral("test.dat"), uint32_t(i + 1), false,
+                                      false);
+        return engine_->processCommands(list, QString(), false);
+    }
+
+    enginetest::FakeInput input_;
+    enginetest::FakeOutput output_;
+    Engine engine_;
+};
+
+TEST(KernelChain, DestroyLeavesNoSingletonWithOrWithoutInitialize)
+{
+    ASSERT_TRUE(noSingletonLeft());
+    {
+        Engine engine(new RuvavuVAR());
+        EXPECT_EQ(RuvavuVAR::global_, engine.get());
+        EXPECT_EQ(kelvorxd::Kernel::global_, engine.get());
+        EXPECT_NE(kelvorxd::CommandList::global_, nullptr);
+        EXPECT_NE(kelvorxd::Ident::global_, nullptr);
+        EXPECT_EQ(kelvorxd::Terminal::global_, nullptr);
+        EXPECT_EQ(engine->getIKernelOutput(), nullptr);
+    }
+    EXPECT_TRUE(noSingletonLeft());
+    {
+        enginetest::FakeInput input;
+        enginetest::FakeOutput output;
+        Engine engine(new RuvavuVAR());
+        ASSERT_FALSE(engine->initialize(&input, &output));
+        EXPECT_EQ(kelvorxd::Terminal::global_, engine->getTerminal());
+        EXPECT_NE(kelvorxd::Terminal::global_, nullptr);
+    }
+    EXPECT_TRUE(noSingletonLeft());
+}
+
+TEST(KernelChain, ProgramInterfaceIsTheObjectItself)
+{
+    Engine engine(new RuvavuVAR());
+    kelvor::IProgram* program = engine.get();
+    EXPECT_EQ(static_cast<void*>(program),
+              static_cast<void*>(static_cast<kelvorxd::KernelFull*>(engine.get())));
+    EXPECT_EQ(engine->getIProgram(), program);
+    EXPECT_EQ(engine->getDimension(), KELVOR_DIM);
+    StringList expected{KELVOR_DIM == 3 ? "../../common/kernel/test3d"
+                                        : "../../common/kernel/test2d",
+                        KELVOR_DIM == 3 ? "../../test3d" : "../../test2d"};
+    EXPECT_EQ(engine->getTestDirectories(), expected);
+    EXPECT_TRUE(engine->usesClean());
+    EXPECT_TRUE(engine->pollingAllowed());
+}
+
+TEST_F(KernelTest, IdentityAfterStartUp)
+{
+    const kelvorxd::Ident* ident = kelvorxd::Ident::instance();
+    EXPECT_EQ(ident->getName(), QString::fromLatin1(KELVOR_DIM == 3 ? "zorv3d" : "zorv2d"));
+    EXPECT_EQ(ident->getPrompt(), QString::fromLatin1(KELVOR_DIM == 3 ? "zorv3d>" : "zorv2d>"));
+    EXPECT_EQ(ident->getThirdName(), ident->getName());
+    EXPECT_EQ(ident->getRelease(), 1u);
+    EXPECT_EQ(QString(engine_->getName()), ident->getName());
+    EXPECT_EQ(engine_->getCodeVersion(), 900u);
+}
+
+TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
+{
+    const QStringList names = engine_->getRegisteredInterfaceNames();
+    const QStringList expected{"N6kelvor12IInputRecordE", "N6kelvor14INoticeManagerE",
+                               "N6kelvor6IIdentE", "N6kelvor7IKernelE", "N6kelvor9ISettingsE"};
+    EXPECT_EQ(names, expected);
+    // Each of them is a name of the documented list.
+    for (const QString& name : names) {
+        bool found = false;
+        for (const auto& entry : kelvorxd::interfacenames::registrationOrder)
+            found = found || name == QLatin1String(entry.name);
+        EXPECT_TRUE(found) << name.toStdString();
+    }
+    EXPECT_EQ(engine_->findInterface(QStringLiteral("N6kelvor9ISettingsE")),
+              static_cast<void*>(static_cast<kelvor::ISettings*>(kelvorxd::Settings::instance())));
+}
+
+TEST_F(KernelTest, EmptyModelExtent)
+{
+    const double big = std::numeric_limits<double>::max();
+    const DExtent3 e = engine_->getModelExtent();
+    EXPECT_EQ(e.tx1_, big);
+    EXPECT_EQ(e.tx2_, -big);
+    EXPECT_EQ(e.ty1_, big);
+    EXPECT_EQ(e.ty2_, -big);
+    EXPECT_EQ(e.tz1_, KELVOR_DIM == 3 ? big : 0.0);
+    EXPECT_EQ(e.tz2_, KELVOR_DIM == 3 ? -big : 0.0);
+}
+
+TEST_F(KernelTest, StackAndParseOfATextAndRestoreVersions)
+{
+    std::unique_ptr<kelvor::IParse> empty(engine_->createStackAndParse(QString()));
+    EXPECT_FALSE(empty->isToken());
+    std::unique_ptr<kelvor::IParse> parse(engine_->createStackAndParse(QStringLiteral("a b")));
+    EXPECT_EQ(parse->getNumberOfTokens(), 2);
+    EXPECT_EQ(parse->getLine(), 1);
+    EXPECT_EQ(parse->getSource(), QStringLiteral("Command Line"));
+    EXPECT_FALSE(engine_->checkRestoreVersion(1, 5));
+    EXPECT_TRUE(engine_->checkRestoreVersion(2, 0));
+}
+
+TEST_F(KernelTest, ProjectMasterFileIsTheFirstMatchInTheProjectFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    input_.projectPath = dir.filePath(QStringLiteral("p.prj"));
+    EXPECT_EQ(engine_->getProjectMasterFileNames(), QStringList());
+    for (const char* name : {"master-private.B.dat", "master-private.a.dat", "other.dat"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("master-private.0.dat")));
+    EXPECT_EQ(engine_->getProjectMasterFileNames(),
+              QStringList{QStringLiteral("master-private.a.dat")});
+}
+
+TEST_F(KernelTest, LoopReportsUnhandledWordsWithTheirPosition)
+{
+    const QString result =
+        run({QStringLiteral("; a comment"), QString(), QStringLiteral("frobnicate now")});
+    const QString message =
+        QStringLiteral("Unrecognized keyword \"frobnicate\".\n    While processing line 3 of "
+                       "source test.dat.");
+    EXPECT_EQ(result, message);
+    // Lines of a list are echoed with the prompt; the error follows them.
+    const QString prompt = QString::fromLatin1(KELVOR_DIM == 3 ? "zorv3d>" : "zorv2d>");
+    EXPECT_EQ(output_.seen, (QStringList{prompt + "; a comment\n", prompt + "\n",
+                                         prompt + "frobnicate now\n", "*** " + message}));
+
+    output_.seen.clear();
+    EXPECT_EQ(
+        run({QStringLiteral("model"), QStringLiteral("model &"), QStringLiteral("  nobody-knows")}),
+        QStringLiteral("Unexpected word \"nobody-knows\".\n    While processing line 2 "
+                       "of source test.dat."));
+}
+
+} // namespace
