@@ -64,13 +64,11 @@ public:
         sendWarning(build(pattern, args...), level, line, source);
     }
     // A warning about the line the kernel is executing.
-    template <typename... Args>
-    void warning(uint32_t level, const IString& pattern, Args&&... args)
+    template <typename... Args> void warning(uint32_t level, const IString& pattern, Args&&... args)
     {
         warning(level, currentLine(), IString(currentSource()), pattern, args...);
     }
-    template <typename... Args>
-    void information(const IString& pattern, Args&&... args)
+    template <typename... Args> void information(const IString& pattern, Args&&... args)
     {
         const bool echo = echoOn();
         const bool log = logOn();
@@ -88,8 +86,8 @@ public:
     // The user's choice (from 1) among the comma-separated `choices` ("Yes,No"), one key each
     // in `keys` ("yn"); `ok` and `cancel` name the choices that Return and Escape make. Without
     // a program the answer is `ok`.
-    uint32_t prompt(const QString& text, const QString& choices, const QString& keys,
-                    uint32_t ok, uint32_t cancel);
+    uint32_t prompt(const QString& text, const QString& choices, const QString& keys, uint32_t ok,
+                    uint32_t cancel);
 
     // Whether a file may be written, and how: the action to open it with, or NotSpecified when
     // nothing is to be written (the reason is warned). NotSpecified asked for means Truncate;

@@ -41,10 +41,9 @@ bool CommandList::add(Command* command, uint32_t version, const QString& plugin,
     if (!command)
         return false;
     const QString name = command->getName();
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                     [](const Entry& e, const QString& n) {
-                                         return compareNames(e.command->getName(), n) < 0;
-                                     });
+    const auto it = std::lower_bound(
+        entries_.begin(), entries_.end(), name,
+        [](const Entry& e, const QString& n) { return compareNames(e.command->getName(), n) < 0; });
     if (it != entries_.end() && compareNames(it->command->getName(), name) == 0) {
         command->destroy();
         return false;

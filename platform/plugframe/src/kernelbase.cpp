@@ -5,6 +5,7 @@
 #include "plugframe/include/inputstack.h"
 #include "plugframe/include/tokenizer.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace kelvorxd {
@@ -40,7 +41,9 @@ bool KernelBase::autoTestMode() const
     return autoTest_ || kelvor::KernelInput::autoTestMode();
 }
 
-void KernelBase::logEvent(const QString&) {}
+void KernelBase::logEvent(const QString&)
+{
+}
 
 void KernelBase::addTestDirectory(const std::string& directories)
 {
@@ -52,10 +55,10 @@ void KernelBase::addTestDirectory(const std::string& directories)
         IString entry = IString(directories.substr(start, end - start));
         const size_t first = entry.find_first_not_of(" \t");
         const size_t last = entry.find_last_not_of(" \t");
-        entry = first == std::string::npos ? IString() : IString(entry.substr(first, last - first + 1));
-        if (!entry.empty() &&
-            std::find(testDirectories_.begin(), testDirectories_.end(), entry) ==
-                testDirectories_.end())
+        entry =
+            first == std::string::npos ? IString() : IString(entry.substr(first, last - first + 1));
+        if (!entry.empty() && std::find(testDirectories_.begin(), testDirectories_.end(), entry) ==
+                                  testDirectories_.end())
             testDirectories_.push_back(entry);
         start = end + 1;
     }

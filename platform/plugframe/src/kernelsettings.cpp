@@ -15,8 +15,7 @@ namespace {
 
 const char* const persistentGroup = "kernel";
 
-template <typename T, typename S>
-void change(T& field, const T& value, S& signal)
+template <typename T, typename S> void change(T& field, const T& value, S& signal)
 {
     if (field == value)
         return;
@@ -130,8 +129,8 @@ bool Settings::openLog(shared::IFile::OpenAction action)
         return false;
     }
     auto file = std::make_unique<shared::FileWrite>(IString(logFileName_));
-    const auto how = action == shared::IFile::Truncate ? shared::IFile::Truncate
-                                                       : shared::IFile::Append;
+    const auto how =
+        action == shared::IFile::Truncate ? shared::IFile::Truncate : shared::IFile::Append;
     if (!file->open(shared::IFile::Text, how)) {
         logError_ = QStringLiteral("Unable to open log file %1: %2")
                         .arg(logFileName_, QString::fromStdString(file->error()));
@@ -226,8 +225,7 @@ bool Settings::restore(kelvor::Archive2& archive, uint64_t label)
         setAutoModelSaveDirectory(v);
         return ok;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

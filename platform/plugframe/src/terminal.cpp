@@ -64,8 +64,7 @@ void Terminal::logLine(const char* prefix, const IString& message)
         s->logLine(prefix, message);
 }
 
-void Terminal::sendWarning(const IString& message, uint32_t level, int line,
-                           const IString& source)
+void Terminal::sendWarning(const IString& message, uint32_t level, int line, const IString& source)
 {
     if (output_)
         output_->warning(message, level, line, source);
@@ -131,8 +130,7 @@ Terminal::OpenAction Terminal::checkFileWrite(const QFileInfo& file, OpenAction 
     } else {
         const QFileInfo folder(file.absolutePath());
         if (!folder.isDir() || !folder.isWritable()) {
-            warning(1, "File \"{}\" cannot be written: its folder is missing or protected.",
-                    path);
+            warning(1, "File \"{}\" cannot be written: its folder is missing or protected.", path);
             return shared::IFile::NotSpecified;
         }
     }

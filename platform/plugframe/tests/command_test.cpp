@@ -92,8 +92,8 @@ public:
     void resetModel() override { log_->push_back("reset " + name_); }
     QList<kelvor::InputLine> persistantCommand() override
     {
-        return {kelvor::InputLine(QString::fromStdString(name_ + " on"), "Persistent Commands",
-                                  1, false, false)};
+        return {kelvor::InputLine(QString::fromStdString(name_ + " on"), "Persistent Commands", 1,
+                                  false, false)};
     }
     bool shouldSaveModel() const override { return save_; }
     void save(kelvor::Archive2& a) const override { a.save("Value", value_); }
@@ -142,8 +142,8 @@ TEST(CommandList, CommandsAreKeptByNameIgnoringCaseAndDestroyedWithTheList)
         EXPECT_EQ(lines[0].text_, "history on");
         log.clear();
     }
-    EXPECT_EQ(log, std::vector<std::string>({"gone history", "gone Label", "gone table",
-                                             "gone Zone"}));
+    EXPECT_EQ(log,
+              std::vector<std::string>({"gone history", "gone Label", "gone table", "gone Zone"}));
     EXPECT_EQ(CommandList::global_, nullptr);
 }
 

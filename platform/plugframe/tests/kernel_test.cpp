@@ -49,9 +49,10 @@ TEST(KernelBase, FlagsAnnounceEachChangeOnce)
     k.setInCycle(true);
     EXPECT_TRUE(k.getInCycle());
     k.setInCycle(false);
-    EXPECT_EQ(notices, (std::vector<std::pair<char, bool>>{
-                           {'m', true}, {'m', false}, {'p', true}, {'p', false}, {'c', true},
-                           {'c', false}}));
+    EXPECT_EQ(
+        notices,
+        (std::vector<std::pair<char, bool>>{
+            {'m', true}, {'m', false}, {'p', true}, {'p', false}, {'c', true}, {'c', false}}));
 }
 
 TEST(KernelBase, TheAutoTestFlagIsItsOwnElseTheProgramsElseOff)
@@ -118,8 +119,7 @@ TEST(KernelBase, TestFoldersAreSplitTrimmedAndKeptOnce)
     TestKernel k;
     k.addTestDirectory("zone/tests; contact/tests;;");
     k.addTestDirectory(" zone/tests ;sel/tests");
-    EXPECT_EQ(k.getTestDirectories(),
-              StringList({"zone/tests", "contact/tests", "sel/tests"}));
+    EXPECT_EQ(k.getTestDirectories(), StringList({"zone/tests", "contact/tests", "sel/tests"}));
 }
 
 TEST(KernelBase, TheInputRecordMasksMailPasswordsAlsoInContinuedCommands)

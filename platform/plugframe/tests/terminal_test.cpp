@@ -322,8 +322,8 @@ TEST_F(TerminalTest, TheConsoleLogOpensAppendsAndCloses)
     term.setConsoleLog(true, shared::IFile::Append, false);
     term.information("two");
     term.setConsoleLog(false, shared::IFile::NotSpecified, false);
-    EXPECT_EQ(logText(), "--- one\n--- Log file " + dir.filePath("run.log") +
-                             " closed.\n--- two\n");
+    EXPECT_EQ(logText(),
+              "--- one\n--- Log file " + dir.filePath("run.log") + " closed.\n--- two\n");
     // Opening without a name, or where nothing can be written, fails and leaves it closed.
     settings.setLogFileName(QString(), shared::IFile::Append);
     EXPECT_THROW(term.setConsoleLog(true, shared::IFile::Append, false), Exception);

@@ -84,7 +84,6 @@ public:
     shared::Signal<bool, double> playbackActiveChanged;
 
 private:
-
     QList<InputLine> lines_;
     QList<FileData> files_;
     Masker masker_;
