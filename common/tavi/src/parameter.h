@@ -299,7 +299,12 @@ public:
     Parameter(I v) noexcept : type_(Type::Int), i_(static_cast<std::int64_t>(v))
     {
     }
-    Parameter(double v) noexcept : type_(Type::Double), d_(v) {}
+    // Templates, so that a bool never becomes a number by an implicit conversion: a boolean
+    // value is made explicitly.
+    template <std::floating_point F>
+    Parameter(F v) noexcept : type_(Type::Double), d_(static_cast<double>(v))
+    {
+    }
     explicit Parameter(bool v) noexcept : type_(Type::Bool), b_(v) {}
     Parameter(const IString& s) : type_(Type::String), s_(s) {}
     Parameter(IString&& s) noexcept : type_(Type::String), s_(std::move(s)) {}

@@ -148,16 +148,15 @@ public:
     struct StaticData {
         std::atomic<std::uint64_t> nextID_{1};
         std::mutex lock_;
-        std::unordered_map<std::uint64_t, T*> idMap_;
+        std::unordered_map<std::uint64_t, SafeCountData*> idMap_;
     };
 
     SafeCountData() : id_(staticData_.nextID_.fetch_add(1))
     {
         base_.prev_ = &base_;
         base_.next_ = &base_;
-        base_.data_ = static_cast<T*>(this);
         std::lock_guard<std::mutex> guard(staticData_.lock_);
-        staticData_.idMap_[id_] = static_cast<T*>(this);
+        staticData_.idMap_[id_] = this;
     }
     SafeCountData(const SafeCountData&) = delete;
     SafeCountData& operator=(const SafeCountData&) = delete;
@@ -176,7 +175,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(staticData_.lock_);
         auto it = staticData_.idMap_.find(id);
-        return it == staticData_.idMap_.end() ? nullptr : it->second;
+        return it == staticData_.idMap_.end() ? nullptr : static_cast<T*>(it->second);
     }
     // The number of handles linked to the data.
     std::uint64_t handles() const
@@ -189,7 +188,8 @@ public:
     }
 
     std::uint64_t id_;
-    SafeCountLink<T> base_; // anchor: the list is empty when base_.next_ is &base_
+    SafeCountLink<T> base_; // anchor (its data_ stays null): the list is empty when
+                            // base_.next_ is &base_
     mutable SpinLock lock_; // guards the list of handles
 
     // Defined once, in the runtime library, and never destroyed (data may outlive static

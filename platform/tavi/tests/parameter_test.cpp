@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 #include <string>
 
 using tavi::List;
@@ -29,6 +30,11 @@ std::string errorOf(const std::function<void()>& f)
 }
 
 } // namespace
+
+// A boolean never turns into a number (or a pointer into a boolean) by accident.
+static_assert(!std::is_convertible_v<bool, Parameter>);
+static_assert(std::is_convertible_v<int, Parameter>);
+static_assert(std::is_convertible_v<float, Parameter>);
 
 TEST(Parameter, DefaultIsIntegerZero)
 {

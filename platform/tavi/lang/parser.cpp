@@ -1,0 +1,707 @@
+// The tavi parser (see parser.h).
+#include "tavi/lang/parser.h"
+
+#include "base/src/build.h"
+
+namespace tavi::parse {
+
+namespace {
+
+using lex::Keyword;
+using lex::Tok;
+using namespace ast;
+
+// Deeper nesting than this (of expressions or of blocks) is refused, so that no source can
+// exhaust the C++ stack.
+constexpr int maxDepth = 200;
+
+class Parser {
+public:
+    Parser(lex::Lexer& lexer, Tree& tree) : lx_(lexer), tree_(tree) {}
+
+    // function := { statement } "end" EOL { EOL }
+    void function()
+    {
+        tree_.firstLine_ = lx_.line();
+        const Block b = block(tree_.body_, true);
+        if (b.closer_ == Keyword::None)
+            lx_.error("The definition has no 'end'.");
+        if (b.closer_ != Keyword::End)
+            lx_.error(build("'{}' without its block.", cur().text_));
+        tree_.endLine_ = lx_.line();
+        lx_.advance();
+        expectEol();
+        while (at(Tok::Eol))
+            lx_.advance();
+        if (!at(Tok::Eof))
+            lx_.error("Nothing but comments may follow 'end'.");
+    }
+
+    // inline := statement-or-expression EOL
+    void inlineCode()
+    {
+        tree_.firstLine_ = lx_.line();
+        while (at(Tok::Eol))
+            lx_.advance();
+        if (at(Tok::Eof))
+            lx_.error("There is no inline code.");
+        if (at(Tok::Keyword)) {
+            switch (lx_.current().keyword_) {
+            case Keyword::If:
+            case Keyword::Loop:
+            case Keyword::Command:
+            case Keyword::Break:
+            case Keyword::Continue:
+            case Keyword::Return:
+            case Keyword::Local:
+            case Keyword::Define:
+            case Keyword::Operator:
+            case Keyword::End:
+            case Keyword::Else:
+            case Keyword::Elseif:
+            case Keyword::Endif:
+            case Keyword::Endloop:
+            case Keyword::Endcommand:
+                lx_.error(build("'{}' cannot stand in inline code.", lx_.current().text_));
+            default: break;
+            }
+        }
+        Stmt* s = simple(true);
+        tree_.body_.push_back(s);
+        tree_.endLine_ = lx_.line();
+        while (at(Tok::Eol))
+            lx_.advance();
+        if (!at(Tok::Eof))
+            lx_.error("Inline code is one statement.");
+    }
+
+private:
+    struct Block {
+        Keyword closer_ = Keyword::None;
+        std::int32_t line_ = 0;
+    };
+
+    bool at(Tok k) const { return lx_.current().kind_ == k; }
+    bool atKeyword(Keyword k) const
+    {
+        return lx_.current().kind_ == Tok::Keyword && lx_.current().keyword_ == k;
+    }
+    const lex::Token& cur() const { return lx_.current(); }
+
+    [[noreturn]] void unexpected(const char* wanted) const
+    {
+        const lex::Token& t = cur();
+        std::string found;
+        switch (t.kind_) {
+        case Tok::Name: found = build("'{}'", t.raw_); break;
+        case Tok::Keyword: found = build("'{}'", t.text_); break;
+        case Tok::Int:
+        case Tok::Float: found = build("the number {}", t.raw_); break;
+        case Tok::String: found = "a string"; break;
+        default: found = lex::describe(t.kind_); break;
+        }
+        lx_.error(build("Expected {}, found {}.", wanted, found));
+    }
+
+    void expect(Tok k)
+    {
+        if (!at(k))
+            unexpected(lex::describe(k));
+        lx_.advance();
+    }
+    void expectEol()
+    {
+        if (!at(Tok::Eol) && !at(Tok::Eof))
+            unexpected("end of line");
+        if (at(Tok::Eol))
+            lx_.advance();
+    }
+    std::string name(std::string* raw)
+    {
+        if (!at(Tok::Name))
+            unexpected("a name");
+        std::string n = cur().text_;
+        if (raw)
+            *raw = cur().raw_;
+        lx_.advance();
+        return n;
+    }
+
+    struct Depth {
+        explicit Depth(Parser& p) : p_(p)
+        {
+            if (++p_.depth_ > maxDepth)
+                p_.lx_.error("The code is nested too deeply.");
+        }
+        ~Depth() { --p_.depth_; }
+        Parser& p_;
+    };
+
+    // block := { statement } closer      (the closer is left current)
+    // closer := "end" | "else" | "elseif" | "endif" | "endloop" | end of source
+    Block block(std::vector<Stmt*>& out, bool top)
+    {
+        Depth d(*this);
+        for (;;) {
+            if (at(Tok::Eol)) {
+                lx_.advance();
+                continue;
+            }
+            if (at(Tok::Eof))
+                return {Keyword::None, cur().line_};
+            if (at(Tok::Keyword)) {
+                const Keyword k = cur().keyword_;
+                if (k == Keyword::End || k == Keyword::Else || k == Keyword::Elseif ||
+                    k == Keyword::Endif || k == Keyword::Endloop)
+                    return {k, cur().line_};
+                if (k == Keyword::Endcommand)
+                    lx_.error("'endcommand' without 'command'.");
+                if (k == Keyword::Define || k == Keyword::Operator)
+                    lx_.error(build("'{}' inside a definition.", cur().text_));
+            }
+            out.push_back(statement());
+            (void)top;
+        }
+    }
+
+    // statement := if | loop | "break" | "continue" | "return" [ expr ] | "local" names
+    //            | "global" names | command | simple
+    Stmt* statement()
+    {
+        const std::int32_t line = cur().line_;
+        if (at(Tok::Keyword)) {
+            switch (cur().keyword_) {
+            case Keyword::If: return ifStatement();
+            case Keyword::Loop: return loopStatement();
+            case Keyword::Command: return commandSection();
+            case Keyword::Break:
+            case Keyword::Continue: {
+                Stmt* s = tree_.newStmt(
+                    cur().keyword_ == Keyword::Break ? StmtKind::Break : StmtKind::Continue, line);
+                lx_.advance();
+                expectEol();
+                return s;
+            }
+            case Keyword::Return: {
+                Stmt* s = tree_.newStmt(StmtKind::Return, line);
+                lx_.advance();
+                if (!at(Tok::Eol) && !at(Tok::Eof))
+                    s->value_ = expr();
+                expectEol();
+                return s;
+            }
+            case Keyword::Local:
+            case Keyword::Global: {
+                Stmt* s = tree_.newStmt(
+                    cur().keyword_ == Keyword::Local ? StmtKind::Local : StmtKind::Global, line);
+                lx_.advance();
+                do {
+                    if (at(Tok::Comma))
+                        lx_.advance();
+                    std::string raw;
+                    s->names_.push_back(name(&raw));
+                    s->rawNames_.push_back(raw);
+                } while (at(Tok::Name) || at(Tok::Comma));
+                expectEol();
+                return s;
+            }
+            default: break;
+            }
+        }
+        Stmt* s = simple(false);
+        expectEol();
+        return s;
+    }
+
+    // simple := target { "," target } assignop expr | expr
+    // assignop := "=" | "+=" | "-=" | "*=" | "/="
+    Stmt* simple(bool inlineCode)
+    {
+        const std::int32_t line = cur().line_;
+        std::vector<Expr*> targets;
+        targets.push_back(expr());
+        while (at(Tok::Comma)) {
+            lx_.advance();
+            targets.push_back(expr());
+        }
+        AssignOp op = AssignOp::Set;
+        bool assign = true;
+        switch (cur().kind_) {
+        case Tok::Assign: op = AssignOp::Set; break;
+        case Tok::PlusAssign: op = AssignOp::Add; break;
+        case Tok::MinusAssign: op = AssignOp::Sub; break;
+        case Tok::StarAssign: op = AssignOp::Mul; break;
+        case Tok::SlashAssign: op = AssignOp::Div; break;
+        default: assign = false; break;
+        }
+        if (!assign) {
+            if (targets.size() > 1)
+                unexpected("'='");
+            Expr* e = targets.front();
+            if (!inlineCode && e->kind_ != ExprKind::Call && e->kind_ != ExprKind::Name)
+                lx_.error("An expression alone is not a statement.", line);
+            Stmt* s = tree_.newStmt(StmtKind::Call, line);
+            s->value_ = e;
+            return s;
+        }
+        lx_.advance();
+        if (targets.size() > 1 && op != AssignOp::Set)
+            lx_.error("A split assignment takes '='.", line);
+        for (Expr* t : targets)
+            checkTarget(t);
+        Stmt* s = tree_.newStmt(targets.size() > 1 ? StmtKind::Split : StmtKind::Assign, line);
+        s->op_ = op;
+        s->targets_ = std::move(targets);
+        s->value_ = expr();
+        return s;
+    }
+
+    void checkTarget(const Expr* t) const
+    {
+        switch (t->kind_) {
+        case ExprKind::Name:
+        case ExprKind::Call: return;
+        case ExprKind::Index:
+        case ExprKind::Member: checkTarget(t->a_); return;
+        default: lx_.error("This cannot be assigned to.", t->line_);
+        }
+    }
+
+    // if := "if" expr [ "then" ] EOL block
+    //       { ( "else" "if" | "elseif" ) expr [ "then" ] EOL block }
+    //       [ "else" EOL block ] "endif" EOL
+    Stmt* ifStatement()
+    {
+        Depth d(*this);
+        Stmt* s = tree_.newStmt(StmtKind::If, cur().line_);
+        lx_.advance();
+        for (;;) {
+            Arm arm;
+            arm.line_ = cur().line_;
+            arm.cond_ = expr();
+            if (atKeyword(Keyword::Then))
+                lx_.advance();
+            expectEol();
+            const Block b = block(arm.body_, false);
+            s->arms_.push_back(std::move(arm));
+            if (b.closer_ == Keyword::Elseif) {
+                lx_.advance();
+                continue;
+            }
+            if (b.closer_ == Keyword::Else) {
+                lx_.advance();
+                if (atKeyword(Keyword::If)) {
+                    lx_.advance();
+                    continue;
+                }
+                expectEol();
+                s->hasElse_ = true;
+                const Block e = block(s->else_, false);
+                if (e.closer_ != Keyword::Endif)
+                    blockError(e, "endif", s->line_);
+            } else if (b.closer_ != Keyword::Endif) {
+                blockError(b, "endif", s->line_);
+            }
+            break;
+        }
+        s->endLine_ = cur().line_;
+        lx_.advance();
+        expectEol();
+        return s;
+    }
+
+    [[noreturn]] void blockError(const Block& b, const char* closer, std::int32_t opened) const
+    {
+        if (b.closer_ == Keyword::None)
+            lx_.error(build("The block opened at line {} has no '{}'.", opened, closer));
+        lx_.error(build("Expected '{}' to close the block opened at line {}, found '{}'.", closer,
+                        opened, cur().text_));
+    }
+
+    // loop := "loop" ( "while" expr | "for" name "=" expr "," expr [ "," expr ]
+    //                | "foreach" name expr ) EOL block "endloop" EOL
+    Stmt* loopStatement()
+    {
+        Depth d(*this);
+        const std::int32_t line = cur().line_;
+        lx_.advance();
+        Stmt* s = nullptr;
+        if (atKeyword(Keyword::While)) {
+            lx_.advance();
+            s = tree_.newStmt(StmtKind::While, line);
+            s->value_ = expr();
+        } else if (atKeyword(Keyword::For)) {
+            lx_.advance();
+            s = tree_.newStmt(StmtKind::For, line);
+            s->name_ = name(&s->raw_);
+            expect(Tok::Assign);
+            s->from_ = expr();
+            expect(Tok::Comma);
+            s->to_ = expr();
+            if (at(Tok::Comma)) {
+                lx_.advance();
+                s->step_ = expr();
+            }
+        } else if (atKeyword(Keyword::Foreach)) {
+            lx_.advance();
+            s = tree_.newStmt(StmtKind::Foreach, line);
+            s->name_ = name(&s->raw_);
+            s->value_ = expr();
+        } else {
+            unexpected("'while', 'for' or 'foreach'");
+        }
+        expectEol();
+        const Block b = block(s->body_, false);
+        if (b.closer_ != Keyword::Endloop)
+            blockError(b, "endloop", line);
+        s->endLine_ = cur().line_;
+        lx_.advance();
+        expectEol();
+        return s;
+    }
+
+    // command := "command" EOL { line } ( "endcommand" | "end_command" ) EOL
+    // The lines between are taken raw.
+    Stmt* commandSection()
+    {
+        const std::int32_t line = cur().line_;
+        Stmt* s = tree_.newStmt(StmtKind::Command, line);
+        lx_.advance();
+        if (!at(Tok::Eol))
+            unexpected("end of line");
+        for (;;) {
+            const lex::SourceLine* raw = nullptr;
+            if (!lx_.rawLine(&raw))
+                lx_.error(build("The command section opened at line {} has no 'endcommand'.",
+                                line));
+            if (closesCommand(raw->text_)) {
+                s->endLine_ = raw->line_;
+                break;
+            }
+            s->lines_.push_back(*raw);
+        }
+        lx_.advance();
+        return s;
+    }
+
+    static bool closesCommand(const std::string& text)
+    {
+        std::size_t i = 0;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != ';' &&
+               text[j] != '\r')
+            ++j;
+        std::string word = text.substr(i, j - i);
+        for (char& c : word)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        if (word != "endcommand" && word != "end_command")
+            return false;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r'))
+            ++j;
+        return j == text.size() || text[j] == ';';
+    }
+
+    // expr := orexpr
+    // orexpr := andexpr { "or" andexpr }
+    Expr* expr()
+    {
+        Depth d(*this);
+        Expr* e = andExpr();
+        while (atKeyword(Keyword::Or)) {
+            Expr* o = tree_.newExpr(ExprKind::Or, cur().line_);
+            lx_.advance();
+            o->a_ = e;
+            o->b_ = andExpr();
+            e = o;
+        }
+        return e;
+    }
+
+    // andexpr := notexpr { "and" notexpr }
+    Expr* andExpr()
+    {
+        Expr* e = notExpr();
+        while (atKeyword(Keyword::And)) {
+            Expr* o = tree_.newExpr(ExprKind::And, cur().line_);
+            lx_.advance();
+            o->a_ = e;
+            o->b_ = notExpr();
+            e = o;
+        }
+        return e;
+    }
+
+    // notexpr := "not" notexpr | compare
+    Expr* notExpr()
+    {
+        if (atKeyword(Keyword::Not)) {
+            Depth d(*this);
+            Expr* o = tree_.newExpr(ExprKind::Not, cur().line_);
+            lx_.advance();
+            o->a_ = notExpr();
+            return o;
+        }
+        return compare();
+    }
+
+    // compare := additive [ ( "==" | "!=" | "<" | "<=" | ">" | ">=" ) additive ]
+    Expr* compare()
+    {
+        Expr* e = additive();
+        Op op;
+        switch (cur().kind_) {
+        case Tok::Eq: op = Op::Eq; break;
+        case Tok::Ne: op = Op::Ne; break;
+        case Tok::Lt: op = Op::Lt; break;
+        case Tok::Le: op = Op::Le; break;
+        case Tok::Gt: op = Op::Gt; break;
+        case Tok::Ge: op = Op::Ge; break;
+        default: return e;
+        }
+        Expr* o = tree_.newExpr(ExprKind::Binary, cur().line_);
+        lx_.advance();
+        o->op_ = op;
+        o->a_ = e;
+        o->b_ = additive();
+        switch (cur().kind_) {
+        case Tok::Eq:
+        case Tok::Ne:
+        case Tok::Lt:
+        case Tok::Le:
+        case Tok::Gt:
+        case Tok::Ge: lx_.error("Comparisons cannot be chained.");
+        default: break;
+        }
+        return o;
+    }
+
+    // additive := term { ( "+" | "-" ) term }
+    Expr* additive()
+    {
+        Expr* e = term();
+        while (at(Tok::Plus) || at(Tok::Minus)) {
+            Expr* o = tree_.newExpr(ExprKind::Binary, cur().line_);
+            o->op_ = at(Tok::Plus) ? Op::Add : Op::Sub;
+            lx_.advance();
+            o->a_ = e;
+            o->b_ = term();
+            e = o;
+        }
+        return e;
+    }
+
+    // term := unary { ( "*" | "/" | "%" ) unary }
+    Expr* term()
+    {
+        Expr* e = unary();
+        while (at(Tok::Star) || at(Tok::Slash) || at(Tok::Percent)) {
+            Expr* o = tree_.newExpr(ExprKind::Binary, cur().line_);
+            o->op_ = at(Tok::Star) ? Op::Mul : at(Tok::Slash) ? Op::Div : Op::Mod;
+            lx_.advance();
+            o->a_ = e;
+            o->b_ = unary();
+            e = o;
+        }
+        return e;
+    }
+
+    // unary := ( "-" | "+" ) unary | power
+    Expr* unary()
+    {
+        if (at(Tok::Minus) || at(Tok::Plus)) {
+            Depth d(*this);
+            Expr* o = tree_.newExpr(ExprKind::Unary, cur().line_);
+            o->op_ = at(Tok::Minus) ? Op::Neg : Op::Plus;
+            lx_.advance();
+            o->a_ = unary();
+            return o;
+        }
+        return power();
+    }
+
+    // power := postfix [ "^" unary ]
+    Expr* power()
+    {
+        Expr* e = postfix();
+        if (at(Tok::Caret)) {
+            Depth d(*this);
+            Expr* o = tree_.newExpr(ExprKind::Binary, cur().line_);
+            o->op_ = Op::Pow;
+            lx_.advance();
+            o->a_ = e;
+            o->b_ = unary();
+            return o;
+        }
+        return e;
+    }
+
+    // postfix := primary { "(" [ exprs ] ")" | "[" exprs "]" | "->" name }
+    // Only a name can be called.
+    Expr* postfix()
+    {
+        Expr* e = primary();
+        for (;;) {
+            if (at(Tok::LParen)) {
+                if (e->kind_ != ExprKind::Name)
+                    lx_.error("Only a name can be called.");
+                e->kind_ = ExprKind::Call;
+                e->parens_ = true;
+                lx_.advance();
+                if (!at(Tok::RParen))
+                    exprs(e->args_);
+                expect(Tok::RParen);
+                // A call is not called again: f(1)(2) is an error.
+                if (at(Tok::LParen))
+                    lx_.error("Only a name can be called.");
+            } else if (at(Tok::LBracket)) {
+                Depth d(*this);
+                Expr* i = tree_.newExpr(ExprKind::Index, cur().line_);
+                lx_.advance();
+                i->a_ = e;
+                exprs(i->args_);
+                expect(Tok::RBracket);
+                e = i;
+            } else if (at(Tok::Arrow)) {
+                Depth d(*this);
+                Expr* m = tree_.newExpr(ExprKind::Member, cur().line_);
+                lx_.advance();
+                m->a_ = e;
+                if (at(Tok::Keyword)) {
+                    m->name_ = cur().text_;
+                    m->raw_ = cur().text_;
+                    lx_.advance();
+                } else {
+                    m->name_ = name(&m->raw_);
+                }
+                e = m;
+            } else {
+                return e;
+            }
+        }
+    }
+
+    void exprs(std::vector<Expr*>& out)
+    {
+        out.push_back(expr());
+        while (at(Tok::Comma)) {
+            lx_.advance();
+            out.push_back(expr());
+        }
+    }
+
+    // primary := number | string | "true" | "false" | name
+    //          | "(" expr [ "," expr [ "," expr ] ] ")"
+    //          | "[" [ exprs ] "]" | "{" [ expr ":" expr { "," expr ":" expr } ] "}"
+    Expr* primary()
+    {
+        const lex::Token& t = cur();
+        const std::int32_t line = t.line_;
+        switch (t.kind_) {
+        case Tok::Int: {
+            Expr* e = tree_.newExpr(ExprKind::Int, line);
+            e->int_ = t.int_;
+            lx_.advance();
+            return e;
+        }
+        case Tok::Float: {
+            Expr* e = tree_.newExpr(ExprKind::Float, line);
+            e->float_ = t.float_;
+            lx_.advance();
+            return e;
+        }
+        case Tok::String: {
+            Expr* e = tree_.newExpr(ExprKind::String, line);
+            e->name_ = t.text_;
+            lx_.advance();
+            return e;
+        }
+        case Tok::Name: {
+            Expr* e = tree_.newExpr(ExprKind::Name, line);
+            e->name_ = t.text_;
+            e->raw_ = t.raw_;
+            lx_.advance();
+            return e;
+        }
+        case Tok::Keyword:
+            if (t.keyword_ == Keyword::True || t.keyword_ == Keyword::False) {
+                Expr* e = tree_.newExpr(ExprKind::Bool, line);
+                e->bool_ = t.keyword_ == Keyword::True;
+                lx_.advance();
+                return e;
+            }
+            break;
+        case Tok::LParen: {
+            Depth d(*this);
+            lx_.advance();
+            Expr* first = expr();
+            if (at(Tok::RParen)) {
+                lx_.advance();
+                return first;
+            }
+            Expr* v = tree_.newExpr(ExprKind::Vector, line);
+            v->args_.push_back(first);
+            while (at(Tok::Comma)) {
+                lx_.advance();
+                v->args_.push_back(expr());
+            }
+            expect(Tok::RParen);
+            if (v->args_.size() > 3)
+                lx_.error("A vector has two or three components.", line);
+            return v;
+        }
+        case Tok::LBracket: {
+            Depth d(*this);
+            Expr* l = tree_.newExpr(ExprKind::List, line);
+            lx_.advance();
+            if (!at(Tok::RBracket))
+                exprs(l->args_);
+            expect(Tok::RBracket);
+            return l;
+        }
+        case Tok::LBrace: {
+            Depth d(*this);
+            Expr* m = tree_.newExpr(ExprKind::Map, line);
+            lx_.advance();
+            if (!at(Tok::RBrace)) {
+                for (;;) {
+                    m->args_.push_back(expr());
+                    expect(Tok::Colon);
+                    m->args_.push_back(expr());
+                    if (!at(Tok::Comma))
+                        break;
+                    lx_.advance();
+                }
+            }
+            expect(Tok::RBrace);
+            return m;
+        }
+        default: break;
+        }
+        unexpected("a value");
+    }
+
+    lex::Lexer& lx_;
+    Tree& tree_;
+    int depth_ = 0;
+};
+
+} // namespace
+
+void parseFunction(const std::vector<lex::SourceLine>& lines, std::size_t first,
+                   const lex::SourceInfo& info, Tree& tree)
+{
+    lex::Lexer lexer(lines, info, first);
+    Parser(lexer, tree).function();
+}
+
+void parseInline(const std::vector<lex::SourceLine>& lines, const lex::SourceInfo& info,
+                 Tree& tree)
+{
+    lex::Lexer lexer(lines, info, 0);
+    Parser(lexer, tree).inlineCode();
+}
+
+} // namespace tavi::parse
