@@ -36,8 +36,30 @@ namespace kelvorxd {
 class InputStack;
 class Terminal;
 
+class Parse;
+// The parser's messages; defined in module/src/terminal.h, which callers of Parse::warning and
+// Parse::information include.
+template <typename... Args>
+void parseWarning(const Parse& parse, uint32_t level, const IString& pattern, Args&&... args);
+template <typename... Args>
+void parseInformation(const Parse& parse, const IString& pattern, Args&&... args);
+
 class Parse : public kelvor::IParse, public kelvor::TextStream {
 public:
+    // A warning about this line, with its own line number and source, on the terminal of its
+    // input stack (else the engine's).
+    template <typename... Args>
+    void warning(uint32_t level, const IString& pattern, Args&&... args) const
+    {
+        parseWarning(*this, level, pattern, std::forward<Args>(args)...);
+    }
+    // An information line on the parser's terminal.
+    template <typename... Args>
+    void information(const IString& pattern, Args&&... args) const
+    {
+        parseInformation(*this, pattern, std::forward<Args>(args)...);
+    }
+
     using IMark = kelvor::IParse::IMark;
     using InputLine = kelvor::InputLine;
 

@@ -159,11 +159,11 @@ TEST_F(TerminalTest, ParserMessagesCarryTheParsedLinesPosition)
     Parse onStack(new InputStack(&term));
     onStack.addTokens(kelvor::InputLine("table import", "/data/t.dat", 9, false, false));
     IString word("import");
-    parseWarning(onStack, 3, "Keyword {} is obsolete.", word);
-    parseInformation(onStack, "Read {} points from {}.", uint64_t(4), QString("t.tab"));
+    onStack.warning(3, "Keyword {} is obsolete.", word);
+    onStack.information("Read {} points from {}.", uint64_t(4), QString("t.tab"));
     // A parser without a stack reports on the engine's terminal.
     Parse alone(kelvor::InputLine("x", "Command Line", 1, false, true));
-    parseWarning(alone, 1, "bare");
+    alone.warning(1, "bare");
     const auto w = out.of(Kind::Warning);
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].text, "Keyword import is obsolete.");
