@@ -128,18 +128,63 @@ void Kernel::resetModel(bool quiet)
 
 void Kernel::resetModelImplementation(bool)
 {
+    if (Settings* settings = Settings::instance()) {
+        settings->setSafeConversion(true);
+        settings->setUnrepeatable(false);
+        settings->setJobTitle(QString());
+    }
     KernelInput::reset();
+    if (CommandList* commands = CommandList::global_) {
+        commands->preResetModel();
+        commands->resetModel();
+    }
     resetResultsInterval();
 }
 
-void Kernel::resetProject(bool) {}
+void Kernel::resetProject(bool)
+{
+    if (CommandList* commands = CommandList::global_) {
+        for (Command* command : *commands)
+            command->preResetProject();
+        for (Command* command : *commands)
+            command->resetProject();
+    }
+}
 
-void Kernel::cleanModel(bool) {}
+// Clean passes until no command object asks for another.
+void Kernel::cleanModel(bool all)
+{
+    CommandList* commands = CommandList::global_;
+    if (!commands)
+        return;
+    bool again = true;
+    while (again) {
+        again = false;
+        for (Command* command : *commands)
+            command->preCleanModel(all);
+        for (Command* command : *commands)
+            command->cleanModel(all);
+        for (Command* command : *commands) {
+            if (command->postCleanModel(all)) {
+                again = true;
+                break;
+            }
+        }
+    }
+}
 
-void Kernel::calmModel() {}
+void Kernel::calmModel()
+{
+    if (CommandList* commands = CommandList::global_) {
+        for (Command* command : *commands)
+            command->calmModel();
+    }
+}
 
+// Filtering is the modules' business; the command objects take no part.
 void Kernel::filterModel(const IRange&) {}
 
+// The modules' extent; none without modules.
 DExtent3 Kernel::getExtent() const
 {
     return DExtent3::nothing();
@@ -226,7 +271,11 @@ Parse* Kernel::createParse(InputStack* stack)
 {
     stack->pushSignal_.connect(pushInputItem);
     stack->popSignal_.connect(popInputItem);
-    return createParseObject(stack);
+    Parse* parse = createParseObject(stack);
+    // The command's output text goes to the terminal.
+    if (term_)
+        parse->setTarget(term_);
+    return parse;
 }
 
 kelvor::IParse* Kernel::createStackAndParse(const QString& text)
@@ -532,7 +581,8 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             return true;
         }
         if (message.startsWith(QLatin1String("help"))) {
-            writeText(message.mid(4) + QLatin1Char('\n'));
+            parse << message.mid(4) << "\n";
+            parse.flush();
             parse.clear();
             return false;
         }
@@ -758,7 +808,8 @@ std::vector<kelvor::IKernel::ResultsDesc> Kernel::getResultsState() const
 
 QStringList Kernel::getAllTypeKeywords() const
 {
-    notAvailable("The type registry");
+    const TypeRegistry* types = TypeRegistry::global_;
+    return types ? types->getAllTypeKeywords() : QStringList();
 }
 
 void Kernel::save(shared::Stream&, bool, bool)

@@ -3,6 +3,7 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/src/buildinfo.h"
+#include "plugframe/include/commandlist.h"
 #include "plugframe/include/ident.h"
 #include "plugframe/include/kernelsettings.h"
 #include "plugframe/include/noticemanager.h"
@@ -26,9 +27,16 @@ KernelFull::KernelFull(kelvor::IKernelInput* input) : Kernel(input)
 
 KernelFull::~KernelFull()
 {
-    reset_(nullptr, nullptr);
-    Kernel::resetModel(true);
-    resetProject(false);
+    // A hook that fails while the engine goes cannot stop it going.
+    try {
+        reset_(nullptr, nullptr);
+        Kernel::resetModel(true);
+    } catch (...) {
+    }
+    try {
+        resetProject(false);
+    } catch (...) {
+    }
     kelvor::ThreadPool::deleteAll();
     noticeManager_.reset();
     settings_.reset();
@@ -73,9 +81,22 @@ uint64_t KernelFull::getStep() const
 DExtent3 KernelFull::getModelExtent() const
 {
     DExtent3 extent = DExtent3::nothing();
-#if KELVOR_DIM == 2
-    extent.tz1_ = std::min(extent.tz1_, 0.0);
-    extent.tz2_ = std::max(extent.tz2_, 0.0);
+    auto widen = [&extent](const DExtent& e) {
+#if KELVOR_DIM == 3
+        extent.expandToInclude(e);
+#else
+        extent.expandToInclude(DExtent3(DVect3(e.tx1_, e.ty1_, 0.0), DVect3(e.tx2_, e.ty2_, 0.0)));
+#endif
+    };
+    if (const CommandList* commands = CommandList::global_) {
+        for (const Command* command : *commands)
+            widen(command->getExtent());
+    }
+    const DExtent3 modules = getExtent();
+#if KELVOR_DIM == 3
+    extent.expandToInclude(modules);
+#else
+    widen(DExtent(DVect2(modules.tx1_, modules.ty1_), DVect2(modules.tx2_, modules.ty2_)));
 #endif
     return extent;
 }
@@ -172,6 +193,12 @@ void KernelFull::resetModel(bool quiet)
 void KernelFull::resetModelImplementation(bool quiet)
 {
     Kernel::resetModelImplementation(quiet);
+    if (settings_) {
+        settings_->setReadOnly(false);
+        settings_->setResultsState(false);
+    }
+    if (noticeManager_)
+        noticeManager_->tagAll();
 }
 
 void KernelFull::resetProject(bool notify)

@@ -55,10 +55,11 @@ void Output::cyclingOutput(uint32_t, const QStringList& lines)
 
 void Output::parsedCommand(const char* what, kelvor::IParse& parse)
 {
+    // The program takes the rest of the command, as the program's own modules do.
     QStringList words;
-    for (int i = parse.getTokenIndex(); i < parse.getNumberOfTokens(); ++i) {
-        std::unique_ptr<kelvor::IParse::IMark> mark(parse.createMark(i));
-        words << QString(parse.getToken(mark.get()));
+    while (parse.isToken()) {
+        words << QString(parse.getToken());
+        parse.increment();
     }
     printer_.line(
         QStringLiteral("[host] %1 command: %2").arg(QLatin1String(what), words.join(' ')));

@@ -166,19 +166,22 @@ int main(int argc, char** argv)
     enginehost::Input input(printer, answers, o.autoTest);
 
     kelvor::IProgram* program = nullptr;
+    uint32_t minor = 0;
     try {
         const QString file = dynamic::expandPattern(o.library, o.engine, o.major);
         const dynamic::LibInfo info =
             dynamic::createInstance(QFileInfo(file), o.engine, o.major, o.minor, o.key);
         program = static_cast<kelvor::IProgram*>(info.object_);
+        minor = info.version_;
     } catch (const std::exception& e) {
         printer.line(QStringLiteral("*** ") + QString::fromUtf8(e.what()));
         return 3;
     }
-    printer.line(QStringLiteral("[host] engine %1 %2.%3")
-                     .arg(QString(program->getName()))
-                     .arg(program->getCodeVersion())
-                     .arg(program->getUpdateVersion()));
+    // The library's exports as the loader checked them: its name and major version equal the
+    // ones asked for, and the loader reports its minor version. (An engine object learns its
+    // own name only when it is initialised.)
+    printer.line(
+        QStringLiteral("[host] engine %1 %2.%3").arg(o.engine).arg(o.major).arg(minor));
     kelvor::IKernel* kernel = program->getIKernel();
     if (!kernel || kernel->initialize(&input, &output)) {
         printer.line(QStringLiteral("*** Kernel failed to initialize."));

@@ -20,7 +20,11 @@ RuvavuVAR::RuvavuVAR()
 RuvavuVAR::~RuvavuVAR()
 {
     allowPolling(false);
-    KernelFull::resetModel(true);
+    // A hook that fails while the engine goes cannot stop it going.
+    try {
+        KernelFull::resetModel(true);
+    } catch (...) {
+    }
     if (global_ == this)
         global_ = nullptr;
 }

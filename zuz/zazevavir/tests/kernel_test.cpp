@@ -34,6 +34,39 @@ struct Destroy {
 };
 using Engine = std::unique_ptr<RuvavuVAR, Destroy>;
 
+// A command object that takes "greet" and records the hooks it is given.
+class GreetCommand : public kelvorxd::Command {
+public:
+    explicit GreetCommand(QStringList* calls) : calls_(calls) {}
+    IString getName() const override { return IString("Greet"); }
+    ProcessCode processCommand(kelvorxd::Parse& parse) override
+    {
+        if (parse.isKeyword("greet") != kelvor::IParse::rcOK)
+            return pcBad;
+        *calls_ << QStringLiteral("greet");
+        return pcOK;
+    }
+    void preResetModel() override { *calls_ << QStringLiteral("preResetModel"); }
+    void resetModel() override { *calls_ << QStringLiteral("resetModel"); }
+    bool postCleanModel(bool) override
+    {
+        *calls_ << QStringLiteral("postCleanModel");
+        return ++cleans_ == 1;
+    }
+    DExtent getExtent() const override
+    {
+#if KELVOR_DIM == 3
+        return DExtent(DVect3(-1, -2, -3), DVect3(1, 2, 3));
+#else
+        return DExtent(DVect2(-1, -2), DVect2(1, 2));
+#endif
+    }
+
+private:
+    QStringList* calls_;
+    int cleans_ = 0;
+};
+
 bool noSingletonLeft()
 {
     return !RuvavuVAR::global_ && !kelvorxd::KernelFull::global_ && !kelvorxd::Kernel::global_ &&
@@ -64,6 +97,7 @@ protected:
 
     enginetest::FakeInput input_;
     enginetest::FakeOutput output_;
+    QStringList calls_; // of command objects, which live as long as the engine
     Engine engine_;
 };
 
@@ -135,6 +169,37 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
               static_cast<void*>(static_cast<kelvor::ISettings*>(kelvorxd::Settings::instance())));
 }
 
+TEST_F(KernelTest, CommandObjectsTakeLinesHooksAndExtentFirst)
+{
+    QStringList& calls = calls_;
+    ASSERT_TRUE(kelvorxd::CommandList::global_->add(new GreetCommand(&calls)));
+    EXPECT_EQ(run({QStringLiteral("greet")}), QString());
+    EXPECT_EQ(calls, QStringList{QStringLiteral("greet")});
+
+    // A quiet reset sends the reset signal only; a loud one then resetModelState too.
+    QStringList signals;
+    shared::Connector receiver;
+    engine_->getResetSignal()->connect(&receiver,
+                                       [&](const kelvor::IThing*, const kelvor::IContainer*) {
+                                           signals << QStringLiteral("reset");
+                                       });
+    engine_->resetModelState.connect(&receiver, [&]() { signals << QStringLiteral("state"); });
+    calls.clear();
+    engine_->resetModel(true);
+    engine_->resetModel(false);
+    EXPECT_EQ(signals, (QStringList{"reset", "reset", "state"}));
+    EXPECT_EQ(calls, (QStringList{"preResetModel", "resetModel", "preResetModel", "resetModel"}));
+
+    // The first pass asks for a second one.
+    calls.clear();
+    engine_->cleanModel(false);
+    EXPECT_EQ(calls, (QStringList{"postCleanModel", "postCleanModel"}));
+
+    const DExtent3 e = engine_->getModelExtent();
+    EXPECT_EQ(e.lowerBound(), DVect3(-1, -2, KELVOR_DIM == 3 ? -3 : 0));
+    EXPECT_EQ(e.upperBound(), DVect3(1, 2, KELVOR_DIM == 3 ? 3 : 0));
+}
+
 TEST_F(KernelTest, EmptyModelExtent)
 {
     const double big = std::numeric_limits<double>::max();
@@ -186,6 +251,13 @@ TEST_F(KernelTest, LoopReportsUnhandledWordsWithTheirPosition)
     const QString prompt = QString::fromLatin1(KELVOR_DIM == 3 ? "zorv3d>" : "zorv2d>");
     EXPECT_EQ(output_.seen, (QStringList{prompt + "; a comment\n", prompt + "\n",
                                          prompt + "frobnicate now\n", "*** " + message}));
+
+    // The help word answers what the line could hold there, and the loop goes on.
+    output_.seen.clear();
+    EXPECT_EQ(run({QStringLiteral("?")}), QString());
+    EXPECT_TRUE(output_.seen.join(QString()).contains(
+        QStringLiteral("keyword: data, model, plot, program, project")))
+        << output_.seen.join('\n').toStdString();
 
     output_.seen.clear();
     EXPECT_EQ(
