@@ -114,6 +114,21 @@ TEST(EngineRegistry, SecondRegistrationOfANameThatHoldsAnObject)
     EXPECT_EQ(engine->findInterface(empty), &other);
 }
 
+// A start-up registration that fails ends initialize with the error sent to the program and
+// the result true; the engine is then destroyed as it stands.
+TEST(EngineRegistry, DuplicateAtStartUpFailsInitialize)
+{
+    enginetest::FakeInput input;
+    enginetest::FakeOutput output;
+    Engine engine = create();
+    int taken = 0;
+    engine->registerInterface(QStringLiteral("N6kelvor7IKernelE"), &taken, true);
+    EXPECT_TRUE(engine->getIKernel()->initialize(&input, &output));
+    EXPECT_EQ(output.seen, QStringList{QStringLiteral(
+                               "*** Interface name \"N6kelvor7IKernelE\" is already registered.")});
+    EXPECT_EQ(engine->findInterface(QStringLiteral("N6kelvor7IKernelE")), &taken);
+}
+
 // The registry's documented names are the run-time type names of the interface classes.
 TEST(EngineRegistry, InterfaceTypeNamesAreTheDocumentedNames)
 {
