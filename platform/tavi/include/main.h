@@ -49,9 +49,9 @@ public:
     bool isOperator(char c) const override;
     LibraryData getLibraryData(const IString& name, bool exact) const override;
 
-    // Options. autoCreate: an assignment to an unknown name creates a global symbol.
-    // allowSingleSplitAssignment: a split with a single value on its right assigns it to
-    // every target. resultsActive: the runtime's state goes into results files.
+    // Options, kept here for the language: autoCreate (an assignment to an unknown name
+    // creates a global symbol), allowSingleSplitAssignment (the language's rule for split
+    // assignments), resultsActive (the runtime's state goes into results files).
     void autoCreate(bool on) noexcept { autoCreate_ = on; }
     bool autoCreate() const noexcept { return autoCreate_; }
     void allowSingleSplitAssignment(bool on) noexcept { allowSingleSplitAssignment_ = on; }

@@ -1,0 +1,122 @@
+// A compiled tavi function (or inline line): its instructions with their source lines, and
+// the tables its operands index (constants, globals, call sites, intrinsics, assignment
+// stores, members, paths, command sections), plus the names of its locals for listings and
+// the debugger. A Proto does not change once compiled, except for the caches of its call
+// sites and members, which the VM fills on first use.
+#pragma once
+
+#include "tavi/lang/diag.h"
+#include "tavi/lang/opcodes.h"
+
+#include "tavi/src/arguments.h"
+#include "tavi/src/parameter.h"
+
+#include "utility/src/inputline.h"
+
+#include "base/src/istring.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavi {
+class Symbol;
+class Library;
+struct StructureType;
+} // namespace tavi
+
+namespace tavi::code {
+
+using AssignOperator = SetArgumentStore::Operator;
+
+// A member or component name after "->". A vector component (x, y, z: 0 to 2) or a tensor
+// component (xx, yy, zz, xy, xz, yz: 0 to 5) when the name is one; a structure member is
+// looked up by name once per structure type and then remembered.
+struct Member {
+    std::string name_;
+    int vector_ = -1;
+    int tensor_ = -1;
+    mutable std::atomic<const StructureType*> type_{nullptr};
+    mutable std::atomic<std::int64_t> index_{-1};
+};
+
+// A function call by name; the symbol is looked up when the call first runs (unless it was
+// known when compiling).
+struct CallSite {
+    IString name_;
+    int args_ = 0;
+    mutable std::atomic<Symbol*> symbol_{nullptr};
+};
+
+// The target (or source) of an assignment through indexes and members: a base (a register or
+// a global), then levels, each an index with `count_` values in registers from `first_`, or a
+// member.
+struct PathLevel {
+    bool member_ = false;
+    int first_ = 0;
+    int count_ = 0;
+    int member_ = 0; // index into members_
+};
+
+struct Path {
+    bool global_ = false;
+    int base_ = 0; // register, or global slot
+    AssignOperator op_ = AssignOperator::None;
+    std::vector<PathLevel> levels_;
+};
+
+// A global the code refers to: its name and whether compiling may create it.
+struct GlobalName {
+    IString name_;
+    bool create_ = false;
+};
+
+struct LocalInfo {
+    IString name_;
+    int reg_ = 0;
+};
+
+struct Proto {
+    diag::SourceInfo info_;
+    Symbol* symbol_ = nullptr; // the function's own symbol; null for inline code
+    bool isOperator_ = false;
+    bool hasValue_ = false; // inline code whose value is the line's result
+    int numArgs_ = 0;
+    int numLocals_ = 0; // arguments included: registers 0 .. numLocals_ - 1
+    int maxRegs_ = 0;
+    std::int32_t firstLine_ = 0;
+    std::int32_t endLine_ = 0;
+
+    std::vector<Instr> code_;
+    std::vector<std::int32_t> lines_; // per instruction
+    std::vector<Parameter> constants_;
+    std::vector<GlobalName> globalNames_;
+    std::vector<Symbol*> globals_; // filled from globalNames_ when the code is linked
+    std::deque<CallSite> calls_;
+    std::vector<Library*> intrinsics_;
+    std::deque<SetArgumentStore> stores_;
+    std::vector<std::unique_ptr<Access>> accesses_;
+    std::deque<Member> members_;
+    std::vector<Path> paths_;
+    std::vector<std::vector<kelvor::InputLine>> commands_;
+    std::vector<LocalInfo> locals_; // arguments first
+
+    // The source line of instruction pc (from 0).
+    std::int32_t lineOf(std::size_t pc) const noexcept
+    {
+        return pc < lines_.size() ? lines_[pc] : endLine_;
+    }
+};
+
+// The member description of a name (its vector and tensor component, if any).
+void describeMember(Member& m, const std::string& lowerName);
+
+// Listings: one line per instruction, "index [line] NAME operands ; note", for instructions
+// first to last (from 1; both clipped to the code); and the whole function with a header.
+IStringList listInstructions(const Proto& p, std::int64_t first, std::int64_t last);
+std::string listing(const Proto& p);
+
+} // namespace tavi::code
