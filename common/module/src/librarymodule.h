@@ -47,9 +47,7 @@ public:
     // The slot index of a slot named by text, and of no slot.
     static constexpr std::uint32_t namedSlot_ = 4294967293u;
 
-    LibraryModule(std::uint32_t code, const IString& signature) : tavi::Library(code, signature)
-    {
-    }
+    LibraryModule(std::uint32_t code, const IString& signature) : tavi::Library(code, signature) {}
 
     std::uint32_t getCodeDim() const override { return KELVOR_DIM; }
     void get(const tavi::GetArgument& arg, tavi::Parameter* result) override = 0;

@@ -100,9 +100,7 @@ public:
             result->setInt(o ? static_cast<std::int64_t>(o->getCollectionID()) : 0);
             return;
         }
-        case iMaxID:
-            result->setInt(static_cast<std::int64_t>(list_->getNextID()) - 1);
-            return;
+        case iMaxID: result->setInt(static_cast<std::int64_t>(list_->getNextID()) - 1); return;
         case iNum: result->setInt(static_cast<std::int64_t>(list_->getSize())); return;
         case iTypeID: result->setInt(static_cast<std::int64_t>(list_->getType())); return;
         case iGroup: {
@@ -135,9 +133,7 @@ public:
         case iRemoveGroup:
             result->setBool(removeGroup(arg[0].toPointer<O>(), arg, 1, true));
             return;
-        case iIsGroup:
-            result->setBool(isInGroup(arg[0].toPointer<O>(), arg, 1, true));
-            return;
+        case iIsGroup: result->setBool(isInGroup(arg[0].toPointer<O>(), arg, 1, true)); return;
         default: return;
         }
     }

@@ -23,8 +23,8 @@ class DeferredBlock;
 class LocalRuntime {
 public:
     std::vector<Parameter> stack_;
-    std::uint32_t threadNum_ = 0;      // the script thread's number (0: the main thread)
-    DeferredBlock* block_ = nullptr;   // where actions wait until the script threads join
+    std::uint32_t threadNum_ = 0;    // the script thread's number (0: the main thread)
+    DeferredBlock* block_ = nullptr; // where actions wait until the script threads join
 
     // Non-zero while scripts run on several threads; the object locks of intrinsics are taken
     // only then.

@@ -293,7 +293,10 @@ public:
 
     Parameter() noexcept : type_(Type::Int), i_(0) {}
     Parameter(const Parameter& other) : type_(Type::Int), i_(0) { create(other); }
-    Parameter(Parameter&& other) noexcept : type_(Type::Int), i_(0) { createMove(std::move(other)); }
+    Parameter(Parameter&& other) noexcept : type_(Type::Int), i_(0)
+    {
+        createMove(std::move(other));
+    }
     template <std::integral I>
         requires(!std::same_as<I, bool>)
     Parameter(I v) noexcept : type_(Type::Int), i_(static_cast<std::int64_t>(v))
@@ -508,8 +511,8 @@ private:
     static constexpr bool isPlain(Type t) noexcept
     {
         return t == Type::Bool || t == Type::Int || t == Type::Double || t == Type::Vect2 ||
-               t == Type::Vect3 || t == Type::Tensor || t == Type::Index ||
-               t == Type::Reference || t == Type::Accum;
+               t == Type::Vect3 || t == Type::Tensor || t == Type::Index || t == Type::Reference ||
+               t == Type::Accum;
     }
     void copyPlain(const Parameter& other) noexcept
     {

@@ -203,7 +203,10 @@ class SafeCountPointer : public SafeCountLink<T> {
 public:
     SafeCountPointer() noexcept = default;
     explicit SafeCountPointer(T* d) noexcept { attach(d); }
-    SafeCountPointer(const SafeCountPointer& other) noexcept : SafeCountLink<T>() { attach(other.data_); }
+    SafeCountPointer(const SafeCountPointer& other) noexcept : SafeCountLink<T>()
+    {
+        attach(other.data_);
+    }
     SafeCountPointer& operator=(const SafeCountPointer& other) noexcept
     {
         if (other.data_ != this->data_) {

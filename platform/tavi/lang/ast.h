@@ -25,8 +25,8 @@ enum class ExprKind : std::uint8_t {
     And,
     Or,
     Not,
-    List, // [args_]
-    Map,  // {args_[0]: args_[1], ...}
+    List,  // [args_]
+    Map,   // {args_[0]: args_[1], ...}
     Vector // (args_)
 };
 

@@ -38,20 +38,34 @@ struct KeywordEntry {
 };
 
 constexpr KeywordEntry keywords[] = {
-    {"define", Keyword::Define},       {"operator", Keyword::Operator},
-    {"end", Keyword::End},             {"if", Keyword::If},
-    {"then", Keyword::Then},           {"else", Keyword::Else},
-    {"elseif", Keyword::Elseif},       {"endif", Keyword::Endif},
-    {"end_if", Keyword::Endif},        {"loop", Keyword::Loop},
-    {"endloop", Keyword::Endloop},     {"end_loop", Keyword::Endloop},
-    {"while", Keyword::While},         {"for", Keyword::For},
-    {"foreach", Keyword::Foreach},     {"break", Keyword::Break},
-    {"continue", Keyword::Continue},   {"return", Keyword::Return},
-    {"local", Keyword::Local},         {"global", Keyword::Global},
-    {"command", Keyword::Command},     {"endcommand", Keyword::Endcommand},
-    {"end_command", Keyword::Endcommand}, {"and", Keyword::And},
-    {"or", Keyword::Or},               {"not", Keyword::Not},
-    {"true", Keyword::True},           {"false", Keyword::False},
+    {"define", Keyword::Define},
+    {"operator", Keyword::Operator},
+    {"end", Keyword::End},
+    {"if", Keyword::If},
+    {"then", Keyword::Then},
+    {"else", Keyword::Else},
+    {"elseif", Keyword::Elseif},
+    {"endif", Keyword::Endif},
+    {"end_if", Keyword::Endif},
+    {"loop", Keyword::Loop},
+    {"endloop", Keyword::Endloop},
+    {"end_loop", Keyword::Endloop},
+    {"while", Keyword::While},
+    {"for", Keyword::For},
+    {"foreach", Keyword::Foreach},
+    {"break", Keyword::Break},
+    {"continue", Keyword::Continue},
+    {"return", Keyword::Return},
+    {"local", Keyword::Local},
+    {"global", Keyword::Global},
+    {"command", Keyword::Command},
+    {"endcommand", Keyword::Endcommand},
+    {"end_command", Keyword::Endcommand},
+    {"and", Keyword::And},
+    {"or", Keyword::Or},
+    {"not", Keyword::Not},
+    {"true", Keyword::True},
+    {"false", Keyword::False},
 };
 
 } // namespace
@@ -325,11 +339,26 @@ void Lexer::scanString(Token& t, char quote)
         if (c == '\\' && pos_ < s.size()) {
             const char e = s[pos_];
             switch (e) {
-            case 'n': out += '\n'; ++pos_; continue;
-            case 't': out += '\t'; ++pos_; continue;
-            case '\\': out += '\\'; ++pos_; continue;
-            case '"': out += '"'; ++pos_; continue;
-            case '\'': out += '\''; ++pos_; continue;
+            case 'n':
+                out += '\n';
+                ++pos_;
+                continue;
+            case 't':
+                out += '\t';
+                ++pos_;
+                continue;
+            case '\\':
+                out += '\\';
+                ++pos_;
+                continue;
+            case '"':
+                out += '"';
+                ++pos_;
+                continue;
+            case '\'':
+                out += '\'';
+                ++pos_;
+                continue;
             default: break;
             }
         }

@@ -64,8 +64,8 @@ enum class Tok : std::uint8_t {
     Slash,
     Percent,
     Caret,
-    Eq,   // ==
-    Ne,   // !=
+    Eq, // ==
+    Ne, // !=
     Lt,
     Le,
     Gt,
@@ -129,10 +129,10 @@ private:
 
     const std::vector<SourceLine>& lines_;
     SourceInfo info_;
-    std::size_t next_;              // index of the next line to load
+    std::size_t next_; // index of the next line to load
     const SourceLine* curLine_ = nullptr;
-    std::size_t pos_ = 0;           // byte position in the current line
-    bool inLine_ = false;           // a line is being read
+    std::size_t pos_ = 0; // byte position in the current line
+    bool inLine_ = false; // a line is being read
     Token cur_;
     Token ahead_;
     bool hasAhead_ = false;

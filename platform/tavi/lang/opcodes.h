@@ -112,7 +112,8 @@ struct Instr {
 
     static constexpr Instr make(OpCode op, int a = 0, int b = 0, int c = 0) noexcept
     {
-        return Instr{static_cast<std::uint64_t>(op) | (std::uint64_t(std::uint32_t(a) & 0xffff) << 8) |
+        return Instr{static_cast<std::uint64_t>(op) |
+                     (std::uint64_t(std::uint32_t(a) & 0xffff) << 8) |
                      (std::uint64_t(std::uint32_t(b) & 0xffff) << 24) |
                      (std::uint64_t(std::uint32_t(c) & 0xffffff) << 40)};
     }

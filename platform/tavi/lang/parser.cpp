@@ -372,8 +372,8 @@ private:
         for (;;) {
             const lex::SourceLine* raw = nullptr;
             if (!lx_.rawLine(&raw))
-                lx_.error(build("The command section opened at line {} has no 'endcommand'.",
-                                line));
+                lx_.error(
+                    build("The command section opened at line {} has no 'endcommand'.", line));
             if (closesCommand(raw->text_)) {
                 s->endLine_ = raw->line_;
                 break;
@@ -697,8 +697,7 @@ void parseFunction(const std::vector<lex::SourceLine>& lines, std::size_t first,
     Parser(lexer, tree).function();
 }
 
-void parseInline(const std::vector<lex::SourceLine>& lines, const lex::SourceInfo& info,
-                 Tree& tree)
+void parseInline(const std::vector<lex::SourceLine>& lines, const lex::SourceInfo& info, Tree& tree)
 {
     lex::Lexer lexer(lines, info, 0);
     Parser(lexer, tree).inlineCode();

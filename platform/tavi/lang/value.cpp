@@ -3,8 +3,8 @@
 #include "tavi/lang/value.h"
 
 #include "tavi/include/arith.h"
-#include "tavi/include/main.h"
 #include "tavi/include/globalruntime.h"
+#include "tavi/include/main.h"
 
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
@@ -323,8 +323,7 @@ struct PathWriter {
                 indexCount(target, n);
             ArrayIndex index;
             for (int k = 0; k < n; ++k)
-                index.push_back(
-                    checkedIndex(idx[k], a.dim(std::uint64_t(k)), "array dimension"));
+                index.push_back(checkedIndex(idx[k], a.dim(std::uint64_t(k)), "array dimension"));
             apply(a.getForSet(index), level + 1);
             return;
         }
@@ -607,7 +606,8 @@ bool equal(const Parameter& aa, const Parameter& bb)
     case T::Vect3: return a.asVect3() == b.asVect3();
     case T::Tensor: {
         for (unsigned i = 0; i < 6; ++i)
-            if (a.asTensor()(tensorRow[i], tensorCol[i]) != b.asTensor()(tensorRow[i], tensorCol[i]))
+            if (a.asTensor()(tensorRow[i], tensorCol[i]) !=
+                b.asTensor()(tensorRow[i], tensorCol[i]))
                 return false;
         return true;
     }
@@ -624,11 +624,12 @@ bool equal(const Parameter& aa, const Parameter& bb)
         return true;
     }
     case T::Pointer: return a.asPointer().get() == b.asPointer().get();
-    case T::Index: return a.asIndex().index_ == b.asIndex().index_ &&
-                          a.asIndex().type_ == b.asIndex().type_;
+    case T::Index:
+        return a.asIndex().index_ == b.asIndex().index_ && a.asIndex().type_ == b.asIndex().type_;
     case T::Array: return a.asArray().d.data() == b.asArray().d.data();
-    case T::Memory: return a.asMemory().d.data() == b.asMemory().d.data() &&
-                           a.asMemory().offset() == b.asMemory().offset();
+    case T::Memory:
+        return a.asMemory().d.data() == b.asMemory().d.data() &&
+               a.asMemory().offset() == b.asMemory().offset();
     case T::Matrix: {
         const Matrix& x = a.asMatrix();
         const Matrix& y = b.asMatrix();
@@ -684,8 +685,8 @@ void getMember(Parameter& dst, const Parameter& v, const code::Member& m)
     assignFrom(dst, e);
 }
 
-void readPath(Parameter& dst, const Parameter& base, const code::Path& p,
-              const code::Proto& proto, const Parameter* regs)
+void readPath(Parameter& dst, const Parameter& base, const code::Path& p, const code::Proto& proto,
+              const Parameter* regs)
 {
     // Components come out as new values; every other level is a reference into its whole.
     Parameter tmp[2];

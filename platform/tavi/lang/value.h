@@ -37,8 +37,8 @@ void getIndex(Parameter& dst, const Parameter& v, const Parameter* idx, int n);
 // dst := v->m.
 void getMember(Parameter& dst, const Parameter& v, const code::Member& m);
 // dst := the value at path p from base, the level values being in regs.
-void readPath(Parameter& dst, const Parameter& base, const code::Path& p,
-              const code::Proto& proto, const Parameter* regs);
+void readPath(Parameter& dst, const Parameter& base, const code::Path& p, const code::Proto& proto,
+              const Parameter* regs);
 // Assigns v to the target of path p from base (applying the path's operator).
 void assignPath(Parameter& base, const code::Path& p, const code::Proto& proto,
                 const Parameter* regs, const Parameter& v);

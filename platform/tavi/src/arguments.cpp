@@ -76,7 +76,8 @@ void SetArgumentList::setParamArgument(Parameter& target, int level, const Param
         ArrayIndex index;
         for (int k = 0; k < n; ++k)
             index.push_back(static_cast<std::uint64_t>(
-                arg(k).toInt(1, static_cast<std::int64_t>(a.dim(static_cast<std::uint64_t>(k)))) - 1));
+                arg(k).toInt(1, static_cast<std::int64_t>(a.dim(static_cast<std::uint64_t>(k)))) -
+                1));
         Array shared = a;
         setParam(shared.getForSet(index), level + 1, v);
         return;

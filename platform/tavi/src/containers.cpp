@@ -161,9 +161,7 @@ MapKey mapKey(const Parameter& p)
         k.kind_ = MapKey::Bool;
         k.i_ = p.asBool() ? 1 : 0;
         return k;
-    case ParameterType::Int:
-        k.i_ = p.asInt();
-        return k;
+    case ParameterType::Int: k.i_ = p.asInt(); return k;
     case ParameterType::Double: {
         const double d = p.asDouble();
         if (std::isnan(d))
@@ -186,8 +184,7 @@ MapKey mapKey(const Parameter& p)
         break;
     default: break;
     }
-    throw Exception("A map key must be a boolean, a number or a string, not a {}.",
-                    p.typeName());
+    throw Exception("A map key must be a boolean, a number or a string, not a {}.", p.typeName());
 }
 
 } // namespace

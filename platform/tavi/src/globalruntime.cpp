@@ -114,8 +114,7 @@ void GlobalRuntime::clearSymbols()
 
 // ---- structures ----
 
-const StructureType* GlobalRuntime::defineStructure(const IString& name,
-                                                   const IStringList& members)
+const StructureType* GlobalRuntime::defineStructure(const IString& name, const IStringList& members)
 {
     if (name.isEmpty())
         throw Exception("A structure needs a name.");

@@ -160,8 +160,8 @@ bool Library::getDOF(const GetArgument& args, std::uint32_t* index, std::uint32_
     return readDOF(args, index, count, pos);
 }
 
-void Library::setTensorIntrinsic(Parameter* result, const SymTensor& value,
-                                 const GetArgument& args, std::uint32_t pos) const
+void Library::setTensorIntrinsic(Parameter* result, const SymTensor& value, const GetArgument& args,
+                                 std::uint32_t pos) const
 {
     if (!result)
         return;
@@ -187,17 +187,15 @@ void Library::setTensorIntrinsic(Parameter* result, const SymTensor& value,
     result->setTensor(value);
 }
 
-std::pair<std::uint32_t, std::uint32_t> Library::matrixComponent(std::uint32_t dim,
-                                                                 std::uint32_t c)
+std::pair<std::uint32_t, std::uint32_t> Library::matrixComponent(std::uint32_t dim, std::uint32_t c)
 {
     if (c >= (dim == 2 ? 4u : 9u))
         noComponent(c);
     return {matrixRows[c], matrixCols[c]};
 }
 
-void Library::setDimMatrixIntrinsic(std::uint32_t dim, Parameter* result,
-                                    const kelvor::Mat& value, const GetArgument& args,
-                                    std::uint32_t pos) const
+void Library::setDimMatrixIntrinsic(std::uint32_t dim, Parameter* result, const kelvor::Mat& value,
+                                    const GetArgument& args, std::uint32_t pos) const
 {
     if (!result)
         return;

@@ -291,8 +291,8 @@ IString Parameter::convertToString() const
     case Type::String: return s_;
     case Type::Vect2: return "(" + doubleText(v2_.x()) + "," + doubleText(v2_.y()) + ")";
     case Type::Vect3:
-        return "(" + doubleText(v3_.x()) + "," + doubleText(v3_.y()) + "," +
-               doubleText(v3_.z()) + ")";
+        return "(" + doubleText(v3_.x()) + "," + doubleText(v3_.y()) + "," + doubleText(v3_.z()) +
+               ")";
     case Type::Tensor:
         return "(" + doubleText(t_(0, 0)) + "," + doubleText(t_(1, 1)) + "," +
                doubleText(t_(2, 2)) + "," + doubleText(t_(0, 1)) + "," + doubleText(t_(0, 2)) +

@@ -195,11 +195,11 @@ private:
 SignatureType::Kind SignatureType::kindOf(const IString& word)
 {
     static const std::pair<const char*, Kind> words[] = {
-        {"bool", Bool},     {"int", Int},       {"flt", Float},       {"num", Number},
-        {"str", String},    {"vec", Vector},    {"vec2", Vector2},    {"vec3", Vector3},
-        {"vec+", VectorPlus}, {"ten", Tensor},  {"mat", Matrix},      {"list", List},
-        {"map", Map},       {"arr", Array},     {"mem", Memory},      {"struct", Structure},
-        {"index", Index},   {"any", Any},       {"pnt", Pointer}};
+        {"bool", Bool},       {"int", Int},    {"flt", Float},    {"num", Number},
+        {"str", String},      {"vec", Vector}, {"vec2", Vector2}, {"vec3", Vector3},
+        {"vec+", VectorPlus}, {"ten", Tensor}, {"mat", Matrix},   {"list", List},
+        {"map", Map},         {"arr", Array},  {"mem", Memory},   {"struct", Structure},
+        {"index", Index},     {"any", Any},    {"pnt", Pointer}};
     const std::string w = word.toLower();
     for (const auto& [text, kind] : words)
         if (w == text)

@@ -104,8 +104,7 @@ TEST(SetArgumentList, OperatorLevelCombinesCurrentAndSource)
     s.level(Level::Operator, {}, Op::Plus);
     bool called = false;
     const SetArgumentList sset = s.list();
-    EXPECT_EQ(sset
-                  .newValueFunc([&] {
+    EXPECT_EQ(sset.newValueFunc([&] {
                       called = true;
                       return IString("a");
                   })
@@ -189,10 +188,9 @@ TEST(Arith, IntegersAndErrors)
     EXPECT_EQ(div(Parameter(7.0), Parameter(2)).list(), "3.5 (float)");
     EXPECT_EQ(mult(Parameter(2), Parameter(DVect2(1, 2))).list(), "(2,4) (vector2)");
     EXPECT_EQ(errorOf([] { div(Parameter(1), Parameter(0)); }), "Division by zero.");
-    EXPECT_EQ(errorOf([] {
-                  plus(Parameter(std::numeric_limits<std::int64_t>::max()), Parameter(1));
-              }),
-              "Integer overflow.");
+    EXPECT_EQ(
+        errorOf([] { plus(Parameter(std::numeric_limits<std::int64_t>::max()), Parameter(1)); }),
+        "Integer overflow.");
     EXPECT_EQ(errorOf([] { minus(Parameter("a"), Parameter(1)); }),
               "Cannot apply - to string and integer.");
 }

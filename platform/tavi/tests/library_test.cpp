@@ -164,8 +164,9 @@ TEST_F(RuntimeTest, RegistersParsesAndFindsIntrinsics)
     EXPECT_TRUE(main_->getLibraryData("nothing", false).name_.isEmpty());
     EXPECT_TRUE(main_->getLibraryData("Data.Label.Group", true).name_.isEmpty());
 
-    EXPECT_EQ(errorOf([&] { main_->registerLibrary(new Probe(9, "int := Data.Label.Num()"), false); }),
-              "Intrinsic Data.Label.Num is already registered.");
+    EXPECT_EQ(
+        errorOf([&] { main_->registerLibrary(new Probe(9, "int := Data.Label.Num()"), false); }),
+        "Intrinsic Data.Label.Num is already registered.");
     EXPECT_EQ(errorOf([&] { main_->registerLibrary(new Probe(9, "foo := a.b()"), false); }),
               "Unknown type \"foo\" in intrinsic signature \"foo := a.b()\".");
     main_->registerLibrary(new Probe(2, "int := Alpha()"), false);
@@ -214,8 +215,8 @@ TEST_F(RuntimeTest, RegistrationTemplatesMakeOneIntrinsicPerComponent)
               "ten/flt := data.tensor.value(data_tensor_pnt,<int>,<int>) := ten/flt");
 
     Owner owner;
-    Library::createDimMatrixIntrinsic<OwnedProbe, Owner>(3, &owner, 13,
-                                                         "flt/mat := domain.strain.rate() := flt/mat");
+    Library::createDimMatrixIntrinsic<OwnedProbe, Owner>(
+        3, &owner, 13, "flt/mat := domain.strain.rate() := flt/mat");
     EXPECT_EQ(owner.registered, 10);
     EXPECT_EQ(rt().numberOfLibraries(), 21u);
     EXPECT_EQ(rt().findLibrary("domain.strain.rate.zy")->subID(), 9u);
@@ -261,8 +262,9 @@ TEST_F(RuntimeTest, ComponentIndicesAndResults)
     matrix->setDimMatrixIntrinsic(3, &r, m, GetArgument(local, 0, 0), 0);
     EXPECT_EQ(r.asMatrix().at(2, 1), 32.0);
     local.stack_ = {Parameter(10)};
-    EXPECT_EQ(errorOf([&] { matrix->setDimMatrixIntrinsic(3, &r, m, GetArgument(local, 1, 0), 0); }),
-              "10 is out of range (1 to 9).");
+    EXPECT_EQ(
+        errorOf([&] { matrix->setDimMatrixIntrinsic(3, &r, m, GetArgument(local, 1, 0), 0); }),
+        "10 is out of range (1 to 9).");
 
     std::uint32_t index = 99;
     EXPECT_FALSE(Library::getDOF(GetArgument(local, 1, 0), &index, 3, 1));
@@ -272,12 +274,12 @@ TEST_F(RuntimeTest, ComponentIndicesAndResults)
 TEST_F(RuntimeTest, DeferredActionsWaitForTheirBlock)
 {
     int ran = 0;
-    Library::deferredAction({Parameter(1)}, [&](std::vector<Parameter>& v) { ran += int(v[0].asInt()); },
-                            nullptr);
+    Library::deferredAction(
+        {Parameter(1)}, [&](std::vector<Parameter>& v) { ran += int(v[0].asInt()); }, nullptr);
     EXPECT_EQ(ran, 1);
     tavi::DeferredBlock block;
-    Library::deferredAction({Parameter(2)}, [&](std::vector<Parameter>& v) { ran += int(v[0].asInt()); },
-                            &block);
+    Library::deferredAction(
+        {Parameter(2)}, [&](std::vector<Parameter>& v) { ran += int(v[0].asInt()); }, &block);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(block.size(), 1u);
     block.run();
@@ -347,7 +349,9 @@ TEST_F(RuntimeTest, Structures)
     EXPECT_EQ(value.size(), 2u); // the value keeps its old type
     EXPECT_EQ(value.member(1).asDouble(), 2.5);
 
-    EXPECT_EQ(errorOf([&] { rt().defineStructure("bad", {"a", "A"}); }),
+    EXPECT_EQ(errorOf([&] {
+                  rt().defineStructure("bad", {"a", "A"});
+              }),
               "Structure bad has the member A twice.");
     EXPECT_EQ(errorOf([&] { rt().defineStructure("", {}); }), "A structure needs a name.");
 }

@@ -131,7 +131,8 @@ TEST_F(LibraryThingTest, RegistersTheTenStandardIntrinsics)
         const char* desc;
     } expected[] = {
         {"data.item.group", "str := data.item.group(item_pnt,<str/index>) := str/index"},
-        {"data.item.group.remove", "bool := data.item.group.remove(item_pnt,str/index,<str/index>)"},
+        {"data.item.group.remove",
+         "bool := data.item.group.remove(item_pnt,str/index,<str/index>)"},
         {"data.item.extra", "any := data.item.extra(item_pnt,<int>) := any"},
         {"data.item.find", "item_pnt := data.item.find(int)"},
         {"data.item.id", "int := data.item.id(item_pnt)"},
@@ -232,7 +233,9 @@ TEST_F(LibraryThingTest, ExtraValuesReadAndAssigned)
         SetArgumentStore::Operator::Mult); // no value yet: 0 * 1.5
     EXPECT_EQ(item->extras_[1].list(), "0 (float)");
 
-    EXPECT_EQ(errorOf([&] { get("data.item.extra", {Parameter(item), Parameter(129)}); }),
+    EXPECT_EQ(errorOf([&] {
+                  get("data.item.extra", {Parameter(item), Parameter(129)});
+              }),
               "129 is out of range (1 to 128).");
 }
 
@@ -258,13 +261,13 @@ TEST_F(LibraryThingTest, GroupsReadAssignedRemovedAndTested)
     set("data.item.group", Parameter("plain"), {Parameter(item)});
     EXPECT_EQ(item->last_.slotIndex_, kelvor::ISlotID::noSlot_);
 
-    EXPECT_TRUE(get("data.item.isgroup", {Parameter(item), Parameter("g1x"), Parameter("slotA")})
-                    .asBool());
+    EXPECT_TRUE(
+        get("data.item.isgroup", {Parameter(item), Parameter("g1x"), Parameter("slotA")}).asBool());
     EXPECT_FALSE(
         get("data.item.isgroup", {Parameter(item), Parameter("g1"), Parameter("slotA")}).asBool());
-    EXPECT_TRUE(get("data.item.group.remove",
-                    {Parameter(item), Parameter("g1x"), Parameter("slotA")})
-                    .asBool());
+    EXPECT_TRUE(
+        get("data.item.group.remove", {Parameter(item), Parameter("g1x"), Parameter("slotA")})
+            .asBool());
     EXPECT_EQ(get("data.item.group", {Parameter(item), Parameter("slotA")}).asString(), "");
 
     // A null object: nothing happens, false.

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 using tavi::List;
 using tavi::Parameter;
@@ -191,9 +191,10 @@ TEST(Parameter, FromStringReadsTheSimpleForms)
         const char* text;
         const char* listed;
     } cases[] = {
-        {"true", "true (boolean)"},  {" FALSE ", "false (boolean)"}, {"42", "42 (integer)"},
-        {"-2.5", "-2.5 (float)"},    {"(1,2)", "(1,2) (vector2)"},  {"(1,2,3)", "(1,2,3) (vector3)"},
-        {"(1,a)", "(1,a) (string)"}, {"word", "word (string)"},
+        {"true", "true (boolean)"},   {" FALSE ", "false (boolean)"},
+        {"42", "42 (integer)"},       {"-2.5", "-2.5 (float)"},
+        {"(1,2)", "(1,2) (vector2)"}, {"(1,2,3)", "(1,2,3) (vector3)"},
+        {"(1,a)", "(1,a) (string)"},  {"word", "word (string)"},
     };
     for (const auto& c : cases) {
         Parameter p;

@@ -101,8 +101,9 @@ TEST(Pointer, ToPointerGivesTheObjectOrTheConversionError)
     EXPECT_EQ(toItem.toPointer<kelvor::ThingID>(), static_cast<kelvor::ThingID*>(&item));
     EXPECT_EQ(errorOf([&] { Parameter(&other).toPointer<Item>(); }),
               "Cannot convert Pointer to Other (9) to Item.");
-    EXPECT_EQ(errorOf([&] { Parameter(static_cast<const kelvor::Thing*>(nullptr)).toPointer<Item>(); }),
-              "Cannot convert Null Pointer to Item.");
+    EXPECT_EQ(
+        errorOf([&] { Parameter(static_cast<const kelvor::Thing*>(nullptr)).toPointer<Item>(); }),
+        "Cannot convert Null Pointer to Item.");
     EXPECT_EQ(errorOf([&] { Parameter(5).toPointer<const Item>(); }),
               "Cannot convert Null Pointer to Item.");
     Parameter target(&item);

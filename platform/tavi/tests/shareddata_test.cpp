@@ -166,7 +166,10 @@ TEST(Array, GetAndErrors)
     a.getForSet(ArrayIndex{1, 2}) = Parameter(12);
     const Array b = a; // shared by reference
     EXPECT_EQ(b.get(ArrayIndex{1, 2}).asInt(), 12);
-    EXPECT_EQ(errorOf([&] { b.get(ArrayIndex{2, 0}); }), "Index 3 is outside dimension 1 of size 2.");
+    EXPECT_EQ(errorOf([&] {
+                  b.get(ArrayIndex{2, 0});
+              }),
+              "Index 3 is outside dimension 1 of size 2.");
     EXPECT_EQ(errorOf([&] { b.get(ArrayIndex{0}); }),
               "An array of 2 dimensions was given 1 indices.");
     EXPECT_EQ(errorOf([] { Array(ArrayIndex{2, 0}); }), "An array dimension must be at least 1.");
