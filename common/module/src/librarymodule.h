@@ -8,6 +8,7 @@
 // least it needs of it through GroupLookup, which the framework installs.
 #pragma once
 
+#include "tavi/include/moduleslots.h"
 #include "tavi/src/arguments.h"
 #include "tavi/src/library.h"
 #include "tavi/src/parameter.h"
@@ -38,8 +39,26 @@ public:
     // The object's group view (its convertToType with the group type code), or null.
     virtual const kelvor::IGroup* asGroup(const kelvor::IThing* thing) const = 0;
 
-    // The installed lookup (null: none).
-    static inline std::atomic<const GroupLookup*> global_{nullptr};
+    // The installed lookup (null: none): global_.load(), global_.store(lookup). One for the
+    // process, whichever library compiles this header.
+    class Installed {
+    public:
+        const GroupLookup* load() const noexcept
+        {
+            return static_cast<const GroupLookup*>(
+                tavi::groupLookupSlot().load(std::memory_order_acquire));
+        }
+        void store(const GroupLookup* lookup) noexcept
+        {
+            tavi::groupLookupSlot().store(lookup, std::memory_order_release);
+        }
+        Installed& operator=(const GroupLookup* lookup) noexcept
+        {
+            store(lookup);
+            return *this;
+        }
+    };
+    static inline Installed global_;
 };
 
 class LibraryModule : public tavi::Library {

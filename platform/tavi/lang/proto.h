@@ -55,7 +55,7 @@ struct CallSite {
 // a global), then levels, each an index with `count_` values in registers from `first_`, or a
 // member.
 struct PathLevel {
-    bool member_ = false;
+    bool isMember_ = false;
     int first_ = 0;
     int count_ = 0;
     int member_ = 0; // index into members_

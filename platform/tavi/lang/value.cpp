@@ -288,7 +288,7 @@ struct PathWriter {
         }
         const code::PathLevel& L = p_.levels_[level];
         const bool last = level + 1 == p_.levels_.size();
-        if (L.member_) {
+        if (L.isMember_) {
             const code::Member& m = proto_.members_[std::size_t(L.member_)];
             member(target, m, level);
             return;
@@ -695,7 +695,7 @@ void readPath(Parameter& dst, const Parameter& base, const code::Path& p, const 
     for (const code::PathLevel& L : p.levels_) {
         Parameter& t = tmp[which];
         which ^= 1;
-        if (L.member_)
+        if (L.isMember_)
             cur = &memberOf(*cur, proto.members_[std::size_t(L.member_)], t);
         else
             cur = &element(*cur, regs + L.first_, L.count_, t);

@@ -2,6 +2,7 @@
 #include "tavi/include/main.h"
 
 #include "tavi/include/globalruntime.h"
+#include "tavi/include/moduleslots.h"
 #include "tavi/src/library.h"
 
 #include <atomic>
@@ -22,6 +23,12 @@ void boolConvert(bool on) noexcept
 bool boolConvert() noexcept
 {
     return boolConvertOn.load(std::memory_order_relaxed);
+}
+
+std::atomic<const void*>& groupLookupSlot() noexcept
+{
+    static std::atomic<const void*> slot{nullptr};
+    return slot;
 }
 
 Main::Main() : globalRuntime_(std::make_unique<GlobalRuntime>()) {}
