@@ -30,7 +30,7 @@ namespace kelvorxd {
 class GroupObject {
 public:
     struct Entry {
-        std::uint32_t slot_;  // index of the slot in the group list
+        std::uint32_t slot_; // index of the slot in the group list
         const Group* group_;
         bool operator==(const Entry&) const = default;
     };
@@ -111,8 +111,8 @@ public:
     // list of the first group the object is in, 0 when none. With all true: 1 when the object
     // is in every one of them (and there is at least one), else 0. An identity that names no
     // slot matches a membership in any slot; a group or slot that does not exist never matches.
-    std::uint32_t isInGroup(const kelvor::FArray<kelvor::IGroupID, 32>& groups,
-                            std::uint32_t first, bool all) const override;
+    std::uint32_t isInGroup(const kelvor::FArray<kelvor::IGroupID, 32>& groups, std::uint32_t first,
+                            bool all) const override;
     // The group in the slot named (the default slot when none), or null; getGroupName gives
     // its name, or the empty text.
     const kelvor::IGroup* getGroup(const kelvor::ISlotID& slot) const override;

@@ -146,15 +146,12 @@ public:
     const kelvor::IGroup* asGroup(const kelvor::IThing* thing) const override;
 
 private:
-    template <typename T>
-    struct Table {
+    template <typename T> struct Table {
         std::vector<std::unique_ptr<T>> items_;
         std::unordered_map<std::string, std::uint32_t> byName_; // lower-case name -> index
     };
-    template <typename T>
-    const T* find(const Table<T>& table, const IString& name) const;
-    template <typename T>
-    const T* at(const Table<T>& table, std::uint32_t index) const;
+    template <typename T> const T* find(const Table<T>& table, const IString& name) const;
+    template <typename T> const T* at(const Table<T>& table, std::uint32_t index) const;
     template <typename T>
     const T* add(Table<T>& table, const IString& name, std::uint32_t limit, const char* what);
 

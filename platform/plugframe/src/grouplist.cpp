@@ -46,16 +46,14 @@ GroupList::GroupList()
 
 GroupList::~GroupList() = default;
 
-template <typename T>
-const T* GroupList::find(const Table<T>& table, const IString& name) const
+template <typename T> const T* GroupList::find(const Table<T>& table, const IString& name) const
 {
     std::shared_lock guard(lock_);
     auto it = table.byName_.find(keyOf(name));
     return it == table.byName_.end() ? nullptr : table.items_[it->second].get();
 }
 
-template <typename T>
-const T* GroupList::at(const Table<T>& table, std::uint32_t index) const
+template <typename T> const T* GroupList::at(const Table<T>& table, std::uint32_t index) const
 {
     std::shared_lock guard(lock_);
     return index < table.items_.size() ? table.items_[index].get() : nullptr;
@@ -169,9 +167,12 @@ const Slot* GroupList::lookupSlot(const kelvor::ISlotID& id) const
         const Slot* s = slot(id.slot_->getIndex());
         return s == id.slot_ ? s : findSlot(id.slot_->getName());
     }
-    case SlotBy::Index: return slot(id.slotIndex_);
-    case SlotBy::Name: return findSlot(id.slotName_);
-    case SlotBy::None: break;
+    case SlotBy::Index:
+        return slot(id.slotIndex_);
+    case SlotBy::Name:
+        return findSlot(id.slotName_);
+    case SlotBy::None:
+        break;
     }
     return default_;
 }
@@ -187,8 +188,10 @@ const Slot* GroupList::resolveSlot(const kelvor::ISlotID& id)
         if (const Slot* s = slot(id.slotIndex_))
             return s;
         throw Exception("There is no group slot with index {}.", id.slotIndex_);
-    case SlotBy::Name: return addSlot(id.slotName_);
-    case SlotBy::None: break;
+    case SlotBy::Name:
+        return addSlot(id.slotName_);
+    case SlotBy::None:
+        break;
     }
     return default_;
 }

@@ -127,8 +127,8 @@ bool ThingData::removeGroup(const IGroupID& id)
     return !removed.empty();
 }
 
-std::uint32_t ThingData::isInGroup(const kelvor::FArray<IGroupID, 32>& groups,
-                                   std::uint32_t first, bool all) const
+std::uint32_t ThingData::isInGroup(const kelvor::FArray<IGroupID, 32>& groups, std::uint32_t first,
+                                   bool all) const
 {
     const GroupList& list = GroupList::instance();
     kelvor::FArray<IGroupID, 32> resolved;
@@ -318,8 +318,7 @@ kelvor::UndoableBool historyFromWord(std::uint32_t word)
     constexpr std::uint32_t positions = kelvor::UndoableBool::boolBits_;
     const std::uint32_t index = word >> positions;
     if (index >= positions)
-        throw Exception("The archive holds a hidden or selected history with position {}.",
-                        index);
+        throw Exception("The archive holds a hidden or selected history with position {}.", index);
     // Write every position from the first on, then step back to the saved one.
     kelvor::UndoableBool b;
     for (std::uint32_t i = 0; i < positions; ++i) {
@@ -346,8 +345,10 @@ bool archivable(ParameterType t) noexcept
     case ParameterType::Pointer:
     case ParameterType::List:
     case ParameterType::Map:
-    case ParameterType::Matrix: return true;
-    default: return false;
+    case ParameterType::Matrix:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -381,13 +382,27 @@ void saveValue(Archive2& a, const Label& label, const Parameter& v)
         [&v](Archive2& ar) {
             ar.save(typeLabel, static_cast<std::uint32_t>(v.type()));
             switch (v.type()) {
-            case ParameterType::Bool: ar.save(valueLabel, v.asBool()); break;
-            case ParameterType::Int: ar.save(valueLabel, v.asInt()); break;
-            case ParameterType::Double: ar.save(valueLabel, v.asDouble()); break;
-            case ParameterType::String: ar.save(valueLabel, QString(v.asString())); break;
-            case ParameterType::Vect2: ar.save(valueLabel, v.asVect2()); break;
-            case ParameterType::Vect3: ar.save(valueLabel, v.asVect3()); break;
-            case ParameterType::Tensor: ar.save(valueLabel, v.asTensor()); break;
+            case ParameterType::Bool:
+                ar.save(valueLabel, v.asBool());
+                break;
+            case ParameterType::Int:
+                ar.save(valueLabel, v.asInt());
+                break;
+            case ParameterType::Double:
+                ar.save(valueLabel, v.asDouble());
+                break;
+            case ParameterType::String:
+                ar.save(valueLabel, QString(v.asString()));
+                break;
+            case ParameterType::Vect2:
+                ar.save(valueLabel, v.asVect2());
+                break;
+            case ParameterType::Vect3:
+                ar.save(valueLabel, v.asVect3());
+                break;
+            case ParameterType::Tensor:
+                ar.save(valueLabel, v.asTensor());
+                break;
             case ParameterType::Pointer: {
                 const kelvor::Thing* t = v.asPointer().get();
                 ar.save(valueLabel, t ? t->getRemapHandle(ar.thread()).val_ : std::uint64_t(0));
@@ -428,7 +443,8 @@ void saveValue(Archive2& a, const Label& label, const Parameter& v)
                 ar.save(valueLabel, values);
                 break;
             }
-            default: break; // refused before the save began (firstUnarchivable)
+            default:
+                break; // refused before the save began (firstUnarchivable)
             }
         },
         typeid(Parameter));
@@ -569,7 +585,8 @@ void restoreValue(Archive2& a, Parameter& out, std::vector<std::uint64_t>& handl
             out = Parameter(mat);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         valued = true;
         return true;
@@ -606,7 +623,8 @@ void remapValue(Archive2& a, Parameter& v, const std::vector<std::uint64_t>& han
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -701,8 +719,10 @@ bool ThingData::restore(Archive2& a, std::uint64_t label)
         (label == hideLabel.encode_ ? p->hide_ : p->select_) = historyFromWord(w);
         return true;
     }
-    case orderLabel.encode_: return a.restore(p->containerOrder_);
-    default: return false;
+    case orderLabel.encode_:
+        return a.restore(p->containerOrder_);
+    default:
+        return false;
     }
 }
 

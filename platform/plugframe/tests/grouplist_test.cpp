@@ -116,8 +116,7 @@ TEST(GroupListTest, SlotIdentitiesResolveByObjectIndexOrName)
         {"own object", ISlotID(rock, 99), false, rock, "Rock"},
         {"foreign object", ISlotID(foreign, 1), false, rock, "Rock"},
         {"foreign object, new", ISlotID(soil, 2), false, nullptr, "Soil"},
-        {"unused index value", ISlotID(nullptr, 4294967294u), true, list.defaultSlot(),
-         "Default"},
+        {"unused index value", ISlotID(nullptr, 4294967294u), true, list.defaultSlot(), "Default"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -61,7 +61,10 @@ public:
             return static_cast<const Datum*>(this);
         return ThingData::convertToType(type);
     }
-    void groupHasChanged(const ISlotID& slot) override { events_.push_back("group " + slot.slotName_); }
+    void groupHasChanged(const ISlotID& slot) override
+    {
+        events_.push_back("group " + slot.slotName_);
+    }
     void extraWillChange(std::uint32_t i) override
     {
         events_.push_back("extra " + std::to_string(i) + " of " + std::to_string(getExtraSize()));
@@ -104,8 +107,7 @@ std::string saveWith(const std::function<void(Archive2&)>& write, Archive2::Mode
     a.cleanup();
     return buffer.data();
 }
-template <typename T>
-std::string saveTop(const T& object, Archive2::Mode mode = Archive2::Binary)
+template <typename T> std::string saveTop(const T& object, Archive2::Mode mode = Archive2::Binary)
 {
     return saveWith([&object](Archive2& a) { object.save(a); }, mode);
 }
@@ -156,7 +158,8 @@ TEST(ThingDataTest, ANewObjectHasNothingAndAnswersItsTypeCodes)
     EXPECT_EQ(t.getGroup(ISlotID()), nullptr);
 
     const void* self = &t;
-    for (TType code : {kelvor::IThing::type_, Thing::type_, kelvor::ThingID::type_, ThingData::type_})
+    for (TType code :
+         {kelvor::IThing::type_, Thing::type_, kelvor::ThingID::type_, ThingData::type_})
         EXPECT_EQ(t.convertToType(code), self) << code;
     EXPECT_EQ(t.convertToType(kelvor::IContainer::type_), nullptr);
     EXPECT_EQ(t.convertToType(kelvorxd::Group::type_), nullptr);
@@ -245,14 +248,14 @@ TEST(ThingDataTest, GroupsAreSetPerSlotTestedAndRemoved)
         std::uint32_t every;
     };
     const std::vector<Case> cases = {
-        {ids({gid("gsB")}), 0, 1, 1},                          // no slot: any slot
-        {ids({gid("gsB", "Default")}), 0, 0, 0},               // not in that slot
-        {ids({gid("gsC")}), 0, 0, 0},                          // left when replaced
+        {ids({gid("gsB")}), 0, 1, 1},            // no slot: any slot
+        {ids({gid("gsB", "Default")}), 0, 0, 0}, // not in that slot
+        {ids({gid("gsC")}), 0, 0, 0},            // left when replaced
         {ids({gid("nothing"), gid("gsA", "gsSlotTwo")}), 0, 2, 0},
         {ids({gid("gsA"), gid("gsB", "gsSlotOne")}), 0, 1, 1},
         {ids({gid("gsA"), gid("gsB", "no such slot")}), 1, 0, 0},
-        {ids({gid("nothing"), gid("gsA")}), 1, 2, 1},          // from the second on
-        {ids({gid("gsA")}), 1, 0, 0},                          // nothing from there on
+        {ids({gid("nothing"), gid("gsA")}), 1, 2, 1}, // from the second on
+        {ids({gid("gsA")}), 1, 0, 0},                 // nothing from there on
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -359,7 +362,7 @@ TEST(ThingDataTest, CopyingAndMergingData)
     merged.setExtra(0, Parameter(7));
     merged.events_.clear();
     merged.mergeData(from);
-    EXPECT_EQ(merged.getGroupName(ISlotID()), "cgA");         // added: the slot was free
+    EXPECT_EQ(merged.getGroupName(ISlotID()), "cgA");        // added: the slot was free
     EXPECT_EQ(merged.getGroupName(sid("cgSlot")), "cgKeep"); // kept
     ASSERT_EQ(merged.getExtraSize(), 3u);
     EXPECT_EQ(merged.getExtra(0)->getInt(0, 9), 7); // kept
@@ -489,8 +492,7 @@ TEST_P(ThingDataArchiveTest, EverythingComesBackAndPointersNameTheRestoredObject
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ThingDataArchiveTest,
-                         ::testing::Values(Archive2::Binary, Archive2::Text),
-                         [](const auto& p) {
+                         ::testing::Values(Archive2::Binary, Archive2::Text), [](const auto& p) {
                              return p.param == Archive2::Binary ? "Binary" : "Text";
                          });
 
@@ -543,14 +545,14 @@ TEST(ThingDataTest, DamagedArchivesGiveClearErrors)
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"history position",
-         [](Archive2& a) { a.save("Hide", std::uint32_t(12) << 12); },
+        {"history position", [](Archive2& a) { a.save("Hide", std::uint32_t(12) << 12); },
          "The archive holds a hidden or selected history with position 12."},
         {"membership without group",
          [](Archive2& a) {
              a.saveLabel("Groups");
              Archive2::ArraySave array(a, 1, Archive2::Type::Object, Archive2::Auto);
-             a.saveObjFunc(Label(), [](Archive2& e) { e.save("Slot", QString("s")); }, typeid(int));
+             a.saveObjFunc(
+                 Label(), [](Archive2& e) { e.save("Slot", QString("s")); }, typeid(int));
          },
          "A group membership in the archive names no group."},
         {"too many extras", [&](Archive2& a) { extras(a, 129, intValue); },
@@ -558,7 +560,8 @@ TEST(ThingDataTest, DamagedArchivesGiveClearErrors)
         {"value before type",
          [](Archive2& a) {
              extras(a, 1, [](Archive2& e) {
-                 e.saveObjFunc(Label(), [](Archive2& v) { v.save("Value", 1); }, typeid(int));
+                 e.saveObjFunc(
+                     Label(), [](Archive2& v) { v.save("Value", 1); }, typeid(int));
              });
          },
          "An extra value in the archive has no type before its value."},
