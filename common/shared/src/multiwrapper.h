@@ -35,8 +35,7 @@
 
 namespace kelvor {
 
-template <typename T, typename C>
-class MultiWrapper : public C {
+template <typename T, typename C> class MultiWrapper : public C {
 public:
     using uint32 = std::uint32_t;
     using uint64 = std::uint64_t;
@@ -435,8 +434,7 @@ private:
     uint64 divisionSize_ = 0; // the list's size when it was divided
 };
 
-template <typename T, typename C>
-void MultiWrapper<T, C>::MultiThreadObject::run(uint32 thread)
+template <typename T, typename C> void MultiWrapper<T, C>::MultiThreadObject::run(uint32 thread)
 {
     MultiWrapper* list = list_;
     PerPoolData* d = data_;
