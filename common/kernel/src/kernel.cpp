@@ -4,6 +4,7 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikerneloutput.h"
+#include "kernel/src/autotestlog.h"
 #include "mitte/include/system.h"
 #include "module/src/terminal.h"
 #include "plugframe/include/commandlist.h"
@@ -237,8 +238,10 @@ InputStack* Kernel::createInputStack(Terminal*)
 {
     auto* stack = new InputStack(term_);
     stack->setTextInput(this);
+    // Lines are shown while the settings' echo is on.
     stack->setEcho([this](const QString& prompt, const QString& text) {
-        writeText(prompt + text + QLatin1Char('\n'));
+        if (Terminal::echoOn())
+            writeText(prompt + text + QLatin1Char('\n'));
     });
     return stack;
 }
@@ -518,14 +521,23 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             poll();
             context.wait_ = context.continuation_;
             context.undoAllowed_ = !context.continuation_;
-            const kelvor::InputLine line = stack->getInput(context);
+            kelvor::InputLine line = stack->getInput(context);
             poll();
-            if (line.text_.isEmpty() && !stack->current())
-                return true;
-            poll();
-            context.continuation_ = parse.addTokens(line);
-            if (context.continuation_)
-                continue;
+            if (line.text_.isEmpty() && !stack->current()) {
+                // The input ended. A command still waiting for its continuation (or for the end
+                // of its block) runs as it stands, so that it is reported rather than lost.
+                if (!context.continuation_ || parse.getOriginalInput().isEmpty())
+                    return true;
+                context.continuation_ = false;
+                line = parse.getOriginalInput().back();
+            } else {
+                if (autoTestMode())
+                    logCommandLine(parse, line);
+                poll();
+                context.continuation_ = parse.addTokens(line);
+                if (context.continuation_)
+                    continue;
+            }
             if (!parse.isToken()) {
                 parse.clear();
                 continue;
@@ -558,6 +570,8 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                 parse.checkError(kelvor::IParse::rcExtra);
             parse.clear();
             poll();
+            if (term_)
+                term_->safeInterruptCheck(InputStackStateCalculator(stack));
         } while (go);
         return result;
     } catch (const kelvor::InterruptException& e) {
@@ -592,10 +606,24 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
         }
         poll();
         message += buildWhileFrom();
+        if (autoTestMode())
+            autotestlog::append(autotestlog::Log::Error, message);
         if (processException(parse, e, message))
             throw;
         return false;
     }
+}
+
+void Kernel::logCommandLine(const Parse& parse, const kelvor::InputLine& line)
+{
+    // Masked as the echo and the input record mask it: the earlier lines of a continued command
+    // decide whether this one holds a mail password.
+    QString previous;
+    if (parse.isContinued()) {
+        for (const kelvor::InputLine& earlier : parse.getOriginalInput())
+            previous += earlier.text_ + QLatin1Char(' ');
+    }
+    autotestlog::append(autotestlog::Log::Command, InputStack::maskSecrets(line.text_, previous));
 }
 
 bool Kernel::processException(Parse& parse, const std::exception& e, const QString& message)
@@ -631,8 +659,13 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
             return code;
     }
     uint32_t index = 0;
-    if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK)
-        return Command::pcBad;
+    if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK) {
+        // The legacy words come last, so that no current keyword loses a word to them.
+        if (!oldCommands(parse))
+            return Command::pcBad;
+        poll();
+        return Command::pcOK;
+    }
     switch (index) {
     case 1:
         dataCommand(parse);
@@ -647,52 +680,16 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     case 4:
         return programCommand(parse);
     case 5:
-        notAvailable("The project command");
+        projectCommand(parse);
+        break;
     case 6:
-        notAvailable("The test command");
+        test(parse);
+        break;
     default:
         return Command::pcBad;
     }
     poll();
     return Command::pcOK;
-}
-
-// The kernel's keyword families: none of their keywords are in this build, so they take no
-// line and the loop reports the word as unrecognised (or, after "model" and "data", as extra).
-
-bool Kernel::setCommand(Parse&)
-{
-    return false;
-}
-
-bool Kernel::listCommand(Parse&)
-{
-    return false;
-}
-
-Kernel::ProcessCode Kernel::programCommand(Parse&)
-{
-    return Command::pcBad;
-}
-
-bool Kernel::modelCommand(Parse&)
-{
-    return false;
-}
-
-bool Kernel::modelListCommand(Parse&)
-{
-    return false;
-}
-
-bool Kernel::programListCommand(Parse&)
-{
-    return false;
-}
-
-bool Kernel::dataCommand(Parse&)
-{
-    return false;
 }
 
 void Kernel::askToTagInEditor(const QString& source, long long line, long long columnStart,

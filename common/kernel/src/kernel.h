@@ -145,14 +145,47 @@ public:
     // Called after every dispatched command.
     virtual void postProcessCommand() {}
     // The kernel's own keyword families; true (pcOK for programCommand) when they took the
-    // line.
+    // line. Each first offers the line to the command objects' operation of the same name, in
+    // the list's order.
     virtual bool setCommand(Parse& parse);
     virtual bool listCommand(Parse& parse);
+    // The "program" keywords (the word "program" read already, or left out).
     virtual ProcessCode programCommand(Parse& parse);
+    // The "model" keywords, and "data" (which has no keywords of the kernel's own).
     virtual bool modelCommand(Parse& parse);
     virtual bool modelListCommand(Parse& parse);
     virtual bool programListCommand(Parse& parse);
     virtual bool dataCommand(Parse& parse);
+    // The hidden legacy words at the top level, after the top keywords: "-new", "-save",
+    // "-restore", "-set" (the rest of the line offered to setCommand while it takes a part of
+    // it), "-title" / "-heading", "-calm". True when one of them was the word.
+    virtual bool oldCommands(Parse& parse);
+    // The job title: the text that follows, else asked for with the present title to edit.
+    void jobTitleCommand(Parse& parse);
+
+    // Command families of later builds, reached from the tables above; each throws that it is
+    // not available.
+    virtual void modelNewCommand(Parse& parse);
+    virtual void saveCommand(Parse& parse);
+    virtual void restoreCommand(Parse& parse);
+    virtual void resultsCommand(Parse& parse);
+    virtual void configureKeyword(Parse& parse);
+    virtual void projectCommand(Parse& parse);
+
+    // The developer test commands: "-test" (top level and after "program"), "-moo" and "-mdp"
+    // (after "program"). Not part of this engine: each throws that it is not available.
+    virtual void test(Parse& parse);
+    virtual void moo(Parse& parse);
+    virtual void mdp(Parse& parse);
+
+    // Persistent commands: the state that outlives a model reset, as command lines, replayed in
+    // a loop of their own (source "Persistent Commands", lines numbered from 1); then the model
+    // counts as unchanged. Nothing runs during playback, or when there is no line.
+    virtual void processPersistantCommands();
+    // The lines of the command objects, in the list's order.
+    QList<kelvor::InputLine> persistantCommand() const;
+    // Empty when the model is configured for C++ plug-ins, else why they cannot be used.
+    virtual QString checkIntrinsicPlugin() const;
 
     void resetProject(bool notify) override;
     void cleanModel(bool all) override;
@@ -191,6 +224,8 @@ protected:
     // After a failed command: unwinds the input as it asks; true when the error is to go on
     // to the caller.
     bool processException(Parse& parse, const std::exception& e, const QString& message);
+    // Appends a line the loop read to the command log of the automatic-test mode, masked.
+    void logCommandLine(const Parse& parse, const kelvor::InputLine& line);
     [[noreturn]] void notAvailable(const char* what) const;
     // Plain text on the terminal (the program's text output).
     void writeText(const QString& text);

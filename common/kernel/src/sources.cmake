@@ -3,4 +3,8 @@
 list(APPEND KERNEL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kernel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kernelfull.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/autotestlog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/commandtables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/persistent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/testcommands.cpp
 )

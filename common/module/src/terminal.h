@@ -35,6 +35,7 @@ class ITextOutput;
 
 namespace kelvorxd {
 
+class InputStackStateCalculator;
 class Parse;
 
 class Terminal : public kelvor::TextStream {
@@ -96,6 +97,10 @@ public:
     OpenAction checkFileWrite(const QFileInfo& file, OpenAction action);
     // The same as a yes-or-no question for a file to be replaced.
     bool checkFileWrite(const QFileInfo& file);
+
+    // Between commands: throws InterruptException (safe) when the program asked for a safe
+    // interrupt and the state allows one to be taken now (the running command permits it).
+    void safeInterruptCheck(const InputStackStateCalculator& state);
 
     // Opens (with `action`; NotSpecified appends) or closes the log file named by the kernel
     // settings; with `showMessage` the change is reported as information. Opening without a

@@ -86,4 +86,20 @@ private:
     QString pending_; // earlier lines of a continued command, for masking
 };
 
+// Where an input stack stands, as the terminal's safe-interrupt check sees it between
+// commands: whether a safe interrupt may be taken now (the command that ran allows it, by its
+// line's flag as the kernel base keeps it), and the words that resume the input from here.
+class InputStackStateCalculator {
+public:
+    explicit InputStackStateCalculator(const InputStack* stack) : stack_(stack) {}
+    virtual ~InputStackStateCalculator() = default;
+
+    virtual bool safeInterruptAllowed() const;
+    // InputStack::getCurrentStateCommand; empty without a stack.
+    virtual QString stateCommand(QStringList* files = nullptr) const;
+
+private:
+    const InputStack* stack_;
+};
+
 } // namespace kelvorxd

@@ -193,6 +193,8 @@ public:
     QString helpText(IMark* mark = nullptr) const;
 
 protected:
+    // Keeps a line among the command's input lines without reading tokens from it.
+    void appendLine(const InputLine& line) { lines_.append(line); }
     int at(IMark* mark) const;
     void moveTo(IMark* mark, int index) const;
     const kelvor::Token* tokenAt(int index) const;
@@ -235,9 +237,22 @@ shared::IFile::OpenAction parseFileAttribute(const kelvor::IParse& parse,
                                              kelvor::IParse::IMark* mark = nullptr,
                                              bool* found = nullptr);
 
+// ParseTavi also gathers a script definition whole: a complete command that opens a
+// definition (its first word selects "-define", or it is "tavi" followed by a word that selects
+// "define" or "operator" in the tavi command's table, and a name follows) keeps the command
+// going, and every further line joins the command's input lines (getOriginalInput) without
+// adding tokens, up to and including the line whose first word is "end". An "end" inside a
+// command section ("command" ... "endcommand" or "end_command") or after a continued line does
+// not close it. The tokens stay those of the header.
 class ParseTavi : public Parse {
 public:
     static const uint32_t type_;
+
+    // The tavi command's keywords after "tavi" (define is 6, operator 12).
+    static constexpr std::string_view taviKeywords =
+        "automatic-create,boolean-convert,callback,-create,debug,define,history,"
+        "-integer-convert,list,trace,results,operator,structure,allow-single-split-assignment,"
+        "-set,-polling";
 
     explicit ParseTavi(InputStack* stack = nullptr);
     explicit ParseTavi(const InputLine& line);
@@ -245,8 +260,20 @@ public:
 
     uint32_t getType() const override { return type_; }
 
+    void clear() override;
+    bool addTokens(const InputLine& line, QString* text = nullptr) override;
+    // Whether a definition is being gathered.
+    bool inDefinition() const { return block_; }
+    // Whether the command loaded now opens a definition.
+    bool opensDefinition() const;
+
 protected:
     QStringList list_;
+
+private:
+    bool block_ = false;     // gathering a definition
+    bool section_ = false;   // inside a command section of it
+    bool continued_ = false; // its last line is continued
 };
 
 } // namespace kelvorxd

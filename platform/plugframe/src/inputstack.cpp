@@ -2,6 +2,7 @@
 #include "plugframe/include/inputstack.h"
 
 #include "plugframe/include/inputitem.h"
+#include "plugframe/include/kernelbase.h"
 #include "plugframe/include/tokenizer.h"
 
 #include <QtCore/QDir>
@@ -165,6 +166,17 @@ QString InputStack::maskSecrets(const QString& line, const QString& previous)
     QString masked = line;
     masked.replace(secret->first, secret->last - secret->first + 1, QStringLiteral("********"));
     return masked;
+}
+
+bool InputStackStateCalculator::safeInterruptAllowed() const
+{
+    const KernelBase* kernel = KernelBase::global_;
+    return !kernel || kernel->safeInterruptAllowed();
+}
+
+QString InputStackStateCalculator::stateCommand(QStringList* files) const
+{
+    return stack_ ? stack_->getCurrentStateCommand(files) : QString();
 }
 
 } // namespace kelvorxd

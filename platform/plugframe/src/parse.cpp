@@ -1006,4 +1006,65 @@ ParseTavi::ParseTavi(const InputLine& line) : Parse(line) {}
 
 ParseTavi::~ParseTavi() = default;
 
+void ParseTavi::clear()
+{
+    Parse::clear();
+    block_ = false;
+    section_ = false;
+    continued_ = false;
+}
+
+bool ParseTavi::opensDefinition() const
+{
+    // An unquoted word at `index`, as typed.
+    auto word = [this](int index) -> std::string_view {
+        const Token* t = tokenAt(index);
+        return t && !t->isGroup() ? std::string_view(t->text) : std::string_view();
+    };
+    int name = 0;
+    if (kelvor::keyword::find("-define", word(0)) != 0) {
+        name = 1;
+    } else if (kelvor::keyword::find("tavi", word(0)) != 0) {
+        const int k = kelvor::keyword::find(taviKeywords, word(1));
+        if (k == 6 || k == 12)
+            name = 2;
+    }
+    return name > 0 && getNumberOfTokens() > name;
+}
+
+bool ParseTavi::addTokens(const InputLine& line, QString* text)
+{
+    if (!block_) {
+        if (Parse::addTokens(line, text))
+            return true;
+        block_ = opensDefinition();
+        return block_;
+    }
+    appendLine(line);
+    const QByteArray bytes = line.text_.toUtf8();
+    std::vector<Token> tokens;
+    const kelvor::Tokenizer::Line split =
+        tokenizer().split(std::string_view(bytes.constData(), size_t(bytes.size())), 0, tokens);
+    if (text)
+        *text = QString::fromUtf8(bytes.constData(), split.commandEnd).trimmed();
+    const bool afterContinued = continued_;
+    continued_ = split.continued;
+    if (afterContinued || tokens.empty() || tokens.front().isGroup())
+        return true;
+    const QString first = QString::fromStdString(tokens.front().text).toLower();
+    if (section_) {
+        if (first == QLatin1String("endcommand") || first == QLatin1String("end_command"))
+            section_ = false;
+        return true;
+    }
+    if (first == QLatin1String("command")) {
+        section_ = true;
+        return true;
+    }
+    if (first != QLatin1String("end"))
+        return true;
+    block_ = false;
+    return false;
+}
+
 } // namespace kelvorxd

@@ -9,6 +9,7 @@
 #include "plugframe/include/kernelsettings.h"
 #include "plugframe/include/parse.h"
 #include "utility/interface/itextoutput.h"
+#include "werk/include/interruptexception.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -32,6 +33,14 @@ Terminal::~Terminal()
 kelvor::ITextOutput* Terminal::getITextOutput() const
 {
     return text_;
+}
+
+void Terminal::safeInterruptCheck(const InputStackStateCalculator& state)
+{
+    const kelvor::KernelInput* input = kelvor::KernelInput::global_;
+    kelvor::IKernelInput* program = input ? input->getIKernelInput() : nullptr;
+    if (program && state.safeInterruptAllowed() && program->hasBeenSafeInterrupted())
+        throw kelvor::InterruptException(true);
 }
 
 bool Terminal::echoOn()

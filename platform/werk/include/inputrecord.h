@@ -38,13 +38,13 @@ public:
     static InputRecord* global_;
 
     // Queries of the program.
-    virtual uint64_t getTotalInputLines() const;
+    uint64_t getTotalInputLines() const override;
     // The texts of `count` lines from `first` (fewer at the end; none past it).
-    virtual QStringList getInputLines(uint64_t first, uint64_t count) const;
-    virtual FileDataSet getInputFiles() const;
+    QStringList getInputLines(uint64_t first, uint64_t count) const override;
+    FileDataSet getInputFiles() const override;
     // The lines that belong in a data file made from record lines: every line in order, less
     // the lines that are blank, with trailing blanks removed.
-    virtual QStringList filterInputForDataFile(const QStringList& lines) const;
+    QStringList filterInputForDataFile(const QStringList& lines) const override;
 
     // Appends a line (masked); with `replaceLast` the line takes the place of the last one
     // (appended when the record is empty). Emits lineAdded, or inputLineModified.
@@ -76,12 +76,8 @@ public:
     // Reads a record block without keeping it: the lines' texts and the files.
     static void readStored(Archive2& archive, FileDataSet* files, StringList* lines);
 
-    shared::Signal<const QString&> lineAdded;
-    shared::Signal<int64_t, const QString&> inputLineModified;
-    shared::Signal<int64_t> inputLineRemoved;
-    shared::Signal<const FileData&> fileAdded;
-    shared::Signal<int64_t> dataReset;
-    shared::Signal<bool, double> playbackActiveChanged;
+    // The signals (lineAdded, inputLineModified, inputLineRemoved, fileAdded, dataReset,
+    // playbackActiveChanged) are the interface's.
 
 private:
     QList<InputLine> lines_;

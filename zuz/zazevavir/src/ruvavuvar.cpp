@@ -46,6 +46,7 @@ bool RuvavuVAR::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* o
         return true;
     try {
         resetModel(true);
+        processPersistantCommands();
         return false;
     } catch (const std::exception& e) {
         return reportInitializeError(&e);

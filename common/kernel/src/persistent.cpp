@@ -1,0 +1,88 @@
+// Persistent commands: the loaded plug-ins and the command objects' kept settings, replayed as
+// command lines at start-up and after a new model.
+#include "kernel/src/kernel.h"
+
+#include "base/src/build.h"
+#include "mitte/include/pluginlistbase.h"
+#include "mitte/include/system.h"
+#include "plugframe/include/commandlist.h"
+#include "plugframe/include/parse.h"
+
+#include <QtCore/QDir>
+
+namespace kelvorxd {
+
+namespace {
+
+// The "program load" line of one plug-in file. The path stands between double quotes; a path
+// that holds a double quote is quoted so that the parser still reads it back unchanged.
+kelvor::InputLine loadLine(const QString& kind, const QString& path)
+{
+    const QString quoted = path.contains(QLatin1Char('"'))
+                               ? QString(Parse::convertToDelimited(IString(path)))
+                               : QLatin1Char('"') + path + QLatin1Char('"');
+    kelvor::InputLine line(QString(build("program load {} {}", kind, quoted)), QString(), 1, false,
+                           false);
+    line.newAllowed_ = true;
+    line.safeInterruptAllowed_ = true;
+    return line;
+}
+
+// The kind of a plug-in list as "program load" names it: its prefix less the build's
+// dimension ("module3d" is "module").
+QString loadKind(const IString& prefix)
+{
+    QString kind(prefix);
+    const QLatin1String dimension(KELVOR_DIM == 3 ? "3d" : "2d");
+    if (kind.endsWith(dimension, Qt::CaseInsensitive))
+        kind.chop(2);
+    return kind;
+}
+
+} // namespace
+
+QList<kelvor::InputLine> Kernel::persistantCommand() const
+{
+    const CommandList* commands = CommandList::global_;
+    return commands ? commands->persistantCommand() : QList<kelvor::InputLine>();
+}
+
+void Kernel::processPersistantCommands()
+{
+    if (isPlayback())
+        return;
+    QList<kelvor::InputLine> lines;
+    const QDir application(kelvor::system::getApplicationDir());
+    for (const bool ui : {false, true}) {
+        for (kelvor::PluginListBase* list : kelvor::PluginListBase::getPlugins(ui, false)) {
+            const QString kind = loadKind(list->prefix());
+            for (const QString& name : list->allNames(true)) {
+                const QString file = list->file(name);
+                const QString relative =
+                    file.isEmpty() ? QString() : application.relativeFilePath(file);
+                if (!relative.isEmpty())
+                    lines << loadLine(kind, relative);
+            }
+        }
+    }
+    lines << persistantCommand();
+    if (lines.isEmpty())
+        return;
+    for (int i = 0; i < lines.size(); ++i) {
+        lines[i].source_ = QStringLiteral("Persistent Commands");
+        lines[i].line_ = uint32_t(i + 1);
+        lines[i].undoStart_ = false;
+    }
+    processCommands(lines, QString(), true);
+    clearModelChanged();
+}
+
+// Plug-ins need the model configured for them, which the module layer's globals record; an
+// engine without them is never configured.
+QString Kernel::checkIntrinsicPlugin() const
+{
+    return QStringLiteral("Must be configured for C++ plugins.  See the MODEL CONFIGURE PLUGINS "
+                          "command.");
+}
+
+} // namespace kelvorxd
