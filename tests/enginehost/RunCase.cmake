@@ -1,10 +1,38 @@
 # Runs one case of the engine test host (see EngineCase.cmake): HOST, SCRIPT, EXPECTED, ARGS
 # (separated by "|") and OUT (where the text of the run is kept) come in as -D values.
+#
+# With APPDIR and LOGS (names separated by "|") the host runs from a folder of its own, APPDIR,
+# made afresh (a link to the host, its libraries found where the host was built), so that the
+# engine's application folder holds only what this run writes there; after the run each file
+# of LOGS in that folder is appended to the text as "[file NAME]" and its lines ("[no file
+# NAME]" when there is none).
 string(REPLACE "|" ";" args "${ARGS}")
 get_filename_component(dir ${SCRIPT} DIRECTORY)
-execute_process(COMMAND ${HOST} ${args} --strip-cwd ${SCRIPT}
+set(host ${HOST})
+set(environment)
+if(APPDIR)
+    get_filename_component(hostdir ${HOST} DIRECTORY)
+    get_filename_component(hostname ${HOST} NAME)
+    file(REMOVE_RECURSE ${APPDIR})
+    file(MAKE_DIRECTORY ${APPDIR})
+    file(CREATE_LINK ${HOST} ${APPDIR}/${hostname} COPY_ON_ERROR)
+    set(host ${APPDIR}/${hostname})
+    set(environment ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${hostdir}:$ENV{LD_LIBRARY_PATH}")
+endif()
+execute_process(COMMAND ${environment} ${host} ${args} --strip-cwd ${SCRIPT}
     WORKING_DIRECTORY ${dir}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(APPDIR AND LOGS)
+    string(REPLACE "|" ";" logs "${LOGS}")
+    foreach(log IN LISTS logs)
+        if(EXISTS ${APPDIR}/${log})
+            file(READ ${APPDIR}/${log} text)
+            string(APPEND out "[file ${log}]\n${text}")
+        else()
+            string(APPEND out "[no file ${log}]\n")
+        endif()
+    endforeach()
+endif()
 file(WRITE ${OUT} "${out}")
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "The host ended with ${rc}.\n${out}${err}")

@@ -96,6 +96,16 @@ kelvor::InputLine Input::getInput(const kelvor::InputContext& context)
     return line;
 }
 
+void Input::poll(bool, bool)
+{
+    if (!kernel_ || answers_.queued.empty())
+        return;
+    const kelvor::InputLine line = answers_.queued.front();
+    answers_.queued.pop_front();
+    printer_.line(QStringLiteral("[host] typed while busy: ") + line.text_);
+    kernel_->processCommands(QList<kelvor::InputLine>{line}, QString(), false);
+}
+
 int Input::getKey()
 {
     if (answers_.keys.empty())

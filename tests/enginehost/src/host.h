@@ -4,8 +4,12 @@
 // Output: information "--- ", warnings "+++ ", errors "*** ", plain text as it comes; what the
 // host itself reports starts with "[host] ". Requests for input take the scripted answers
 // queued by the script's "#>" lines (see main.cpp); a request for a line when none is queued
-// ends the session as "quit" would.
+// ends the session as "quit" would. Commands queued as typed while the engine works are handed
+// to it at its next poll.
 #pragma once
+
+// ikernel.h first: the signal header must come before any Qt header.
+#include "kernel/interface/ikernel.h"
 
 #include "kernel/interface/iguiinput.h"
 #include "kernel/interface/ikernelinput.h"
@@ -32,11 +36,12 @@ private:
     QString strip_;
 };
 
-// The scripted answers.
+// The scripted answers, and the commands typed while the engine works.
 struct Answers {
     std::deque<QString> lines;    // typed lines and input boxes
     std::deque<uint32_t> prompts; // chosen options, from 1
     std::deque<int> keys;
+    std::deque<kelvor::InputLine> queued; // handed to the engine at its next poll
 };
 
 class Output : public kelvor::IKernelOutput, public kelvor::ITextOutput {
@@ -97,7 +102,9 @@ public:
     int getKey() override;
     uint32_t prompt(const QString& message, const QString& options, const QString& keys,
                     uint32_t ok, uint32_t cancel) override;
-    void poll(bool, bool) override {}
+    // Hands the queued commands to the engine, as the program does with lines typed while a
+    // command runs.
+    void poll(bool, bool) override;
     bool hasBeenInterrupted() override { return false; }
     bool hasBeenSafeInterrupted() override { return false; }
     kelvor::IGUIInput* getIGUIInput() override { return this; }
@@ -110,11 +117,14 @@ public:
     QString restoreProject(const QString& path, bool isInteractive, const QString& doc) override;
     QStringList getProjectMasterFileNames() override { return QStringList(); }
 
+    void setKernel(kelvor::IKernel* kernel) { kernel_ = kernel; }
+
 private:
     Printer& printer_;
     Answers& answers_;
     bool autoTest_;
     uint32_t typed_ = 0;
+    kelvor::IKernel* kernel_ = nullptr;
 };
 
 } // namespace enginehost

@@ -7,10 +7,13 @@
 //
 // Script lines are commands, shown as "> " and the line before they run; a line continued by
 // the command language's continuation mark is sent together with the lines that finish it.
-// Lines starting with "#>" queue answers for the engine's requests instead:
+// Lines starting with "#>" queue answers for the engine's requests instead, or act at once:
 //   #> line TEXT     a typed line (input requests, input boxes)
 //   #> prompt N      the option chosen at a prompt, from 1
 //   #> key C         a single key
+//   #> queue TEXT    a command typed while the engine works: handed to it at its next poll
+//   #> file NAME     runs the data file NAME (relative to the working folder) as one input item,
+//                    as the program's editor runs a file
 // --strip-cwd removes the host's working folder (and the separator after it) from everything
 // it prints. Exit status: 0 after the script, 2 for a bad command line or script, 3 when the
 // engine cannot be loaded or initialised.
@@ -20,6 +23,7 @@
 #include "kernel/interface/ikernel.h"
 #include "kernel/interface/iprogram.h"
 #include "loader/include/dynamic.h"
+#include "plugframe/include/inputitem.h"
 #include "plugframe/include/tokenizer.h"
 
 #include <QtCore/QCoreApplication>
@@ -30,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -83,13 +88,23 @@ QStringList readScript(const QString& name, bool* ok)
     return lines;
 }
 
-// Queues the answer of a "#>" line; false when the line is not understood.
-bool queueAnswer(const QString& directive, enginehost::Answers& answers)
+// The word of a "#>" line and the text after it.
+std::pair<QString, QString> splitDirective(const QString& directive)
 {
     const QString body = directive.mid(2).trimmed();
     const int blank = body.indexOf(QLatin1Char(' '));
-    const QString word = blank < 0 ? body : body.left(blank);
-    const QString rest = blank < 0 ? QString() : body.mid(blank + 1);
+    return {blank < 0 ? body : body.left(blank), blank < 0 ? QString() : body.mid(blank + 1)};
+}
+
+// Queues the answer of a "#>" line (script line `number`); false when the line is not
+// understood.
+bool queueAnswer(const QString& directive, uint32_t number, enginehost::Answers& answers)
+{
+    const auto [word, rest] = splitDirective(directive);
+    if (word == QLatin1String("queue") && !rest.isEmpty()) {
+        answers.queued.emplace_back(rest, QStringLiteral("Keyboard"), number, true, true);
+        return true;
+    }
     if (word == QLatin1String("line")) {
         answers.lines.push_back(rest);
         return true;
@@ -188,6 +203,7 @@ int main(int argc, char** argv)
         program->destroy();
         return 3;
     }
+    input.setKernel(kernel);
     bool aborted = false;
     struct Receiver : shared::Connector {
     } receiver;
@@ -199,7 +215,19 @@ int main(int argc, char** argv)
     for (int i = 0; i < script.size() && !aborted; ++i) {
         const QString& text = script[i];
         if (command.isEmpty() && text.startsWith(QLatin1String("#>"))) {
-            if (!queueAnswer(text, answers)) {
+            const auto [word, rest] = splitDirective(text);
+            if (word == QLatin1String("file") && !rest.isEmpty()) {
+                printer.line(QStringLiteral("[host] file: ") + rest);
+                try {
+                    kernel->processCommands(new kelvorxd::InputItemFile(rest), rest, false,
+                                            false);
+                } catch (const std::exception& e) {
+                    printer.line(QStringLiteral("*** [host] ") + QString::fromUtf8(e.what()));
+                    status = 1;
+                }
+                continue;
+            }
+            if (!queueAnswer(text, uint32_t(i + 1), answers)) {
                 printer.line(QStringLiteral("[host] bad script line %1: %2").arg(i + 1).arg(text));
                 status = 2;
                 break;
