@@ -195,8 +195,7 @@ int main(int argc, char** argv)
     // The library's exports as the loader checked them: its name and major version equal the
     // ones asked for, and the loader reports its minor version. (An engine object learns its
     // own name only when it is initialised.)
-    printer.line(
-        QStringLiteral("[host] engine %1 %2.%3").arg(o.engine).arg(o.major).arg(minor));
+    printer.line(QStringLiteral("[host] engine %1 %2.%3").arg(o.engine).arg(o.major).arg(minor));
     kelvor::IKernel* kernel = program->getIKernel();
     if (!kernel || kernel->initialize(&input, &output)) {
         printer.line(QStringLiteral("*** Kernel failed to initialize."));
@@ -219,8 +218,7 @@ int main(int argc, char** argv)
             if (word == QLatin1String("file") && !rest.isEmpty()) {
                 printer.line(QStringLiteral("[host] file: ") + rest);
                 try {
-                    kernel->processCommands(new kelvorxd::InputItemFile(rest), rest, false,
-                                            false);
+                    kernel->processCommands(new kelvorxd::InputItemFile(rest), rest, false, false);
                 } catch (const std::exception& e) {
                     printer.line(QStringLiteral("*** [host] ") + QString::fromUtf8(e.what()));
                     status = 1;
