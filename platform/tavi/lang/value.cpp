@@ -583,10 +583,11 @@ void appendText(Parameter& s, const Parameter& b)
     // The string is this value's own: it is changed in place.
     IString& text = const_cast<IString&>(s.asString());
     const Parameter& v = deref(b);
+    // append, not IString's operator+= (which returns a copy of the whole text).
     if (v.is(T::String))
-        text += v.asString();
+        text.append(v.asString());
     else
-        text += v.toString();
+        text.append(v.toString());
 }
 
 bool equal(const Parameter& aa, const Parameter& bb)

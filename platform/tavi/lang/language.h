@@ -1,0 +1,47 @@
+// The tavi language as the runtime offers it: definitions (the work of Main::define), inline
+// code (the work of the inline command lines), and code listings. Every operation uses the
+// runtime Main::global_ and raises Exception when it does not exist.
+#pragma once
+
+#include "tavi/src/functioninfo.h"
+
+#include "utility/src/inputline.h"
+
+#include "base/src/istring.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvor {
+class ITextOutput;
+}
+
+namespace tavi {
+class Symbol;
+}
+
+namespace tavi::lang {
+
+// Defines or redefines the function (or operator) of a definition record from its source
+// lines, and returns its symbol. A new function gets a new symbol; a redefinition keeps the
+// symbol and replaces its code (the symbol container announces it removed, then added), so
+// calls compiled earlier run the new code. Any error raises Exception and changes nothing.
+Symbol* define(const FunctionInfo& info);
+
+// Runs one inline statement or expression; the text of an expression's value (empty for a
+// statement). lines are the command's input lines (for the source name and line), column is
+// where the code starts in its line (from 1).
+IString inlineCommand(const IString& code, const std::vector<kelvor::InputLine>& lines,
+                      int column);
+
+// Writes the listing of the function's code (of every function when symbol is null) to out.
+void printCode(const Symbol* symbol, kelvor::ITextOutput* out);
+// The instructions first to last (from 1) of the function's code, one line each; empty for a
+// symbol without compiled code.
+IStringList listInstructions(const Symbol& symbol, std::int64_t first, std::int64_t last);
+
+// True when name can name a function: a name without dots that is no keyword, built-in or
+// intrinsic.
+bool validFunctionName(const IString& name, IString* why);
+
+} // namespace tavi::lang
