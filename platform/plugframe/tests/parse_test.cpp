@@ -15,6 +15,7 @@ namespace {
 using kelvor::InputLine;
 using kelvor::IParse;
 using kelvorxd::Parse;
+using kelvorxd::ParseTavi;
 
 InputLine line(const QString& text, uint32_t n = 1)
 {
@@ -294,6 +295,53 @@ TEST(Parse, ContinuedLinesJoinIntoOneCommand)
     EXPECT_EQ(text, QStringLiteral("a 'b;c'"));
     EXPECT_EQ(p.getNumberOfTokens(), 2);
     EXPECT_EQ(p.getLine(), 1);
+}
+
+// A definition is gathered whole by the script-aware parser: each case lists its lines, and
+// the number of lines after which the command is complete (0: still open at the end).
+TEST(Parse, ScriptParserGathersADefinitionUpToItsEnd)
+{
+    struct Case {
+        QStringList lines;
+        int complete;
+        int tokens; // of the command's header
+    };
+    const Case cases[] = {
+        {{"define f a b", "  x = a", "END ; done", "model x"}, 3, 4},
+        {{"-define f", "end"}, 2, 2},
+        {{"tavi define f a", "end"}, 2, 4},
+        {{"tavi operator plus(a, b)", "end"}, 2, 5},
+        {{"ta op plus(a)", "end"}, 2, 4},
+        // an "end" in a command section, after a continued line, or quoted does not close it
+        {{"define f", "command", "  end", "END_COMMAND", "end"}, 5, 2},
+        {{"define f", "x = 1 + &", "end", "'end'", "end"}, 5, 2},
+        {{"define f &", "  a", "return a", "end"}, 4, 3},
+        // no name, or a word that opens nothing: one line is the whole command
+        {{"define", "end"}, 1, 1},
+        {{"tavi list", "end"}, 1, 2},
+        {{"defines f", "end"}, 1, 2},
+        {{"define f", "  return 1"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        ParseTavi p;
+        int complete = 0;
+        for (int i = 0; i < c.lines.size() && complete == 0; ++i) {
+            if (!p.addTokens(line(c.lines[i], uint32_t(i + 1))))
+                complete = i + 1;
+        }
+        EXPECT_EQ(complete, c.complete);
+        EXPECT_EQ(p.getOriginalInput().size(), complete ? complete : c.lines.size());
+        EXPECT_EQ(p.getNumberOfTokens(), c.tokens);
+        EXPECT_EQ(p.getLine(), 1);
+        EXPECT_EQ(p.inDefinition(), complete == 0);
+        p.clear();
+        EXPECT_FALSE(p.inDefinition());
+        EXPECT_FALSE(p.addTokens(line(QStringLiteral("end"))));
+    }
+    // The plain parser gathers nothing.
+    Parse plain;
+    EXPECT_FALSE(plain.addTokens(line(QStringLiteral("define f a"))));
 }
 
 TEST(Parse, CommentCharactersOfItsOwn)

@@ -122,6 +122,11 @@ TEST_F(KernelInputTest, RecordLinesAreMaskedAndReadInRanges)
     input.addInput(InputLine("model large-strain on", "Keyboard", 1, false, true), true);
     EXPECT_EQ(r.getInputLines(2, 1), QStringList({"model large-strain on"}));
     EXPECT_EQ(r.filterInputForDataFile({"a  ", "   ", "", " b"}), QStringList({"a", " b"}));
+    // The program reads the same through the record's interface.
+    const IInputRecord& program = r;
+    EXPECT_EQ(program.getTotalInputLines(), 3u);
+    EXPECT_EQ(program.getInputLines(1, 1), QStringList({"******"}));
+    EXPECT_EQ(program.filterInputForDataFile({" c "}), QStringList({" c"}));
 }
 
 void roundTrip(Archive2::Mode mode, const InputRecord& from, InputRecord& to)

@@ -64,10 +64,11 @@ public:
     }
     void poll(bool, bool) override {}
     bool hasBeenInterrupted() override { return false; }
-    bool hasBeenSafeInterrupted() override { return false; }
+    bool hasBeenSafeInterrupted() override { return safeInterrupted; }
     kelvor::IGUIInput* getIGUIInput() override { return nullptr; }
 
     bool autoTest = false;
+    bool safeInterrupted = false; // kept until cleared, as the program keeps it
     QString projectPath;
     std::deque<kelvor::InputLine> lines;
 };

@@ -1,0 +1,346 @@
+// The command loop and the kernel's tables from the inside: input that arrives while a loop
+// runs, nested loops, gathered definitions and continued commands, the safe interrupt, the
+// model, data and legacy tables, the persistent commands and the logs of the automatic-test
+// mode.
+#include "zazevavir/tests/fakeprogram.h"
+
+#include "kernel/src/autotestlog.h"
+#include "mitte/include/pluginlistbase.h"
+#include "mitte/include/system.h"
+#include "plugframe/include/commandlist.h"
+#include "plugframe/include/kernelsettings.h"
+#include "plugframe/include/parse.h"
+#include "werk/include/inputrecord.h"
+#include "zazevavir/src/ruvavuvar.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+namespace {
+
+using kelvor::InputLine;
+using kelvor::IParse;
+using zazevavir::RuvavuVAR;
+
+struct Destroy {
+    void operator()(RuvavuVAR* p) const { p->destroy(); }
+};
+using Engine = std::unique_ptr<RuvavuVAR, Destroy>;
+
+// What the recording command object saw.
+struct Seen {
+    QStringList commands;  // one entry per command taken: its input lines joined by "|"
+    QStringList positions; // source:line of each command taken
+    QStringList sets;      // values taken after the legacy "set"
+    QList<InputLine> persistent;
+    bool takeProgram = false; // take "program ..." lines as well
+};
+
+// A command object that takes "record ..." (and the definition word "define"), "queue" (hands
+// a further line to the kernel, to run after the loop), "nest" (runs a line at once in a loop
+// of its own) and "data thing"; after "set" it takes "-interval N".
+class Recorder : public kelvorxd::Command {
+public:
+    explicit Recorder(Seen* seen) : seen_(seen) {}
+    IString getName() const override { return IString("Recorder"); }
+    ProcessCode processCommand(kelvorxd::Parse& parse) override
+    {
+        uint32_t index = 0;
+        if (seen_->takeProgram && QString(parse.getToken()) == QLatin1String("program"))
+            index = 1;
+        else if (parse.isKeyword("record,-define,queue,nest", &index) != IParse::rcOK)
+            return pcBad;
+        QStringList lines;
+        for (const InputLine& l : parse.getOriginalInput())
+            lines << l.text_.trimmed();
+        kelvorxd::Kernel* kernel = kelvorxd::Kernel::global_;
+        const InputLine further(QStringLiteral("record from ") + parse.getToken(), "inner", 1,
+                                false, false);
+        switch (index) {
+        case 3:
+            kernel->processCommand(further, QStringLiteral("typed"), false);
+            break;
+        case 4:
+            kernel->processCommand(further, QString(), true);
+            break;
+        default:
+            seen_->commands << lines.join('|');
+            seen_->positions << parse.getSource() + QLatin1Char(':') +
+                                    QString::number(parse.getLine());
+            break;
+        }
+        while (parse.isToken())
+            parse.increment();
+        return pcOK;
+    }
+    bool setCommand(kelvorxd::Parse& parse) override
+    {
+        if (parse.isKeyword("-interval") != IParse::rcOK)
+            return false;
+        seen_->sets << QString::number(parse.toUInt());
+        return true;
+    }
+    bool dataCommand(kelvorxd::Parse& parse) override
+    {
+        if (parse.isKeyword("thing") != IParse::rcOK)
+            return false;
+        seen_->commands << QStringLiteral("data thing");
+        return true;
+    }
+    QList<InputLine> persistantCommand() override { return seen_->persistent; }
+
+private:
+    Seen* seen_;
+};
+
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine_.reset(new RuvavuVAR());
+        ASSERT_FALSE(engine_->initialize(&input_, &output_))
+            << output_.seen.join('\n').toStdString();
+        ASSERT_TRUE(kelvorxd::CommandList::global_->add(new Recorder(&seen_)));
+        output_.seen.clear();
+    }
+    static QList<InputLine> lines(const QStringList& texts, const QString& source = "test.dat")
+    {
+        QList<InputLine> list;
+        for (int i = 0; i < texts.size(); ++i)
+            list << InputLine(texts[i], source, uint32_t(i + 1), false, false);
+        return list;
+    }
+    QString run(const QStringList& texts)
+    {
+        return engine_->processCommands(lines(texts), QString(), false);
+    }
+    QStringList errors() const { return output_.seen.filter(QRegularExpression("^\\*\\*\\* ")); }
+
+    enginetest::FakeInput input_;
+    enginetest::FakeOutput output_;
+    Seen seen_;
+    Engine engine_;
+};
+
+TEST_F(LoopTest, InputArrivingDuringALoopRunsAfterItAndAnErrorDropsIt)
+{
+    EXPECT_EQ(run({"queue a", "record first", "record second"}), QString());
+    EXPECT_EQ(seen_.commands, (QStringList{"record first", "record second", "record from a"}));
+
+    // A nested loop runs its line at once.
+    seen_.commands.clear();
+    EXPECT_EQ(run({"nest b", "record after"}), QString());
+    EXPECT_EQ(seen_.commands, (QStringList{"record from b", "record after"}));
+
+    // The error ends the list; what was handed in meanwhile goes with it.
+    seen_.commands.clear();
+    const QString error = QStringLiteral("Unrecognized keyword \"frobnicate\".\n    While "
+                                         "processing line 2 of source test.dat.");
+    EXPECT_EQ(run({"queue c", "frobnicate", "record not run"}), error);
+    EXPECT_EQ(seen_.commands, QStringList());
+    EXPECT_EQ(errors(), QStringList{"*** " + error});
+}
+
+TEST_F(LoopTest, DefinitionsAndContinuedCommandsReachTheCommandWhole)
+{
+    EXPECT_EQ(run({"define sum a b", "  command", "    end ; not the end", "  endcommand",
+                   "  x = 1 + &", "end", "  return a + b", "end ; the end", "record next &",
+                   "  line", "tavi operator plus(a, b)", "end"}),
+              QStringLiteral("Unrecognized keyword \"tavi\".\n    While processing line 11 of "
+                             "source test.dat."));
+    EXPECT_EQ(seen_.commands,
+              (QStringList{"define sum a b|command|end ; not the end|endcommand|x = 1 + &|end|"
+                           "return a + b|end ; the end",
+                           "record next &|line"}));
+    // "tavi operator" opens one too: no command takes it, and the error names its first line.
+
+    // At the end of the input a command still open runs as it stands.
+    seen_.commands.clear();
+    EXPECT_EQ(run({"record a &"}), QString());
+    EXPECT_EQ(run({"define open", "  x = 1"}), QString());
+    EXPECT_EQ(seen_.commands, (QStringList{"record a &", "define open|x = 1"}));
+}
+
+TEST_F(LoopTest, ASafeInterruptIsTakenBetweenCommandsWhereTheLineAllowsIt)
+{
+    QList<InputLine> list = lines({"record one", "record two", "record three"});
+    list[0].safeInterruptAllowed_ = false;
+    input_.safeInterrupted = true;
+    EXPECT_EQ(engine_->processCommands(list, QString(), false),
+              QStringLiteral("Processing stopped by a safe interrupt."));
+    EXPECT_EQ(seen_.commands, (QStringList{"record one", "record two"}));
+    EXPECT_EQ(errors(), QStringList{"*** Processing stopped by a safe interrupt."});
+    // A safe interrupt leaves the model repeatable.
+    EXPECT_FALSE(kelvorxd::Settings::instance()->getUnrepeatable());
+}
+
+TEST_F(LoopTest, ModelDataAndLegacyTables)
+{
+    kelvorxd::Settings* settings = kelvorxd::Settings::instance();
+    engine_->clearModelChanged();
+    EXPECT_EQ(run({"model title 'Tunnel A'"}), QString());
+    EXPECT_EQ(settings->getJobTitle(), QStringLiteral("Tunnel A"));
+    EXPECT_TRUE(engine_->modelChanged());
+
+    // Without a text the title is asked for, the present one given to edit.
+    input_.lines.push_back(InputLine("Tunnel B", "Keyboard", 1, false, true));
+    EXPECT_EQ(run({"model -heading"}), QString());
+    EXPECT_EQ(settings->getJobTitle(), QStringLiteral("Tunnel B"));
+    EXPECT_EQ(run({"title Legacy"}), QString());
+    EXPECT_EQ(settings->getJobTitle(), QStringLiteral("Legacy"));
+
+    EXPECT_EQ(run({"model update-interval 7"}), QString());
+    EXPECT_EQ(settings->getUpdateInterval(), 7u);
+    EXPECT_NE(run({"model update-interval 0"}), QString());
+    EXPECT_EQ(settings->getUpdateInterval(), 7u);
+
+    // clean is a keyword only while the kernel cleans.
+    EXPECT_EQ(run({"model clean all", "model calm", "calm"}), QString());
+    engine_->usesClean(false);
+    EXPECT_EQ(run({"model clean"}), QStringLiteral("Unexpected word \"clean\".\n    While "
+                                                   "processing line 1 of source test.dat."));
+    engine_->usesClean(true);
+
+    // "data" has only the command objects' words; "set" offers its words while they are taken.
+    EXPECT_EQ(run({"data thing", "set -interval 5 interval 6"}), QString());
+    EXPECT_EQ(seen_.commands, QStringList{"data thing"});
+    EXPECT_EQ(seen_.sets, (QStringList{"5", "6"}));
+    EXPECT_EQ(run({"data other"}), QStringLiteral("Unexpected word \"other\".\n    While "
+                                                  "processing line 1 of source test.dat."));
+    EXPECT_EQ(run({"set -interval 1 other"}), QStringLiteral("Unexpected word \"other\".\n    "
+                                                             "While processing line 1 of source "
+                                                             "test.dat."));
+}
+
+TEST_F(LoopTest, QuitEndsTheLoopAndAbortsOutsideAutoTestModeOnly)
+{
+    int aborts = 0;
+    shared::Connector receiver;
+    engine_->abort.connect(&receiver, [&]() { ++aborts; });
+    EXPECT_EQ(run({"record one", "quit", "record not run"}), QString());
+    EXPECT_EQ(aborts, 1);
+    EXPECT_EQ(seen_.commands, QStringList{"record one"});
+
+    // In automatic-test mode the bare program words are not recognised; "program quit" is.
+    input_.autoTest = true;
+    seen_.commands.clear();
+    EXPECT_EQ(run({"quit", "program quit", "record not run"}),
+              QStringLiteral("Unrecognized keyword \"quit\".\n    While processing line 1 of "
+                             "source test.dat."));
+    EXPECT_EQ(aborts, 1);
+    EXPECT_EQ(run({"program quit", "record not run"}), QString());
+    EXPECT_EQ(aborts, 2);
+    EXPECT_EQ(seen_.commands, QStringList());
+}
+
+// A plug-in list of the engine's side with one plug-in, whose file is in a subfolder of the
+// application folder.
+class OnePlugin : public kelvor::PluginListBase {
+public:
+    explicit OnePlugin(const QString& file)
+        : PluginListBase(9, IString(KELVOR_DIM == 3 ? "module3d" : "module2d"), true, false),
+          file_(file)
+    {
+    }
+    void clear() override {}
+    std::uint64_t size() const override { return 1; }
+    QStringList allNames(bool) const override { return {QStringLiteral("demo")}; }
+    bool plugin(const IString&) const override { return true; }
+    std::uint32_t version(const QString&) const override { return 9; }
+    QString file(const QString&) const override
+    {
+        return kelvor::system::getApplicationDir() + QLatin1Char('/') + file_;
+    }
+    std::tuple<void*, std::string, bool> loadObject(const IString&, std::uint32_t, bool) override
+    {
+        return {nullptr, std::string(), false};
+    }
+    QString getLastLoaded() const override { return QString(); }
+
+private:
+    QString file_;
+};
+
+TEST_F(LoopTest, PersistentCommandsReplayPluginsAndCommandStateInALoopOfTheirOwn)
+{
+    // Nothing to replay: the model-changed flag stays as it was.
+    engine_->setModelChanged();
+    engine_->processPersistantCommands();
+    EXPECT_TRUE(engine_->modelChanged());
+
+    seen_.persistent << InputLine("record kept", "Persistant Command", 1, false, false);
+    engine_->processPersistantCommands();
+    EXPECT_EQ(seen_.commands, QStringList{"record kept"});
+    EXPECT_EQ(seen_.positions, QStringList{"Persistent Commands:1"});
+    EXPECT_FALSE(engine_->modelChanged());
+
+    // During playback nothing is replayed.
+    seen_.commands.clear();
+    engine_->record().addInput(InputLine("record played", "Keyboard", 1, false, true));
+    engine_->startPlayback(0u);
+    ASSERT_TRUE(engine_->isPlayback());
+    engine_->processPersistantCommands();
+    engine_->stopPlayback();
+    EXPECT_EQ(seen_.commands, QStringList());
+
+    // Plug-in lines come first, the path relative to the application folder.
+    {
+        OnePlugin plugins(QStringLiteral("plugins/libdemo.so"));
+        seen_.takeProgram = true;
+        seen_.positions.clear();
+        engine_->processPersistantCommands();
+        EXPECT_EQ(seen_.commands,
+                  (QStringList{"program load module \"plugins/libdemo.so\"", "record kept"}));
+        EXPECT_EQ(seen_.positions, (QStringList{"Persistent Commands:1", "Persistent Commands:2"}));
+
+        // An error ends the replay and names its line.
+        seen_.takeProgram = false;
+        seen_.commands.clear();
+        try {
+            engine_->processPersistantCommands();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("The program load command is not available in this engine "
+                                     "yet.\n    While processing line 1 of source Persistent "
+                                     "Commands."));
+        }
+        EXPECT_EQ(seen_.commands, QStringList());
+    }
+    // A path with a double quote in it reads back unchanged.
+    OnePlugin quoted(QStringLiteral("plugins/a\"b.so"));
+    seen_.takeProgram = true;
+    seen_.commands.clear();
+    seen_.persistent.clear();
+    engine_->processPersistantCommands();
+    EXPECT_EQ(seen_.commands, QStringList{"program load module 'plugins/a\"b.so'"});
+}
+
+TEST(AutoTestLog, TakesTheFirstNameThatOpensAndGivesUpAfterAThousand)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("log.txt")));
+    QFile file;
+    ASSERT_TRUE(kelvorxd::autotestlog::openFirst(file, dir.path(), QStringLiteral("log")));
+    EXPECT_EQ(file.fileName(), dir.filePath(QStringLiteral("log1.txt")));
+    file.close();
+    // In a folder that does not exist no name opens.
+    EXPECT_FALSE(kelvorxd::autotestlog::openFirst(file, dir.filePath(QStringLiteral("none")),
+                                                  QStringLiteral("log")));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(kelvorxd::autotestlog::baseName(kelvorxd::autotestlog::Log::Command),
+              QStringLiteral("testCommandLog"));
+    EXPECT_EQ(kelvorxd::autotestlog::baseName(kelvorxd::autotestlog::Log::Error),
+              QStringLiteral("testCommandError"));
+}
+
+} // namespace
