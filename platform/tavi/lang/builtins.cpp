@@ -21,8 +21,8 @@ using T = ParameterType;
 [[noreturn]] void badArgument(const char* name, int position, const char* wanted,
                               const Parameter& given)
 {
-    throw Exception("Argument {} of {} must be {}, not a {}.", position, name, wanted,
-                    value::deref(given).typeName());
+    throw Exception("Argument {} of {} must be {}, not {}.", position, name, wanted,
+                    value::withArticle(value::deref(given), false));
 }
 
 double number(const char* name, const Parameter* args, int i)

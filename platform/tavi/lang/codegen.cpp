@@ -421,7 +421,7 @@ private:
             r.lib_ = lib;
             return r;
         }
-        if (lower.find('.') == std::string::npos && (inline_ || env_.autoCreate())) {
+        if (lower.find('.') == std::string::npos && env_.autoCreate()) {
             r.kind_ = NameKind::Global;
             r.index_ = globalSlot(lower, raw, true);
             return r;

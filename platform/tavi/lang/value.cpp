@@ -73,7 +73,7 @@ std::int64_t indexOf(const Parameter& i)
         if (std::trunc(d) == d && std::fabs(d) < 9.0e18)
             return static_cast<std::int64_t>(d);
     }
-    throw Exception("An index must be an integer, not a {}.", v.typeName());
+    throw Exception("An index must be an integer, not {}.", withArticle(v, false));
 }
 
 [[noreturn]] void outOfRange(std::int64_t i, std::uint64_t n, const char* what)
@@ -83,7 +83,7 @@ std::int64_t indexOf(const Parameter& i)
 
 [[noreturn]] void indexCount(const Parameter& v, int n)
 {
-    throw Exception("A {} cannot take {} indices.", v.typeName(), n);
+    throw Exception("{} cannot take {} indices.", withArticle(v, true), n);
 }
 
 std::uint64_t checkedIndex(const Parameter& i, std::uint64_t n, const char* what)
@@ -114,7 +114,7 @@ std::uint64_t memberIndex(const Struct& s, const code::Member& m)
 
 [[noreturn]] void noMember(const Parameter& v, const code::Member& m)
 {
-    throw Exception("A {} has no member {}.", v.typeName(), m.name_);
+    throw Exception("{} has no member {}.", withArticle(v, true), m.name_);
 }
 
 // The component that an index (or row and column) selects in a tensor.
@@ -208,7 +208,7 @@ const Parameter& element(const Parameter& whole, const Parameter* idx, int n, Pa
         tmp.setDouble(m.at(r, c));
         return tmp;
     }
-    default: throw Exception("A {} cannot be indexed.", v.typeName());
+    default: throw Exception("{} cannot be indexed.", withArticle(v, true));
     }
 }
 
@@ -250,7 +250,7 @@ double componentValue(const Parameter& c)
 {
     const Parameter& v = deref(c);
     if (!isNumber(v))
-        throw Exception("A component takes a number, not a {}.", v.typeName());
+        throw Exception("A component takes a number, not {}.", withArticle(v, false));
     return numberOf(v);
 }
 
@@ -397,7 +397,7 @@ struct PathWriter {
             m.set(r, c, componentValue(comp));
             return;
         }
-        default: throw Exception("A {} cannot be indexed.", target.typeName());
+        default: throw Exception("{} cannot be indexed.", withArticle(target, true));
         }
     }
 
@@ -469,7 +469,7 @@ bool equalMaps(const Map& a, const Map& b)
 
 [[noreturn]] void cannotCompare(const Parameter& a, const Parameter& b)
 {
-    throw Exception("Cannot compare a {} with a {}.", a.typeName(), b.typeName());
+    throw Exception("Cannot compare {} with {}.", withArticle(a, false), withArticle(b, false));
 }
 
 // Integer power, or false when the exponent is negative or the result overflows.
@@ -493,6 +493,14 @@ bool intPower(std::int64_t x, std::int64_t y, std::int64_t* r)
 
 } // namespace
 
+IString withArticle(const Parameter& v, bool capital)
+{
+    const IString name = v.typeName();
+    const char c = name.empty() ? 'x' : name[0];
+    const bool vowel = c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+    return IString(vowel ? (capital ? "An " : "an ") : (capital ? "A " : "a ")) + name;
+}
+
 const Parameter& deref(const Parameter& v)
 {
     if (!v.is(T::Reference))
@@ -510,7 +518,7 @@ bool truth(const Parameter& value)
     case T::Bool: return v.asBool();
     case T::Int: return v.asInt() != 0;
     case T::Double: return v.asDouble() != 0.0;
-    default: throw Exception("A {} cannot be used as a condition.", v.typeName());
+    default: throw Exception("{} cannot be used as a condition.", withArticle(v, true));
     }
 }
 
@@ -574,7 +582,7 @@ void negate(Parameter& dst, const Parameter& aa)
         dst = std::move(r);
         return;
     }
-    default: throw Exception("Cannot negate a {}.", a.typeName());
+    default: throw Exception("Cannot negate {}.", withArticle(a, false));
     }
 }
 
@@ -740,7 +748,7 @@ std::int64_t size(const Parameter& value)
         return n;
     }
     case T::Matrix: return std::int64_t(v.asMatrix().rows() * v.asMatrix().cols());
-    default: throw Exception("A {} has no size.", v.typeName());
+    default: throw Exception("{} has no size.", withArticle(v, true));
     }
 }
 

@@ -50,6 +50,9 @@ void setIndex(Parameter& target, const Parameter& idx, const Parameter& v);
 // string.
 std::int64_t size(const Parameter& v);
 
+// The value's type name with its article: "an integer", "a list" ("An integer" when capital).
+IString withArticle(const Parameter& v, bool capital);
+
 // The value a reference stands for (the value itself when it is no reference).
 const Parameter& deref(const Parameter& v);
 

@@ -164,7 +164,7 @@ void splitInto(Parameter* to, int n, const Parameter& whole)
     if (v.is(T::List))
         throw Exception("Cannot split a list of {} elements into {} values.", v.asList().size(),
                         n);
-    throw Exception("Cannot split a {} into {} values.", v.typeName(), n);
+    throw Exception("Cannot split {} into {} values.", value::withArticle(v, false), n);
 }
 
 void makeVector(Parameter& dst, const Parameter* c, int n)
@@ -173,8 +173,8 @@ void makeVector(Parameter& dst, const Parameter* c, int n)
     for (int i = 0; i < n; ++i) {
         const Parameter& v = value::deref(c[i]);
         if (!isNumber(v))
-            throw Exception("Component {} of a vector must be a number, not a {}.", i + 1,
-                            v.typeName());
+            throw Exception("Component {} of a vector must be a number, not {}.", i + 1,
+                            value::withArticle(v, false));
         x[i] = numberOf(v);
     }
     if (n == 2)
@@ -201,7 +201,7 @@ void eachPrepare(Parameter& container)
         container = Parameter(keys);
         return;
     }
-    throw Exception("'foreach' needs a list or a map, not a {}.", v.typeName());
+    throw Exception("'foreach' needs a list or a map, not {}.", value::withArticle(v, false));
 }
 
 // The loop instruction's check: the float form (any bound or step a float).
@@ -212,7 +212,7 @@ bool forPrepare(Parameter* r, Parameter& var)
     Parameter& step = r[2];
     for (int k = 0; k < 3; ++k)
         if (!isNumber(value::deref(r[k])))
-            throw Exception("'loop for' needs numbers, not a {}.", value::deref(r[k]).typeName());
+            throw Exception("'loop for' needs numbers, not {}.", value::withArticle(value::deref(r[k]), false));
     if (i.is(T::Int) && limit.is(T::Int) && step.is(T::Int)) {
         if (step.asInt() == 0)
             throw Exception("The step of 'loop for' is 0.");

@@ -27,6 +27,27 @@ enum Code : std::uint32_t { Check = 1, Equal, Error, Ops, Listing, Commands, Int
 Parameter cells[10];
 DVect3 vector3(1.0, 2.0, 3.0);
 
+// The text of a value with the elements of its lists and maps.
+std::string show(const Parameter& v)
+{
+    if (v.is(ParameterType::List)) {
+        std::string t = "[";
+        for (const Parameter& e : v.asList())
+            t += (t.size() > 1 ? ", " : "") + show(e);
+        return t + "]";
+    }
+    if (v.is(ParameterType::Map)) {
+        std::string t = "{";
+        const Map& m = v.asMap();
+        for (std::uint64_t i = 0; i < m.size(); ++i)
+            t += (i ? ", " : "") + show(m.keyAt(i)) + ": " + show(m.valueAt(i));
+        return t + "}";
+    }
+    if (v.is(ParameterType::String))
+        return "\"" + v.asString() + "\"";
+    return v.list();
+}
+
 const Symbol& functionNamed(const Parameter& name)
 {
     const Symbol* s = runtime().globalRuntime()->findSymbol(name.toString());
@@ -49,7 +70,7 @@ public:
             return;
         case Equal:
             if (!value::equal(args[0], args[1]))
-                throw Exception("test.equal failed: {} is not {}.", args[0].list(), args[1].list());
+                throw Exception("test.equal failed: {} is not {}.", show(args[0]), show(args[1]));
             result->setBool(true);
             return;
         case Error: {
@@ -301,10 +322,11 @@ std::vector<std::string> runScript(const QString& path, std::string* output)
             else if (what.find(expectError) == std::string::npos)
                 fail(line, "error \"" + what + "\" does not hold \"" + expectError + "\"");
         }
+        if (expectInterrupt)
+            host().interruptIn_ = -1;
         expecting = false;
         expectInterrupt = false;
         expectError.clear();
-        host().interruptIn_ = -1;
     };
 
     for (int i = 0; i < lines.size(); ++i) {
@@ -352,6 +374,14 @@ std::vector<std::string> runScript(const QString& path, std::string* output)
             }
             run(lineNo, [&] { lang::define(definition(block, name, lineNo)); });
             i = j;
+            continue;
+        }
+        if (w == "tavi" && (second == "automatic-create" || second == "allow-single-split-assignment")) {
+            const bool on = QString::fromStdString(t).section(';', 0, 0).trimmed().endsWith("on");
+            if (second == "automatic-create")
+                runtime().autoCreate(on);
+            else
+                runtime().allowSingleSplitAssignment(on);
             continue;
         }
         if (w == "tavi" && second == "structure") {

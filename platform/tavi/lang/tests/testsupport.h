@@ -4,6 +4,7 @@
 // Script files are read like data files:
 //   define ... / operator ...   up to the line "end": a definition (lang::define)
 //   tavi structure NAME M ...  a structure type
+//   tavi automatic-create on|off, tavi allow-single-split-assignment on|off   the options
 //   @CODE                      inline code, its value dropped
 //   [EXPR]                     inline code whose text is kept as the file's output
 //   ;! error TEXT              the next item must fail with an error whose text holds TEXT
