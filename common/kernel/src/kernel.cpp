@@ -239,10 +239,9 @@ InputStack* Kernel::createInputStack(Terminal*)
     auto* stack = new InputStack(term_);
     stack->setTextInput(this);
     // Lines are shown while the settings' echo is on.
-    stack->setEcho([this](const QString& prompt, const QString& text) {
-        if (Terminal::echoOn())
-            writeText(prompt + text + QLatin1Char('\n'));
-    });
+    stack->setEcho([this](const QString& prompt,
+                          const QString& text) { writeText(prompt + text + QLatin1Char('\n')); },
+                   &Terminal::echoOn);
     return stack;
 }
 

@@ -41,7 +41,13 @@ public:
     // Where keyboard items read, and where echoed lines go.
     void setTextInput(kelvor::ITextInput* input) { textInput_ = input; }
     kelvor::ITextInput* textInput() const { return textInput_; }
-    void setEcho(Echo echo) { echo_ = std::move(echo); }
+    // `shown`, when given, tells whether lines are shown at all now (checked first, so that
+    // nothing is masked for an echo that is off).
+    void setEcho(Echo echo, std::function<bool()> shown = {})
+    {
+        echo_ = std::move(echo);
+        echoShown_ = std::move(shown);
+    }
 
     // The next line: from the top item, popping exhausted items; an empty line (no text, no
     // source) when no item is left.
@@ -82,6 +88,7 @@ private:
     Terminal* term_;
     kelvor::ITextInput* textInput_ = nullptr;
     Echo echo_;
+    std::function<bool()> echoShown_;
     std::vector<std::unique_ptr<kelvor::IInputItem>> items_;
     QString pending_; // earlier lines of a continued command, for masking
 };

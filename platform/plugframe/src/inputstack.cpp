@@ -38,16 +38,21 @@ kelvor::InputLine InputStack::getInput(const kelvor::InputContext& context)
 
 void InputStack::echoLine(const kelvor::InputContext& context, const kelvor::InputLine& line)
 {
+    // Nothing is shown (echo is switched while no command is running, so a command is either
+    // shown whole or not at all).
+    if (!echo_ || (echoShown_ && !echoShown_())) {
+        pending_.clear();
+        return;
+    }
     const QString masked = maskSecrets(line.text_, pending_);
     // Keep the command's earlier lines while it is continued.
-    kelvor::Tokenizer tokenizer;
+    static const kelvor::Tokenizer tokenizer;
     std::vector<kelvor::Token> tokens;
     if (tokenizer.split(line.text_, 0, tokens).continued)
         pending_ += line.text_ + QLatin1Char(' ');
     else
         pending_.clear();
-    if (echo_)
-        echo_(context.prompt_, masked);
+    echo_(context.prompt_, masked);
 }
 
 void InputStack::push(kelvor::IInputItem* item)

@@ -11,7 +11,8 @@ namespace {
 
 std::atomic<bool> synonymsAllowed{true};
 
-enum class Fit { None, Prefix, Full };
+// Unicode: the ASCII comparison met a byte beyond ASCII and cannot decide.
+enum class Fit { None, Prefix, Full, Unicode };
 
 inline bool isBlank(char c)
 {
@@ -32,14 +33,17 @@ inline char lower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-// How the word fits the synonym `name`, which may hold a "^": in full, as an accepted
-// abbreviation (at least the part before the "^", or one character), or not at all.
+// How the ASCII word fits the synonym `name`, which may hold a "^": in full, as an accepted
+// abbreviation (at least the part before the "^", or one character), or not at all; Unicode
+// when `name` holds a byte beyond ASCII before that is decided.
 Fit fitAscii(std::string_view name, std::string_view word)
 {
     size_t j = 0;
     int count = 0;
     int caret = -1;
     for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return Fit::Unicode;
         if (c == '^') {
             if (caret < 0)
                 caret = count;
@@ -89,10 +93,14 @@ Fit fitUnicode(std::string_view nameText, std::string_view wordText)
     return word.size() >= minimum ? Fit::Prefix : Fit::None;
 }
 
-inline Fit fit(std::string_view name, std::string_view word)
+// `asciiWord`: the word holds ASCII only (the caller knows it once for all synonyms).
+inline Fit fit(std::string_view name, std::string_view word, bool asciiWord)
 {
-    if (isAscii(name) && isAscii(word))
-        return fitAscii(name, word);
+    if (asciiWord) {
+        const Fit f = fitAscii(name, word);
+        if (f != Fit::Unicode)
+            return f;
+    }
     return fitUnicode(name, word);
 }
 
@@ -113,12 +121,12 @@ Synonym readSynonym(std::string_view text)
     return {text.substr(dashes), true};
 }
 
-Fit fitSynonym(std::string_view text, std::string_view word)
+Fit fitSynonym(std::string_view text, std::string_view word, bool asciiWord)
 {
     const Synonym s = readSynonym(text);
-    Fit best = fit(s.name, word);
+    Fit best = fit(s.name, word, asciiWord);
     if (s.hidden && best != Fit::Full && word.size() > 1 && word[0] == '-') {
-        const Fit dashed = fit(s.name, word.substr(1));
+        const Fit dashed = fit(s.name, word.substr(1), asciiWord);
         if (dashed != Fit::None)
             best = dashed;
     }
@@ -165,12 +173,13 @@ int find(std::string_view table, std::string_view word)
     if (word.empty())
         return 0;
     const bool synonyms = synonymsAllowed.load(std::memory_order_relaxed);
+    const bool asciiWord = isAscii(word);
     int full = 0;
     int prefix = 0;
     forEachSynonym(table, [&](int entry, int position, std::string_view text) {
         if (!synonyms && position > 0)
             return false;
-        const Fit f = fitSynonym(text, word);
+        const Fit f = fitSynonym(text, word, asciiWord);
         if (f == Fit::Full) {
             full = entry;
             return true;
