@@ -53,12 +53,12 @@ void sizeOf(const Parameter* args, int, Parameter& r)
 
 void typeOf(const Parameter* args, int, Parameter& r)
 {
-    r = Parameter(value::deref(args[0]).typeName());
+    r.setString(value::deref(args[0]).typeName());
 }
 
 void toText(const Parameter* args, int, Parameter& r)
 {
-    r = Parameter(value::deref(args[0]).toString());
+    r.setString(value::deref(args[0]).toString());
 }
 
 void toFloat(const Parameter* args, int, Parameter& r)
@@ -162,7 +162,7 @@ void makeStruct(const Parameter* args, int, Parameter& r)
 void readInput(const Parameter* args, int n, Parameter& r)
 {
     const IString prompt = n > 0 ? value::deref(args[0]).toString() : IString();
-    r = Parameter(vm::host().getInput(prompt));
+    r.setString(vm::host().getInput(prompt));
 }
 
 constexpr Entry table[] = {

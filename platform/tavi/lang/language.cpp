@@ -110,6 +110,7 @@ Symbol* define(const FunctionInfo& info)
     if (redefined && observer)
         observer->symbolRemoved(symbol);
     symbol->setFunction(std::move(code), arguments, info.operator_);
+    vm::definitionsChanged();
     if (redefined && observer)
         observer->symbolAdded(symbol);
     // Replaced code may be running (the function redefines itself from a command section):

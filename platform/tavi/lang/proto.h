@@ -30,6 +30,8 @@ struct StructureType;
 
 namespace tavi::code {
 
+struct Proto;
+
 using AssignOperator = SetArgumentStore::Operator;
 
 // A member or component name after "->". A vector component (x, y, z: 0 to 2) or a tensor
@@ -49,6 +51,10 @@ struct CallSite {
     IString name_;
     int args_ = 0;
     mutable std::atomic<Symbol*> symbol_{nullptr};
+    // The callee's compiled code, valid while no function has been defined since it was
+    // stored (vm::definitions() is still generation_).
+    mutable std::atomic<const Proto*> proto_{nullptr};
+    mutable std::atomic<std::uint64_t> generation_{0};
 };
 
 // The target (or source) of an assignment through indexes and members: a base (a register or

@@ -12,6 +12,7 @@
 
 #include "base/src/build.h"
 
+#include <atomic>
 #include <limits>
 #include <typeinfo>
 
@@ -39,6 +40,28 @@ public:
 
 DefaultHost defaultHost;
 Host* currentHost = &defaultHost;
+std::atomic<std::uint64_t> definitionCount{1};
+
+// Plain values are copied field by field, inline; the rest through the value's assignment.
+[[gnu::always_inline]] inline void copyValue(Parameter& d, const Parameter& s)
+{
+    switch (s.type()) {
+    case T::Int: d.setInt(s.asInt()); return;
+    case T::Double: d.setDouble(s.asDouble()); return;
+    case T::Bool: d.setBool(s.asBool()); return;
+    default: d = s; return;
+    }
+}
+
+[[gnu::always_inline]] inline void moveValue(Parameter& d, Parameter& s)
+{
+    switch (s.type()) {
+    case T::Int: d.setInt(s.asInt()); return;
+    case T::Double: d.setDouble(s.asDouble()); return;
+    case T::Bool: d.setBool(s.asBool()); return;
+    default: d = std::move(s); return;
+    }
+}
 
 struct CallInfo {
     const Proto* proto_;
@@ -49,14 +72,28 @@ struct CallInfo {
     bool entry_;         // started by call(): its return leaves the loop
 };
 
+// The frames of one thread: a fixed array (a push never reallocates; the depth is checked
+// before it).
+class CallStack {
+public:
+    CallStack() : frames_(new CallInfo[maxDepth + 2]) {}
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    CallInfo& back() noexcept { return frames_[size_ - 1]; }
+    const CallInfo& back() const noexcept { return frames_[size_ - 1]; }
+    const CallInfo& operator[](std::size_t i) const noexcept { return frames_[i]; }
+    void push_back(const CallInfo& c) noexcept { frames_[size_++] = c; }
+    void pop_back() noexcept { --size_; }
+
+private:
+    std::unique_ptr<CallInfo[]> frames_;
+    std::size_t size_ = 0;
+};
+
 struct State {
-    State()
-    {
-        local_.stack_.reserve(maxStack);
-        calls_.reserve(maxDepth + 1);
-    }
+    State() { local_.stack_.reserve(maxStack); }
     LocalRuntime local_;
-    std::vector<CallInfo> calls_;
+    CallStack calls_;
     std::vector<CommandFrame> commands_;
     std::vector<std::shared_ptr<FunctionCode>> retired_;
     int pollCount_ = pollInterval;
@@ -70,12 +107,17 @@ State& state()
 
 // Makes the stack hold at least n registers (it never reallocates: registers keep their
 // addresses while code runs).
-void ensureStack(State& st, std::uint32_t n)
+[[gnu::noinline]] void growStack(State& st, std::uint32_t n)
 {
     if (n > maxStack)
         throw Exception("Stack overflow: the scripts call too deeply.");
+    st.local_.stack_.resize(n);
+}
+
+inline void ensureStack(State& st, std::uint32_t n)
+{
     if (st.local_.stack_.size() < n)
-        st.local_.stack_.resize(n);
+        growStack(st, n);
 }
 
 void poll(State& st)
@@ -234,8 +276,9 @@ bool forPrepare(Parameter* r, Parameter& var)
     return runs;
 }
 
-// Runs the innermost frame until the frame started by call() returns.
-void run(State& st)
+// Runs the innermost frame until the frame started by call() returns. Not specialised for the
+// thread's state (noipa): the clone would look the thread-local state up again at every use.
+[[gnu::noipa]] void run(State& st)
 {
     CallInfo* ci = &st.calls_.back();
     const Proto* p = ci->proto_;
@@ -451,22 +494,32 @@ void run(State& st)
             case OpCode::CALL: {
                 SAVE_PC();
                 const code::CallSite& site = p->calls_[std::size_t(i.b())];
-                Symbol* s = findFunction(site);
-                FunctionCode* fc = s->code().get();
-                if (!fc)
-                    throw Exception("{} is not a function.", s->name());
                 const int n = i.c();
-                if (typeid(*fc) != typeid(CompiledFunction)) {
-                    // Code of another kind runs through its own entry.
-                    std::vector<Parameter> args(base + i.a() + 1, base + i.a() + 1 + n);
-                    Parameter r;
-                    fc->execute(*s, args, &r);
-                    base[i.a()] = std::move(r);
-                    for (int j = 1; j <= n; ++j)
-                        value::release(base[i.a() + j]);
-                    break;
+                const std::uint64_t gen = definitionCount.load(std::memory_order_relaxed);
+                const Proto* callee = nullptr;
+                Symbol* s = nullptr;
+                if (site.generation_.load(std::memory_order_acquire) == gen) {
+                    callee = site.proto_.load(std::memory_order_relaxed);
+                    s = site.symbol_.load(std::memory_order_relaxed);
+                } else {
+                    s = findFunction(site);
+                    FunctionCode* fc = s->code().get();
+                    if (!fc)
+                        throw Exception("{} is not a function.", s->name());
+                    if (typeid(*fc) != typeid(CompiledFunction)) {
+                        // Code of another kind runs through its own entry.
+                        std::vector<Parameter> args(base + i.a() + 1, base + i.a() + 1 + n);
+                        Parameter r;
+                        fc->execute(*s, args, &r);
+                        base[i.a()] = std::move(r);
+                        for (int j = 1; j <= n; ++j)
+                            value::release(base[i.a() + j]);
+                        break;
+                    }
+                    callee = &static_cast<CompiledFunction*>(fc)->proto();
+                    site.proto_.store(callee, std::memory_order_relaxed);
+                    site.generation_.store(gen, std::memory_order_release);
                 }
-                const Proto* callee = &static_cast<CompiledFunction*>(fc)->proto();
                 if (callee->numArgs_ != n)
                     wrongCount(*s, callee->numArgs_, n);
                 if (st.calls_.size() > maxDepth)
@@ -528,9 +581,9 @@ void run(State& st)
                 if (i.op() == OpCode::RETURN0)
                     v.setInt(0);
                 if (ci->symbol_)
-                    ci->symbol_->value() = v;
+                    copyValue(ci->symbol_->value(), v);
                 const CallInfo done = *ci;
-                st.local_.stack_[done.ret_] = std::move(v);
+                moveValue(st.local_.stack_[done.ret_], v);
                 for (int r = 0; r < p->maxRegs_; ++r)
                     value::release(base[r]);
                 st.calls_.pop_back();
@@ -578,7 +631,11 @@ void run(State& st)
                     const List& l = b.asList();
                     const std::int64_t n = c.asInt();
                     if (n >= 1 && std::uint64_t(n) <= l.size()) {
-                        assignFrom(base[i.a()], l[std::uint64_t(n - 1)]);
+                        const Parameter& e = l[std::uint64_t(n - 1)];
+                        if (value::holdsData(e) || value::holdsData(base[i.a()]))
+                            assignFrom(base[i.a()], e);
+                        else
+                            copyValue(base[i.a()], e);
                         break;
                     }
                 }
@@ -594,11 +651,11 @@ void run(State& st)
                     List& l = a.asList();
                     const std::int64_t n = b.asInt();
                     if (n >= 1 && std::uint64_t(n) <= l.size()) {
-                        l.getForSet(n - 1) = c;
+                        copyValue(l.getForSet(n - 1), c);
                         break;
                     }
                     if (std::uint64_t(n) == l.size() + 1) {
-                        l.push() = c;
+                        copyValue(l.push(), c);
                         break;
                     }
                 }
@@ -827,6 +884,16 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
     value::release(st.local_.stack_[top]);
     if (st.calls_.empty())
         st.retired_.clear();
+}
+
+std::uint64_t definitions() noexcept
+{
+    return definitionCount.load(std::memory_order_relaxed);
+}
+
+void definitionsChanged() noexcept
+{
+    definitionCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool running() noexcept

@@ -73,6 +73,11 @@ const code::Proto* protoOf(const Symbol& symbol) noexcept;
 void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& arguments,
           Parameter* result);
 
+// The number of definitions made so far (call sites remember their callee's code for one
+// value of it); defining a function calls definitionsChanged.
+std::uint64_t definitions() noexcept;
+void definitionsChanged() noexcept;
+
 // Whether a script runs on this thread.
 bool running() noexcept;
 // Keeps code that was replaced while scripts run, until the outermost script returns.
