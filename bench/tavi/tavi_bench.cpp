@@ -1,10 +1,10 @@
 // The same small programs in tavi, Lua 5.4 and Python 3: a numeric loop of 10^7 rounds,
 // recursive fib(27), string building (20,000 joins of a number's text), list fill and sum
 // (10^6 elements, and 10^5: a runtime value is 72 bytes, so the large list is 75 MB of freshly
-// mapped memory at each run, which the small one is not). tavi runs in this process (compiled once, then timed per call); Lua and
-// Python run as child processes that time the program themselves, so their start-up is not
-// counted. The tavi rows carry the ratios to the other two (lua_x, python_x: tavi's time over
-// theirs; below 1 is faster).
+// mapped memory at each run, which the small one is not). tavi runs in this process (compiled once,
+// then timed per call); Lua and Python run as child processes that time the program themselves, so
+// their start-up is not counted. The tavi rows carry the ratios to the other two (lua_x, python_x:
+// tavi's time over theirs; below 1 is faster).
 //
 // Run: build-bench/bench/tavi_bench --benchmark_counters_tabular=true
 // The interpreters: $TAVI_BENCH_LUA (default /usr/bin/lua5.4), $TAVI_BENCH_PYTHON (default
@@ -215,7 +215,8 @@ double external(const Program& p, bool lua)
             proc.start(exe, {path, QString::number(p.n_), "3"});
             if (proc.waitForFinished(600000) && proc.exitCode() == 0) {
                 bool ok = false;
-                const double s = QString::fromLocal8Bit(proc.readAllStandardOutput()).trimmed().toDouble(&ok);
+                const double s =
+                    QString::fromLocal8Bit(proc.readAllStandardOutput()).trimmed().toDouble(&ok);
                 if (ok)
                     seconds = s;
             }
@@ -258,7 +259,8 @@ void taviProgram(benchmark::State& state, const Program* p)
         tavi::Parameter r;
         const auto t0 = std::chrono::steady_clock::now();
         s->execute(args, &r);
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double t =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(t);
         best = std::min(best, t);
         benchmark::DoNotOptimize(r);
@@ -288,19 +290,15 @@ const bool registered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
-        benchmark::RegisterBenchmark((std::string("lua/") + p.name_).c_str(),
-                                     [](benchmark::State& st, const Program* q) {
-                                         externalProgram(st, q, true);
-                                     },
-                                     &p)
+        benchmark::RegisterBenchmark(
+            (std::string("lua/") + p.name_).c_str(),
+            [](benchmark::State& st, const Program* q) { externalProgram(st, q, true); }, &p)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
-        benchmark::RegisterBenchmark((std::string("python/") + p.name_).c_str(),
-                                     [](benchmark::State& st, const Program* q) {
-                                         externalProgram(st, q, false);
-                                     },
-                                     &p)
+        benchmark::RegisterBenchmark(
+            (std::string("python/") + p.name_).c_str(),
+            [](benchmark::State& st, const Program* q) { externalProgram(st, q, false); }, &p)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

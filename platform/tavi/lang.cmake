@@ -6,6 +6,7 @@ list(APPEND TAVI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/lang/codegen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/compiler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/diag.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lang/helpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/language.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/lexer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/opcodes.cpp

@@ -83,8 +83,12 @@ void toInt(const Parameter* args, int, Parameter& r)
 {
     const Parameter& v = value::deref(args[0]);
     switch (v.type()) {
-    case T::Int: r.setInt(v.asInt()); return;
-    case T::Bool: r.setInt(v.asBool() ? 1 : 0); return;
+    case T::Int:
+        r.setInt(v.asInt());
+        return;
+    case T::Bool:
+        r.setInt(v.asBool() ? 1 : 0);
+        return;
     case T::Double: {
         const double d = std::trunc(v.asDouble());
         if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
@@ -100,7 +104,8 @@ void toInt(const Parameter* args, int, Parameter& r)
         r.setInt(n);
         return;
     }
-    default: badArgument("int", 1, "a number or a string", v);
+    default:
+        badArgument("int", 1, "a number or a string", v);
     }
 }
 
@@ -166,12 +171,10 @@ void readInput(const Parameter* args, int n, Parameter& r)
 }
 
 constexpr Entry table[] = {
-    {"size", 1, 1, sizeOf},         {"type", 1, 1, typeOf},
-    {"string", 1, 1, toText},       {"float", 1, 1, toFloat},
-    {"int", 1, 1, toInt},           {"list", 1, 2, makeList},
-    {"tensor", 6, 6, makeTensor},   {"matrix", 2, 2, makeMatrix},
-    {"array", 1, 8, makeArray},     {"struct", 1, 1, makeStruct},
-    {"input", 0, 1, readInput},
+    {"size", 1, 1, sizeOf},       {"type", 1, 1, typeOf},       {"string", 1, 1, toText},
+    {"float", 1, 1, toFloat},     {"int", 1, 1, toInt},         {"list", 1, 2, makeList},
+    {"tensor", 6, 6, makeTensor}, {"matrix", 2, 2, makeMatrix}, {"array", 1, 8, makeArray},
+    {"struct", 1, 1, makeStruct}, {"input", 0, 1, readInput},
 };
 
 } // namespace

@@ -61,21 +61,30 @@ private:
 AssignOperator operatorOf(AssignOp op)
 {
     switch (op) {
-    case AssignOp::Add: return AssignOperator::Plus;
-    case AssignOp::Sub: return AssignOperator::Minus;
-    case AssignOp::Mul: return AssignOperator::Mult;
-    case AssignOp::Div: return AssignOperator::Div;
-    default: return AssignOperator::None;
+    case AssignOp::Add:
+        return AssignOperator::Plus;
+    case AssignOp::Sub:
+        return AssignOperator::Minus;
+    case AssignOp::Mul:
+        return AssignOperator::Mult;
+    case AssignOp::Div:
+        return AssignOperator::Div;
+    default:
+        return AssignOperator::None;
     }
 }
 
 Op binaryOf(AssignOp op)
 {
     switch (op) {
-    case AssignOp::Add: return Op::Add;
-    case AssignOp::Sub: return Op::Sub;
-    case AssignOp::Mul: return Op::Mul;
-    default: return Op::Div;
+    case AssignOp::Add:
+        return Op::Add;
+    case AssignOp::Sub:
+        return Op::Sub;
+    case AssignOp::Mul:
+        return Op::Mul;
+    default:
+        return Op::Div;
     }
 }
 
@@ -94,11 +103,16 @@ bool isComparison(Op op)
 Op swapped(Op op)
 {
     switch (op) {
-    case Op::Lt: return Op::Gt;
-    case Op::Le: return Op::Ge;
-    case Op::Gt: return Op::Lt;
-    case Op::Ge: return Op::Le;
-    default: return op;
+    case Op::Lt:
+        return Op::Gt;
+    case Op::Le:
+        return Op::Ge;
+    case Op::Gt:
+        return Op::Lt;
+    case Op::Ge:
+        return Op::Le;
+    default:
+        return op;
     }
 }
 
@@ -190,7 +204,7 @@ private:
         int continueTarget_ = -1; // backwards target; -1 when continues are patched later
     };
 
-    enum class NameKind { Local, Global, Intrinsic, Unknown };
+    enum class NameKind { Local, Outer, Global, Intrinsic, Unknown };
     struct Resolved {
         NameKind kind_ = NameKind::Unknown;
         int index_ = 0;
@@ -250,14 +264,20 @@ private:
     {
         std::string key;
         switch (k.type()) {
-        case ParameterType::Int: key = "i" + std::to_string(k.asInt()); break;
+        case ParameterType::Int:
+            key = "i" + std::to_string(k.asInt());
+            break;
         case ParameterType::Double: {
             const double d = k.asDouble();
             key = "d" + std::string(reinterpret_cast<const char*>(&d), sizeof d);
             break;
         }
-        case ParameterType::String: key = "s" + k.asString(); break;
-        default: key = "x" + std::to_string(p_->constants_.size()); break;
+        case ParameterType::String:
+            key = "s" + k.asString();
+            break;
+        default:
+            key = "x" + std::to_string(p_->constants_.size());
+            break;
         }
         auto it = constIndex_.find(key);
         if (it != constIndex_.end())
@@ -330,7 +350,9 @@ private:
                         assigned(t->name_, t->raw_);
                 break;
             case StmtKind::For:
-            case StmtKind::Foreach: assigned(s->name_, s->raw_); break;
+            case StmtKind::Foreach:
+                assigned(s->name_, s->raw_);
+                break;
             case StmtKind::Local:
                 if (inline_)
                     error("Inline code has no locals.", s->line_);
@@ -349,7 +371,8 @@ private:
                     declaredGlobal_.emplace(s->names_[i], s->rawNames_[i]);
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             for (const ast::Arm& a : s->arms_)
                 declare(a.body_);
@@ -378,6 +401,8 @@ private:
             }
             if (lower == self_ && !inline_)
                 continue; // the function's own symbol
+            if (inline_ && env_.outerLocal(IString(raw)) >= 0)
+                continue;
             if (env_.findSymbol(IString(raw)))
                 continue;
             if (env_.findIntrinsic(IString(raw)))
@@ -403,6 +428,14 @@ private:
             r.kind_ = NameKind::Local;
             r.index_ = l->second;
             return r;
+        }
+        if (inline_) {
+            const int outer = env_.outerLocal(IString(raw));
+            if (outer >= 0) {
+                r.kind_ = NameKind::Outer;
+                r.index_ = outer;
+                return r;
+            }
         }
         auto g = globalIndex_.find(lower);
         if (g != globalIndex_.end()) {
@@ -449,13 +482,27 @@ private:
         line_ = s->line_;
         const int mark = free_;
         switch (s->kind_) {
-        case StmtKind::Assign: assign(s->targets_.front(), s->op_, s->value_, -1); break;
-        case StmtKind::Split: split(s); break;
-        case StmtKind::Call: callStatement(s); break;
-        case StmtKind::If: ifStatement(s); break;
-        case StmtKind::While: whileStatement(s); break;
-        case StmtKind::For: forStatement(s); break;
-        case StmtKind::Foreach: foreachStatement(s); break;
+        case StmtKind::Assign:
+            assign(s->targets_.front(), s->op_, s->value_, -1);
+            break;
+        case StmtKind::Split:
+            split(s);
+            break;
+        case StmtKind::Call:
+            callStatement(s);
+            break;
+        case StmtKind::If:
+            ifStatement(s);
+            break;
+        case StmtKind::While:
+            whileStatement(s);
+            break;
+        case StmtKind::For:
+            forStatement(s);
+            break;
+        case StmtKind::Foreach:
+            foreachStatement(s);
+            break;
         case StmtKind::Break: {
             if (loops_.empty())
                 error("'break' outside a loop.");
@@ -481,7 +528,8 @@ private:
             }
             break;
         case StmtKind::Local:
-        case StmtKind::Global: break;
+        case StmtKind::Global:
+            break;
         case StmtKind::Command: {
             std::vector<kelvor::InputLine> lines;
             const QString source = QString::fromStdString(p_->info_.source_);
@@ -511,11 +559,18 @@ private:
     void assign(const Expr* target, AssignOp op, const Expr* value, int reg)
     {
         switch (target->kind_) {
-        case ExprKind::Name: assignName(target, op, value, reg); return;
-        case ExprKind::Call: assignIntrinsic(target, {}, op, value, reg); return;
+        case ExprKind::Name:
+            assignName(target, op, value, reg);
+            return;
+        case ExprKind::Call:
+            assignIntrinsic(target, {}, op, value, reg);
+            return;
         case ExprKind::Index:
-        case ExprKind::Member: assignPath(target, op, value, reg); return;
-        default: error("This cannot be assigned to.", target->line_);
+        case ExprKind::Member:
+            assignPath(target, op, value, reg);
+            return;
+        default:
+            error("This cannot be assigned to.", target->line_);
         }
     }
 
@@ -545,8 +600,23 @@ private:
             }
             return;
         }
-        case NameKind::Intrinsic: assignIntrinsic(t, {}, op, value, reg); return;
-        case NameKind::Unknown: unknown(t);
+        case NameKind::Outer: {
+            if (op == AssignOp::Set) {
+                const int v = value ? exprAny(value) : reg;
+                emit(OpCode::SETOUTER, v, r.index_);
+            } else {
+                const int tmp = alloc();
+                emit(OpCode::GETOUTER, tmp, r.index_);
+                binaryInto(binaryOf(op), tmp, tmp, value, reg);
+                emit(OpCode::SETOUTER, tmp, r.index_);
+            }
+            return;
+        }
+        case NameKind::Intrinsic:
+            assignIntrinsic(t, {}, op, value, reg);
+            return;
+        case NameKind::Unknown:
+            unknown(t);
         }
     }
 
@@ -588,6 +658,10 @@ private:
         }
         if (r.kind_ == NameKind::Unknown)
             unknown(root);
+        if (r.kind_ == NameKind::Outer)
+            error(build("A part of {}, a local of the running function, cannot be assigned here.",
+                        root->raw_),
+                  root->line_);
         // local[i] = v: one instruction.
         if (r.kind_ == NameKind::Local && op == AssignOp::Set && levels.size() == 1 &&
             levels[0]->kind_ == ExprKind::Index && levels[0]->args_.size() == 1) {
@@ -801,7 +875,8 @@ private:
     std::vector<int> condFalse(const Expr* e)
     {
         switch (e->kind_) {
-        case ExprKind::Not: return condTrue(e->a_);
+        case ExprKind::Not:
+            return condTrue(e->a_);
         case ExprKind::And: {
             std::vector<int> j = condFalse(e->a_);
             std::vector<int> k = condFalse(e->b_);
@@ -822,7 +897,8 @@ private:
             if (isComparison(e->op_))
                 return {compareJump(e)};
             break;
-        default: break;
+        default:
+            break;
         }
         const int r = exprAny(e);
         return {emit(OpCode::JF, r)};
@@ -832,7 +908,8 @@ private:
     std::vector<int> condTrue(const Expr* e)
     {
         switch (e->kind_) {
-        case ExprKind::Not: return condFalse(e->a_);
+        case ExprKind::Not:
+            return condFalse(e->a_);
         case ExprKind::Or: {
             std::vector<int> j = condTrue(e->a_);
             std::vector<int> k = condTrue(e->b_);
@@ -857,7 +934,8 @@ private:
                 return {jump};
             }
             break;
-        default: break;
+        default:
+            break;
         }
         const int r = exprAny(e);
         return {emit(OpCode::JT, r)};
@@ -880,12 +958,24 @@ private:
             if (k <= Instr::maxB) {
                 OpCode j = OpCode::JNEQK;
                 switch (op) {
-                case Op::Eq: j = OpCode::JNEQK; break;
-                case Op::Ne: j = OpCode::JNNEK; break;
-                case Op::Lt: j = OpCode::JNLTK; break;
-                case Op::Le: j = OpCode::JNLEK; break;
-                case Op::Gt: j = OpCode::JNGTK; break;
-                default: j = OpCode::JNGEK; break;
+                case Op::Eq:
+                    j = OpCode::JNEQK;
+                    break;
+                case Op::Ne:
+                    j = OpCode::JNNEK;
+                    break;
+                case Op::Lt:
+                    j = OpCode::JNLTK;
+                    break;
+                case Op::Le:
+                    j = OpCode::JNLEK;
+                    break;
+                case Op::Gt:
+                    j = OpCode::JNGTK;
+                    break;
+                default:
+                    j = OpCode::JNGEK;
+                    break;
                 }
                 const int pc = emit(j, ra, k);
                 free_ = mark;
@@ -895,12 +985,24 @@ private:
         const int rb = exprAny(b);
         int pc = 0;
         switch (op) {
-        case Op::Eq: pc = emit(OpCode::JNEQ, ra, rb); break;
-        case Op::Ne: pc = emit(OpCode::JNNE, ra, rb); break;
-        case Op::Lt: pc = emit(OpCode::JNLT, ra, rb); break;
-        case Op::Le: pc = emit(OpCode::JNLE, ra, rb); break;
-        case Op::Gt: pc = emit(OpCode::JNLT, rb, ra); break;
-        default: pc = emit(OpCode::JNLE, rb, ra); break;
+        case Op::Eq:
+            pc = emit(OpCode::JNEQ, ra, rb);
+            break;
+        case Op::Ne:
+            pc = emit(OpCode::JNNE, ra, rb);
+            break;
+        case Op::Lt:
+            pc = emit(OpCode::JNLT, ra, rb);
+            break;
+        case Op::Le:
+            pc = emit(OpCode::JNLE, ra, rb);
+            break;
+        case Op::Gt:
+            pc = emit(OpCode::JNLT, rb, ra);
+            break;
+        default:
+            pc = emit(OpCode::JNLE, rb, ra);
+            break;
         }
         free_ = mark;
         return pc;
@@ -918,21 +1020,31 @@ private:
     static OpCode arithOp(Op op)
     {
         switch (op) {
-        case Op::Add: return OpCode::ADD;
-        case Op::Sub: return OpCode::SUB;
-        case Op::Mul: return OpCode::MUL;
-        case Op::Div: return OpCode::DIV;
-        case Op::Mod: return OpCode::MOD;
-        default: return OpCode::POW;
+        case Op::Add:
+            return OpCode::ADD;
+        case Op::Sub:
+            return OpCode::SUB;
+        case Op::Mul:
+            return OpCode::MUL;
+        case Op::Div:
+            return OpCode::DIV;
+        case Op::Mod:
+            return OpCode::MOD;
+        default:
+            return OpCode::POW;
         }
     }
     static OpCode kOp(Op op)
     {
         switch (op) {
-        case Op::Add: return OpCode::ADDK;
-        case Op::Sub: return OpCode::SUBK;
-        case Op::Mul: return OpCode::MULK;
-        default: return OpCode::DIVK;
+        case Op::Add:
+            return OpCode::ADDK;
+        case Op::Sub:
+            return OpCode::SUBK;
+        case Op::Mul:
+            return OpCode::MULK;
+        default:
+            return OpCode::DIVK;
         }
     }
 
@@ -978,15 +1090,33 @@ private:
             else
                 loadConstant(dst, Parameter(e->int_));
             break;
-        case ExprKind::Float: loadConstant(dst, Parameter(e->float_)); break;
-        case ExprKind::String: loadConstant(dst, Parameter(IString(e->name_))); break;
-        case ExprKind::Bool: emit(OpCode::LOADBOOL, dst, e->bool_ ? 1 : 0); break;
-        case ExprKind::Name: nameTo(e, dst); break;
-        case ExprKind::Call: callTo(e, dst); break;
-        case ExprKind::Index: indexTo(e, dst); break;
-        case ExprKind::Member: memberTo(e, dst); break;
-        case ExprKind::Unary: unaryTo(e, dst); break;
-        case ExprKind::Binary: binaryTo(e, dst); break;
+        case ExprKind::Float:
+            loadConstant(dst, Parameter(e->float_));
+            break;
+        case ExprKind::String:
+            loadConstant(dst, Parameter(IString(e->name_)));
+            break;
+        case ExprKind::Bool:
+            emit(OpCode::LOADBOOL, dst, e->bool_ ? 1 : 0);
+            break;
+        case ExprKind::Name:
+            nameTo(e, dst);
+            break;
+        case ExprKind::Call:
+            callTo(e, dst);
+            break;
+        case ExprKind::Index:
+            indexTo(e, dst);
+            break;
+        case ExprKind::Member:
+            memberTo(e, dst);
+            break;
+        case ExprKind::Unary:
+            unaryTo(e, dst);
+            break;
+        case ExprKind::Binary:
+            binaryTo(e, dst);
+            break;
         case ExprKind::And:
         case ExprKind::Or:
         case ExprKind::Not: {
@@ -1045,9 +1175,17 @@ private:
             if (r.index_ != dst)
                 emit(OpCode::MOVE, dst, r.index_);
             return;
-        case NameKind::Global: emit(OpCode::GETGLOBAL, dst, r.index_); return;
-        case NameKind::Intrinsic: intrinsicTo(e, r.lib_, dst); return;
-        case NameKind::Unknown: unknown(e);
+        case NameKind::Outer:
+            emit(OpCode::GETOUTER, dst, r.index_);
+            return;
+        case NameKind::Global:
+            emit(OpCode::GETGLOBAL, dst, r.index_);
+            return;
+        case NameKind::Intrinsic:
+            intrinsicTo(e, r.lib_, dst);
+            return;
+        case NameKind::Unknown:
+            unknown(e);
         }
     }
 
@@ -1059,8 +1197,7 @@ private:
             if (lo == hi)
                 error(build("Intrinsic {} takes {} arguments ({} given).", lib->name_, lo, n),
                       line);
-            error(build("Intrinsic {} takes {} to {} arguments ({} given).", lib->name_, lo, hi,
-                        n),
+            error(build("Intrinsic {} takes {} to {} arguments ({} given).", lib->name_, lo, hi, n),
                   line);
         }
     }
@@ -1086,11 +1223,11 @@ private:
             const builtin::Entry& entry = builtin::get(b);
             if (n < entry.minArgs_ || n > entry.maxArgs_) {
                 if (entry.minArgs_ == entry.maxArgs_)
-                    error(build("{} takes {} arguments ({} given).", entry.name_, entry.minArgs_,
-                                n),
-                          e->line_);
-                error(build("{} takes {} to {} arguments ({} given).", entry.name_,
-                            entry.minArgs_, entry.maxArgs_, n),
+                    error(
+                        build("{} takes {} arguments ({} given).", entry.name_, entry.minArgs_, n),
+                        e->line_);
+                error(build("{} takes {} to {} arguments ({} given).", entry.name_, entry.minArgs_,
+                            entry.maxArgs_, n),
                       e->line_);
             }
             const int base = callBase(dst, n);
@@ -1115,8 +1252,8 @@ private:
             if (!s->isFunction() && !declaredGlobal_.count(e->name_))
                 error(build("{} is not a function.", e->raw_), e->line_);
             if (s->isFunction() && int(s->argumentNames().size()) != n)
-                error(build("{} takes {} arguments ({} given).", e->raw_,
-                            s->argumentNames().size(), n),
+                error(build("{} takes {} arguments ({} given).", e->raw_, s->argumentNames().size(),
+                            n),
                       e->line_);
         }
         const int base = callBase(dst, n);
@@ -1217,10 +1354,18 @@ private:
             const int rb = exprAny(b);
             OpCode code = OpCode::EQ;
             switch (op) {
-            case Op::Eq: code = OpCode::EQ; break;
-            case Op::Ne: code = OpCode::NE; break;
-            case Op::Lt: code = OpCode::LT; break;
-            default: code = OpCode::LE; break;
+            case Op::Eq:
+                code = OpCode::EQ;
+                break;
+            case Op::Ne:
+                code = OpCode::NE;
+                break;
+            case Op::Lt:
+                code = OpCode::LT;
+                break;
+            default:
+                code = OpCode::LE;
+                break;
             }
             emit(code, dst, ra, rb);
             return;

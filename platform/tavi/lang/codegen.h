@@ -30,10 +30,13 @@ public:
     virtual Library* findIntrinsic(const IString& name) const = 0;
     // Whether unknown names become global symbols.
     virtual bool autoCreate() const = 0;
+    // For inline code: the register of a local called name of the function whose command
+    // section runs, or -1.
+    virtual int outerLocal(const IString&) const { return -1; }
 };
 
 struct FunctionHeader {
-    IString name_;                 // as written
+    IString name_;                   // as written
     std::vector<IString> arguments_; // as written
     bool isOperator_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "tavi/lang/codegen.h"
 #include "tavi/lang/parser.h"
+#include "tavi/lang/vm.h"
 
 #include "tavi/include/globalruntime.h"
 #include "tavi/include/symbol.h"
@@ -15,14 +16,26 @@ namespace {
 
 class RuntimeEnvironment : public code::Environment {
 public:
-    RuntimeEnvironment(const GlobalRuntime& g, bool autoCreate) : g_(g), autoCreate_(autoCreate) {}
+    RuntimeEnvironment(const GlobalRuntime& g, bool autoCreate, const code::Proto* outer = nullptr)
+        : g_(g), autoCreate_(autoCreate), outer_(outer)
+    {
+    }
     const Symbol* findSymbol(const IString& name) const override { return g_.findSymbol(name); }
     Library* findIntrinsic(const IString& name) const override { return g_.findLibrary(name); }
     bool autoCreate() const override { return autoCreate_; }
+    int outerLocal(const IString& name) const override
+    {
+        if (outer_)
+            for (const code::LocalInfo& l : outer_->locals_)
+                if (l.name_.compare(name, IString::Insensitive) == 0)
+                    return l.reg_;
+        return -1;
+    }
 
 private:
     const GlobalRuntime& g_;
     bool autoCreate_;
+    const code::Proto* outer_;
 };
 
 std::vector<lex::SourceLine> sourceLines(const std::vector<kelvor::InputLine>& lines)
@@ -95,8 +108,8 @@ std::unique_ptr<code::Proto> compileFunction(const FunctionInfo& info, const Glo
 }
 
 std::unique_ptr<code::Proto> compileInline(const IString& code,
-                                           const std::vector<kelvor::InputLine>& lines,
-                                           int column, const GlobalRuntime& g, bool autoCreate)
+                                           const std::vector<kelvor::InputLine>& lines, int column,
+                                           const GlobalRuntime& g, bool autoCreate)
 {
     diag::SourceInfo where;
     where.column_ = column;
@@ -118,7 +131,8 @@ std::unique_ptr<code::Proto> compileInline(const IString& code,
     }
     ast::Tree tree;
     parse::parseInline(src, where, tree);
-    const RuntimeEnvironment env(g, autoCreate);
+    const vm::CommandFrame* frame = vm::commandFrame();
+    const RuntimeEnvironment env(g, autoCreate, frame ? frame->proto_ : nullptr);
     return code::generateInline(tree, where, env);
 }
 

@@ -27,10 +27,12 @@ std::unique_ptr<code::Proto> compileFunction(const FunctionInfo& info, const Glo
                                              bool autoCreate);
 
 // One inline statement or expression, `column` being where it starts in its line (from 1,
-// for messages). lines gives the source name and line number (the first line's).
+// for messages). lines gives the source name and line number (the first line's). While a
+// command section runs, the locals of its function are names of the code too: it must then
+// run with that frame (vm::call with the command frame).
 std::unique_ptr<code::Proto> compileInline(const IString& code,
-                                           const std::vector<kelvor::InputLine>& lines,
-                                           int column, const GlobalRuntime& g, bool autoCreate);
+                                           const std::vector<kelvor::InputLine>& lines, int column,
+                                           const GlobalRuntime& g, bool autoCreate);
 
 // Binds the code's globals to symbols (creating those the code may create) and its calls to
 // the functions known now; self is the function's own symbol (null for inline code).

@@ -120,17 +120,35 @@ Symbol* define(const FunctionInfo& info)
     return symbol;
 }
 
-IString inlineCommand(const IString& code, const std::vector<kelvor::InputLine>& lines, int column)
+namespace {
+
+Parameter runInline(const IString& code, const std::vector<kelvor::InputLine>& lines, int column,
+                    bool* hasValue)
 {
     GlobalRuntime& g = runtime();
     std::unique_ptr<code::Proto> proto =
         compiler::compileInline(code, lines, column, g, Main::global_->autoCreate());
     compiler::link(*proto, g, nullptr);
     Parameter result;
-    vm::call(*proto, nullptr, {}, &result);
-    if (!proto->hasValue_)
-        return IString();
-    return result.toString();
+    vm::call(*proto, nullptr, {}, &result, vm::commandFrame());
+    *hasValue = proto->hasValue_;
+    return result;
+}
+
+} // namespace
+
+IString inlineCommand(const IString& code, const std::vector<kelvor::InputLine>& lines, int column)
+{
+    bool hasValue = false;
+    const Parameter result = runInline(code, lines, column, &hasValue);
+    return hasValue ? result.toString() : IString();
+}
+
+Parameter evaluateInline(const IString& code, const std::vector<kelvor::InputLine>& lines,
+                         int column)
+{
+    bool hasValue = false;
+    return runInline(code, lines, column, &hasValue);
 }
 
 void printCode(const Symbol* symbol, kelvor::ITextOutput* out)
@@ -140,8 +158,8 @@ void printCode(const Symbol* symbol, kelvor::ITextOutput* out)
     if (symbol) {
         const code::Proto* p = vm::protoOf(*symbol);
         if (!p) {
-            out->output(QString::fromStdString(
-                build("{} has no compiled code.\n", symbol->name())));
+            out->output(
+                QString::fromStdString(build("{} has no compiled code.\n", symbol->name())));
             return;
         }
         out->output(QString::fromStdString(code::listing(*p)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tavi/src/functioninfo.h"
+#include "tavi/src/parameter.h"
 
 #include "utility/src/inputline.h"
 
@@ -31,8 +32,12 @@ Symbol* define(const FunctionInfo& info);
 // Runs one inline statement or expression; the text of an expression's value (empty for a
 // statement). lines are the command's input lines (for the source name and line), column is
 // where the code starts in its line (from 1).
-IString inlineCommand(const IString& code, const std::vector<kelvor::InputLine>& lines,
-                      int column);
+IString inlineCommand(const IString& code, const std::vector<kelvor::InputLine>& lines, int column);
+
+// Runs one inline expression (or statement) and gives its value (the integer 0 for a
+// statement).
+Parameter evaluateInline(const IString& code, const std::vector<kelvor::InputLine>& lines,
+                         int column);
 
 // Writes the listing of the function's code (of every function when symbol is null) to out.
 void printCode(const Symbol* symbol, kelvor::ITextOutput* out);

@@ -81,39 +81,71 @@ Keyword keywordOf(std::string_view lowerName)
 const char* describe(Tok kind)
 {
     switch (kind) {
-    case Tok::Eol: return "end of line";
-    case Tok::Eof: return "end of source";
-    case Tok::Name: return "a name";
+    case Tok::Eol:
+        return "end of line";
+    case Tok::Eof:
+        return "end of source";
+    case Tok::Name:
+        return "a name";
     case Tok::Int:
-    case Tok::Float: return "a number";
-    case Tok::String: return "a string";
-    case Tok::Keyword: return "a keyword";
-    case Tok::Plus: return "'+'";
-    case Tok::Minus: return "'-'";
-    case Tok::Star: return "'*'";
-    case Tok::Slash: return "'/'";
-    case Tok::Percent: return "'%'";
-    case Tok::Caret: return "'^'";
-    case Tok::Eq: return "'=='";
-    case Tok::Ne: return "'!='";
-    case Tok::Lt: return "'<'";
-    case Tok::Le: return "'<='";
-    case Tok::Gt: return "'>'";
-    case Tok::Ge: return "'>='";
-    case Tok::Assign: return "'='";
-    case Tok::PlusAssign: return "'+='";
-    case Tok::MinusAssign: return "'-='";
-    case Tok::StarAssign: return "'*='";
-    case Tok::SlashAssign: return "'/='";
-    case Tok::Arrow: return "'->'";
-    case Tok::LParen: return "'('";
-    case Tok::RParen: return "')'";
-    case Tok::LBracket: return "'['";
-    case Tok::RBracket: return "']'";
-    case Tok::LBrace: return "'{'";
-    case Tok::RBrace: return "'}'";
-    case Tok::Comma: return "','";
-    case Tok::Colon: return "':'";
+    case Tok::Float:
+        return "a number";
+    case Tok::String:
+        return "a string";
+    case Tok::Keyword:
+        return "a keyword";
+    case Tok::Plus:
+        return "'+'";
+    case Tok::Minus:
+        return "'-'";
+    case Tok::Star:
+        return "'*'";
+    case Tok::Slash:
+        return "'/'";
+    case Tok::Percent:
+        return "'%'";
+    case Tok::Caret:
+        return "'^'";
+    case Tok::Eq:
+        return "'=='";
+    case Tok::Ne:
+        return "'!='";
+    case Tok::Lt:
+        return "'<'";
+    case Tok::Le:
+        return "'<='";
+    case Tok::Gt:
+        return "'>'";
+    case Tok::Ge:
+        return "'>='";
+    case Tok::Assign:
+        return "'='";
+    case Tok::PlusAssign:
+        return "'+='";
+    case Tok::MinusAssign:
+        return "'-='";
+    case Tok::StarAssign:
+        return "'*='";
+    case Tok::SlashAssign:
+        return "'/='";
+    case Tok::Arrow:
+        return "'->'";
+    case Tok::LParen:
+        return "'('";
+    case Tok::RParen:
+        return "')'";
+    case Tok::LBracket:
+        return "'['";
+    case Tok::RBracket:
+        return "']'";
+    case Tok::LBrace:
+        return "'{'";
+    case Tok::RBrace:
+        return "'}'";
+    case Tok::Comma:
+        return "','";
+    case Tok::Colon:
+        return "':'";
     }
     return "a token";
 }
@@ -235,7 +267,9 @@ void Lexer::scan(Token& t)
         pos_ += 2;
     };
     switch (c) {
-    case '+': d == '=' ? two(Tok::PlusAssign) : one(Tok::Plus); return;
+    case '+':
+        d == '=' ? two(Tok::PlusAssign) : one(Tok::Plus);
+        return;
     case '-':
         if (d == '=')
             two(Tok::MinusAssign);
@@ -244,28 +278,59 @@ void Lexer::scan(Token& t)
         else
             one(Tok::Minus);
         return;
-    case '*': d == '=' ? two(Tok::StarAssign) : one(Tok::Star); return;
-    case '/': d == '=' ? two(Tok::SlashAssign) : one(Tok::Slash); return;
-    case '%': one(Tok::Percent); return;
-    case '^': one(Tok::Caret); return;
-    case '=': d == '=' ? two(Tok::Eq) : one(Tok::Assign); return;
+    case '*':
+        d == '=' ? two(Tok::StarAssign) : one(Tok::Star);
+        return;
+    case '/':
+        d == '=' ? two(Tok::SlashAssign) : one(Tok::Slash);
+        return;
+    case '%':
+        one(Tok::Percent);
+        return;
+    case '^':
+        one(Tok::Caret);
+        return;
+    case '=':
+        d == '=' ? two(Tok::Eq) : one(Tok::Assign);
+        return;
     case '!':
         if (d == '=') {
             two(Tok::Ne);
             return;
         }
         break;
-    case '<': d == '=' ? two(Tok::Le) : one(Tok::Lt); return;
-    case '>': d == '=' ? two(Tok::Ge) : one(Tok::Gt); return;
-    case '(': one(Tok::LParen); return;
-    case ')': one(Tok::RParen); return;
-    case '[': one(Tok::LBracket); return;
-    case ']': one(Tok::RBracket); return;
-    case '{': one(Tok::LBrace); return;
-    case '}': one(Tok::RBrace); return;
-    case ',': one(Tok::Comma); return;
-    case ':': one(Tok::Colon); return;
-    default: break;
+    case '<':
+        d == '=' ? two(Tok::Le) : one(Tok::Lt);
+        return;
+    case '>':
+        d == '=' ? two(Tok::Ge) : one(Tok::Gt);
+        return;
+    case '(':
+        one(Tok::LParen);
+        return;
+    case ')':
+        one(Tok::RParen);
+        return;
+    case '[':
+        one(Tok::LBracket);
+        return;
+    case ']':
+        one(Tok::RBracket);
+        return;
+    case '{':
+        one(Tok::LBrace);
+        return;
+    case '}':
+        one(Tok::RBrace);
+        return;
+    case ',':
+        one(Tok::Comma);
+        return;
+    case ':':
+        one(Tok::Colon);
+        return;
+    default:
+        break;
     }
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
         error(build("Unexpected character (code {}).", int(static_cast<unsigned char>(c))),
@@ -359,7 +424,8 @@ void Lexer::scanString(Token& t, char quote)
                 out += '\'';
                 ++pos_;
                 continue;
-            default: break;
+            default:
+                break;
             }
         }
         out += c;

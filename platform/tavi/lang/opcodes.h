@@ -25,6 +25,8 @@ enum class Format : std::uint8_t { None, A, AB, ABC, AsC, ABsC, sC };
     X(LOADBOOL,  AB,   "R(A) := boolean B")                                                      \
     X(GETGLOBAL, AB,   "R(A) := value of G(B)")                                                  \
     X(SETGLOBAL, ABC,  "value of G(B) := R(A); R(A) := 0 when C")                                \
+    X(GETOUTER,  AB,   "R(A) := register B of the function whose command section runs")         \
+    X(SETOUTER,  AB,   "register B of the function whose command section runs := R(A)")         \
     X(ADD,       ABC,  "R(A) := R(B) + R(C)")                                                    \
     X(SUB,       ABC,  "R(A) := R(B) - R(C)")                                                    \
     X(MUL,       ABC,  "R(A) := R(B) * R(C)")                                                    \
@@ -89,6 +91,8 @@ enum class Format : std::uint8_t { None, A, AB, ABC, AsC, ABsC, sC };
 //   SETI, BUILTIN, SETGLOBAL) so that no dead register keeps sharing a list with a live one:
 //   a later write to that list would copy it whole.
 // - K operands of the arithmetic and J*K instructions are numbers.
+// - GETOUTER and SETOUTER appear only in inline code compiled while a command section runs
+//   (an "[expr]" of one of its lines): they reach the locals of the section's function.
 
 #define TAVI_OPCODE_ENUM(name, format, text) name,
 enum class OpCode : std::uint8_t { TAVI_OPCODES(TAVI_OPCODE_ENUM) NumOpCodes };

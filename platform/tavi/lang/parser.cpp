@@ -63,7 +63,8 @@ public:
             case Keyword::Endloop:
             case Keyword::Endcommand:
                 lx_.error(build("'{}' cannot stand in inline code.", lx_.current().text_));
-            default: break;
+            default:
+                break;
             }
         }
         Stmt* s = simple(true);
@@ -93,12 +94,22 @@ private:
         const lex::Token& t = cur();
         std::string found;
         switch (t.kind_) {
-        case Tok::Name: found = build("'{}'", t.raw_); break;
-        case Tok::Keyword: found = build("'{}'", t.text_); break;
+        case Tok::Name:
+            found = build("'{}'", t.raw_);
+            break;
+        case Tok::Keyword:
+            found = build("'{}'", t.text_);
+            break;
         case Tok::Int:
-        case Tok::Float: found = build("the number {}", t.raw_); break;
-        case Tok::String: found = "a string"; break;
-        default: found = lex::describe(t.kind_); break;
+        case Tok::Float:
+            found = build("the number {}", t.raw_);
+            break;
+        case Tok::String:
+            found = "a string";
+            break;
+        default:
+            found = lex::describe(t.kind_);
+            break;
         }
         lx_.error(build("Expected {}, found {}.", wanted, found));
     }
@@ -171,9 +182,12 @@ private:
         const std::int32_t line = cur().line_;
         if (at(Tok::Keyword)) {
             switch (cur().keyword_) {
-            case Keyword::If: return ifStatement();
-            case Keyword::Loop: return loopStatement();
-            case Keyword::Command: return commandSection();
+            case Keyword::If:
+                return ifStatement();
+            case Keyword::Loop:
+                return loopStatement();
+            case Keyword::Command:
+                return commandSection();
             case Keyword::Break:
             case Keyword::Continue: {
                 Stmt* s = tree_.newStmt(
@@ -205,7 +219,8 @@ private:
                 expectEol();
                 return s;
             }
-            default: break;
+            default:
+                break;
             }
         }
         Stmt* s = simple(false);
@@ -227,12 +242,24 @@ private:
         AssignOp op = AssignOp::Set;
         bool assign = true;
         switch (cur().kind_) {
-        case Tok::Assign: op = AssignOp::Set; break;
-        case Tok::PlusAssign: op = AssignOp::Add; break;
-        case Tok::MinusAssign: op = AssignOp::Sub; break;
-        case Tok::StarAssign: op = AssignOp::Mul; break;
-        case Tok::SlashAssign: op = AssignOp::Div; break;
-        default: assign = false; break;
+        case Tok::Assign:
+            op = AssignOp::Set;
+            break;
+        case Tok::PlusAssign:
+            op = AssignOp::Add;
+            break;
+        case Tok::MinusAssign:
+            op = AssignOp::Sub;
+            break;
+        case Tok::StarAssign:
+            op = AssignOp::Mul;
+            break;
+        case Tok::SlashAssign:
+            op = AssignOp::Div;
+            break;
+        default:
+            assign = false;
+            break;
         }
         if (!assign) {
             if (targets.size() > 1)
@@ -260,10 +287,14 @@ private:
     {
         switch (t->kind_) {
         case ExprKind::Name:
-        case ExprKind::Call: return;
+        case ExprKind::Call:
+            return;
         case ExprKind::Index:
-        case ExprKind::Member: checkTarget(t->a_); return;
-        default: lx_.error("This cannot be assigned to.", t->line_);
+        case ExprKind::Member:
+            checkTarget(t->a_);
+            return;
+        default:
+            lx_.error("This cannot be assigned to.", t->line_);
         }
     }
 
@@ -453,13 +484,26 @@ private:
         Expr* e = additive();
         Op op;
         switch (cur().kind_) {
-        case Tok::Eq: op = Op::Eq; break;
-        case Tok::Ne: op = Op::Ne; break;
-        case Tok::Lt: op = Op::Lt; break;
-        case Tok::Le: op = Op::Le; break;
-        case Tok::Gt: op = Op::Gt; break;
-        case Tok::Ge: op = Op::Ge; break;
-        default: return e;
+        case Tok::Eq:
+            op = Op::Eq;
+            break;
+        case Tok::Ne:
+            op = Op::Ne;
+            break;
+        case Tok::Lt:
+            op = Op::Lt;
+            break;
+        case Tok::Le:
+            op = Op::Le;
+            break;
+        case Tok::Gt:
+            op = Op::Gt;
+            break;
+        case Tok::Ge:
+            op = Op::Ge;
+            break;
+        default:
+            return e;
         }
         Expr* o = tree_.newExpr(ExprKind::Binary, cur().line_);
         lx_.advance();
@@ -472,8 +516,10 @@ private:
         case Tok::Lt:
         case Tok::Le:
         case Tok::Gt:
-        case Tok::Ge: lx_.error("Comparisons cannot be chained.");
-        default: break;
+        case Tok::Ge:
+            lx_.error("Comparisons cannot be chained.");
+        default:
+            break;
         }
         return o;
     }
@@ -678,7 +724,8 @@ private:
             expect(Tok::RBrace);
             return m;
         }
-        default: break;
+        default:
+            break;
         }
         unexpected("a value");
     }

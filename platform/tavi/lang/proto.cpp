@@ -15,13 +15,20 @@ namespace {
 std::string operands(const Instr& i)
 {
     switch (opFormat(i.op())) {
-    case Format::None: return {};
-    case Format::A: return build("{}", i.a());
-    case Format::AB: return build("{} {}", i.a(), i.b());
-    case Format::ABC: return build("{} {} {}", i.a(), i.b(), i.c());
-    case Format::AsC: return build("{} {}", i.a(), i.sc());
-    case Format::ABsC: return build("{} {} {}", i.a(), i.b(), i.sc());
-    case Format::sC: return build("{}", i.sc());
+    case Format::None:
+        return {};
+    case Format::A:
+        return build("{}", i.a());
+    case Format::AB:
+        return build("{} {}", i.a(), i.b());
+    case Format::ABC:
+        return build("{} {} {}", i.a(), i.b(), i.c());
+    case Format::AsC:
+        return build("{} {}", i.a(), i.sc());
+    case Format::ABsC:
+        return build("{} {} {}", i.a(), i.b(), i.sc());
+    case Format::sC:
+        return build("{}", i.sc());
     }
     return {};
 }
@@ -48,17 +55,20 @@ std::string note(const Proto& p, std::size_t pc)
     const Instr i = p.code_[pc];
     const std::size_t target = pc + 1 + std::size_t(std::int64_t(i.sc())) + 1;
     switch (i.op()) {
-    case OpCode::LOADK: return constantText(p, i.b());
+    case OpCode::LOADK:
+        return constantText(p, i.b());
     case OpCode::ADDK:
     case OpCode::SUBK:
     case OpCode::MULK:
-    case OpCode::DIVK: return constantText(p, i.c());
+    case OpCode::DIVK:
+        return constantText(p, i.c());
     case OpCode::JNEQK:
     case OpCode::JNNEK:
     case OpCode::JNLTK:
     case OpCode::JNLEK:
     case OpCode::JNGTK:
-    case OpCode::JNGEK: return build("{}, to {}", constantText(p, i.b()), target);
+    case OpCode::JNGEK:
+        return build("{}, to {}", constantText(p, i.b()), target);
     case OpCode::JMP:
     case OpCode::JT:
     case OpCode::JF:
@@ -69,18 +79,22 @@ std::string note(const Proto& p, std::size_t pc)
     case OpCode::FORPREP:
     case OpCode::FORLOOP:
     case OpCode::EACHPREP:
-    case OpCode::EACHLOOP: return build("to {}", target);
+    case OpCode::EACHLOOP:
+        return build("to {}", target);
     case OpCode::GETGLOBAL:
-    case OpCode::SETGLOBAL: return globalText(p, i.b());
+    case OpCode::SETGLOBAL:
+        return globalText(p, i.b());
     case OpCode::CALL:
-        return std::size_t(i.b()) < p.calls_.size() ? std::string(p.calls_[std::size_t(i.b())].name_)
-                                                    : "?";
+        return std::size_t(i.b()) < p.calls_.size()
+                   ? std::string(p.calls_[std::size_t(i.b())].name_)
+                   : "?";
     case OpCode::CALLI:
     case OpCode::SETI:
         return std::size_t(i.b()) < p.intrinsics_.size() && p.intrinsics_[std::size_t(i.b())]
                    ? std::string(p.intrinsics_[std::size_t(i.b())]->name_)
                    : "?";
-    case OpCode::BUILTIN: return builtin::get(i.b()).name_;
+    case OpCode::BUILTIN:
+        return builtin::get(i.b()).name_;
     case OpCode::GETMEMBER:
         return std::size_t(i.c()) < p.members_.size() ? p.members_[std::size_t(i.c())].name_ : "?";
     case OpCode::GETPATH:
@@ -101,7 +115,8 @@ std::string note(const Proto& p, std::size_t pc)
         return std::size_t(i.b()) < p.commands_.size()
                    ? build("{} lines", p.commands_[std::size_t(i.b())].size())
                    : "?";
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -118,8 +133,8 @@ IStringList listInstructions(const Proto& p, std::int64_t first, std::int64_t la
     for (std::int64_t k = first; k <= last; ++k) {
         const std::size_t pc = std::size_t(k - 1);
         const Instr i = p.code_[pc];
-        std::string line = build("{:>4} [{:>4}] {:<10}{}", k, p.lineOf(pc), opName(i.op()),
-                                 operands(i));
+        std::string line =
+            build("{:>4} [{:>4}] {:<10}{}", k, p.lineOf(pc), opName(i.op()), operands(i));
         const std::string n2 = note(p, pc);
         if (!n2.empty())
             line += "  ; " + n2;
@@ -134,10 +149,10 @@ std::string listing(const Proto& p)
     if (p.info_.function_.empty())
         text = build("inline code of source {}\n", p.info_.source_);
     else
-        text = build("{} {} ({} arguments, {} locals, {} registers) of source {}, lines {} to {}\n",
-                     p.isOperator_ ? "operator" : "function", p.info_.function_, p.numArgs_,
-                     p.numLocals_ - p.numArgs_, p.maxRegs_, p.info_.source_, p.firstLine_,
-                     p.endLine_);
+        text =
+            build("{} {} ({} arguments, {} locals, {} registers) of source {}, lines {} to {}\n",
+                  p.isOperator_ ? "operator" : "function", p.info_.function_, p.numArgs_,
+                  p.numLocals_ - p.numArgs_, p.maxRegs_, p.info_.source_, p.firstLine_, p.endLine_);
     if (!p.locals_.empty()) {
         text += "  registers:";
         for (const LocalInfo& l : p.locals_)

@@ -22,12 +22,18 @@ using code::OpCode;
 const char* opText(OpCode op)
 {
     switch (op) {
-    case OpCode::ADD: return "+";
-    case OpCode::SUB: return "-";
-    case OpCode::MUL: return "*";
-    case OpCode::DIV: return "/";
-    case OpCode::MOD: return "%";
-    default: return "^";
+    case OpCode::ADD:
+        return "+";
+    case OpCode::SUB:
+        return "-";
+    case OpCode::MUL:
+        return "*";
+    case OpCode::DIV:
+        return "/";
+    case OpCode::MOD:
+        return "%";
+    default:
+        return "^";
     }
 }
 
@@ -208,7 +214,8 @@ const Parameter& element(const Parameter& whole, const Parameter* idx, int n, Pa
         tmp.setDouble(m.at(r, c));
         return tmp;
     }
-    default: throw Exception("{} cannot be indexed.", withArticle(v, true));
+    default:
+        throw Exception("{} cannot be indexed.", withArticle(v, true));
     }
 }
 
@@ -216,7 +223,8 @@ const Parameter& memberOf(const Parameter& whole, const code::Member& m, Paramet
 {
     const Parameter& v = deref(whole);
     switch (v.type()) {
-    case T::Struct: return v.asStruct().member(memberIndex(v.asStruct(), m));
+    case T::Struct:
+        return v.asStruct().member(memberIndex(v.asStruct(), m));
     case T::Vect2:
         if (m.vector_ < 0 || m.vector_ > 1)
             noMember(v, m);
@@ -232,7 +240,8 @@ const Parameter& memberOf(const Parameter& whole, const code::Member& m, Paramet
             noMember(v, m);
         tmp.setDouble(v.asTensor()(tensorRow[m.tensor_], tensorCol[m.tensor_]));
         return tmp;
-    default: noMember(v, m);
+    default:
+        noMember(v, m);
     }
 }
 
@@ -257,10 +266,14 @@ double componentValue(const Parameter& c)
 OpCode opOf(code::AssignOperator op)
 {
     switch (op) {
-    case code::AssignOperator::Plus: return OpCode::ADD;
-    case code::AssignOperator::Minus: return OpCode::SUB;
-    case code::AssignOperator::Mult: return OpCode::MUL;
-    default: return OpCode::DIV;
+    case code::AssignOperator::Plus:
+        return OpCode::ADD;
+    case code::AssignOperator::Minus:
+        return OpCode::SUB;
+    case code::AssignOperator::Mult:
+        return OpCode::MUL;
+    default:
+        return OpCode::DIV;
     }
 }
 
@@ -397,7 +410,8 @@ struct PathWriter {
             m.set(r, c, componentValue(comp));
             return;
         }
-        default: throw Exception("{} cannot be indexed.", withArticle(target, true));
+        default:
+            throw Exception("{} cannot be indexed.", withArticle(target, true));
         }
     }
 
@@ -440,7 +454,8 @@ struct PathWriter {
             target.setTensor(t);
             return;
         }
-        default: noMember(target, m);
+        default:
+            noMember(target, m);
         }
     }
 };
@@ -515,10 +530,14 @@ bool truth(const Parameter& value)
 {
     const Parameter& v = deref(value);
     switch (v.type()) {
-    case T::Bool: return v.asBool();
-    case T::Int: return v.asInt() != 0;
-    case T::Double: return v.asDouble() != 0.0;
-    default: throw Exception("{} cannot be used as a condition.", withArticle(v, true));
+    case T::Bool:
+        return v.asBool();
+    case T::Int:
+        return v.asInt() != 0;
+    case T::Double:
+        return v.asDouble() != 0.0;
+    default:
+        throw Exception("{} cannot be used as a condition.", withArticle(v, true));
     }
 }
 
@@ -550,10 +569,18 @@ void arith(OpCode op, Parameter& dst, const Parameter& aa, const Parameter& bb)
     }
     Parameter r;
     switch (op) {
-    case OpCode::ADD: r = tavi::arith::plus(a, b); break;
-    case OpCode::SUB: r = tavi::arith::minus(a, b); break;
-    case OpCode::MUL: r = tavi::arith::mult(a, b); break;
-    default: r = tavi::arith::div(a, b); break;
+    case OpCode::ADD:
+        r = tavi::arith::plus(a, b);
+        break;
+    case OpCode::SUB:
+        r = tavi::arith::minus(a, b);
+        break;
+    case OpCode::MUL:
+        r = tavi::arith::mult(a, b);
+        break;
+    default:
+        r = tavi::arith::div(a, b);
+        break;
     }
     dst = std::move(r);
 }
@@ -567,9 +594,15 @@ void negate(Parameter& dst, const Parameter& aa)
             throw Exception("Integer overflow.");
         dst.setInt(-a.asInt());
         return;
-    case T::Double: dst.setDouble(-a.asDouble()); return;
-    case T::Vect2: dst.setVect2(a.asVect2() * -1.0); return;
-    case T::Vect3: dst.setVect3(a.asVect3() * -1.0); return;
+    case T::Double:
+        dst.setDouble(-a.asDouble());
+        return;
+    case T::Vect2:
+        dst.setVect2(a.asVect2() * -1.0);
+        return;
+    case T::Vect3:
+        dst.setVect3(a.asVect3() * -1.0);
+        return;
     case T::Tensor: {
         SymTensor t = a.asTensor();
         for (unsigned i = 0; i < 6; ++i)
@@ -582,7 +615,8 @@ void negate(Parameter& dst, const Parameter& aa)
         dst = std::move(r);
         return;
     }
-    default: throw Exception("Cannot negate {}.", withArticle(a, false));
+    default:
+        throw Exception("Cannot negate {}.", withArticle(a, false));
     }
 }
 
@@ -609,10 +643,14 @@ bool equal(const Parameter& aa, const Parameter& bb)
     if (a.type() != b.type())
         return false;
     switch (a.type()) {
-    case T::Bool: return a.asBool() == b.asBool();
-    case T::String: return a.asString() == b.asString();
-    case T::Vect2: return a.asVect2() == b.asVect2();
-    case T::Vect3: return a.asVect3() == b.asVect3();
+    case T::Bool:
+        return a.asBool() == b.asBool();
+    case T::String:
+        return a.asString() == b.asString();
+    case T::Vect2:
+        return a.asVect2() == b.asVect2();
+    case T::Vect3:
+        return a.asVect3() == b.asVect3();
     case T::Tensor: {
         for (unsigned i = 0; i < 6; ++i)
             if (a.asTensor()(tensorRow[i], tensorCol[i]) !=
@@ -620,8 +658,10 @@ bool equal(const Parameter& aa, const Parameter& bb)
                 return false;
         return true;
     }
-    case T::List: return equalLists(a.asList(), b.asList());
-    case T::Map: return equalMaps(a.asMap(), b.asMap());
+    case T::List:
+        return equalLists(a.asList(), b.asList());
+    case T::Map:
+        return equalMaps(a.asMap(), b.asMap());
     case T::Struct: {
         const Struct& x = a.asStruct();
         const Struct& y = b.asStruct();
@@ -632,10 +672,12 @@ bool equal(const Parameter& aa, const Parameter& bb)
                 return false;
         return true;
     }
-    case T::Pointer: return a.asPointer().get() == b.asPointer().get();
+    case T::Pointer:
+        return a.asPointer().get() == b.asPointer().get();
     case T::Index:
         return a.asIndex().index_ == b.asIndex().index_ && a.asIndex().type_ == b.asIndex().type_;
-    case T::Array: return a.asArray().d.data() == b.asArray().d.data();
+    case T::Array:
+        return a.asArray().d.data() == b.asArray().d.data();
     case T::Memory:
         return a.asMemory().d.data() == b.asMemory().d.data() &&
                a.asMemory().offset() == b.asMemory().offset();
@@ -650,7 +692,8 @@ bool equal(const Parameter& aa, const Parameter& bb)
                     return false;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -733,11 +776,16 @@ std::int64_t size(const Parameter& value)
 {
     const Parameter& v = deref(value);
     switch (v.type()) {
-    case T::List: return std::int64_t(v.asList().size());
-    case T::Map: return std::int64_t(v.asMap().size());
-    case T::Struct: return std::int64_t(v.asStruct().size());
-    case T::String: return std::int64_t(v.asString().size());
-    case T::Memory: return std::int64_t(v.asMemory().size() - v.asMemory().offset());
+    case T::List:
+        return std::int64_t(v.asList().size());
+    case T::Map:
+        return std::int64_t(v.asMap().size());
+    case T::Struct:
+        return std::int64_t(v.asStruct().size());
+    case T::String:
+        return std::int64_t(v.asString().size());
+    case T::Memory:
+        return std::int64_t(v.asMemory().size() - v.asMemory().offset());
     case T::Array: {
         const Array& a = v.asArray();
         if (!a.exists())
@@ -747,8 +795,10 @@ std::int64_t size(const Parameter& value)
             n *= std::int64_t(a.dim(k));
         return n;
     }
-    case T::Matrix: return std::int64_t(v.asMatrix().rows() * v.asMatrix().cols());
-    default: throw Exception("{} has no size.", withArticle(v, true));
+    case T::Matrix:
+        return std::int64_t(v.asMatrix().rows() * v.asMatrix().cols());
+    default:
+        throw Exception("{} has no size.", withArticle(v, true));
     }
 }
 

@@ -69,8 +69,10 @@ inline bool holdsData(const Parameter& v) noexcept
     case ParameterType::Tensor:
     case ParameterType::Index:
     case ParameterType::Reference:
-    case ParameterType::Accum: return false;
-    default: return true;
+    case ParameterType::Accum:
+        return false;
+    default:
+        return true;
     }
 }
 

@@ -32,10 +32,7 @@ public:
     {
         throw Exception("Command sections cannot run: no engine takes the commands.");
     }
-    IString getInput(const IString&) override
-    {
-        throw Exception("There is no input for scripts.");
-    }
+    IString getInput(const IString&) override { throw Exception("There is no input for scripts."); }
 };
 
 DefaultHost defaultHost;
@@ -46,30 +43,47 @@ std::atomic<std::uint64_t> definitionCount{1};
 [[gnu::always_inline]] inline void copyValue(Parameter& d, const Parameter& s)
 {
     switch (s.type()) {
-    case T::Int: d.setInt(s.asInt()); return;
-    case T::Double: d.setDouble(s.asDouble()); return;
-    case T::Bool: d.setBool(s.asBool()); return;
-    default: d = s; return;
+    case T::Int:
+        d.setInt(s.asInt());
+        return;
+    case T::Double:
+        d.setDouble(s.asDouble());
+        return;
+    case T::Bool:
+        d.setBool(s.asBool());
+        return;
+    default:
+        d = s;
+        return;
     }
 }
 
 [[gnu::always_inline]] inline void moveValue(Parameter& d, Parameter& s)
 {
     switch (s.type()) {
-    case T::Int: d.setInt(s.asInt()); return;
-    case T::Double: d.setDouble(s.asDouble()); return;
-    case T::Bool: d.setBool(s.asBool()); return;
-    default: d = std::move(s); return;
+    case T::Int:
+        d.setInt(s.asInt());
+        return;
+    case T::Double:
+        d.setDouble(s.asDouble());
+        return;
+    case T::Bool:
+        d.setBool(s.asBool());
+        return;
+    default:
+        d = std::move(s);
+        return;
     }
 }
 
 struct CallInfo {
     const Proto* proto_;
     Symbol* symbol_;
-    std::uint32_t base_; // first register
-    std::uint32_t ret_;  // where the result goes
-    const Instr* pc_;    // the next instruction (saved when the frame calls out)
-    bool entry_;         // started by call(): its return leaves the loop
+    std::uint32_t base_;      // first register
+    std::uint32_t ret_;       // where the result goes
+    const Instr* pc_;         // the next instruction (saved when the frame calls out)
+    bool entry_;              // started by call(): its return leaves the loop
+    std::uint32_t outer_ = 0; // inline code in a command section: the section's frame base
 };
 
 // The frames of one thread: a fixed array (a push never reallocates; the depth is checked
@@ -204,8 +218,7 @@ void splitInto(Parameter* to, int n, const Parameter& whole)
         return;
     }
     if (v.is(T::List))
-        throw Exception("Cannot split a list of {} elements into {} values.", v.asList().size(),
-                        n);
+        throw Exception("Cannot split a list of {} elements into {} values.", v.asList().size(), n);
     throw Exception("Cannot split {} into {} values.", value::withArticle(v, false), n);
 }
 
@@ -254,11 +267,13 @@ bool forPrepare(Parameter* r, Parameter& var)
     Parameter& step = r[2];
     for (int k = 0; k < 3; ++k)
         if (!isNumber(value::deref(r[k])))
-            throw Exception("'loop for' needs numbers, not {}.", value::withArticle(value::deref(r[k]), false));
+            throw Exception("'loop for' needs numbers, not {}.",
+                            value::withArticle(value::deref(r[k]), false));
     if (i.is(T::Int) && limit.is(T::Int) && step.is(T::Int)) {
         if (step.asInt() == 0)
             throw Exception("The step of 'loop for' is 0.");
-        const bool runs = step.asInt() > 0 ? i.asInt() <= limit.asInt() : i.asInt() >= limit.asInt();
+        const bool runs =
+            step.asInt() > 0 ? i.asInt() <= limit.asInt() : i.asInt() >= limit.asInt();
         if (runs)
             var.setInt(i.asInt());
         return runs;
@@ -289,12 +304,12 @@ bool forPrepare(Parameter* r, Parameter& var)
 // Before an instruction that calls out of the loop: the frame's position, for errors and for
 // the helpers that look at running frames.
 #define SAVE_PC() (ci->pc_ = pc)
-#define POLL()                                                                                 \
-    do {                                                                                       \
-        if (--st.pollCount_ == 0) {                                                            \
-            SAVE_PC();                                                                         \
-            poll(st);                                                                          \
-        }                                                                                      \
+#define POLL()                                                                                     \
+    do {                                                                                           \
+        if (--st.pollCount_ == 0) {                                                                \
+            SAVE_PC();                                                                             \
+            poll(st);                                                                              \
+        }                                                                                          \
     } while (0)
 // Numbers of two registers: the fast paths of arithmetic and comparison.
 #define BOTH_INT(x, y) ((x).is(T::Int) && (y).is(T::Int))
@@ -304,17 +319,33 @@ bool forPrepare(Parameter* r, Parameter& var)
         for (;;) {
             const Instr i = *pc++;
             switch (i.op()) {
-            case OpCode::MOVE: base[i.a()] = base[i.b()]; break;
+            case OpCode::MOVE:
+                base[i.a()] = base[i.b()];
+                break;
             case OpCode::TAKE: {
                 Parameter& b = base[i.b()];
                 base[i.a()] = std::move(b);
                 value::release(b);
                 break;
             }
-            case OpCode::LOADK: base[i.a()] = k[i.b()]; break;
-            case OpCode::LOADI: base[i.a()].setInt(i.sc()); break;
-            case OpCode::LOADBOOL: base[i.a()].setBool(i.b() != 0); break;
-            case OpCode::GETGLOBAL: assignFrom(base[i.a()], p->globals_[i.b()]->value()); break;
+            case OpCode::LOADK:
+                base[i.a()] = k[i.b()];
+                break;
+            case OpCode::LOADI:
+                base[i.a()].setInt(i.sc());
+                break;
+            case OpCode::LOADBOOL:
+                base[i.a()].setBool(i.b() != 0);
+                break;
+            case OpCode::GETGLOBAL:
+                assignFrom(base[i.a()], p->globals_[i.b()]->value());
+                break;
+            case OpCode::GETOUTER:
+                assignFrom(base[i.a()], st.local_.stack_[ci->outer_ + std::uint32_t(i.b())]);
+                break;
+            case OpCode::SETOUTER:
+                st.local_.stack_[ci->outer_ + std::uint32_t(i.b())] = base[i.a()];
+                break;
             case OpCode::SETGLOBAL: {
                 Parameter& a = base[i.a()];
                 Parameter& g = p->globals_[i.b()]->value();
@@ -464,20 +495,20 @@ bool forPrepare(Parameter* r, Parameter& var)
             }
 
 // The compare-and-jump instructions: jump when the comparison fails.
-#define CMPJUMP(OPC, RB, INTCMP, GENERIC)                                                      \
-    case OpCode::OPC: {                                                                        \
-        const Parameter& a = base[i.a()];                                                      \
-        const Parameter& b = RB;                                                               \
-        bool r;                                                                                \
-        if (BOTH_INT(a, b)) {                                                                  \
-            const std::int64_t x = a.asInt(), y = b.asInt();                                   \
-            r = INTCMP;                                                                        \
-        } else {                                                                               \
-            r = GENERIC;                                                                       \
-        }                                                                                      \
-        if (!r)                                                                                \
-            pc += i.sc();                                                                      \
-        break;                                                                                 \
+#define CMPJUMP(OPC, RB, INTCMP, GENERIC)                                                          \
+    case OpCode::OPC: {                                                                            \
+        const Parameter& a = base[i.a()];                                                          \
+        const Parameter& b = RB;                                                                   \
+        bool r;                                                                                    \
+        if (BOTH_INT(a, b)) {                                                                      \
+            const std::int64_t x = a.asInt(), y = b.asInt();                                       \
+            r = INTCMP;                                                                            \
+        } else {                                                                                   \
+            r = GENERIC;                                                                           \
+        }                                                                                          \
+        if (!r)                                                                                    \
+            pc += i.sc();                                                                          \
+        break;                                                                                     \
     }
                 CMPJUMP(JNEQ, base[i.b()], x == y, value::equal(a, b))
                 CMPJUMP(JNNE, base[i.b()], x != y, !value::equal(a, b))
@@ -529,8 +560,8 @@ bool forPrepare(Parameter* r, Parameter& var)
                 Parameter* nb = st.local_.stack_.data() + newBase;
                 for (int r = callee->numArgs_; r < callee->numLocals_; ++r)
                     nb[r].setInt(0);
-                st.calls_.push_back(CallInfo{callee, s, newBase, newBase - 1,
-                                             callee->code_.data(), false});
+                st.calls_.push_back(
+                    CallInfo{callee, s, newBase, newBase - 1, callee->code_.data(), false});
                 ci = &st.calls_.back();
                 p = callee;
                 base = nb;
@@ -754,7 +785,8 @@ bool forPrepare(Parameter* r, Parameter& var)
                     throw Exception(error);
                 break;
             }
-            case OpCode::NumOpCodes: throw Exception("Invalid instruction.");
+            case OpCode::NumOpCodes:
+                throw Exception("Invalid instruction.");
             }
         }
     } catch (...) {
@@ -835,7 +867,7 @@ const code::Proto* protoOf(const Symbol& symbol) noexcept
 }
 
 void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& arguments,
-          Parameter* result)
+          Parameter* result, const CommandFrame* outer)
 {
     State& st = state();
     const std::size_t depth0 = st.calls_.size();
@@ -858,7 +890,8 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
         b[a] = arguments[a];
     for (int r = p.numArgs_; r < p.numLocals_; ++r)
         b[r].setInt(0);
-    st.calls_.push_back(CallInfo{&p, symbol, frameBase, top, p.code_.data(), true});
+    st.calls_.push_back(
+        CallInfo{&p, symbol, frameBase, top, p.code_.data(), true, outer ? outer->base_ : 0});
     try {
         run(st);
     } catch (const kelvor::InterruptException&) {

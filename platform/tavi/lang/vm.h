@@ -67,11 +67,13 @@ private:
 // The compiled code of a symbol, or null (no code, or code of another kind).
 const code::Proto* protoOf(const Symbol& symbol) noexcept;
 
+struct CommandFrame;
+
 // Runs p with the arguments (their number must be p's) and stores its value in result (when
 // given). symbol is the function's own symbol (null for inline code); it receives the value
-// too.
+// too. outer: for inline code compiled while a command section runs, that section's frame.
 void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& arguments,
-          Parameter* result);
+          Parameter* result, const CommandFrame* outer = nullptr);
 
 // The number of definitions made so far (call sites remember their callee's code for one
 // value of it); defining a function calls definitionsChanged.

@@ -10,6 +10,15 @@ kelvor_test(NAME tavi_lang_test
 target_compile_definitions(tavi_lang_test PRIVATE
     TAVI_SCRIPTS="${CMAKE_CURRENT_LIST_DIR}/scripts")
 
+# The readers of command lines, on the engine's parser (built per dimension).
+kelvor_test(NAME tavi_helpers_test DIM
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/testsupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/helpers_test.cpp
+    LINK tavi plugframe@D@
+    LABELS sanitize
+)
+
 # The stand-alone driver of script files.
 add_executable(tavi_run
     ${CMAKE_CURRENT_LIST_DIR}/run_main.cpp ${CMAKE_CURRENT_LIST_DIR}/testsupport.cpp)

@@ -121,7 +121,9 @@ public:
             host().interruptIn_ = args[0].toInt(1, 1 << 30);
             result->setBool(true);
             return;
-        case Cell: *result = cells[index(args[0])]; return;
+        case Cell:
+            *result = cells[index(args[0])];
+            return;
         case Vec: {
             std::uint32_t c = 0;
             if (subID() > 0)
@@ -132,7 +134,8 @@ public:
                 result->setVect3(vector3);
             return;
         }
-        default: Library::get(args, result);
+        default:
+            Library::get(args, result);
         }
     }
 
@@ -155,7 +158,8 @@ public:
                 vector3 = args.newValue(vector3).toVect3();
             return;
         }
-        default: Library::set(args);
+        default:
+            Library::set(args);
         }
     }
 
@@ -166,14 +170,10 @@ private:
 void registerTestLibraries(Main& m)
 {
     const std::pair<Code, const char*> table[] = {
-        {Check, "bool := test.check(any)"},
-        {Equal, "bool := test.equal(any,any)"},
-        {Error, "bool := test.error(str,str)"},
-        {Ops, "str := test.ops(str)"},
-        {Listing, "str := test.listing(str)"},
-        {Commands, "list := test.commands()"},
-        {Interrupt, "bool := test.interrupt(int)"},
-        {Cell, "any := test.cell(int) := any"},
+        {Check, "bool := test.check(any)"},         {Equal, "bool := test.equal(any,any)"},
+        {Error, "bool := test.error(str,str)"},     {Ops, "str := test.ops(str)"},
+        {Listing, "str := test.listing(str)"},      {Commands, "list := test.commands()"},
+        {Interrupt, "bool := test.interrupt(int)"}, {Cell, "any := test.cell(int) := any"},
     };
     for (const auto& [code, signature] : table)
         m.registerLibrary(new TestLibrary(code, signature), false);
@@ -261,8 +261,7 @@ void reset()
     vm::setHost(&h);
 }
 
-FunctionInfo definition(const std::vector<std::string>& lines, const QString& source,
-                        int firstLine)
+FunctionInfo definition(const std::vector<std::string>& lines, const QString& source, int firstLine)
 {
     FunctionInfo info;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -376,7 +375,8 @@ std::vector<std::string> runScript(const QString& path, std::string* output)
             i = j;
             continue;
         }
-        if (w == "tavi" && (second == "automatic-create" || second == "allow-single-split-assignment")) {
+        if (w == "tavi" &&
+            (second == "automatic-create" || second == "allow-single-split-assignment")) {
             const bool on = QString::fromStdString(t).section(';', 0, 0).trimmed().endsWith("on");
             if (second == "automatic-create")
                 runtime().autoCreate(on);
@@ -395,9 +395,8 @@ std::vector<std::string> runScript(const QString& path, std::string* output)
             });
             continue;
         }
-        const std::vector<kelvor::InputLine> input{
-            kelvor::InputLine(QString::fromStdString(text), name, std::uint32_t(lineNo), false,
-                              false)};
+        const std::vector<kelvor::InputLine> input{kelvor::InputLine(
+            QString::fromStdString(text), name, std::uint32_t(lineNo), false, false)};
         const int column = int(text.find_first_not_of(" \t")) + 1;
         if (t[0] == '@') {
             run(lineNo, [&] { lang::inlineCommand(IString(t.substr(1)), input, column + 1); });
@@ -405,8 +404,8 @@ std::vector<std::string> runScript(const QString& path, std::string* output)
         }
         if (t[0] == '[') {
             const std::size_t close = t.rfind(']');
-            const std::string code = t.substr(1, close == std::string::npos ? std::string::npos
-                                                                            : close - 1);
+            const std::string code =
+                t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
             run(lineNo, [&] {
                 lastOutput = lang::inlineCommand(IString(code), input, column + 1);
                 hadOutput = true;
