@@ -5,6 +5,7 @@
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikerneloutput.h"
 #include "kernel/src/autotestlog.h"
+#include "kernel/src/tavicommand.h"
 #include "mitte/include/system.h"
 #include "module/src/terminal.h"
 #include "plugframe/include/commandlist.h"
@@ -645,6 +646,8 @@ bool Kernel::processException(Parse& parse, const std::exception& e, const QStri
 Kernel::ProcessCode Kernel::processCommand(Parse& parse)
 {
     kelvor::Poll poll;
+    // Script values in the data slots become the texts every command reads.
+    TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {
         for (Command* command : *commands) {
             poll();

@@ -7,4 +7,7 @@ list(APPEND KERNEL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/commandtables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/persistent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/testcommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tavicommand.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/taviinput.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tavioutput.cpp
 )

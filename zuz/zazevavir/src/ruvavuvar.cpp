@@ -3,6 +3,8 @@
 
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/src/buildinfo.h"
+#include "kernel/src/tavicommand.h"
+#include "plugframe/include/commandlist.h"
 #include "plugframe/include/ident.h"
 
 #include <QtCore/QDir>
@@ -45,6 +47,9 @@ bool RuvavuVAR::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* o
     if (KernelFull::initialize(input, output))
         return true;
     try {
+        // The scripting runtime and its command, before the model exists.
+        if (kelvorxd::CommandList* commands = kelvorxd::CommandList::global_)
+            commands->add(new kelvorxd::TaviCommand());
         resetModel(true);
         processPersistantCommands();
         return false;

@@ -10,6 +10,8 @@
 #include "plugframe/include/commandlist.h"
 #include "plugframe/include/kernelsettings.h"
 #include "plugframe/include/parse.h"
+#include "tavi/include/globalruntime.h"
+#include "tavi/include/main.h"
 #include "werk/include/inputrecord.h"
 #include "zazevavir/src/ruvavuvar.h"
 
@@ -49,7 +51,8 @@ struct Seen {
 class Recorder : public kelvorxd::Command {
 public:
     explicit Recorder(Seen* seen) : seen_(seen) {}
-    IString getName() const override { return IString("Recorder"); }
+    // Sorts before the engine's own command objects (the tavi command takes definitions).
+    IString getName() const override { return IString("000Recorder"); }
     ProcessCode processCommand(kelvorxd::Parse& parse) override
     {
         uint32_t index = 0;
@@ -153,13 +156,14 @@ TEST_F(LoopTest, DefinitionsAndContinuedCommandsReachTheCommandWhole)
     EXPECT_EQ(run({"define sum a b", "  command", "    end ; not the end", "  endcommand",
                    "  x = 1 + &", "end", "  return a + b", "end ; the end", "record next &",
                    "  line", "tavi operator plus(a, b)", "end"}),
-              QStringLiteral("Unrecognized keyword \"tavi\".\n    While processing line 11 of "
-                             "source test.dat."));
+              QString());
     EXPECT_EQ(seen_.commands,
               (QStringList{"define sum a b|command|end ; not the end|endcommand|x = 1 + &|end|"
                            "return a + b|end ; the end",
                            "record next &|line"}));
-    // "tavi operator" opens one too: no command takes it, and the error names its first line.
+    // "tavi operator" opens one too: the recorder leaves it to the tavi command, which defines
+    // it.
+    EXPECT_NE(tavi::Main::global_->globalRuntime()->findSymbol("plus"), nullptr);
 
     // At the end of the input a command still open runs as it stands.
     seen_.commands.clear();

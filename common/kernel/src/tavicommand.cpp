@@ -1,0 +1,210 @@
+// TaviCommand: script definitions, inline script lines and script values in command lines.
+#include "kernel/src/tavicommand.h"
+
+#include "base/src/baseexception.h"
+#include "kernel/src/buildinfo.h"
+#include "kernel/src/taviinput.h"
+#include "kernel/src/tavioutput.h"
+#include "plugframe/include/parse.h"
+#include "tavi/include/main.h"
+#include "tavi/lang/helpers.h"
+#include "tavi/lang/language.h"
+#include "tavi/lang/vm.h"
+#include "tavi/src/functioninfo.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <utility>
+#include <vector>
+
+namespace kelvorxd {
+
+namespace {
+
+using Mark = std::unique_ptr<kelvor::IParse::IMark>;
+
+bool isInlineToken(const IString& token)
+{
+    return token.size() > 1 && token.front() == '@';
+}
+
+bool isBracketToken(const IString& token)
+{
+    return token.size() >= 2 && token.front() == '[' && token.back() == ']';
+}
+
+bool opensDefinition(const Parse& parse)
+{
+    return parse.getType() == ParseTavi::type_ &&
+           static_cast<const ParseTavi&>(parse).opensDefinition();
+}
+
+// The text of a value as a command reads it: texts are quoted when they need it.
+QString valueText(const tavi::Parameter& value)
+{
+    if (value.type() == tavi::ParameterType::String)
+        return toQString(Parse::convertToDelimited(value.toString()));
+    return toQString(value.toString());
+}
+
+void print(Parse& parse, const IString& text)
+{
+    if (text.empty())
+        return;
+    parse << toQString(text) << "\n";
+    parse.flush();
+}
+
+void skipRest(const Parse& parse)
+{
+    while (parse.isToken())
+        parse.increment();
+}
+
+// The definition of the command's block: its name and arguments from the header tokens
+// ("define NAME A B", "tavi define NAME A B", "tavi operator NAME(A, B)"), its source from the
+// gathered lines.
+void define(Parse& parse)
+{
+    tavi::FunctionInfo info;
+    Mark mark(parse.createMark(0));
+    const QString first = QString(parse.getToken(mark.get())).toLower();
+    parse.increment(mark.get());
+    if (first == QLatin1String("tavi")) {
+        uint32_t index = 0;
+        if (parse.isKeyword(ParseTavi::taviKeywords, &index, mark.get()) == kelvor::IParse::rcOK)
+            info.operator_ = index == 12;
+    }
+    QString header;
+    while (parse.isToken(mark.get())) {
+        header += QString(parse.getToken(mark.get())) + QLatin1Char(' ');
+        parse.increment(mark.get());
+    }
+    static const QRegularExpression separators(QStringLiteral("[\\s,()]+"));
+    const QStringList words = header.split(separators, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        parse.checkError(kelvor::IParse::rcMiss, mark.get());
+    info.name_ = words.front().toStdString();
+    for (int i = 1; i < words.size(); ++i)
+        info.arguments_.push_back(words[i].toStdString());
+    const QList<kelvor::InputLine>& lines = parse.getOriginalInput();
+    info.source_.assign(lines.begin(), lines.end());
+    skipRest(parse);
+    tavi::lang::define(info);
+}
+
+} // namespace
+
+class TaviCommand::Host : public tavi::vm::Host {
+public:
+    Host(TaviInput& input, TaviOutput& output) : input_(input), output_(output) {}
+    void poll() override { input_.poll(); }
+    IString sendCommand(const std::vector<kelvor::InputLine>& lines) override
+    {
+        return output_.sendCommand(lines);
+    }
+    IString getInput(const IString& prompt) override { return input_.getInput(prompt); }
+
+private:
+    TaviInput& input_;
+    TaviOutput& output_;
+};
+
+TaviCommand::TaviCommand()
+    : input_(std::make_unique<TaviInput>()), output_(std::make_unique<TaviOutput>()),
+      host_(std::make_unique<Host>(*input_, *output_))
+{
+    if (!tavi::Main::global_) {
+        main_ = std::make_unique<tavi::Main>();
+        main_->initialize(nullptr, nullptr, buildinfo::engineName);
+        tavi::Main::global_ = main_.get();
+    }
+    tavi::vm::setHost(host_.get());
+}
+
+TaviCommand::~TaviCommand()
+{
+    tavi::vm::setHost(nullptr);
+    if (main_ && tavi::Main::global_ == main_.get())
+        tavi::Main::global_ = nullptr;
+}
+
+Command::ProcessCode TaviCommand::processCommand(Parse& parse)
+{
+    if (!tavi::Main::global_ || !parse.isToken())
+        return pcBad;
+    if (opensDefinition(parse)) {
+        define(parse);
+        return pcOK;
+    }
+    const IString first = parse.getToken();
+    if (isInlineToken(first)) {
+        // The code starts after the '@' (columns from 1).
+        const QList<kelvor::InputLine>& lines = parse.getOriginalInput();
+        const int line = parse.getLineNumber();
+        const int from = parse.getTokenExtent().x();
+        int column = from + 2;
+        if (line >= 0 && line < lines.size())
+            column = int(lines[line].text_.indexOf(QLatin1Char('@'), from)) + 2;
+        const IString code = tavi::getCodeFromTAVIPrefix(parse);
+        print(parse, tavi::taviInlineCommand(code, lines, column));
+        return pcOK;
+    }
+    if (isBracketToken(first)) {
+        const int column = parse.getTokenExtent().x() + 2;
+        const IString code(first.substr(1, first.size() - 2));
+        parse.increment();
+        print(parse, tavi::taviInlineCommand(code, parse.getOriginalInput(), column));
+        return pcOK;
+    }
+    return pcBad;
+}
+
+void TaviCommand::substitute(Parse& parse)
+{
+    const int count = parse.getNumberOfTokens();
+    if (!tavi::Main::global_ || count < 2 || opensDefinition(parse))
+        return;
+    {
+        Mark mark(parse.createMark(0));
+        const IString first = parse.getToken(mark.get());
+        if (isInlineToken(first) || isBracketToken(first) ||
+            QString(first).compare(QLatin1String("tavi"), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    struct Replacement {
+        int line;
+        int first;
+        int last;
+        QString text;
+    };
+    std::vector<Replacement> replacements;
+    for (int i = 1; i < count; ++i) {
+        Mark mark(parse.createMark(i));
+        const IString token = parse.getToken(mark.get());
+        if (!isInlineToken(token) && !isBracketToken(token))
+            continue;
+        const int line = parse.getLineNumber(mark.get());
+        const IVect2 extent = parse.getTokenExtent(mark.get());
+        tavi::Parameter value;
+        if (tavi::isTaviSubstitution(parse, &value, mark.get()) != kelvor::IParse::rcOK)
+            continue;
+        replacements.push_back({line, extent.x(), extent.y(), valueText(value)});
+    }
+    if (replacements.empty())
+        return;
+    QList<kelvor::InputLine> lines = parse.getOriginalInput();
+    // Last first, so that the columns of the earlier tokens stay right.
+    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
+        if (it->line < 0 || it->line >= lines.size())
+            continue;
+        QString& text = lines[it->line].text_;
+        if (it->first < 0 || it->last < it->first || it->last >= text.size())
+            continue;
+        text.replace(it->first, it->last - it->first + 1, it->text);
+    }
+    parse.clear();
+    parse.addAllTokens(lines);
+}
+
+} // namespace kelvorxd

@@ -1,0 +1,44 @@
+// TaviCommand: the engine's side of the scripting language. It creates the scripting runtime
+// (tavi::Main) with its bridges to the engine's input and output, defines functions from
+// "define ... end" blocks (also "tavi define" and "tavi operator"), runs inline lines ("@..."
+// statements and "[expr]" lines, which print their non-empty value) and replaces script values
+// ("@NAME", "[EXPR]") in the data slots of every other command before it runs.
+#pragma once
+
+#include "module/src/command.h"
+
+#include <memory>
+
+namespace tavi {
+class Main;
+}
+
+namespace kelvorxd {
+
+class Parse;
+class TaviInput;
+class TaviOutput;
+
+class TaviCommand : public Command {
+public:
+    // Creates the runtime (when the process has none yet) and installs the bridges.
+    TaviCommand();
+    ~TaviCommand() override;
+
+    IString getName() const override { return "030Tavi"; }
+    ProcessCode processCommand(Parse& parse) override;
+
+    // Replaces every token after the first that is a script value ("@NAME" or "[EXPR]") by the
+    // text of its value, so that any command reads it as typed. Does nothing for definitions
+    // and inline lines, or when there is no runtime. Errors of the values raise Exception.
+    static void substitute(Parse& parse);
+
+private:
+    class Host;
+    std::unique_ptr<TaviInput> input_;
+    std::unique_ptr<TaviOutput> output_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<tavi::Main> main_; // null when another runtime existed already
+};
+
+} // namespace kelvorxd

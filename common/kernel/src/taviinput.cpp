@@ -1,0 +1,28 @@
+// TaviInput: interrupt polls and input lines for scripts, through the kernel input.
+#include "kernel/src/taviinput.h"
+
+#include "base/src/baseexception.h"
+#include "kernel/interface/ikernelinput.h"
+#include "werk/include/kernelinput.h"
+
+namespace kelvorxd {
+
+void TaviInput::poll()
+{
+    if (kelvor::KernelInput* input = kelvor::KernelInput::global_)
+        input->interruptCheck();
+}
+
+IString TaviInput::getInput(const IString& prompt)
+{
+    kelvor::KernelInput* kernel = kelvor::KernelInput::global_;
+    kelvor::IKernelInput* input = kernel ? kernel->getIKernelInput() : nullptr;
+    if (!input)
+        throw Exception("There is no input for scripts.");
+    kelvor::InputContext context;
+    context.prompt_ = toQString(prompt);
+    context.wait_ = true;
+    return IString(input->getInput(context).text_);
+}
+
+} // namespace kelvorxd
