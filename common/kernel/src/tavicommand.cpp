@@ -163,7 +163,17 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
 void TaviCommand::substitute(Parse& parse)
 {
     const int count = parse.getNumberOfTokens();
-    if (!tavi::Main::global_ || count < 2 || opensDefinition(parse))
+    if (!tavi::Main::global_ || count < 2)
+        return;
+    // Most lines hold no script value: a scan of their text is all they cost.
+    bool candidate = false;
+    for (const kelvor::InputLine& line : parse.getOriginalInput()) {
+        if (line.text_.contains(QLatin1Char('@')) || line.text_.contains(QLatin1Char('['))) {
+            candidate = true;
+            break;
+        }
+    }
+    if (!candidate || opensDefinition(parse))
         return;
     {
         Mark mark(parse.createMark(0));

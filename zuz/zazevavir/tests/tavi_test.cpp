@@ -61,10 +61,12 @@ TEST(TaviInLoop, AnEndlessLoopIsStoppedByAnInterruptAndTheNextCommandRuns)
                                       QString(), false),
               QString());
     input.armed = true;
-    const QString result = engine->processCommands(lines({"[spin()]", "[1 + 1]"}), QString(), false);
+    const QString result =
+        engine->processCommands(lines({"[spin()]", "[1 + 1]"}), QString(), false);
     EXPECT_TRUE(result.startsWith(QStringLiteral("Processing interrupted by the user.")))
         << result.toStdString();
-    EXPECT_TRUE(result.contains(QStringLiteral("line 1 of source spin.dat"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("line 1 of source spin.dat")))
+        << result.toStdString();
     EXPECT_TRUE(kelvorxd::Settings::instance()->getUnrepeatable());
     const tavi::Symbol* count = tavi::Main::global_->globalRuntime()->findSymbol("count");
     ASSERT_NE(count, nullptr);
