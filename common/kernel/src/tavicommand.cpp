@@ -6,7 +6,9 @@
 #include "kernel/src/taviinput.h"
 #include "kernel/src/tavioutput.h"
 #include "plugframe/include/parse.h"
+#include "tavi/include/globalruntime.h"
 #include "tavi/include/main.h"
+#include "tavi/include/symbolthing.h"
 #include "tavi/lang/helpers.h"
 #include "tavi/lang/language.h"
 #include "tavi/lang/vm.h"
@@ -119,6 +121,8 @@ TaviCommand::TaviCommand()
         main_->initialize(nullptr, nullptr, buildinfo::engineName);
         tavi::Main::global_ = main_.get();
     }
+    // The symbols as model objects (one container for the runtime).
+    SymbolContainer::install(*tavi::Main::global_->globalRuntime());
     tavi::vm::setHost(host_.get());
 }
 

@@ -56,6 +56,9 @@ TEST(TaviInLoop, AnEndlessLoopIsStoppedByAnInterruptAndTheNextCommandRuns)
     enginetest::FakeOutput output;
     Engine engine(new RuvavuVAR());
     ASSERT_FALSE(engine->initialize(&input, &output)) << output.seen.join('\n').toStdString();
+    // Start-up made the runtime, with its symbols as model objects.
+    ASSERT_NE(tavi::Main::global_, nullptr);
+    EXPECT_NE(tavi::Main::global_->globalRuntime()->getSymbolContainer(), nullptr);
     ASSERT_EQ(engine->processCommands(lines({"@count = 0", "define spin", "  loop while true",
                                              "    count += 1", "  endloop", "end"}),
                                       QString(), false),
