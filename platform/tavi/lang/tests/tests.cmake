@@ -4,6 +4,7 @@ kelvor_test(NAME tavi_lang_test
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/testsupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/language_test.cpp
     LINK tavi
     LABELS sanitize
 )

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const QString& l : lines.mid(0, 8)) {
         try {
-            const auto p = tavi::compiler::compileInline(IString(l), {info.source_.front()}, 1, g,
-                                                        false);
+            const auto p =
+                tavi::compiler::compileInline(IString(l), {info.source_.front()}, 1, g, false);
             (void)tavi::code::listing(*p);
         } catch (const Exception&) {
         }
