@@ -632,8 +632,33 @@ void appendText(Parameter& s, const Parameter& b)
         text.append(v.toString());
 }
 
+namespace {
+
+// Values nested deeper than this (lists in lists ...) are not compared, so that no value can
+// exhaust the C++ stack.
+constexpr int maxCompareDepth = 10000;
+thread_local int compareDepth = 0;
+
+struct CompareDepth {
+    CompareDepth()
+    {
+        if (++compareDepth > maxCompareDepth) {
+            compareDepth = 0;
+            throw Exception("The values are nested too deeply to compare.");
+        }
+    }
+    ~CompareDepth()
+    {
+        if (compareDepth > 0)
+            --compareDepth;
+    }
+};
+
+} // namespace
+
 bool equal(const Parameter& aa, const Parameter& bb)
 {
+    const CompareDepth depth;
     const Parameter& a = deref(aa);
     const Parameter& b = deref(bb);
     if (a.is(T::Int) && b.is(T::Int))

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <limits>
+#include <new>
 #include <typeinfo>
 
 namespace tavi::vm {
@@ -906,6 +907,11 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
         unwind(st, depth0, top);
         e.addPlaces(more, n);
         throw;
+    } catch (const std::bad_alloc&) {
+        int n = 0;
+        const IString text = IString("Out of memory.") + places(st, depth0, 0, &n);
+        unwind(st, depth0, top);
+        throw ScriptError(text, n);
     } catch (const std::exception& e) {
         int n = 0;
         const IString text = IString(e.what()) + places(st, depth0, 0, &n);
