@@ -98,6 +98,10 @@ kelvor::InputLine Input::getInput(const kelvor::InputContext& context)
 
 void Input::poll(bool, bool)
 {
+    if (answers_.interruptAtPoll > 0 && --answers_.interruptAtPoll == 0) {
+        interrupted_ = true;
+        printer_.line(QStringLiteral("[host] interrupt"));
+    }
     if (!kernel_ || answers_.queued.empty())
         return;
     const kelvor::InputLine line = answers_.queued.front();

@@ -42,6 +42,7 @@ struct Answers {
     std::deque<uint32_t> prompts; // chosen options, from 1
     std::deque<int> keys;
     std::deque<kelvor::InputLine> queued; // handed to the engine at its next poll
+    int interruptAtPoll = 0; // when > 0, the user interrupts at the engine's poll of this number
 };
 
 class Output : public kelvor::IKernelOutput, public kelvor::ITextOutput {
@@ -105,7 +106,10 @@ public:
     // Hands the queued commands to the engine, as the program does with lines typed while a
     // command runs.
     void poll(bool, bool) override;
-    bool hasBeenInterrupted() override { return false; }
+    // True from the poll that delivered a scripted interrupt until the command ends, as the
+    // program answers while its interrupt flag is up.
+    bool hasBeenInterrupted() override { return interrupted_; }
+    void endCommand() { interrupted_ = false; }
     bool hasBeenSafeInterrupted() override { return false; }
     kelvor::IGUIInput* getIGUIInput() override { return this; }
 
@@ -123,6 +127,7 @@ private:
     Printer& printer_;
     Answers& answers_;
     bool autoTest_;
+    bool interrupted_ = false;
     uint32_t typed_ = 0;
     kelvor::IKernel* kernel_ = nullptr;
 };

@@ -12,6 +12,8 @@
 //   #> prompt N      the option chosen at a prompt, from 1
 //   #> key C         a single key
 //   #> queue TEXT    a command typed while the engine works: handed to it at its next poll
+//   #> interrupt N   the user interrupts at the engine's N-th poll from now (default 1); the
+//                    interrupt stays up until that command ends
 //   #> file NAME     runs the data file NAME (relative to the working folder) as one input item,
 //                    as the program's editor runs a file
 // --strip-cwd removes the host's working folder (and the separator after it) from everything
@@ -107,6 +109,14 @@ bool queueAnswer(const QString& directive, uint32_t number, enginehost::Answers&
     }
     if (word == QLatin1String("line")) {
         answers.lines.push_back(rest);
+        return true;
+    }
+    if (word == QLatin1String("interrupt")) {
+        bool ok = true;
+        const int n = rest.trimmed().isEmpty() ? 1 : rest.trimmed().toInt(&ok);
+        if (!ok || n < 1)
+            return false;
+        answers.interruptAtPoll = n;
         return true;
     }
     if (word == QLatin1String("prompt")) {
@@ -246,6 +256,7 @@ int main(int argc, char** argv)
             printer.line(QStringLiteral("*** [host] uncaught: ") + QString::fromUtf8(e.what()));
             status = 1;
         }
+        input.endCommand();
         command.clear();
     }
     kernel->disconnectFromInterface();
