@@ -1,6 +1,6 @@
 // poly::vector against a vector of owning pointers: filling a prototype set of mixed classes,
 // inserting at the front, replacing in the middle, and a virtual call over every element.
-#include "matlaw/include/constitutivemodel.h"
+#include "models/src/constitutivemodel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,19 @@ public:
     Probe() : ConstitutiveModel(0) {}
     Probe(const Probe&) : ConstitutiveModel(0) {}
     virtual double value() const = 0;
-    virtual std::unique_ptr<Probe> clone() const = 0;
+    virtual std::unique_ptr<Probe> cloneOwned() const = 0;
+
+    // The rest of the model interface, which the benchmark does not use.
+    std::string getName() const override { return "probe"; }
+    std::string getFullName() const override { return "Probe"; }
+    models::uint32 getMinorVersion() const override { return models::minorVersion; }
+    std::string getProperties() const override { return {}; }
+    std::string getStates() const override { return {}; }
+    base::Property getProperty(models::uint32) const override { return 0.0; }
+    double getConfinedModulus() const override { return 0.0; }
+    double getShearModulus() const override { return 0.0; }
+    double getBulkModulus() const override { return 0.0; }
+    void copy(const ConstitutiveModel* source) override { ConstitutiveModel::copy(source); }
 };
 
 template <std::size_t N> class Model final : public Probe {
@@ -23,7 +35,8 @@ public:
     Model(const Model& other) : Probe(other) { copy(&other); }
     void addToStorage(models::ModelVector* v, int index) override { v->addToStorage(*this, index); }
     double value() const override { return static_cast<double>(N) + data_[0]; }
-    std::unique_ptr<Probe> clone() const override { return std::make_unique<Model>(*this); }
+    Model* clone() const override { return new Model(); }
+    std::unique_ptr<Probe> cloneOwned() const override { return std::make_unique<Model>(*this); }
 
 private:
     double data_[(N - sizeof(Probe)) / sizeof(double)] = {};
@@ -55,16 +68,16 @@ void fill(std::vector<std::unique_ptr<Probe>>& v)
     for (int i = 0; i < 26; ++i) {
         switch (i % 4) {
         case 0:
-            v.push_back(Model<104>().clone());
+            v.push_back(Model<104>().cloneOwned());
             break;
         case 1:
-            v.push_back(Model<136>().clone());
+            v.push_back(Model<136>().cloneOwned());
             break;
         case 2:
-            v.push_back(Model<384>().clone());
+            v.push_back(Model<384>().cloneOwned());
             break;
         default:
-            v.push_back(Model<640>().clone());
+            v.push_back(Model<640>().cloneOwned());
             break;
         }
     }
