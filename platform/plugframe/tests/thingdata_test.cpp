@@ -17,6 +17,8 @@
 #include "shared/src/archivetraits.h"
 #include "shared/src/stream.h"
 
+#include "werk/tests/restoreprotocol.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -115,27 +117,7 @@ template <typename T>
 StringList restoreTop(const std::string& bytes, T& object,
                       const std::function<void()>& beforeRemap = nullptr)
 {
-    Thing::clearAllHandles();
-    Thing::setMapped(false);
-    struct Remapped {
-        ~Remapped() { Thing::setMapped(true); }
-    } remapped;
-    shared::StreamBuffer buffer(bytes);
-    Archive2 a(buffer, Archive2::State::Restore, Archive2::Text, Archive2::Save);
-    a.init();
-    if (a.restoreLabel() != Label("Top").encode_)
-        throw Exception("the archive does not start with Top");
-    a.restoreObj(object);
-    a.cleanup();
-    if (beforeRemap)
-        beforeRemap();
-    a.setState(Archive2::State::Remap);
-    a.setTarget(static_cast<shared::Stream*>(nullptr));
-    a.setRemapWarning(true);
-    a.init();
-    a.remapObj(object);
-    a.cleanup();
-    return a.warnings();
+    return kelvor::test::restoreWithRemap(bytes, "Top", object, beforeRemap);
 }
 
 TEST(ThingDataTest, ANewObjectHasNothingAndAnswersItsTypeCodes)

@@ -8,6 +8,8 @@
 #include "utility/src/flexcontainer.h"
 #include "utility/src/thing.h"
 
+#include "werk/tests/restoreprotocol.h"
+
 #include "shared/src/archive.h"
 #include "shared/src/stream.h"
 
@@ -153,26 +155,7 @@ template <typename T>
 void restoreObject(const std::string& bytes, T& object,
                    const std::function<void()>& beforeRemap = nullptr)
 {
-    Thing::clearAllHandles();
-    Thing::setMapped(false);
-    struct Remapped {
-        ~Remapped() { Thing::setMapped(true); }
-    } remapped;
-    shared::StreamBuffer buffer(bytes);
-    Archive2 a(buffer, Archive2::State::Restore, Archive2::Text, Archive2::Save);
-    a.init();
-    if (a.restoreLabel() != Label("List").encode_)
-        throw Exception("the archive does not start with List");
-    a.restoreObj(object);
-    a.cleanup();
-    if (beforeRemap)
-        beforeRemap();
-    a.setState(Archive2::State::Remap);
-    a.setTarget(static_cast<shared::Stream*>(nullptr));
-    a.setRemapWarning(true);
-    a.init();
-    a.remapObj(object);
-    a.cleanup();
+    restoreWithRemap(bytes, "List", object, beforeRemap);
 }
 
 } // namespace kelvor::test
