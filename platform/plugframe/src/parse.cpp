@@ -64,8 +64,7 @@ std::string withArticle(const char* noun)
     return std::string(vowel ? "an " : "a ") + noun;
 }
 
-template <typename T>
-std::string boundsText(T min, T max)
+template <typename T> std::string boundsText(T min, T max)
 {
     const bool lower = min > std::numeric_limits<T>::lowest();
     const bool upper = max < std::numeric_limits<T>::max();
@@ -543,6 +542,21 @@ kelvor::IParse::RetCode Parse::readInteger(IMark* mark, Kind kind, T min, T max,
     return rcOK;
 }
 
+namespace {
+
+// A to... reader: the is... reader's value, or its error raised through checkError.
+template <typename T, typename Read>
+T readOrRaise(const Parse& parse, Parse::IMark* mark, Read read)
+{
+    T v{};
+    const kelvor::IParse::RetCode rc = read(&v);
+    if (rc != kelvor::IParse::rcOK)
+        parse.checkError(rc, mark);
+    return v;
+}
+
+} // namespace
+
 kelvor::IParse::RetCode Parse::isInt(int* value, IMark* mark, int min, int max) const
 {
     return readInteger<int>(mark, Kind::Int, min, max, value);
@@ -550,11 +564,7 @@ kelvor::IParse::RetCode Parse::isInt(int* value, IMark* mark, int min, int max) 
 
 int Parse::toInt(IMark* mark, int min, int max) const
 {
-    int v = 0;
-    const RetCode rc = isInt(&v, mark, min, max);
-    if (rc != rcOK)
-        checkError(rc, mark);
-    return v;
+    return readOrRaise<int>(*this, mark, [&](auto* v) { return isInt(v, mark, min, max); });
 }
 
 kelvor::IParse::RetCode Parse::isUInt(uint32_t* value, IMark* mark, uint32_t min,
@@ -565,11 +575,7 @@ kelvor::IParse::RetCode Parse::isUInt(uint32_t* value, IMark* mark, uint32_t min
 
 uint32_t Parse::toUInt(IMark* mark, uint32_t min, uint32_t max) const
 {
-    uint32_t v = 0;
-    const RetCode rc = isUInt(&v, mark, min, max);
-    if (rc != rcOK)
-        checkError(rc, mark);
-    return v;
+    return readOrRaise<uint32_t>(*this, mark, [&](auto* v) { return isUInt(v, mark, min, max); });
 }
 
 kelvor::IParse::RetCode Parse::isLong(int64_t* value, IMark* mark, int64_t min, int64_t max) const
@@ -579,11 +585,7 @@ kelvor::IParse::RetCode Parse::isLong(int64_t* value, IMark* mark, int64_t min, 
 
 int64_t Parse::toLong(IMark* mark, int64_t min, int64_t max) const
 {
-    int64_t v = 0;
-    const RetCode rc = isLong(&v, mark, min, max);
-    if (rc != rcOK)
-        checkError(rc, mark);
-    return v;
+    return readOrRaise<int64_t>(*this, mark, [&](auto* v) { return isLong(v, mark, min, max); });
 }
 
 kelvor::IParse::RetCode Parse::isULong(uint64_t* value, IMark* mark, uint64_t min,
@@ -594,11 +596,7 @@ kelvor::IParse::RetCode Parse::isULong(uint64_t* value, IMark* mark, uint64_t mi
 
 uint64_t Parse::toULong(IMark* mark, uint64_t min, uint64_t max) const
 {
-    uint64_t v = 0;
-    const RetCode rc = isULong(&v, mark, min, max);
-    if (rc != rcOK)
-        checkError(rc, mark);
-    return v;
+    return readOrRaise<uint64_t>(*this, mark, [&](auto* v) { return isULong(v, mark, min, max); });
 }
 
 kelvor::IParse::RetCode Parse::isDouble(double* value, IMark* mark, double min, double max) const
@@ -628,11 +626,7 @@ kelvor::IParse::RetCode Parse::isDouble(double* value, IMark* mark, double min, 
 
 double Parse::toDouble(IMark* mark, double min, double max) const
 {
-    double v = 0;
-    const RetCode rc = isDouble(&v, mark, min, max);
-    if (rc != rcOK)
-        checkError(rc, mark);
-    return v;
+    return readOrRaise<double>(*this, mark, [&](auto* v) { return isDouble(v, mark, min, max); });
 }
 
 bool Parse::isNumber(IMark* mark) const
