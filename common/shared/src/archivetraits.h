@@ -69,20 +69,9 @@ struct TraitsArray {
 // A set (QSet, std::set): an array of its elements in the set's iteration order; restoring
 // empties the set and inserts each element (a repeated one once).
 template <typename C>
-struct Traits {
+struct Traits : TraitsArray<C> {
     using E = typename C::value_type;
-    static constexpr bool isContainer = true;
-    static constexpr Archive2::Type type() { return detail::itemType<E>(); }
 
-    static void save(Archive2& a, const C& c)
-    {
-        Archive2::ArraySave array(a, uint64_t(c.size()), type(), Archive2::Auto);
-        for (const E& e : c) {
-            a.addDivider();
-            detail::TraitsOf<E>::save(a, e);
-            a.addCount();
-        }
-    }
     static bool restore(Archive2& a, C& c)
     {
         c.clear();
@@ -94,7 +83,6 @@ struct Traits {
         }
         return true;
     }
-    static void remap(Archive2&, C&) {}
 };
 
 namespace detail {
