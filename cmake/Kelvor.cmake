@@ -1,27 +1,50 @@
-# One call makes a library, a program or a test.
+# One call makes a library, a program or a test. Every library lives in one folder (its home):
+# the folder of the CMakeLists.txt that declares it holds its sources, its headers and its tests.
 #
-#   kelvor_library(NAME n [DIM] [STATIC|INTERFACE] SOURCES ... [HEADERS_IN dir...]
-#                  [PUBLIC ...] [PRIVATE ...] [DEFINES ...])
+#   kelvor_library(NAME n RANK r [DIM] [STATIC|INTERFACE|OBJECT] [HIDDEN] [AUTOMOC]
+#                  [SOURCES ...] [HEADERS ...] [DIM_HEADERS ...] [PUBLIC ...] [PRIVATE ...]
+#                  [DEFINES ...])
+#   kelvor_dim_target(NAME n DIMENSION 3|2 (RANK r | PART_OF library) [SHARED|EXECUTABLE]
+#                     [HIDDEN] SOURCES ... [PUBLIC ...] [PRIVATE ...] [DEFINES ...])
 #   kelvor_program(NAME n [DIM] SOURCES ... [LINK ...])
 #
 # DIM makes one target per built dimension, named n3d and n2d, compiled with KELVOR_DIM set to
 # 3 or 2 and the namespace kelvorxd mapped to kelvor3d or kelvor2d. In every list of linked
 # targets "@D@" stands for the dimension suffix of the target being made ("3d" or "2d"), so a
-# dimension-specific target links its own build of another one: "plugframe@D@".
+# dimension-specific target links its own build of another one: "plugframe@D@"; "@KEY@" stands
+# for the engine key of that dimension (the engine library's name).
+#
+# HEADERS lists every header the library owns (paths relative to its folder). A header has one
+# owner; kelvor_finish() refuses a header that no library or two libraries own, and compiles
+# each owned header alone against only what its library links PUBLIC (the "headers_alone"
+# targets). DIM_HEADERS are headers of a dimension-free library that only code built per
+# dimension may include; they are checked once per dimension. RANK (E1, E2, ... for the engine side, G1 ... for the program side, T for test
+# support) orders the libraries: a library links only libraries of a lower rank, and nothing
+# ranked links a T library.
 #
 # Include paths are the repository's common/, platform/ and zuz/ folders, so headers are named
-# by their home: #include "base/src/istring.h", #include "mitte/include/file.h".
+# by their home: #include "base/src/istring.h", #include "shared/src/file.h". No folder name
+# occurs below two of them, so every include names exactly one file.
 
 set(KELVOR_ROOT ${CMAKE_SOURCE_DIR})
+set(KELVOR_INCLUDE_ROOTS ${KELVOR_ROOT}/common ${KELVOR_ROOT}/platform ${KELVOR_ROOT}/zuz)
+
+# The engine key of each dimension: the engine library's file name (lib + key + .so), the
+# identity's registry string and the settings application name of that build.
+set(KELVOR_ENGINE_KEY_3 axkh7b379)
+set(KELVOR_ENGINE_KEY_2 zorv2d900)
 
 function(_kelvor_dim_setup target dim)
-    target_compile_definitions(${target} PUBLIC KELVOR_DIM=${dim} kelvorxd=kelvor${dim}d)
+    target_compile_definitions(${target} PUBLIC KELVOR_DIM=${dim} kelvorxd=kelvor${dim}d
+        KELVOR_ENGINE_KEY="${KELVOR_ENGINE_KEY_${dim}}")
 endfunction()
 
 function(_kelvor_subst out suffix)
+    string(SUBSTRING "${suffix}" 0 1 dim)
     set(result)
     foreach(item IN LISTS ARGN)
         string(REPLACE "@D@" "${suffix}" item "${item}")
+        string(REPLACE "@KEY@" "${KELVOR_ENGINE_KEY_${dim}}" item "${item}")
         list(APPEND result ${item})
     endforeach()
     set(${out} ${result} PARENT_SCOPE)
@@ -29,108 +52,173 @@ endfunction()
 
 function(_kelvor_common target)
     target_compile_options(${target} PRIVATE ${KELVOR_WARNINGS})
-    target_include_directories(${target} PUBLIC
-        ${KELVOR_ROOT}/common ${KELVOR_ROOT}/platform ${KELVOR_ROOT}/zuz)
+    target_include_directories(${target} PUBLIC ${KELVOR_INCLUDE_ROOTS})
+endfunction()
+
+# Records a library for kelvor_finish(): its folder, rank, owned headers and links.
+function(_kelvor_record name rank dim)
+    cmake_parse_arguments(R "" "" "SOURCES;HEADERS;PUBLIC;PRIVATE" ${ARGN})
+    get_property(known GLOBAL PROPERTY KELVOR_LIBRARIES)
+    if(name IN_LIST known)
+        message(FATAL_ERROR "Library ${name} is declared twice.")
+    endif()
+    if(NOT rank MATCHES "^(E[0-9]+|G[0-9]+|T)$")
+        message(FATAL_ERROR "Library ${name}: RANK must be E<n>, G<n> or T, not \"${rank}\".")
+    endif()
+    set(headers)
+    foreach(h IN LISTS R_HEADERS)
+        get_filename_component(h ${h} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT EXISTS ${h})
+            message(FATAL_ERROR "Library ${name}: header ${h} does not exist.")
+        endif()
+        list(APPEND headers ${h})
+    endforeach()
+    file(RELATIVE_PATH folder ${KELVOR_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY KELVOR_LIBRARIES ${name})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_FOLDER ${folder})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_RANK ${rank})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_DIM ${dim})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_HEADERS ${headers})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_SOURCES ${R_SOURCES})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_PUBLIC ${R_PUBLIC})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_PRIVATE ${R_PRIVATE})
 endfunction()
 
 function(_kelvor_make_library target kind)
-    cmake_parse_arguments(L "" "" "SOURCES;PUBLIC;PRIVATE;DEFINES" ${ARGN})
+    cmake_parse_arguments(L "HIDDEN;AUTOMOC" "" "SOURCES;HEADERS;PUBLIC;PRIVATE;DEFINES" ${ARGN})
     if(kind STREQUAL "INTERFACE")
-        add_library(${target} INTERFACE ${L_SOURCES})
-        target_include_directories(${target} INTERFACE
-            ${KELVOR_ROOT}/common ${KELVOR_ROOT}/platform ${KELVOR_ROOT}/zuz)
+        add_library(${target} INTERFACE ${L_HEADERS})
+        target_include_directories(${target} INTERFACE ${KELVOR_INCLUDE_ROOTS})
         target_link_libraries(${target} INTERFACE ${L_PUBLIC})
         if(L_DEFINES)
             target_compile_definitions(${target} INTERFACE ${L_DEFINES})
         endif()
         return()
     endif()
-    add_library(${target} ${kind} ${L_SOURCES})
+    add_library(${target} ${kind} ${L_SOURCES} ${L_HEADERS})
     _kelvor_common(${target})
     target_link_libraries(${target} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
     if(L_DEFINES)
         target_compile_definitions(${target} PRIVATE ${L_DEFINES})
     endif()
+    if(L_HIDDEN)
+        set_target_properties(${target} PROPERTIES
+            CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
+    if(L_AUTOMOC)
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    endif()
 endfunction()
 
 function(kelvor_library)
-    cmake_parse_arguments(K "DIM;STATIC;INTERFACE;AUTOMOC" "NAME" "SOURCES;PUBLIC;PRIVATE;DEFINES" ${ARGN})
+    cmake_parse_arguments(K "DIM;STATIC;INTERFACE;OBJECT;HIDDEN;AUTOMOC" "NAME;RANK"
+        "SOURCES;HEADERS;DIM_HEADERS;PUBLIC;PRIVATE;DEFINES" ${ARGN})
     set(kind SHARED)
-    if(K_STATIC)
-        set(kind STATIC)
-    elseif(K_INTERFACE)
-        set(kind INTERFACE)
-    endif()
-    if(K_DIM)
-        foreach(dim IN LISTS KELVOR_DIMS)
-            set(target ${K_NAME}${dim}d)
-            _kelvor_subst(pub ${dim}d ${K_PUBLIC})
-            _kelvor_subst(priv ${dim}d ${K_PRIVATE})
-            _kelvor_make_library(${target} ${kind} SOURCES ${K_SOURCES} PUBLIC ${pub}
-                PRIVATE ${priv} DEFINES ${K_DEFINES})
-            if(kind STREQUAL "INTERFACE")
-                target_compile_definitions(${target} INTERFACE KELVOR_DIM=${dim} kelvorxd=kelvor${dim}d)
-            else()
-                _kelvor_dim_setup(${target} ${dim})
-                if(K_AUTOMOC)
-                    set_target_properties(${target} PROPERTIES AUTOMOC ON)
-                endif()
-            endif()
-        endforeach()
-    else()
-        _kelvor_make_library(${K_NAME} ${kind} SOURCES ${K_SOURCES} PUBLIC ${K_PUBLIC}
-            PRIVATE ${K_PRIVATE} DEFINES ${K_DEFINES})
-        if(K_AUTOMOC AND NOT kind STREQUAL "INTERFACE")
-            set_target_properties(${K_NAME} PROPERTIES AUTOMOC ON)
+    foreach(k STATIC INTERFACE OBJECT)
+        if(K_${k})
+            set(kind ${k})
         endif()
+    endforeach()
+    set(flags)
+    foreach(f HIDDEN AUTOMOC)
+        if(K_${f})
+            list(APPEND flags ${f})
+        endif()
+    endforeach()
+    list(TRANSFORM K_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    set(dimheaders)
+    foreach(h IN LISTS K_DIM_HEADERS)
+        get_filename_component(h ${h} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND dimheaders ${h})
+    endforeach()
+    set(K_DIM_HEADERS ${dimheaders})
+    list(APPEND K_HEADERS ${K_DIM_HEADERS})
+    list(TRANSFORM K_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${K_NAME}_DIM_HEADERS ${K_DIM_HEADERS})
+    _kelvor_record(${K_NAME} "${K_RANK}" "${K_DIM}" SOURCES ${K_SOURCES} HEADERS ${K_HEADERS}
+        PUBLIC ${K_PUBLIC} PRIVATE ${K_PRIVATE})
+    if(K_RANK STREQUAL "T" AND NOT KELVOR_TESTS)
+        return() # test support is built with the tests only
     endif()
+    if(NOT K_DIM)
+        _kelvor_make_library(${K_NAME} ${kind} ${flags} SOURCES ${K_SOURCES}
+            HEADERS ${K_HEADERS} PUBLIC ${K_PUBLIC} PRIVATE ${K_PRIVATE} DEFINES ${K_DEFINES})
+        return()
+    endif()
+    foreach(dim IN LISTS KELVOR_DIMS)
+        set(target ${K_NAME}${dim}d)
+        _kelvor_subst(pub ${dim}d ${K_PUBLIC})
+        _kelvor_subst(priv ${dim}d ${K_PRIVATE})
+        _kelvor_make_library(${target} ${kind} ${flags} SOURCES ${K_SOURCES}
+            HEADERS ${K_HEADERS} PUBLIC ${pub} PRIVATE ${priv} DEFINES ${K_DEFINES})
+        if(kind STREQUAL "INTERFACE")
+            target_compile_definitions(${target} INTERFACE KELVOR_DIM=${dim}
+                kelvorxd=kelvor${dim}d KELVOR_ENGINE_KEY="${KELVOR_ENGINE_KEY_${dim}}")
+        else()
+            _kelvor_dim_setup(${target} ${dim})
+        endif()
+    endforeach()
 endfunction()
 
-# A target for one dimension with a name of its own (the engine libraries and the programs,
-# whose names differ between builds). DIMENSION is 3 or 2.
+# A target for one dimension with a name of its own (the engine libraries, whose names differ
+# between builds). DIMENSION is 3 or 2.
 function(kelvor_dim_target)
-    cmake_parse_arguments(K "SHARED;EXECUTABLE;AUTOMOC" "NAME;DIMENSION" "SOURCES;PUBLIC;PRIVATE;DEFINES" ${ARGN})
+    cmake_parse_arguments(K "SHARED;EXECUTABLE;HIDDEN" "NAME;DIMENSION;RANK;PART_OF"
+        "SOURCES;PUBLIC;PRIVATE;DEFINES" ${ARGN})
+    if(K_PART_OF)
+        # The deliverable of a library of the same folder (the engine library of a build is
+        # the product's objects plus the exports): listed with that library.
+        set_property(GLOBAL APPEND PROPERTY KELVOR_LIB_${K_PART_OF}_DELIVERS lib${K_NAME}.so)
+    else()
+        _kelvor_record(${K_NAME} "${K_RANK}" "" PUBLIC ${K_PUBLIC} PRIVATE ${K_PRIVATE})
+    endif()
     if(NOT K_DIMENSION IN_LIST KELVOR_DIMS)
         return()
     endif()
     _kelvor_subst(pub ${K_DIMENSION}d ${K_PUBLIC})
     _kelvor_subst(priv ${K_DIMENSION}d ${K_PRIVATE})
+    set(flags)
+    if(K_HIDDEN)
+        set(flags HIDDEN)
+    endif()
     if(K_EXECUTABLE)
         add_executable(${K_NAME} ${K_SOURCES})
         _kelvor_common(${K_NAME})
         target_link_libraries(${K_NAME} PRIVATE ${pub} ${priv})
     else()
-        _kelvor_make_library(${K_NAME} SHARED SOURCES ${K_SOURCES} PUBLIC ${pub} PRIVATE ${priv})
+        _kelvor_make_library(${K_NAME} SHARED ${flags} SOURCES ${K_SOURCES} PUBLIC ${pub}
+            PRIVATE ${priv})
     endif()
     if(K_DEFINES)
         target_compile_definitions(${K_NAME} PRIVATE ${K_DEFINES})
     endif()
     _kelvor_dim_setup(${K_NAME} ${K_DIMENSION})
-    if(K_AUTOMOC)
-        set_target_properties(${K_NAME} PROPERTIES AUTOMOC ON)
-    endif()
 endfunction()
 
 function(kelvor_program)
     cmake_parse_arguments(K "DIM;AUTOMOC" "NAME" "SOURCES;LINK" ${ARGN})
+    set(targets)
     if(K_DIM)
         foreach(dim IN LISTS KELVOR_DIMS)
             set(target ${K_NAME}${dim}d)
             _kelvor_subst(link ${dim}d ${K_LINK})
             add_executable(${target} ${K_SOURCES})
-            _kelvor_common(${target})
             _kelvor_dim_setup(${target} ${dim})
             target_link_libraries(${target} PRIVATE ${link})
-            if(K_AUTOMOC)
-                set_target_properties(${target} PROPERTIES AUTOMOC ON)
-            endif()
+            list(APPEND targets ${target})
         endforeach()
     else()
         add_executable(${K_NAME} ${K_SOURCES})
-        _kelvor_common(${K_NAME})
         target_link_libraries(${K_NAME} PRIVATE ${K_LINK})
-        if(K_AUTOMOC)
-            set_target_properties(${K_NAME} PROPERTIES AUTOMOC ON)
-        endif()
+        set(targets ${K_NAME})
     endif()
+    foreach(target IN LISTS targets)
+        _kelvor_common(${target})
+        if(K_AUTOMOC)
+            set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        endif()
+    endforeach()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Layering.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Registration.cmake)

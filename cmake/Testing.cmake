@@ -1,16 +1,27 @@
 # GoogleTest executables registered with ctest.
 #
-#   kelvor_test(NAME n [DIM] SOURCES ... [LINK ...] [LABELS ...] [ENV ...] [TIMEOUT s])
+#   kelvor_test(NAME n [DIM] SOURCES ... [LINK ...] [LABELS ...] [ENV ...] [TIMEOUT s]
+#               [DEFINES ...] [DEPENDS ...])
 #
 # Makes one executable per test (per dimension with DIM: n3d, n2d), linked with gtest_main, and
-# one ctest entry for it. The label "unit" is always added; "sanitize" marks tests that the
-# sanitizer builds (./test --sanitize) run.
-enable_testing()
-find_package(GTest REQUIRED)
+# one ctest entry for it. DEFINES are compile definitions of the test; DEPENDS are targets
+# that must be built before it runs (plug-ins it loads). The label "unit" is always added; "sanitize" marks tests that the
+# sanitizer builds (./test --sanitize) run. Without KELVOR_TESTS the test functions do nothing,
+# so that folders declare their tests unconditionally.
+if(KELVOR_TESTS)
+    enable_testing()
+    find_package(GTest REQUIRED)
+endif()
 
 function(_kelvor_test_one target)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
     add_executable(${target} ${T_SOURCES})
+    if(T_DEFINES)
+        target_compile_definitions(${target} PRIVATE ${T_DEFINES})
+    endif()
+    if(T_DEPENDS)
+        add_dependencies(${target} ${T_DEPENDS})
+    endif()
     _kelvor_common(${target})
     target_link_libraries(${target} PRIVATE ${T_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVOR_TEST_DIR})
@@ -27,6 +38,7 @@ endfunction()
 
 # The tests labelled "sanitize", so that a sanitizer build compiles only what they need.
 function(kelvor_finish_tests)
+    _kelvor_fuzz_configs()
     get_property(targets GLOBAL PROPERTY KELVOR_SANITIZE_TESTS)
     add_custom_target(kelvor_sanitize_tests)
     if(targets)
@@ -35,17 +47,98 @@ function(kelvor_finish_tests)
 endfunction()
 
 function(kelvor_test)
-    cmake_parse_arguments(K "DIM" "NAME;TIMEOUT" "SOURCES;LINK;LABELS;ENV" ${ARGN})
+    if(NOT KELVOR_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(K "DIM" "NAME;TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS"
+        ${ARGN})
     if(K_DIM)
         foreach(dim IN LISTS KELVOR_DIMS)
             set(target ${K_NAME}${dim}d)
             _kelvor_subst(link ${dim}d ${K_LINK})
+            _kelvor_subst(depends ${dim}d ${K_DEPENDS})
             _kelvor_test_one(${target} SOURCES ${K_SOURCES} LINK ${link} LABELS ${K_LABELS}
-                ENV ${K_ENV} TIMEOUT ${K_TIMEOUT})
+                ENV ${K_ENV} TIMEOUT ${K_TIMEOUT} DEFINES ${K_DEFINES} DEPENDS ${depends})
             _kelvor_dim_setup(${target} ${dim})
         endforeach()
     else()
         _kelvor_test_one(${K_NAME} SOURCES ${K_SOURCES} LINK ${K_LINK} LABELS ${K_LABELS}
-            ENV ${K_ENV} TIMEOUT ${K_TIMEOUT})
+            ENV ${K_ENV} TIMEOUT ${K_TIMEOUT} DEFINES ${K_DEFINES} DEPENDS ${K_DEPENDS})
     endif()
+endfunction()
+
+# A fuzz target, run by ctest for a bounded time (label "long"):
+#
+#   kelvor_fuzz(NAME n SOURCES ... [LIBRARIES ...] [EXCLUDE regex] CORPUS dir... [DICT file]
+#               [SECONDS s] [WORKERS n] [MAX_LEN n])
+#
+# The target's own sources and the sources of LIBRARIES (less those matching EXCLUDE) are built
+# with clang and libFuzzer in a project of their own (cmake/fuzz); the run starts from the
+# CORPUS folders. A crash, a sanitizer report, a leak or a timeout of one input fails the test.
+# Only in a build without KELVOR_SANITIZE and with clang present.
+find_program(KELVOR_CLANGXX NAMES clang++-14 clang++)
+function(kelvor_fuzz)
+    cmake_parse_arguments(F "" "NAME;DICT;SECONDS;WORKERS;MAX_LEN;EXCLUDE"
+        "SOURCES;LIBRARIES;CORPUS" ${ARGN})
+    if(NOT KELVOR_TESTS OR NOT KELVOR_CLANGXX OR NOT KELVOR_SANITIZE STREQUAL "")
+        return()
+    endif()
+    include(ExternalProject)
+    list(TRANSFORM F_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    list(TRANSFORM F_CORPUS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    set(dir ${CMAKE_BINARY_DIR}/fuzz/${F_NAME})
+    # The source list is written by kelvor_finish, once every library is known.
+    set_property(GLOBAL APPEND PROPERTY KELVOR_FUZZ_TARGETS ${F_NAME})
+    set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_SOURCES ${F_SOURCES})
+    set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_LIBRARIES ${F_LIBRARIES})
+    set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_EXCLUDE "${F_EXCLUDE}")
+    ExternalProject_Add(${F_NAME}_build
+        SOURCE_DIR ${KELVOR_ROOT}/cmake/fuzz
+        BINARY_DIR ${dir}
+        CMAKE_ARGS -DCMAKE_CXX_COMPILER=${KELVOR_CLANGXX} -DKELVOR_ROOT=${KELVOR_ROOT}
+                   -DFUZZ_CONFIG=${dir}-config.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND ""
+    )
+    if(NOT F_SECONDS)
+        set(F_SECONDS 30)
+    endif()
+    if(NOT F_WORKERS)
+        set(F_WORKERS 1)
+    endif()
+    set(options -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048
+        -artifact_prefix=${dir}/)
+    if(F_WORKERS GREATER 1)
+        list(APPEND options -fork=${F_WORKERS})
+    endif()
+    if(F_MAX_LEN)
+        list(APPEND options -max_len=${F_MAX_LEN})
+    endif()
+    if(F_DICT)
+        get_filename_component(dict ${F_DICT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND options -dict=${dict})
+    endif()
+    file(MAKE_DIRECTORY ${dir}/corpus)
+    add_test(NAME ${F_NAME}
+        COMMAND ${dir}/${F_NAME} ${options} ${dir}/corpus ${F_CORPUS}
+        WORKING_DIRECTORY ${dir})
+    set_tests_properties(${F_NAME} PROPERTIES LABELS "long" PROCESSORS ${F_WORKERS} TIMEOUT 180)
+endfunction()
+
+function(_kelvor_fuzz_configs)
+    get_property(targets GLOBAL PROPERTY KELVOR_FUZZ_TARGETS)
+    foreach(name IN LISTS targets)
+        get_property(sources GLOBAL PROPERTY KELVOR_FUZZ_${name}_SOURCES)
+        get_property(libraries GLOBAL PROPERTY KELVOR_FUZZ_${name}_LIBRARIES)
+        get_property(exclude GLOBAL PROPERTY KELVOR_FUZZ_${name}_EXCLUDE)
+        foreach(lib IN LISTS libraries)
+            get_property(s GLOBAL PROPERTY KELVOR_LIB_${lib}_SOURCES)
+            if(exclude)
+                list(FILTER s EXCLUDE REGEX "${exclude}")
+            endif()
+            list(APPEND sources ${s})
+        endforeach()
+        file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}-config.cmake
+            CONTENT "set(FUZZ_NAME ${name})\nset(FUZZ_SOURCES \"${sources}\")\n")
+    endforeach()
 endfunction()

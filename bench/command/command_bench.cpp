@@ -3,9 +3,9 @@
 // the kernel's tables, run). Items per second are lines per second.
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/interface/ikerneloutput.h"
-#include "mitte/include/testsettings.h"
-#include "plugframe/include/inputitem.h"
-#include "plugframe/include/kernelsettings.h"
+#include "shared/tests/testsettings.h"
+#include "module/src/inputitem.h"
+#include "module/src/kernelsettings.h"
 #include "utility/interface/itextoutput.h"
 #include "zazevavir/src/ruvavuvar.h"
 

@@ -4,7 +4,7 @@
 #include "utility/src/poll.h"
 #include "utility/src/streamcount.h"
 
-#include "werk/include/pollservice.h"
+#include "utility/src/pollservice.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 // Run: build-bench/bench/tavi_bench --benchmark_counters_tabular=true
 // The interpreters: $TAVI_BENCH_LUA (default /usr/bin/lua5.4), $TAVI_BENCH_PYTHON (default
 // /usr/bin/python3). A program whose interpreter is missing is skipped.
-#include "tavi/include/globalruntime.h"
-#include "tavi/include/main.h"
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/main.h"
 #include "tavi/lang/language.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Costs of the scripting values on the paths compiled code takes most: copying values of the
 // common types, writing list elements (in place and copy on write), and one intrinsic call
 // through the library interface.
-#include "tavi/include/main.h"
+#include "tavi/src/main.h"
 #include "tavi/src/library.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,6 @@
 // each change.
 #pragma once
 
-// signal.h first: it must come before any Qt header.
 #include "shared/src/signal.h"
 
 #include <QtCore/QDateTime>

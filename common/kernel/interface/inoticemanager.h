@@ -3,7 +3,6 @@
 // since the last send to the views through `notification`.
 #pragma once
 
-// signal.h first: it must come before any Qt header.
 #include "shared/src/signal.h"
 
 #include <QtCore/QString>

@@ -3,7 +3,6 @@
 // a getter, a setter and a change signal, emitted by the setter when the value changes.
 #pragma once
 
-// signal.h first: it must come before any Qt header.
 #include "shared/src/signal.h"
 
 #include "shared/src/file.h"

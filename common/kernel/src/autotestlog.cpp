@@ -1,7 +1,7 @@
 // The log files of the automatic-test mode.
 #include "kernel/src/autotestlog.h"
 
-#include "mitte/include/system.h"
+#include "system/include/system.h"
 
 #include <QtCore/QFile>
 

@@ -4,10 +4,10 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikerneloutput.h"
-#include "plugframe/include/commandlist.h"
-#include "plugframe/include/inputstack.h"
-#include "plugframe/include/kernelsettings.h"
-#include "plugframe/include/parse.h"
+#include "module/src/commandlist.h"
+#include "module/src/inputstack.h"
+#include "module/src/kernelsettings.h"
+#include "module/src/parse.h"
 
 #include <array>
 #include <limits>

@@ -9,13 +9,12 @@
 // this build throw Exception saying so, rather than answering as if they had worked.
 #pragma once
 
-// ikernel.h first: the signal header must come before any Qt header.
 #include "kernel/interface/ikernel.h"
 
 #include "base/src/extent.h"
 #include "base/src/istring.h"
 #include "module/src/command.h"
-#include "plugframe/include/kernelbase.h"
+#include "module/src/kernelbase.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>

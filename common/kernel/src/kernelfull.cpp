@@ -3,11 +3,11 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/src/buildinfo.h"
-#include "plugframe/include/commandlist.h"
-#include "plugframe/include/ident.h"
-#include "plugframe/include/kernelsettings.h"
-#include "plugframe/include/noticemanager.h"
-#include "plugframe/include/parse.h"
+#include "module/src/commandlist.h"
+#include "module/src/ident.h"
+#include "module/src/kernelsettings.h"
+#include "module/src/noticemanager.h"
+#include "module/src/parse.h"
 #include "threadpool/include/threadpool.h"
 #include "utility/src/thing.h"
 

@@ -4,7 +4,6 @@
 // down in order when the program destroys it.
 #pragma once
 
-// kernel.h first: the signal header must come before any Qt header.
 #include "kernel/src/kernel.h"
 
 #include "kernel/interface/iprogram.h"

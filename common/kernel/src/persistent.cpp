@@ -3,10 +3,10 @@
 #include "kernel/src/kernel.h"
 
 #include "base/src/build.h"
-#include "mitte/include/pluginlistbase.h"
-#include "mitte/include/system.h"
-#include "plugframe/include/commandlist.h"
-#include "plugframe/include/parse.h"
+#include "shared/src/pluginlistbase.h"
+#include "system/include/system.h"
+#include "module/src/commandlist.h"
+#include "module/src/parse.h"
 
 #include <QtCore/QDir>
 

@@ -3,7 +3,7 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikernelinput.h"
-#include "werk/include/kernelinput.h"
+#include "module/src/kernelinput.h"
 
 namespace kelvorxd {
 

@@ -3,7 +3,7 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/src/kernel.h"
-#include "werk/include/interruptexception.h"
+#include "utility/src/interruptexception.h"
 
 #include <QtCore/QList>
 

@@ -11,7 +11,6 @@
 // command's behaviour: families add their own virtual operations after shouldSaveProject.
 #pragma once
 
-// signal.h first: it must come before any Qt header.
 #include "shared/src/signal.h"
 
 #include "base/src/extent.h"

@@ -8,7 +8,7 @@
 // least it needs of it through GroupLookup, which the framework installs.
 #pragma once
 
-#include "tavi/include/moduleslots.h"
+#include "tavi/src/moduleslots.h"
 #include "tavi/src/arguments.h"
 #include "tavi/src/library.h"
 #include "tavi/src/parameter.h"

@@ -10,7 +10,7 @@
 
 #include "module/src/librarymodule.h"
 
-#include "tavi/include/main.h"
+#include "tavi/src/main.h"
 
 #include "base/src/build.h"
 

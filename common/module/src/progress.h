@@ -3,7 +3,6 @@
 // the operation's interrupt check. WaitNotice: a "please wait" notice for the life of a scope.
 #pragma once
 
-// terminal.h first: the signal header must come before any Qt header.
 #include "module/src/terminal.h"
 
 #include "utility/src/poll.h"

@@ -2,7 +2,6 @@
 // write of a file on the terminal, as the share of the expected total that has passed.
 #pragma once
 
-// progress.h first: the signal header must come before any Qt header.
 #include "module/src/progress.h"
 
 #include "utility/src/streamcount.h"

@@ -13,7 +13,6 @@
 // parsed line, on the parser's terminal.
 #pragma once
 
-// textstream.h first: the signal header must come before any Qt header.
 #include "utility/src/textstream.h"
 
 #include "base/src/build.h"

@@ -9,7 +9,7 @@
 // intrinsics do). The group list they consult guards itself.
 #pragma once
 
-#include "plugframe/include/grouplist.h"
+#include "module/src/grouplist.h"
 
 #include "tavi/src/parameter.h"
 

@@ -2,7 +2,6 @@
 // into bytes and restoring it from them. The object is the one item "Object" of the archive.
 #pragma once
 
-// The stream header first: its signal header must come before any Qt header.
 #include "shared/src/stream.h"
 
 #include "shared/src/archive.h"

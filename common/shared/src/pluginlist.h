@@ -9,7 +9,7 @@
 #include "base/src/build.h"
 #include "base/src/istring.h"
 #include "loader/include/dynamic.h"
-#include "mitte/include/pluginlistbase.h"
+#include "shared/src/pluginlistbase.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -3,7 +3,6 @@
 // stream, and operator<< that writes a formatted value into any stream.
 #pragma once
 
-// signal.h first: it must be read before any Qt header defines the keyword macros.
 #include "shared/src/signal.h"
 
 #include "base/src/build.h"

@@ -6,12 +6,11 @@
 // code and told apart by their sub-ID (0: the whole value; c + 1: component c).
 #pragma once
 
-// Before any Qt header.
 #include "shared/src/signal.h"
 
-#include "tavi/include/deferred.h"
-#include "tavi/include/main.h"
-#include "tavi/include/signature.h"
+#include "tavi/src/deferred.h"
+#include "tavi/src/main.h"
+#include "tavi/src/signature.h"
 #include "tavi/interface/librarydata.h"
 #include "tavi/src/arguments.h"
 #include "tavi/src/parameter.h"

@@ -3,7 +3,6 @@
 // interface (acquire an iterator, test atEnd, get, increment, release).
 #pragma once
 
-// Before any Qt header: Qt's keyword macros would break the signal headers.
 #include "shared/src/signal.h"
 
 #include "utility/interface/ithing.h"

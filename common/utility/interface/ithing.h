@@ -4,8 +4,8 @@
 #pragma once
 
 #include "utility/interface/igroupid.h"
+#include "utility/interface/thinghandle.h"
 #include "utility/src/farray.h"
-#include "utility/src/thingcore.h"
 
 #include "base/src/extent.h"
 #include "base/src/istring.h"

@@ -5,6 +5,8 @@
 // exist once per process.
 #pragma once
 
+#include "utility/interface/thinghandle.h"
+
 #include "base/src/spinlock.h"
 
 #include <atomic>
@@ -20,17 +22,6 @@ class DeleteNotice;
 namespace thingcore {
 
 struct NoticeAccess; // the werk library's access to a notice's links
-
-// The number that names an object in a save file. 0 is the empty handle.
-struct Handle {
-    std::uint64_t val_ = 0;
-
-    constexpr Handle() noexcept = default;
-    constexpr explicit Handle(std::uint64_t v) noexcept : val_(v) {}
-    constexpr bool valid() const noexcept { return val_ != 0; }
-    constexpr bool operator==(const Handle& other) const noexcept { return val_ == other.val_; }
-    constexpr bool operator!=(const Handle& other) const noexcept { return val_ != other.val_; }
-};
 
 // Private data of a Thing. Derived object bases extend it (IDInternal, and further up the
 // layers), so it is destroyed through its virtual destructor.

@@ -8,7 +8,6 @@
 // to it at its next poll.
 #pragma once
 
-// ikernel.h first: the signal header must come before any Qt header.
 #include "kernel/interface/ikernel.h"
 
 #include "kernel/interface/iguiinput.h"

@@ -25,8 +25,8 @@
 #include "kernel/interface/ikernel.h"
 #include "kernel/interface/iprogram.h"
 #include "loader/include/dynamic.h"
-#include "plugframe/include/inputitem.h"
-#include "plugframe/include/tokenizer.h"
+#include "module/src/inputitem.h"
+#include "module/src/tokenizer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

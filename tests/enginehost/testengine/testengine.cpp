@@ -20,9 +20,9 @@
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/interface/ikerneloutput.h"
 #include "kernel/interface/iprogram.h"
-#include "plugframe/include/inputitem.h"
-#include "plugframe/include/inputstack.h"
-#include "plugframe/include/parse.h"
+#include "module/src/inputitem.h"
+#include "module/src/inputstack.h"
+#include "module/src/parse.h"
 #include "utility/interface/itextinput.h"
 #include "utility/interface/itextoutput.h"
 

@@ -4,8 +4,8 @@
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/src/buildinfo.h"
 #include "kernel/src/tavicommand.h"
-#include "plugframe/include/commandlist.h"
-#include "plugframe/include/ident.h"
+#include "module/src/commandlist.h"
+#include "module/src/ident.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

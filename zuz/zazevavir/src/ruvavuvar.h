@@ -3,7 +3,6 @@
 // project folder when one is there.
 #pragma once
 
-// kernelfull.h first: the signal header must come before any Qt header.
 #include "kernel/src/kernelfull.h"
 
 #include <QtCore/QStringList>

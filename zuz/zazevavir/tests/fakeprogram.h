@@ -5,7 +5,7 @@
 
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/interface/ikerneloutput.h"
-#include "mitte/include/testsettings.h"
+#include "shared/tests/testsettings.h"
 #include "utility/interface/itextoutput.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 
 #include "kernel/src/interfacenames.h"
 #include "module/src/terminal.h"
-#include "plugframe/include/commandlist.h"
-#include "plugframe/include/ident.h"
-#include "plugframe/include/kernelsettings.h"
-#include "plugframe/include/noticemanager.h"
-#include "plugframe/include/parse.h"
-#include "plugframe/include/typeregistry.h"
-#include "werk/include/inputrecord.h"
+#include "module/src/commandlist.h"
+#include "module/src/ident.h"
+#include "module/src/kernelsettings.h"
+#include "module/src/noticemanager.h"
+#include "module/src/parse.h"
+#include "module/src/typeregistry.h"
+#include "module/src/inputrecord.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include <QtCore/QDir>

@@ -5,14 +5,14 @@
 #include "zazevavir/tests/fakeprogram.h"
 
 #include "kernel/src/autotestlog.h"
-#include "mitte/include/pluginlistbase.h"
-#include "mitte/include/system.h"
-#include "plugframe/include/commandlist.h"
-#include "plugframe/include/kernelsettings.h"
-#include "plugframe/include/parse.h"
-#include "tavi/include/globalruntime.h"
-#include "tavi/include/main.h"
-#include "werk/include/inputrecord.h"
+#include "shared/src/pluginlistbase.h"
+#include "system/include/system.h"
+#include "module/src/commandlist.h"
+#include "module/src/kernelsettings.h"
+#include "module/src/parse.h"
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/main.h"
+#include "module/src/inputrecord.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include <QtCore/QDir>

@@ -2,10 +2,10 @@
 // interrupt, and the runtime and the loop are ready for the next command.
 #include "zazevavir/tests/fakeprogram.h"
 
-#include "plugframe/include/kernelsettings.h"
-#include "tavi/include/globalruntime.h"
-#include "tavi/include/main.h"
-#include "tavi/include/symbol.h"
+#include "module/src/kernelsettings.h"
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/main.h"
+#include "tavi/src/symbol.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include <QtCore/QRegularExpression>

@@ -1,7 +1,7 @@
 // Tests of the model framework: the registration order and its use of the model list, the
 // state-bit step, and the checked copy source.
 #include "models/src/modelutil.h"
-#include "models/src/registration.h"
+#include "models/registration.h"
 
 #include "matlawutil/include/modellist.h"
 #include "models/elastic/modelelastic.h"

@@ -1,0 +1,74 @@
+# enginehost_case: one end-to-end case of the engine test host, run in each built dimension:
+#
+#   enginehost_case(NAME n SCRIPT file EXPECTED file
+#                   [ENGINE name] [MAJOR n] [MINOR n] [LIBRARY pattern] [KEY key] [ARGS ...]
+#                   [LOGS file ...] [PRODUCT])
+#
+# The host runs SCRIPT (its lines typed one command at a time) in the script's folder and its
+# console text must equal EXPECTED byte for byte. ENGINE, LIBRARY and EXPECTED may hold "@D@",
+# which becomes "3d" or "2d". The default engine is the test engine (kelvortest@D@, 1.0).
+# PRODUCT runs the product's engine library of each dimension (zorv3d in libaxkh7b379.so, zorv2d
+# in libzorv2d900.so, version 900.184) instead.
+# LOGS names files that the engine writes in its application folder: the host then runs from a
+# folder of its own, and those files are appended to the text after the run.
+# Paths are relative to the folder of the calling file. With the environment variable
+# KELVOR_UPDATE_EXPECTED set, a run writes its text into EXPECTED instead of comparing (review
+# the change before committing it).
+set(ENGINEHOST_RUN_CASE ${CMAKE_CURRENT_LIST_DIR}/RunCase.cmake)
+
+function(enginehost_case)
+    if(NOT KELVOR_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(C "PRODUCT" "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY"
+        "ARGS;LOGS" ${ARGN})
+    if(NOT C_NAME OR NOT C_SCRIPT OR NOT C_EXPECTED)
+        message(FATAL_ERROR "enginehost_case needs NAME, SCRIPT and EXPECTED")
+    endif()
+    if(NOT C_ENGINE)
+        set(C_ENGINE kelvortest@D@)
+        set(C_MAJOR 1)
+    endif()
+    if(NOT C_MAJOR)
+        set(C_MAJOR 0)
+    endif()
+    if(NOT C_MINOR)
+        set(C_MINOR 0)
+    endif()
+    get_filename_component(script ${C_SCRIPT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
+    foreach(dim IN LISTS KELVOR_DIMS)
+        set(d ${dim}d)
+        if(C_PRODUCT)
+            set(C_ENGINE zorv@D@)
+            set(C_MAJOR 900)
+            set(C_MINOR 184)
+            set(C_KEY ${KELVOR_ENGINE_KEY_${dim}})
+            set(C_LIBRARY lib${C_KEY}.so)
+        endif()
+        string(REPLACE "@D@" ${d} engine "${C_ENGINE}")
+        string(REPLACE "@D@" ${d} expected "${C_EXPECTED}")
+        get_filename_component(expected ${expected} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
+        set(args --engine ${engine} --major ${C_MAJOR} --minor ${C_MINOR})
+        if(C_LIBRARY)
+            string(REPLACE "@D@" ${d} library "${C_LIBRARY}")
+            list(APPEND args --library ${library})
+        endif()
+        if(C_KEY)
+            list(APPEND args --key ${C_KEY})
+        endif()
+        list(APPEND args ${C_ARGS})
+        string(REPLACE ";" "|" args "${args}")
+        set(logs)
+        if(C_LOGS)
+            string(REPLACE ";" "|" logs "${C_LOGS}")
+            set(logs -DLOGS=${logs} -DAPPDIR=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.app)
+        endif()
+        add_test(NAME enginehost_${C_NAME}_${d}
+            COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:enginehost${d}> -DSCRIPT=${script}
+                    -DEXPECTED=${expected} -DARGS=${args} ${logs}
+                    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.out
+                    -P ${ENGINEHOST_RUN_CASE})
+        set_tests_properties(enginehost_${C_NAME}_${d} PROPERTIES LABELS "unit;enginehost"
+            TIMEOUT 120)
+    endforeach()
+endfunction()

@@ -1,0 +1,84 @@
+// CommandList: the kernel's command objects, owned, in the order the kernel offers them lines
+// and events: by getName, ignoring case. It fans the model reset and the persistent commands
+// out to its members and writes the "CommandList" block of a save file, where each command that
+// takes part in model saves writes its own block under its name.
+#pragma once
+
+#include "module/src/command.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvor {
+class Archive2;
+}
+
+namespace kelvorxd {
+
+class CommandList {
+public:
+    struct Entry {
+        Command* command;
+        uint32_t version;
+        QString plugin; // the plug-in file, empty for the kernel's own commands
+        bool fromPlugin;
+    };
+
+    // Becomes global_ while it lives.
+    CommandList();
+    // Destroys every command (through destroy()), in list order.
+    ~CommandList();
+    CommandList(const CommandList&) = delete;
+    CommandList& operator=(const CommandList&) = delete;
+
+    static CommandList* global_;
+
+    // Takes ownership. A null command, or one whose name (ignoring case) is listed already, is
+    // refused: false, and a refused command is destroyed.
+    bool add(Command* command, uint32_t version = 0, const QString& plugin = QString(),
+             bool fromPlugin = false);
+    // Null when no command has the name (ignoring case).
+    Command* find(const QString& name) const;
+    int size() const { return int(entries_.size()); }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // Iteration over the commands in list order.
+    class const_iterator {
+    public:
+        explicit const_iterator(std::vector<Entry>::const_iterator it) : it_(it) {}
+        Command* operator*() const { return it_->command; }
+        const_iterator& operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return it_ != other.it_; }
+        bool operator==(const const_iterator& other) const { return it_ == other.it_; }
+
+    private:
+        std::vector<Entry>::const_iterator it_;
+    };
+    const_iterator begin() const { return const_iterator(entries_.begin()); }
+    const_iterator end() const { return const_iterator(entries_.end()); }
+
+    // Every command's preResetModel, then (resetModel) every command's resetModel.
+    void preResetModel();
+    void resetModel();
+    // Every command's persistent lines, in list order.
+    QList<kelvor::InputLine> persistantCommand() const;
+
+    // The block's contents: one object per command whose shouldSaveModel holds, labelled with
+    // its name. restore hands a command's object to it label by label; a label that names no
+    // command is skipped. remap remaps every command.
+    void save(kelvor::Archive2& archive) const;
+    bool restore(kelvor::Archive2& archive, uint64_t label);
+    void remap(kelvor::Archive2& archive);
+
+private:
+    std::vector<Entry> entries_;
+};
+
+} // namespace kelvorxd

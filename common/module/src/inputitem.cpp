@@ -1,0 +1,182 @@
+// The input items: list, data file and keyboard.
+#include "module/src/inputitem.h"
+
+#include "base/src/baseexception.h"
+#include "module/src/parse.h"
+#include "utility/interface/itextinput.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace kelvorxd {
+
+// A list of lines.
+
+InputItemStringList::InputItemStringList(const QList<kelvor::InputLine>& lines) : lines_(lines)
+{
+    if (!lines_.isEmpty())
+        source_ = lines_.front().source_;
+}
+
+InputItemStringList::InputItemStringList(const QStringList& lines, const QString& source,
+                                         uint32_t startLine)
+    : source_(source)
+{
+    uint32_t n = startLine;
+    for (const QString& text : lines)
+        lines_.append(kelvor::InputLine(text, source, n++, false, false));
+}
+
+InputItemStringList::InputItemStringList(const std::vector<std::string>& lines,
+                                         const QString& source, uint32_t startLine)
+    : source_(source)
+{
+    uint32_t n = startLine;
+    for (const std::string& text : lines)
+        lines_.append(kelvor::InputLine(QString::fromStdString(text), source, n++, false, false));
+}
+
+void InputItemStringList::interactive(bool on)
+{
+    interactive_ = on ? 1 : 0;
+}
+
+QString InputItemStringList::source() const
+{
+    return source_;
+}
+
+bool InputItemStringList::isInteractive() const
+{
+    if (interactive_ >= 0)
+        return interactive_ == 1;
+    const int i = std::min(next_, int(lines_.size()) - 1);
+    return i >= 0 && lines_[i].interactive_;
+}
+
+bool InputItemStringList::getLine(const kelvor::InputContext&, kelvor::InputLine* line)
+{
+    if (next_ >= lines_.size())
+        return false;
+    *line = lines_[next_];
+    if (interactive_ >= 0)
+        line->interactive_ = interactive_ == 1;
+    line->newAllowed_ = line->newAllowed_ && newAllowed_;
+    line->safeInterruptAllowed_ = line->safeInterruptAllowed_ && safeInterrupt_;
+    if (undoMark_ && next_ == 0)
+        line->undoStart_ = true;
+    ++next_;
+    return true;
+}
+
+// A data file.
+
+QString InputItemFile::labelOf(const QString& line)
+{
+    int i = 0;
+    while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
+        ++i;
+    if (i >= line.size() || line[i] != QLatin1Char(':'))
+        return QString();
+    const int start = ++i;
+    while (i < line.size() && line[i] != QLatin1Char(' ') && line[i] != QLatin1Char('\t') &&
+           line[i] != QLatin1Char(';') && line[i] != QLatin1Char('\r'))
+        ++i;
+    return line.mid(start, i - start);
+}
+
+InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QString& label)
+{
+    const QFileInfo info(name);
+    path_ = info.absoluteFilePath();
+    QFile file(path_);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw Exception("Unable to open data file \"{}\".", path_);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception("Unable to read data file \"{}\": {}.", path_, file.errorString());
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    lines_ = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // A final line end does not start a further line.
+    if (!lines_.isEmpty() && lines_.back().isEmpty())
+        lines_.removeLast();
+    for (QString& l : lines_) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    }
+    if (startLine > uint32_t(lines_.size()))
+        throw Exception("Data file \"{}\" has {} lines; it cannot be read from line {}.", path_,
+                        lines_.size(), startLine + 1);
+    next_ = int(startLine);
+    if (!label.isEmpty()) {
+        const QString wanted = label.startsWith(QLatin1Char(':')) ? label.mid(1) : label;
+        int found = -1;
+        for (int i = next_; i < lines_.size(); ++i) {
+            if (labelOf(lines_[i]).compare(wanted, Qt::CaseInsensitive) == 0 && !wanted.isEmpty()) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0)
+            throw Exception("Label \"{}\" not found in data file \"{}\".", wanted, path_);
+        next_ = found + 1;
+    }
+}
+
+bool InputItemFile::getLine(const kelvor::InputContext&, kelvor::InputLine* line)
+{
+    while (next_ < lines_.size()) {
+        const int i = next_++;
+        if (!labelOf(lines_[i]).isEmpty())
+            continue;
+        *line = kelvor::InputLine(lines_[i], path_, uint32_t(i + 1), false, false);
+        return true;
+    }
+    return false;
+}
+
+QString InputItemFile::directory() const
+{
+    return QFileInfo(path_).absolutePath();
+}
+
+QString InputItemFile::stateCommand(QStringList* files) const
+{
+    if (next_ >= lines_.size())
+        return QString();
+    if (files)
+        files->append(path_);
+    QString command = QStringLiteral("call ") + QString(Parse::convertToDelimited(IString(path_))) +
+                      QStringLiteral(" line %1").arg(next_ + 1);
+    if (echoSuppressed())
+        command += QStringLiteral(" suppress");
+    return command;
+}
+
+// The keyboard.
+
+const QString InputItemKeyboard::pausedPrompt = QStringLiteral("** PAUSED **>");
+
+InputItemKeyboard::InputItemKeyboard(bool keepOnError, const QString& prompt) : prompt_(prompt)
+{
+    keepOnError_ = keepOnError;
+}
+
+bool InputItemKeyboard::getLine(const kelvor::InputContext& context, kelvor::InputLine* line)
+{
+    if (!input_)
+        return false;
+    kelvor::InputContext c = context;
+    if (!prompt_.isEmpty())
+        c.prompt_ = prompt_;
+    *line = input_->getInput(c);
+    line->interactive_ = true;
+    if (line->source_.isEmpty())
+        line->source_ = name();
+    if (line->line_ == 0)
+        line->line_ = ++count_;
+    return true;
+}
+
+} // namespace kelvorxd

@@ -1,0 +1,87 @@
+// InputRecord: the engine's record of the command lines it ran and the data files it read, in
+// order. It is saved into every model save file ("InputRecord" block, always Text) and read back
+// on restore, and the program watches it through its signals.
+//
+// Lines pass a masker before they are stored (the kernel installs one that hides secrets such
+// as a mail password, keeping track of continued commands itself), so neither the record, its
+// signals nor a save file hold them in clear.
+#pragma once
+
+#include "shared/src/signal.h"
+
+#include "base/src/istring.h"
+#include "kernel/interface/iinputrecord.h"
+#include "utility/src/inputline.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace kelvor {
+
+class Archive2;
+
+class InputRecord : public IInputRecord {
+public:
+    using Masker = std::function<QString(const QString& line)>;
+
+    InputRecord();
+    virtual ~InputRecord();
+    InputRecord(const InputRecord&) = delete;
+    InputRecord& operator=(const InputRecord&) = delete;
+
+    // The record of the running engine; null while none exists.
+    static InputRecord* global_;
+
+    // Queries of the program.
+    uint64_t getTotalInputLines() const override;
+    // The texts of `count` lines from `first` (fewer at the end; none past it).
+    QStringList getInputLines(uint64_t first, uint64_t count) const override;
+    FileDataSet getInputFiles() const override;
+    // The lines that belong in a data file made from record lines: every line in order, less
+    // the lines that are blank, with trailing blanks removed.
+    QStringList filterInputForDataFile(const QStringList& lines) const override;
+
+    // Appends a line (masked); with `replaceLast` the line takes the place of the last one
+    // (appended when the record is empty). Emits lineAdded, or inputLineModified.
+    void addInput(const InputLine& line, bool replaceLast = false);
+    // Records a file read under `role` ("table", "data", ...), with its current time and size.
+    // A file already recorded under the same role keeps its place and takes the new time and
+    // size. Emits fileAdded.
+    void addFile(const QString& name, const QString& role);
+    // The lines with their origins, in order; the files in the order they were first read.
+    const QList<InputLine>& lines() const { return lines_; }
+    QList<FileData> files() const { return files_; }
+    // Removes line `index` (nothing when out of range). Emits inputLineRemoved.
+    void removeLine(uint64_t index);
+    // Marks line `index` undone or not; undone lines stay in the record.
+    void setUndone(uint64_t index, bool undone);
+    // Empties the record. Emits dataReset(0).
+    void clear();
+
+    void setMasker(Masker masker) { masker_ = std::move(masker); }
+
+    // The block's labels and values, inside the open "InputRecord" object.
+    void saveContents(Archive2& archive) const;
+
+    // The "InputRecord" block: saved as one labelled object; restore reads the next label,
+    // which must be "InputRecord", and the block, and only then replaces the record, so a
+    // damaged block throws Exception and leaves the record as it was. Emits dataReset.
+    void save(Archive2& archive) const;
+    void restore(Archive2& archive);
+    // Reads a record block without keeping it: the lines' texts and the files.
+    static void readStored(Archive2& archive, FileDataSet* files, StringList* lines);
+
+    // The signals (lineAdded, inputLineModified, inputLineRemoved, fileAdded, dataReset,
+    // playbackActiveChanged) are the interface's.
+
+private:
+    QList<InputLine> lines_;
+    QList<FileData> files_;
+    Masker masker_;
+};
+
+} // namespace kelvor

@@ -1,0 +1,221 @@
+// The kernel input: forwarding to the program's input interface, timing, the interrupt hook,
+// errors, playback and the restore point.
+#include "module/src/kernelinput.h"
+
+#include "shared/src/file.h"
+#include "utility/src/poll.h"
+#include "utility/src/interruptexception.h"
+#include "utility/src/pollservice.h"
+
+#include <QtCore/QFileInfo>
+
+namespace kelvor {
+
+KernelInput* KernelInput::global_ = nullptr;
+
+KernelInput::KernelInput(IKernelInput* input)
+    : input_(input), record_(std::make_unique<InputRecord>())
+{
+    global_ = this;
+    InputRecord::global_ = record_.get();
+    pollservice::setInterruptHook([](bool) {
+        if (KernelInput* k = KernelInput::global_)
+            k->interruptCheck();
+    });
+}
+
+KernelInput::~KernelInput()
+{
+    if (global_ == this) {
+        pollservice::setInterruptHook({});
+        global_ = nullptr;
+    }
+}
+
+InputLine KernelInput::getInput(const InputContext& context)
+{
+    return input_ ? input_->getInput(context) : InputLine();
+}
+
+bool KernelInput::autoTestMode() const
+{
+    return input_ && input_->autoTestMode();
+}
+
+void KernelInput::notify(const QString& message)
+{
+    if (IGUIInput* gui = input_ ? input_->getIGUIInput() : nullptr)
+        gui->notify(message);
+}
+
+void KernelInput::messageBox(const QString& title, const QString& message)
+{
+    if (IGUIInput* gui = input_ ? input_->getIGUIInput() : nullptr)
+        gui->messageBox(title, message);
+}
+
+bool KernelInput::inputBox(const QString& title, const QString& label, QString* text)
+{
+    IGUIInput* gui = input_ ? input_->getIGUIInput() : nullptr;
+    return gui && gui->inputBox(title, label, text);
+}
+
+QString KernelInput::saveProject(const QString& path, bool isInteractive, bool isAutoSave)
+{
+    IGUIInput* gui = input_ ? input_->getIGUIInput() : nullptr;
+    if (!gui)
+        return QStringLiteral("Projects cannot be saved without the program.");
+    return gui->saveProject(path, isInteractive, isAutoSave);
+}
+
+QString KernelInput::restoreProject(const QString& path, bool isInteractive, const QString& doc)
+{
+    IGUIInput* gui = input_ ? input_->getIGUIInput() : nullptr;
+    if (!gui)
+        return QStringLiteral("Projects cannot be restored without the program.");
+    return gui->restoreProject(path, isInteractive, doc);
+}
+
+QStringList KernelInput::getProjectMasterFileNames()
+{
+    IGUIInput* gui = input_ ? input_->getIGUIInput() : nullptr;
+    return gui ? gui->getProjectMasterFileNames() : QStringList();
+}
+
+void KernelInput::setIKernelInput(IKernelInput* input)
+{
+    input_ = input;
+}
+
+void KernelInput::startTiming()
+{
+    if (timingDepth_++ == 0)
+        timingStart_ = std::chrono::steady_clock::now();
+}
+
+void KernelInput::stopTiming() noexcept
+{
+    if (timingDepth_ == 0)
+        return;
+    if (--timingDepth_ == 0) {
+        const auto elapsed = std::chrono::steady_clock::now() - timingStart_;
+        timeProcessed_ +=
+            uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+}
+
+uint64_t KernelInput::timeProcessing() const
+{
+    uint64_t ms = timeProcessed_;
+    if (timingDepth_ > 0) {
+        const auto elapsed = std::chrono::steady_clock::now() - timingStart_;
+        ms += uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+    return ms;
+}
+
+void KernelInput::setTimeProcessing(uint64_t ms)
+{
+    timeProcessed_ = ms;
+    if (timingDepth_ > 0)
+        timingStart_ = std::chrono::steady_clock::now();
+}
+
+void KernelInput::interruptCheck()
+{
+    poll(false, false);
+    if (quit_)
+        throw QuitException();
+    if (input_ && input_->hasBeenInterrupted())
+        throw InterruptException(false);
+}
+
+void KernelInput::poll(bool allowUserInput, bool force)
+{
+    if (input_)
+        input_->poll(allowUserInput, force);
+}
+
+int KernelInput::getKey()
+{
+    return input_ ? input_->getKey() : 0;
+}
+
+uint32_t KernelInput::prompt(const QString& message, const QString& options, const QString& keys,
+                             uint32_t ok, uint32_t cancel)
+{
+    return input_ ? input_->prompt(message, options, keys, ok, cancel) : ok;
+}
+
+void KernelInput::addError(const QString& text)
+{
+    errors_.append(text);
+}
+
+bool KernelInput::startPlayback(const QString& path)
+{
+    shared::FileRead file{IString(path)};
+    if (!file.openText())
+        return false;
+    const QString source = QFileInfo(path).absoluteFilePath();
+    QList<InputLine> lines;
+    uint32_t n = 0;
+    for (const auto& text : file.readAllLines())
+        lines.append(InputLine(QString::fromUtf8(text.c_str()), source, ++n, false, false));
+    startPlaybackOf(std::move(lines));
+    return true;
+}
+
+void KernelInput::startPlayback(uint32_t n)
+{
+    QList<InputLine> lines;
+    for (const InputLine& line : record_->lines())
+        if (!line.undone_)
+            lines.append(line);
+    lines.erase(lines.end() - std::min<qsizetype>(lines.size(), qsizetype(n)), lines.end());
+    startPlaybackOf(std::move(lines));
+}
+
+void KernelInput::startPlaybackOf(QList<InputLine> lines)
+{
+    playback_ = std::move(lines);
+    playbackNext_ = 0;
+    const bool was = playing_;
+    playing_ = true;
+    if (!was)
+        record_->playbackActiveChanged(true, 0.0);
+}
+
+void KernelInput::stopPlayback()
+{
+    playback_.clear();
+    playbackNext_ = 0;
+    if (playing_) {
+        playing_ = false;
+        record_->playbackActiveChanged(false, 100.0);
+    }
+}
+
+bool KernelInput::nextPlaybackLine(InputLine* line)
+{
+    if (!playing_ || playbackNext_ >= playback_.size()) {
+        stopPlayback();
+        return false;
+    }
+    *line = playback_[playbackNext_++];
+    record_->playbackActiveChanged(true, 100.0 * playbackNext_ / playback_.size());
+    return true;
+}
+
+void KernelInput::reset()
+{
+    stopPlayback();
+    record_->clear();
+    errors_.clear();
+    restorePoint_.reset();
+    timeProcessed_ = 0;
+    if (timingDepth_ > 0)
+        timingStart_ = std::chrono::steady_clock::now();
+}
+
+} // namespace kelvor

@@ -1,0 +1,48 @@
+// NoticeManager: the engine's change notices. Codes are reserved by name (NoticeCode asks once
+// and caches the code); tagging marks a notice as changed, and notify() sends the set of codes
+// tagged since the last send through `notification`. Tagging may happen on any thread; sending
+// runs on the caller's.
+#pragma once
+
+#include "kernel/interface/inoticemanager.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <mutex>
+
+namespace kelvorxd {
+
+class NoticeManager : public kelvor::INoticeManager {
+public:
+    // Becomes global_ while it lives; reserves the command and script-symbol notices.
+    NoticeManager();
+    virtual ~NoticeManager();
+    NoticeManager(const NoticeManager&) = delete;
+    NoticeManager& operator=(const NoticeManager&) = delete;
+
+    static NoticeManager* global_;
+
+    uint32_t reserve(const QString& name) override;
+    QString noticeName(uint32_t code) const override;
+    // A code that was never reserved is ignored.
+    void tag(uint32_t code, bool now) override;
+    void tagAll() override;
+    void notify() override;
+    uint32_t getCommandNotice() const override { return command_; }
+    uint32_t getTAVISymbolNotice() const override { return taviSymbol_; }
+
+    // The codes tagged and not yet sent.
+    kelvor::NoticeSet pending() const;
+
+private:
+    mutable std::mutex mutex_;
+    QHash<QString, uint32_t> codes_;
+    QStringList names_; // names_[code - 1]
+    kelvor::NoticeSet pending_;
+    uint32_t command_ = 0;
+    uint32_t taviSymbol_ = 0;
+};
+
+} // namespace kelvorxd

@@ -1,0 +1,278 @@
+// Parse: the engine's command parser. It holds the tokens of one command (one physical line,
+// or several joined by the continuation mark), reads them with the typed readers of IParse,
+// words its errors and help, and is the command's output text stream. ParseTavi is the
+// parser that also knows the scripting syntax.
+//
+// Error texts (raised as Exception by checkError; T is the token as typed, P the token before
+// the position, K the kind of value looked for):
+//   missing keyword     Missing keyword after "P".      (Missing keyword.  at the start)
+//   missing parameter   Missing K after "P".             (Missing K.)
+//   bad keyword         Unrecognized keyword "T".
+//   bad parameter       "T" is not a valid K.
+//   out of range        Value "T" is out of range: expected K<bounds>.
+//   extra token         Unexpected word "T".
+// At the help word "?" checkError raises "help" followed by what the reads at that position
+// looked for (the command loop prints the text after "help").
+#pragma once
+
+#include "utility/src/textstream.h"
+
+#include "kernel/interface/iparse.h"
+#include "module/src/tokenizer.h"
+#include "shared/src/file.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvorxd {
+
+class InputStack;
+class Terminal;
+
+class Parse;
+// The parser's messages; defined in module/src/terminal.h, which callers of Parse::warning and
+// Parse::information include.
+template <typename... Args>
+void parseWarning(const Parse& parse, uint32_t level, const IString& pattern, Args&&... args);
+template <typename... Args>
+void parseInformation(const Parse& parse, const IString& pattern, Args&&... args);
+
+class Parse : public kelvor::IParse, public kelvor::TextStream {
+public:
+    // A warning about this line, with its own line number and source, on the terminal of its
+    // input stack (else the engine's).
+    template <typename... Args>
+    void warning(uint32_t level, const IString& pattern, Args&&... args) const
+    {
+        parseWarning(*this, level, pattern, std::forward<Args>(args)...);
+    }
+    // An information line on the parser's terminal.
+    template <typename... Args>
+    void information(const IString& pattern, Args&&... args) const
+    {
+        parseInformation(*this, pattern, std::forward<Args>(args)...);
+    }
+
+    using IMark = kelvor::IParse::IMark;
+    using InputLine = kelvor::InputLine;
+
+    // The kind of value a read looks for, as the messages name it.
+    enum class Kind : uint8_t {
+        Keyword,
+        Int,
+        UInt,
+        Long,
+        ULong,
+        Double,
+        Bool,
+        String,
+        Name,
+        Vector2,
+        Vector3,
+        Filename,
+        Help
+    };
+
+    static const uint32_t type_;
+
+    // The parser owns the stack (which may be absent) and deletes it with itself.
+    explicit Parse(InputStack* stack = nullptr);
+    // A parser without a stack that holds the tokens of one line.
+    explicit Parse(const InputLine& line);
+    ~Parse() override;
+    Parse(const Parse&) = delete;
+    Parse& operator=(const Parse&) = delete;
+
+    virtual uint32_t getType() const { return type_; }
+
+    // Splitting rules for the lines added after the call.
+    void setCommentChars(const QString& chars) { tok_.setCommentChars(chars); }
+    void setDelimiters(const QString& chars) { tok_.setDelimiters(chars); }
+    void setStringChars(const QString& pairs) { tok_.setStringChars(pairs); }
+    const kelvor::Tokenizer& tokenizer() const { return tok_; }
+
+    // Loading. addTokens appends the tokens of one physical line and answers whether the
+    // command goes on on the next one; `text`, when given, receives the line's command part
+    // (without comment and continuation mark, trimmed).
+    virtual void clear();
+    virtual bool addTokens(const InputLine& line, QString* text = nullptr);
+    bool addAllTokens(const QList<InputLine>& lines);
+    // Splits a text as one line with this parser's rules, without loading it: the first and
+    // last column of each token, and its text (a quoted text without quotes).
+    void tokenize(const QString& text, QList<QPair<int, int>>* extents, QStringList* texts) const;
+    // Removes the tokens from `first` up to, not including, `last` (null: the current
+    // position). The current position follows; other marks are not adjusted.
+    void stripTokens(IMark* first, IMark* last);
+    bool isContinued() const { return continued_; }
+
+    // Where the command came from.
+    InputStack* getStack() const { return stack_; }
+    Terminal* getTerm() const;
+
+    // The text that a parser with the default rules reads back as one token holding `text`.
+    static IString convertToDelimited(const IString& text);
+
+    // IParse.
+    using IParse::isKeyword;
+    using IParse::toKeyword;
+    bool isToken(IMark* mark = nullptr) const override;
+    IString getToken(IMark* mark = nullptr) const override;
+    void increment(IMark* mark = nullptr) const override;
+    void decrement(IMark* mark = nullptr) const override;
+    int getTokenIndex(IMark* mark = nullptr) const override;
+    int getNumberOfTokens() const override { return int(tokens_.size()); }
+    IMark* createMark(int index = -1) const override;
+    int getLineNumber(IMark* mark = nullptr) const override;
+    IVect2 getTokenExtent(IMark* mark = nullptr) const override;
+    std::string getSkipped(IMark* mark = nullptr) const override;
+
+    RetCode isKeyword(std::string_view table, uint32_t* index = nullptr,
+                      IMark* mark = nullptr) const override;
+    uint32_t toKeyword(std::string_view table, IMark* mark = nullptr) const override;
+    uint32_t keywordTestEnum(std::string_view table, IMark* mark = nullptr) const override;
+    int findKeyword(std::string_view table, IMark* mark = nullptr) const override;
+
+    RetCode isBool(bool* value, IMark* mark = nullptr, bool defaultValue = false) const override;
+    bool toBool(IMark* mark = nullptr, bool defaultValue = true) const override;
+    RetCode isInt(int* value, IMark* mark = nullptr, int min = INT_MIN,
+                  int max = INT_MAX) const override;
+    int toInt(IMark* mark = nullptr, int min = INT_MIN, int max = INT_MAX) const override;
+    RetCode isUInt(uint32_t* value, IMark* mark = nullptr, uint32_t min = 0,
+                   uint32_t max = UINT_MAX) const override;
+    uint32_t toUInt(IMark* mark = nullptr, uint32_t min = 0,
+                    uint32_t max = UINT_MAX) const override;
+    RetCode isLong(int64_t* value, IMark* mark = nullptr, int64_t min = INT64_MIN,
+                   int64_t max = INT64_MAX) const override;
+    int64_t toLong(IMark* mark = nullptr, int64_t min = INT64_MIN,
+                   int64_t max = INT64_MAX) const override;
+    RetCode isULong(uint64_t* value, IMark* mark = nullptr, uint64_t min = 0,
+                    uint64_t max = UINT64_MAX) const override;
+    uint64_t toULong(IMark* mark = nullptr, uint64_t min = 0,
+                     uint64_t max = UINT64_MAX) const override;
+    RetCode isDouble(double* value, IMark* mark = nullptr, double min = -DBL_MAX,
+                     double max = DBL_MAX) const override;
+    double toDouble(IMark* mark = nullptr, double min = -DBL_MAX,
+                    double max = DBL_MAX) const override;
+    bool isNumber(IMark* mark = nullptr) const override;
+    RetCode isString(QString* value, IMark* mark = nullptr,
+                     bool unquotedAllowed = true) const override;
+    QString toString(IMark* mark = nullptr, bool unquotedAllowed = true) const override;
+    RetCode isName(QString* value, IMark* mark = nullptr) const override;
+    QString toName(IMark* mark = nullptr) const override;
+    RetCode isDVect2(DVect2* value, IMark* mark = nullptr) const override;
+    DVect2 toDVect2(IMark* mark = nullptr) const override;
+    RetCode isDVect3(DVect3* value, IMark* mark = nullptr) const override;
+    DVect3 toDVect3(IMark* mark = nullptr) const override;
+    QVariant toVariant(IMark* mark = nullptr) const override;
+    RetCode isFilename(QString* name, std::string_view extensions, bool forReading = false,
+                       IMark* mark = nullptr) const override;
+    QString toFilename(std::string_view extensions, bool forReading = false,
+                       IMark* mark = nullptr) const override;
+
+    [[noreturn]] void checkError(RetCode code, IMark* mark = nullptr) const override;
+    [[noreturn]] void throwError(const QString& message) const override;
+    bool hasHelpToken() const override;
+    bool isHelp(IMark* mark = nullptr) const override;
+    void addHelp(const QString& text) const override;
+
+    int getLine() const override;
+    QString getSource() const override;
+    bool interactiveSource() const override;
+    const QList<InputLine>& getOriginalInput() const override { return lines_; }
+
+    // The help word.
+    static constexpr std::string_view helpWord = "?";
+    // The text of checkError's help: what the reads at the position looked for.
+    QString helpText(IMark* mark = nullptr) const;
+
+protected:
+    // Keeps a line among the command's input lines without reading tokens from it.
+    void appendLine(const InputLine& line) { lines_.append(line); }
+    int at(IMark* mark) const;
+    void moveTo(IMark* mark, int index) const;
+    const kelvor::Token* tokenAt(int index) const;
+    bool isHelpToken(const kelvor::Token& t) const;
+    // Remembers what a failed read at `index` looked for.
+    void expect(int index, Kind kind, std::string_view what = {}, std::string bounds = {}) const;
+
+private:
+    struct Expect {
+        Kind kind = Kind::Keyword;
+        std::string what;   // the keyword table, or the help text
+        std::string bounds; // " from 1 to 10", " of at least 1", ...
+        bool range = false; // the token was of the kind but out of bounds
+    };
+
+    template <typename T>
+    RetCode readInteger(IMark* mark, Kind kind, T min, T max, T* value) const;
+    RetCode readVector(IMark* mark, int n, double* components) const;
+    RetCode scanVector(int index, int n, double* components) const;
+    RetCode readText(IMark* mark, Kind kind, bool unquotedAllowed, QString* value) const;
+    void markRange(int index) const;
+    int lineIndex(int token) const;
+
+    kelvor::Tokenizer tok_;
+    std::vector<kelvor::Token> tokens_;
+    QList<InputLine> lines_;
+    std::string pendingSkip_; // delimiters after the last token
+    bool continued_ = false;
+    InputStack* stack_ = nullptr;
+    mutable int pos_ = 0;
+    mutable int expectPos_ = -1;
+    mutable size_t expectCount_ = 0;
+    mutable std::vector<Expect> expects_;
+};
+
+// An optional file-open word at the position: "truncate" (or "overwrite"), "append" or
+// "new-only" give Truncate, Append and NewOnly and are taken; otherwise NotSpecified. `found`,
+// when given, tells whether a word was taken.
+shared::IFile::OpenAction parseFileAttribute(const kelvor::IParse& parse,
+                                             kelvor::IParse::IMark* mark = nullptr,
+                                             bool* found = nullptr);
+
+// ParseTavi also gathers a script definition whole: a complete command that opens a
+// definition (its first word selects "-define", or it is "tavi" followed by a word that selects
+// "define" or "operator" in the tavi command's table, and a name follows) keeps the command
+// going, and every further line joins the command's input lines (getOriginalInput) without
+// adding tokens, up to and including the line whose first word is "end". An "end" inside a
+// command section ("command" ... "endcommand" or "end_command") or after a continued line does
+// not close it. The tokens stay those of the header.
+class ParseTavi : public Parse {
+public:
+    static const uint32_t type_;
+
+    // The tavi command's keywords after "tavi" (define is 6, operator 12).
+    static constexpr std::string_view taviKeywords =
+        "automatic-create,boolean-convert,callback,-create,debug,define,history,"
+        "-integer-convert,list,trace,results,operator,structure,allow-single-split-assignment,"
+        "-set,-polling";
+
+    explicit ParseTavi(InputStack* stack = nullptr);
+    explicit ParseTavi(const InputLine& line);
+    ~ParseTavi() override;
+
+    uint32_t getType() const override { return type_; }
+
+    void clear() override;
+    bool addTokens(const InputLine& line, QString* text = nullptr) override;
+    // Whether a definition is being gathered.
+    bool inDefinition() const { return block_; }
+    // Whether the command loaded now opens a definition.
+    bool opensDefinition() const;
+
+protected:
+    QStringList list_;
+
+private:
+    bool block_ = false;     // gathering a definition
+    bool section_ = false;   // inside a command section of it
+    bool continued_ = false; // its last line is continued
+};
+
+} // namespace kelvorxd

@@ -1,0 +1,253 @@
+// The tokeniser of command lines. It scans the UTF-8 bytes of a line once, keeping the UTF-16
+// column of the scan position, so tokens are cut without converting them one by one.
+#include "module/src/tokenizer.h"
+
+#include <algorithm>
+
+namespace kelvor {
+
+namespace {
+
+inline bool isLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Counts the UTF-16 units of UTF-8 bytes: a sequence's continuation bytes add none, the lead
+// byte of a four-byte sequence (outside the basic plane) adds two. A byte that fits no
+// sequence counts one, as the replacement character that stands for it.
+class Columns {
+public:
+    int width(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u & 0xC0) == 0x80 && pending_ > 0) {
+            --pending_;
+            return 0;
+        }
+        pending_ = u >= 0xF0 && u < 0xF8
+                       ? 3
+                       : (u >= 0xE0 && u < 0xF0 ? 2 : (u >= 0xC0 && u < 0xE0 ? 1 : 0));
+        return pending_ == 3 ? 2 : 1;
+    }
+
+private:
+    int pending_ = 0;
+};
+
+} // namespace
+
+bool Token::isQuoted() const
+{
+    return open == '"' || open == '\'';
+}
+
+Tokenizer::Tokenizer()
+{
+    setCommentChars(QStringLiteral(";"));
+    setDelimiters(QStringLiteral(" \t,=()"));
+    setStringChars(QStringLiteral("\"\"''[]"));
+}
+
+void Tokenizer::setCommentChars(const QString& chars)
+{
+    comment_ = chars;
+    for (auto& k : classes_)
+        k &= uint8_t(~Comment);
+    for (const QChar c : chars) {
+        if (c.unicode() < 128)
+            classes_[c.unicode()] |= Comment;
+    }
+}
+
+void Tokenizer::setDelimiters(const QString& chars)
+{
+    delimiters_ = chars;
+    for (auto& k : classes_)
+        k &= uint8_t(~Delimiter);
+    for (const QChar c : chars) {
+        if (c.unicode() < 128)
+            classes_[c.unicode()] |= Delimiter;
+    }
+}
+
+void Tokenizer::setStringChars(const QString& pairs)
+{
+    pairs_ = pairs;
+    for (auto& k : classes_)
+        k &= uint8_t(~Open);
+    close_.fill(0);
+    for (int i = 0; i + 1 < pairs.size(); i += 2) {
+        const char16_t open = pairs[i].unicode();
+        const char16_t close = pairs[i + 1].unicode();
+        if (open < 128 && close < 128 && open != 0 && close != 0) {
+            classes_[open] |= Open;
+            close_[open] = char(close);
+        }
+    }
+}
+
+QString Tokenizer::commentChars() const
+{
+    return comment_;
+}
+
+QString Tokenizer::delimiters() const
+{
+    return delimiters_;
+}
+
+QString Tokenizer::stringChars() const
+{
+    return pairs_;
+}
+
+char Tokenizer::closeOf(char c) const
+{
+    return is(c, Open) ? close_[static_cast<unsigned char>(c)] : 0;
+}
+
+bool Tokenizer::restIsBlank(std::string_view line, size_t from) const
+{
+    for (size_t i = from; i < line.size(); ++i) {
+        const char c = line[i];
+        if (isComment(c))
+            return true;
+        if (!isLineBlank(c))
+            return false;
+    }
+    return true;
+}
+
+Tokenizer::Line Tokenizer::split(const QString& line, int lineIndex,
+                                 std::vector<Token>& tokens) const
+{
+    const QByteArray bytes = line.toUtf8();
+    return split(std::string_view(bytes.constData(), size_t(bytes.size())), lineIndex, tokens);
+}
+
+Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
+                                 std::vector<Token>& tokens) const
+{
+    Line result;
+    result.commandEnd = int(line.size());
+    std::string skipped;
+    const size_t n = line.size();
+    size_t i = 0;
+    int col = 0;
+    Columns columns;
+    auto advance = [&]() {
+        col += columns.width(line[i]);
+        ++i;
+    };
+    while (i < n) {
+        const char c = line[i];
+        if (isComment(c)) {
+            result.commandEnd = int(i);
+            break;
+        }
+        if (isDelimiter(c) || c == '\r' || c == '\n') {
+            skipped += c;
+            advance();
+            continue;
+        }
+        if (c == continuationMark && restIsBlank(line, i + 1)) {
+            result.continued = true;
+            result.commandEnd = int(i);
+            break;
+        }
+        Token t;
+        t.line = lineIndex;
+        t.first = col;
+        const size_t start = i;
+        const char close = closeOf(c);
+        if (close) {
+            t.open = c;
+            t.closed = false;
+            advance();
+            if (close == c) {
+                while (i < n) {
+                    const char d = line[i];
+                    if (d == '\\' && i + 1 < n) {
+                        advance();
+                        advance();
+                        continue;
+                    }
+                    advance();
+                    if (d == close) {
+                        t.closed = true;
+                        break;
+                    }
+                }
+            } else {
+                int depth = 1;
+                while (i < n) {
+                    const char d = line[i];
+                    if (isComment(d))
+                        break;
+                    advance();
+                    if (d == c) {
+                        ++depth;
+                    } else if (d == close && --depth == 0) {
+                        t.closed = true;
+                        break;
+                    }
+                }
+            }
+        } else {
+            while (i < n) {
+                const char d = line[i];
+                if (isDelimiter(d) || isComment(d) || d == '\r' || d == '\n' || is(d, Open))
+                    break;
+                if (d == continuationMark && restIsBlank(line, i + 1))
+                    break;
+                advance();
+            }
+        }
+        // The column before the one after the token (a character beyond the basic plane ends
+        // on its second unit).
+        t.last = std::max(t.first, col - 1);
+        t.text.assign(line.data() + start, i - start);
+        t.skipped = std::move(skipped);
+        skipped.clear();
+        tokens.push_back(std::move(t));
+    }
+    result.trailing = std::move(skipped);
+    return result;
+}
+
+std::string Tokenizer::delimited(std::string_view text) const
+{
+    bool plain = !text.empty();
+    bool dq = false;
+    bool sq = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"')
+            dq = true;
+        if (c == '\'')
+            sq = true;
+        if (isDelimiter(c) || isComment(c) || is(c, Open) || isLineBlank(c) ||
+            (c == continuationMark && i + 1 == text.size()) || text == "?")
+            plain = false;
+    }
+    if (plain)
+        return std::string(text);
+    const bool doubleOk = closeOf('"') == '"';
+    const bool singleOk = closeOf('\'') == '\'';
+    if (doubleOk && !dq && text.find('\\') == std::string_view::npos)
+        return "\"" + std::string(text) + "\"";
+    if (singleOk && !sq && text.find('\\') == std::string_view::npos)
+        return "'" + std::string(text) + "'";
+    // Double quotes with every backslash and double quote escaped.
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace kelvor

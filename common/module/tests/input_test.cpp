@@ -1,0 +1,245 @@
+// The input stack and its items: file lines, labels and start lines, reading order, push and
+// pop notices, unwinding after errors, echo with the mail password masked, state commands.
+#include "module/src/inputstack.h"
+
+#include "base/src/baseexception.h"
+#include "module/src/inputitem.h"
+#include "module/src/parse.h"
+#include "utility/interface/itextinput.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelvor::InputContext;
+using kelvor::InputLine;
+using namespace kelvorxd;
+
+class InputTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    static std::vector<std::pair<QString, uint32_t>> drain(kelvor::IInputItem& item)
+    {
+        std::vector<std::pair<QString, uint32_t>> out;
+        InputLine l;
+        while (item.getLine(InputContext(), &l))
+            out.emplace_back(l.text_, l.line_);
+        return out;
+    }
+    QTemporaryDir dir_;
+};
+
+using Lines = std::vector<std::pair<QString, uint32_t>>;
+
+TEST_F(InputTest, FileItemsNumberLinesAndStartAtLinesOrLabels)
+{
+    const QString path = write(QStringLiteral("run.dat"), "a\r\n:stage2 ; go\nb\n  :END\nc\n");
+    InputItemFile whole(path);
+    EXPECT_EQ(drain(whole), (Lines{{"a", 1}, {"b", 3}, {"c", 5}}));
+    EXPECT_EQ(whole.name(), QFileInfo(path).absoluteFilePath());
+    EXPECT_STREQ(whole.type(), "file");
+    InputItemFile fromLabel(path, 0, QStringLiteral("STAGE2"));
+    EXPECT_EQ(drain(fromLabel), (Lines{{"b", 3}, {"c", 5}}));
+    InputItemFile fromLine(path, 2);
+    EXPECT_EQ(drain(fromLine), (Lines{{"b", 3}, {"c", 5}}));
+    InputItemFile atEnd(path, 5);
+    EXPECT_TRUE(drain(atEnd).empty());
+
+    auto message = [](auto make) -> std::string {
+        try {
+            make();
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        return {};
+    };
+    EXPECT_EQ(message([&] { InputItemFile item(path, 0, QStringLiteral("nope")); }),
+              "Label \"nope\" not found in data file \"" + path.toStdString() + "\".");
+    EXPECT_EQ(message([&] { InputItemFile item(path, 6); }),
+              "Data file \"" + path.toStdString() +
+                  "\" has 5 lines; it cannot be read from line 7.");
+    const QString missing = dir_.filePath(QStringLiteral("missing.dat"));
+    EXPECT_EQ(message([&] { InputItemFile item(missing); }),
+              "Unable to open data file \"" + missing.toStdString() + "\".");
+}
+
+TEST_F(InputTest, StackReadsTheTopItemFirstAndAnnouncesEachItemOnce)
+{
+    std::vector<std::string> notices;
+    struct Receiver : shared::Connector {
+    } receiver;
+    {
+        InputStack stack;
+        stack.pushSignal_.connect(
+            &receiver, [&](const char* type, const QString& name, bool start) {
+                notices.push_back(std::string("push ") + type + " " + name.toStdString() +
+                                  (start ? " start" : ""));
+            });
+        stack.popSignal_.connect(&receiver, [&](const char* type, const QString& name) {
+            notices.push_back(std::string("pop ") + type + " " + name.toStdString());
+        });
+        stack.push(new InputItemStringList(
+            QStringList{QStringLiteral("one"), QStringLiteral("two")}, QStringLiteral("Outer")));
+        stack.push(new InputItemStringList(QStringList{QStringLiteral("inner")},
+                                           QStringLiteral("Inner"), 5));
+        InputContext c;
+        InputLine l = stack.getInput(c);
+        EXPECT_EQ(l.text_, QStringLiteral("inner"));
+        EXPECT_EQ(l.line_, 5u);
+        EXPECT_EQ(l.source_, QStringLiteral("Inner"));
+        EXPECT_EQ(stack.getInput(c).text_, QStringLiteral("one"));
+        EXPECT_EQ(stack.size(), 1);
+        EXPECT_EQ(stack.getInput(c).text_, QStringLiteral("two"));
+        stack.push(
+            new InputItemStringList(QStringList{QStringLiteral("left")}, QStringLiteral("Left")));
+        EXPECT_EQ(stack.getInput(c).text_, QStringLiteral("left"));
+        // The rest goes with the stack.
+    }
+    EXPECT_EQ(notices, (std::vector<std::string>{"push list Outer start", "push list Inner start",
+                                                 "pop list Inner", "push list Left start",
+                                                 "pop list Left", "pop list Outer"}));
+    InputStack empty;
+    const InputLine none = empty.getInput(InputContext());
+    EXPECT_TRUE(none.text_.isEmpty());
+    EXPECT_EQ(empty.current(), nullptr);
+}
+
+TEST_F(InputTest, ErrorsUnwindToAnItemThatKeepsReading)
+{
+    InputStack stack;
+    stack.push(new InputItemKeyboard(true, InputItemKeyboard::pausedPrompt));
+    stack.push(new InputItemFile(write(QStringLiteral("a.dat"), "x\n")));
+    stack.push(new InputItemStringList(QStringList{QStringLiteral("y")}, QStringLiteral("L")));
+    EXPECT_FALSE(stack.popToExpectedErrorItem());
+    ASSERT_NE(stack.current(), nullptr);
+    EXPECT_STREQ(stack.current()->type(), "keyboard");
+    InputStack plain;
+    plain.push(new InputItemKeyboard());
+    plain.push(new InputItemStringList(QStringList{QStringLiteral("y")}, QStringLiteral("L")));
+    EXPECT_TRUE(plain.popToExpectedErrorItem());
+    EXPECT_EQ(plain.current(), nullptr);
+}
+
+TEST_F(InputTest, EchoShowsFileLinesWithTheMailPasswordMasked)
+{
+    std::vector<QString> echoed;
+    InputStack stack;
+    stack.setEcho(
+        [&](const QString& prompt, const QString& text) { echoed.push_back(prompt + text); });
+    const QString path = write(QStringLiteral("m.dat"), "program mail password secret ; c\n"
+                                                        "mail pass 'two words'\n"
+                                                        "prog mail &\n"
+                                                        "  password hidden\n"
+                                                        "model new\n");
+    stack.push(new InputItemFile(path));
+    InputContext c;
+    c.prompt_ = QStringLiteral("zorv3d>");
+    while (stack.current())
+        stack.getInput(c);
+    EXPECT_EQ(echoed, (std::vector<QString>{
+                          QStringLiteral("zorv3d>program mail password ******** ; c"),
+                          QStringLiteral("zorv3d>mail pass ********"),
+                          QStringLiteral("zorv3d>prog mail &"),
+                          QStringLiteral("zorv3d>  password ********"),
+                          QStringLiteral("zorv3d>model new"),
+                      }));
+    // Suppressed items and typed lines are not echoed.
+    echoed.clear();
+    stack.push(new InputItemFile(path));
+    stack.suppressEcho();
+    stack.getInput(c);
+    InputItemStringList* typed =
+        new InputItemStringList(QStringList{QStringLiteral("x")}, QStringLiteral("K"));
+    typed->interactive(true);
+    stack.push(typed);
+    stack.getInput(c);
+    EXPECT_TRUE(echoed.empty());
+    EXPECT_EQ(InputStack::maskSecrets(QStringLiteral("model mail password x")),
+              QStringLiteral("model mail password x"));
+}
+
+TEST_F(InputTest, KeyboardItemsReadThroughTheTextInput)
+{
+    struct Typed : kelvor::ITextInput {
+        QStringList prompts;
+        kelvor::InputLine getInput(const InputContext& c) override
+        {
+            prompts << c.prompt_;
+            return kelvor::InputLine(QStringLiteral("continue"), QString(), 0, false, false);
+        }
+    } typed;
+    InputStack stack;
+    stack.setTextInput(&typed);
+    stack.push(new InputItemKeyboard(true, InputItemKeyboard::pausedPrompt));
+    InputContext c;
+    c.prompt_ = QStringLiteral("zorv3d>");
+    const InputLine l = stack.getInput(c);
+    EXPECT_EQ(l.text_, QStringLiteral("continue"));
+    EXPECT_TRUE(l.interactive_);
+    EXPECT_EQ(l.source_, QStringLiteral("Keyboard"));
+    EXPECT_EQ(l.line_, 1u);
+    EXPECT_EQ(typed.prompts, QStringList{QStringLiteral("** PAUSED **>")});
+}
+
+TEST_F(InputTest, StateCommandRecreatesTheFilesBeingRead)
+{
+    const QString a = write(QStringLiteral("a b.dat"), "1\n2\n3\n");
+    const QString b = write(QStringLiteral("b.dat"), "x\ny\n");
+    InputStack stack;
+    stack.push(new InputItemFile(a));
+    stack.getInput(InputContext());
+    stack.push(new InputItemFile(b));
+    stack.suppressEcho();
+    stack.push(new InputItemStringList(QStringList{QStringLiteral("z")}, QStringLiteral("L")));
+    QStringList files;
+    const QString command = stack.getCurrentStateCommand(&files);
+    EXPECT_EQ(files, (QStringList{a, b}));
+    EXPECT_EQ(stack.allFiles(), (QStringList{a, b}));
+    // The command reads back as two calls, the second on top.
+    Parse p(InputLine(command, QStringLiteral("x"), 1, false, false));
+    EXPECT_EQ(p.toKeyword("call"), 1u);
+    EXPECT_EQ(p.toFilename("dat"), a);
+    EXPECT_EQ(p.toKeyword("line"), 1u);
+    EXPECT_EQ(p.toInt(), 2);
+    EXPECT_EQ(p.toKeyword("call"), 1u);
+    EXPECT_EQ(p.toFilename("dat"), b);
+    EXPECT_EQ(p.toKeyword("line"), 1u);
+    EXPECT_EQ(p.toInt(), 1);
+    EXPECT_EQ(p.toKeyword("suppress"), 1u);
+    EXPECT_FALSE(p.isToken());
+    EXPECT_EQ(stack.currentInputDirectory(), QFileInfo(b).absolutePath());
+    InputStack none;
+    EXPECT_EQ(none.currentInputDirectory(), QDir::currentPath());
+}
+
+TEST_F(InputTest, PlaybackItemsReadUntilTheirSourceEnds)
+{
+    int n = 0;
+    InputStack stack;
+    stack.push(new InputItemPlayback([&n](InputLine* l) {
+        if (n == 2)
+            return false;
+        ++n;
+        *l = InputLine(QStringLiteral("line %1").arg(n), QStringLiteral("record"), uint32_t(n),
+                       false, false);
+        return true;
+    }));
+    EXPECT_STREQ(stack.current()->type(), "playback");
+    EXPECT_EQ(stack.getInput(InputContext()).text_, QStringLiteral("line 1"));
+    EXPECT_EQ(stack.getInput(InputContext()).text_, QStringLiteral("line 2"));
+    EXPECT_TRUE(stack.getInput(InputContext()).text_.isEmpty());
+    EXPECT_EQ(stack.current(), nullptr);
+}
+
+} // namespace

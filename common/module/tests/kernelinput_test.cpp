@@ -1,0 +1,238 @@
+// The kernel input: an interrupt the program reports unwinds a check through the poll service,
+// quiet answers without a program, nested timing, and the input record with its block.
+#include "module/src/kernelinput.h"
+
+#include "fakekernelinput.h"
+
+#include "shared/src/archive.h"
+#include "shared/src/file.h"
+#include "utility/src/poll.h"
+#include "utility/src/interruptexception.h"
+#include "utility/src/pollservice.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+namespace kelvor::test {
+namespace {
+
+class KernelInputTest : public ::testing::Test {
+protected:
+    void SetUp() override { pollservice::setRaiserEnabled(false); }
+    void TearDown() override { pollservice::setRaiserEnabled(true); }
+
+    FakeKernelInput host;
+};
+
+TEST_F(KernelInputTest, AnInterruptFromTheProgramUnwindsTheCheckUntilItIsOver)
+{
+    KernelInput input(&host);
+    Poll poll;
+    poll(); // the first check of a new Poll is full; nothing to report yet
+    EXPECT_GE(host.polls, 1);
+    host.interrupted = true;
+    pollservice::raiseAll();
+    EXPECT_THROW(poll(), InterruptException);
+    // The flag stays raised after a failed check, so the next check repeats it.
+    EXPECT_TRUE(poll.raised());
+    try {
+        poll();
+        FAIL() << "no interrupt";
+    } catch (const InterruptException& e) {
+        EXPECT_FALSE(e.safe_);
+    }
+    host.interrupted = false;
+    poll();
+    EXPECT_FALSE(poll.raised());
+    // A suppressed check swallows the interrupt.
+    host.interrupted = true;
+    pollservice::raiseAll();
+    EXPECT_NO_THROW(poll(true));
+}
+
+TEST_F(KernelInputTest, AQuitRequestIsRaisedByTheNextCheck)
+{
+    KernelInput input(&host);
+    Poll poll;
+    input.requestQuit();
+    EXPECT_THROW(poll(), QuitException);
+}
+
+TEST_F(KernelInputTest, WithoutAProgramEverythingIsQuiet)
+{
+    {
+        KernelInput input(nullptr);
+        EXPECT_EQ(KernelInput::global_, &input);
+        Poll poll;
+        EXPECT_NO_THROW(poll());
+        EXPECT_TRUE(input.getInput(InputContext()).text_.isEmpty());
+        EXPECT_FALSE(input.autoTestMode());
+        EXPECT_EQ(input.getKey(), 0);
+        EXPECT_EQ(input.prompt("Overwrite?", "Yes,No", "yn", 2, 1), 2u);
+        QString text = "kept";
+        EXPECT_FALSE(input.inputBox("t", "l", &text));
+        EXPECT_FALSE(input.saveProject("p.prj", false, false).isEmpty());
+        EXPECT_FALSE(input.restoreProject("p.prj", false, {}).isEmpty());
+        input.setIKernelInput(&host);
+        host.autoTest = true;
+        EXPECT_EQ(input.getIKernelInput(), &host);
+        EXPECT_TRUE(input.autoTestMode());
+        input.setIKernelInput(nullptr);
+        EXPECT_EQ(input.getIKernelInput(), nullptr);
+    }
+    EXPECT_EQ(KernelInput::global_, nullptr);
+    EXPECT_EQ(InputRecord::global_, nullptr);
+}
+
+TEST_F(KernelInputTest, NestedTimingCountsOnceAndStopsWhenABatchThrows)
+{
+    KernelInput input(&host);
+    input.setTimeProcessing(5000);
+    EXPECT_EQ(input.timeProcessing(), 5000u);
+    try {
+        StartKernelTimingObject outer;
+        StartKernelTimingObject inner;
+        EXPECT_TRUE(input.timing());
+        throw std::runtime_error("batch failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(input.timing());
+    EXPECT_GE(input.timeProcessing(), 5000u);
+    input.stopTiming(); // unmatched: ignored
+    EXPECT_FALSE(input.timing());
+}
+
+TEST_F(KernelInputTest, RecordLinesAreMaskedAndReadInRanges)
+{
+    KernelInput input(&host);
+    InputRecord& r = input.record();
+    QStringList added;
+    shared::Connector receiver;
+    r.lineAdded.connect(&receiver, [&](const QString& t) { added.append(t); });
+    r.setMasker([](const QString& t) { return t == "secret" ? QString("******") : t; });
+    for (const char* t : {"model new", "secret", "model large-strain off"})
+        input.addInput(InputLine(t, "Keyboard", 1, true, true));
+    EXPECT_EQ(added, QStringList({"model new", "******", "model large-strain off"}));
+    EXPECT_EQ(r.getTotalInputLines(), 3u);
+    EXPECT_EQ(r.getInputLines(1, 5), QStringList({"******", "model large-strain off"}));
+    EXPECT_TRUE(r.getInputLines(3, 1).isEmpty());
+    EXPECT_EQ(r.getInputLines(0, UINT64_MAX).size(), 3);
+    input.addInput(InputLine("model large-strain on", "Keyboard", 1, false, true), true);
+    EXPECT_EQ(r.getInputLines(2, 1), QStringList({"model large-strain on"}));
+    EXPECT_EQ(r.filterInputForDataFile({"a  ", "   ", "", " b"}), QStringList({"a", " b"}));
+    // The program reads the same through the record's interface.
+    const IInputRecord& program = r;
+    EXPECT_EQ(program.getTotalInputLines(), 3u);
+    EXPECT_EQ(program.getInputLines(1, 1), QStringList({"******"}));
+    EXPECT_EQ(program.filterInputForDataFile({" c "}), QStringList({" c"}));
+}
+
+void roundTrip(Archive2::Mode mode, const InputRecord& from, InputRecord& to)
+{
+    shared::StreamBuffer buffer;
+    {
+        Archive2 a(buffer, Archive2::State::Save, mode, Archive2::Save);
+        a.init();
+        from.save(a);
+        a.cleanup();
+    }
+    buffer.setPos(0);
+    Archive2 a(buffer, Archive2::State::Restore, mode, Archive2::Save);
+    a.init();
+    to.restore(a);
+    a.cleanup();
+}
+
+TEST_F(KernelInputTest, TheRecordBlockKeepsLinesFlagsAndFiles)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("run.dat");
+    {
+        shared::FileWrite f{IString(data)};
+        ASSERT_TRUE(f.openText());
+        f.writeString("model new\n");
+    }
+    InputRecord from;
+    InputLine line("call run.dat", "Keyboard", 7, true, true);
+    line.newAllowed_ = false;
+    line.undone_ = true;
+    from.addInput(line);
+    from.addInput(InputLine("model new", data, 1, false, false));
+    from.addFile(data, "data");
+    from.addFile(dir.filePath("t.tab"), "table");
+    from.addFile(data, "data"); // again: keeps its place
+    ASSERT_EQ(from.files().size(), 2);
+
+    for (Archive2::Mode mode : {Archive2::Text, Archive2::Binary}) {
+        InputRecord to;
+        int64_t reset = -1;
+        shared::Connector receiver;
+        to.dataReset.connect(&receiver, [&](int64_t n) { reset = n; });
+        roundTrip(mode, from, to);
+        EXPECT_EQ(reset, 2);
+        ASSERT_EQ(to.lines().size(), 2);
+        const InputLine& back = to.lines()[0];
+        EXPECT_EQ(back.text_, "call run.dat");
+        EXPECT_EQ(back.source_, "Keyboard");
+        EXPECT_EQ(back.line_, 7u);
+        EXPECT_TRUE(back.undoStart_ && back.interactive_ && back.undone_);
+        EXPECT_FALSE(back.newAllowed_);
+        EXPECT_TRUE(back.safeInterruptAllowed_);
+        EXPECT_EQ(to.files(), from.files());
+        EXPECT_EQ(to.files()[0].order_, 0u);
+        EXPECT_EQ(to.files()[1].order_, 1u);
+        EXPECT_EQ(to.files()[0].size_, 10);
+    }
+}
+
+TEST_F(KernelInputTest, ABlockUnderAnotherLabelThrowsAndKeepsTheRecord)
+{
+    shared::StreamBuffer buffer;
+    {
+        Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Save);
+        a.init();
+        a.save("Kernel", 1);
+        a.cleanup();
+    }
+    buffer.setPos(0);
+    InputRecord r;
+    r.addInput(InputLine("model new", "Keyboard", 1, false, true));
+    Archive2 a(buffer, Archive2::State::Restore, Archive2::Text, Archive2::Save);
+    a.init();
+    EXPECT_THROW(r.restore(a), Exception);
+    EXPECT_EQ(r.getTotalInputLines(), 1u);
+}
+
+TEST_F(KernelInputTest, PlaybackOfTheRecordLeavesOutTheLastLinesAndUndoneOnes)
+{
+    KernelInput input(&host);
+    for (const char* t : {"a", "b", "c", "d"})
+        input.addInput(InputLine(t, "Keyboard", 1, false, true));
+    input.record().setUndone(1, true);
+    std::vector<std::pair<bool, double>> changes;
+    shared::Connector receiver;
+    input.record().playbackActiveChanged.connect(
+        &receiver, [&](bool on, double share) { changes.emplace_back(on, share); });
+    input.startPlayback(1u);
+    EXPECT_TRUE(input.isPlayback());
+    QStringList played;
+    InputLine line;
+    while (input.nextPlaybackLine(&line))
+        played.append(line.text_);
+    EXPECT_EQ(played, QStringList({"a", "c"}));
+    EXPECT_FALSE(input.isPlayback());
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.front().first);
+    EXPECT_FALSE(changes.back().first);
+
+    EXPECT_FALSE(input.startPlayback(QString("/nonexistent/run.dat")));
+    EXPECT_FALSE(input.isPlayback());
+    input.reset();
+    EXPECT_EQ(input.record().getTotalInputLines(), 0u);
+    EXPECT_EQ(input.timeProcessing(), 0u);
+}
+
+} // namespace
+} // namespace kelvor::test

@@ -1,0 +1,115 @@
+// Keyword tables and the documentation-word matcher.
+#include "module/src/keyword.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelvor::keyword::find;
+
+const char* programTable =
+    "call,continue,customer-title-1,customer-title-2,directory,echo,echo-line,"
+    "floating-point-check,-gui,list print,load,log,log-file,mail,notice,pagination,pause,"
+    "playback,quit^ exit^ stop^,return,system,undo,-test,-moo,-mdp,threads,warning,encrypt,"
+    "automatic-model-save,remote";
+
+struct Case {
+    const char* table;
+    const char* word;
+    int index;
+};
+
+TEST(KeywordTable, EntriesSynonymsHiddenFormsAndAbbreviations)
+{
+    const Case cases[] = {
+        // "^" after the whole word: only the whole word, any synonym, any case.
+        {programTable, "quit", 19},
+        {programTable, "EXIT", 19},
+        {programTable, "stop", 19},
+        {programTable, "qui", 0},
+        {programTable, "quits", 0},
+        // Hidden entries match with and without the dash.
+        {programTable, "-gui", 9},
+        {programTable, "gui", 9},
+        {programTable, "-test", 23},
+        {programTable, "test", 23},
+        // Without "^" any leading part selects the first entry that begins with it ...
+        {programTable, "c", 1},
+        {programTable, "cont", 2},
+        {programTable, "customer", 3},
+        {programTable, "print", 10},
+        // ... but a word spelled in full wins wherever its entry stands.
+        {programTable, "echo", 6},
+        {programTable, "echo-", 7},
+        {programTable, "log", 12},
+        {programTable, "log-f", 13},
+        {"list,li^mits", "li", 1},
+        {"mod^el,mo^ve", "mo", 2},
+        {"mod^el,mo^ve", "mod", 1},
+        {"mod^el", "models", 0},
+        // Stray blanks, empty entries, trailing blanks.
+        {"create, modify,delete", "modify", 2},
+        {"dump ,write,limits range    ,purge       ,x", "range", 3},
+        {"dump ,write,limits range    ,purge       ,x", "purge", 4},
+        {"a,,b", "b", 3},
+        {"vect3  ,index            ,bool  ,matrix", "bool", 3},
+        // "named-range -" "-filter range": a synonym with two dashes is hidden too.
+        {"named-range --filter range", "filter", 1},
+        {"named-range --filter range", "-filter", 1},
+        {"named-range --filter range", "named", 1},
+        {"equals,greater >,less <,oneof", "<", 3},
+        // Beyond ASCII, case is folded.
+        {"gr\xC3\xB6\xC3\x9F"
+         "e,x",
+         "GR\xC3\x96", 1},
+        {"call", "", 0},
+        {"", "call", 0},
+        {"-", "-", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find(c.table, c.word), c.index) << c.table << " / " << c.word;
+}
+
+TEST(KeywordTable, SynonymSwitchOffAcceptsOnlyFirstWordsInFull)
+{
+    kelvor::matchSynonymsAllowed(false);
+    EXPECT_EQ(find(programTable, "quit"), 19);
+    EXPECT_EQ(find(programTable, "exit"), 0);
+    EXPECT_EQ(find(programTable, "cont"), 0);
+    EXPECT_EQ(find(programTable, "gui"), 9);
+    EXPECT_EQ(find(programTable, "-gui"), 9);
+    EXPECT_FALSE(kelvor::match(QStringLiteral("mod^el"), QStringLiteral("mod")));
+    EXPECT_TRUE(kelvor::match(QStringLiteral("mod^el"), QStringLiteral("model")));
+    kelvor::matchSynonymsAllowed(true);
+    EXPECT_EQ(find(programTable, "exit"), 19);
+    EXPECT_TRUE(kelvor::getMatchSynonymsAllowed());
+}
+
+TEST(KeywordMatch, CaretElseCapitalsElseWholeWord)
+{
+    struct M {
+        const char* keyword;
+        const char* word;
+        bool ok;
+    };
+    const M cases[] = {
+        {"mod^el", "mod", true},     {"mod^el", "MODEL", true},     {"mod^el", "mo", false},
+        {"mod^el", "modelx", false}, {"MODel", "mod", true},        {"MODel", "mo", false},
+        {"MODel", "model", true},    {"range", "ran", false},       {"range", "Range", true},
+        {"RANGE", "rang", false},    {"aBc", "ab", true},           {"aBc", "a", false},
+        {"X-Vel", "x", true},        {"X-Vel", "x-ve", true},       {"tit^le", "tit", true},
+        {"heading^", "head", false}, {"heading^", "heading", true}, {"mod^el", "", false},
+    };
+    for (const M& c : cases)
+        EXPECT_EQ(kelvor::match(std::string_view(c.keyword), std::string_view(c.word)), c.ok)
+            << c.keyword << " / " << c.word;
+}
+
+TEST(KeywordTable, VisibleWordsLeaveOutHiddenEntries)
+{
+    const std::vector<std::string> words =
+        kelvor::keyword::visibleWords("call,-gui,quit^ exit^ stop^,,-dt timestep");
+    EXPECT_EQ(words, (std::vector<std::string>{"call", "quit", "timestep"}));
+}
+
+} // namespace

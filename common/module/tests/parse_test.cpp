@@ -1,0 +1,444 @@
+// The parser: readers and their bounds, positions and marks, error texts, help, file names,
+// continuation lines and custom splitting rules.
+#include "module/src/parse.h"
+
+#include "base/src/baseexception.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelvor::InputLine;
+using kelvor::IParse;
+using kelvorxd::Parse;
+using kelvorxd::ParseTavi;
+
+InputLine line(const QString& text, uint32_t n = 1)
+{
+    return InputLine(text, QStringLiteral("test.dat"), n, false, false);
+}
+
+// The message of the error that f raises; empty when it raises none.
+template <typename F>
+std::string errorOf(F f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(Parse, ReadersRespectBoundsAndFailedReadsMoveNothing)
+{
+    struct Case {
+        const char* text;
+        IParse::RetCode rc;
+    };
+    Parse p;
+    auto check = [&](const char* text, auto read, IParse::RetCode expected) {
+        p.clear();
+        p.addTokens(line(QString::fromUtf8(text)));
+        const IParse::RetCode rc = read();
+        EXPECT_EQ(rc, expected) << text;
+        EXPECT_EQ(p.getTokenIndex(), rc == IParse::rcOK ? 1 : 0) << text;
+    };
+    int i = 0;
+    for (const Case& c :
+         {Case{"5", IParse::rcOK}, Case{"10", IParse::rcOK}, Case{"0", IParse::rcRange},
+          Case{"11", IParse::rcRange}, Case{"x", IParse::rcBad}, Case{"1.5", IParse::rcBad},
+          Case{"1e3", IParse::rcBad}, Case{"'5'", IParse::rcBad}, Case{"", IParse::rcMiss}})
+        check(
+            c.text, [&] { return p.isInt(&i, nullptr, 1, 10); }, c.rc);
+    uint32_t u = 0;
+    check(
+        "-1", [&] { return p.isUInt(&u); }, IParse::rcRange);
+    check(
+        "4294967295", [&] { return p.isUInt(&u); }, IParse::rcOK);
+    check(
+        "4294967296", [&] { return p.isUInt(&u); }, IParse::rcRange);
+    int64_t l = 0;
+    check(
+        "-9223372036854775808", [&] { return p.isLong(&l); }, IParse::rcOK);
+    check(
+        "99999999999999999999", [&] { return p.isLong(&l); }, IParse::rcRange);
+    uint64_t ul = 0;
+    check(
+        "18446744073709551615", [&] { return p.isULong(&ul, nullptr, 1); }, IParse::rcOK);
+    EXPECT_EQ(ul, UINT64_MAX);
+    check(
+        "0", [&] { return p.isULong(&ul, nullptr, 1); }, IParse::rcRange);
+    double d = 0;
+    check(
+        "-.5", [&] { return p.isDouble(&d, nullptr, -1, 1); }, IParse::rcOK);
+    EXPECT_EQ(d, -0.5);
+    check(
+        "1e-3", [&] { return p.isDouble(&d); }, IParse::rcOK);
+    check(
+        "+2.5E2", [&] { return p.isDouble(&d); }, IParse::rcOK);
+    EXPECT_EQ(d, 250.0);
+    check(
+        "1e999", [&] { return p.isDouble(&d); }, IParse::rcRange);
+    check(
+        "1e-999", [&] { return p.isDouble(&d); }, IParse::rcOK);
+    check(
+        "inf", [&] { return p.isDouble(&d); }, IParse::rcBad);
+    check(
+        "nan", [&] { return p.isDouble(&d); }, IParse::rcBad);
+    check(
+        "0x10", [&] { return p.isDouble(&d); }, IParse::rcBad);
+    check(
+        "2", [&] { return p.isDouble(&d, nullptr, 0, 1); }, IParse::rcRange);
+    bool b = true;
+    check(
+        "OFF", [&] { return p.isBool(&b); }, IParse::rcOK);
+    EXPECT_FALSE(b);
+    check(
+        "yes", [&] { return p.isBool(&b); }, IParse::rcOK);
+    EXPECT_TRUE(b);
+    check(
+        "o", [&] { return p.isBool(&b); }, IParse::rcBad);
+    QString s;
+    check(
+        "'a b'", [&] { return p.isName(&s); }, IParse::rcOK);
+    EXPECT_EQ(s, QStringLiteral("a b"));
+    check(
+        "bare", [&] { return p.isName(&s); }, IParse::rcBad);
+    check(
+        "''", [&] { return p.isName(&s); }, IParse::rcBad);
+    check(
+        "''", [&] { return p.isString(&s); }, IParse::rcOK);
+    check(
+        "'open", [&] { return p.isString(&s); }, IParse::rcBad);
+    check(
+        "bare", [&] { return p.isString(&s, nullptr, false); }, IParse::rcBad);
+    check(
+        "?", [&] { return p.isString(&s); }, IParse::rcBad);
+}
+
+TEST(Parse, MarksReadOnTheirOwn)
+{
+    Parse p(line(QStringLiteral("a 1 2")));
+    std::unique_ptr<IParse::IMark> m(p.createMark(1));
+    EXPECT_EQ(p.toInt(m.get()), 1);
+    EXPECT_EQ(p.getTokenIndex(m.get()), 2);
+    EXPECT_EQ(p.getTokenIndex(), 0);
+    p.decrement(m.get());
+    EXPECT_EQ(p.getToken(m.get()), "1");
+    EXPECT_EQ(p.getToken(), "a");
+}
+
+TEST(Parse, KeywordsConsumeOnlyOnAMatch)
+{
+    Parse p(line(QStringLiteral("prog quit -gui x")));
+    uint32_t index = 0;
+    EXPECT_EQ(p.isKeyword("program", &index), IParse::rcOK);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(p.isKeyword("call,quit^ exit^ stop^", &index), IParse::rcOK);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(p.isKeyword("call,load", &index), IParse::rcBad);
+    EXPECT_EQ(p.getToken(), "-gui");
+    EXPECT_EQ(p.toKeyword(QStringLiteral("call,-gui")), 2u);
+    EXPECT_EQ(p.keywordTestEnum("y,z"), 0u);
+    EXPECT_EQ(p.keywordTestEnum("y,x"), 2u);
+    EXPECT_EQ(p.isKeyword("x"), IParse::rcMiss);
+}
+
+TEST(Parse, StandardErrorTexts)
+{
+    struct Case {
+        const char* text;
+        std::function<void(const Parse&)> read;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"call line 0",
+         [](const Parse& p) {
+             p.increment();
+             p.increment();
+             p.toInt(nullptr, 1, 2147483647);
+         },
+         "Value \"0\" is out of range: expected an integer of at least 1."},
+        {"x 11",
+         [](const Parse& p) {
+             p.increment();
+             p.toInt(nullptr, 1, 10);
+         },
+         "Value \"11\" is out of range: expected an integer from 1 to 10."},
+        {"call line",
+         [](const Parse& p) {
+             p.increment();
+             p.increment();
+             p.toInt();
+         },
+         "Missing integer after \"line\"."},
+        {"line x",
+         [](const Parse& p) {
+             p.increment();
+             p.toInt();
+         },
+         "\"x\" is not a valid integer."},
+        {"foo",
+         [](const Parse& p) {
+             p.isKeyword("model,program");
+             p.checkError(IParse::rcBad);
+         },
+         "Unrecognized keyword \"foo\"."},
+        {"model qqq",
+         [](const Parse& p) {
+             p.increment();
+             p.checkError(IParse::rcExtra);
+         },
+         "Unexpected word \"qqq\"."},
+        {"model",
+         [](const Parse& p) {
+             p.increment();
+             p.toKeyword("new,save");
+         },
+         "Missing keyword after \"model\"."},
+        {"", [](const Parse& p) { p.toKeyword("new,save"); }, "Missing keyword."},
+        {"echo maybe x",
+         [](const Parse& p) {
+             p.increment();
+             p.toDVect3();
+         },
+         "\"maybe\" is not a valid vector (x,y,z)."},
+        {"call",
+         [](const Parse& p) {
+             p.increment();
+             p.toFilename("dat");
+         },
+         "Missing file name after \"call\"."},
+    };
+    for (const Case& c : cases) {
+        Parse p(line(QString::fromUtf8(c.text)));
+        EXPECT_EQ(errorOf([&] { c.read(p); }), c.message) << c.text;
+    }
+    Parse p(line(QStringLiteral("x")));
+    EXPECT_EQ(errorOf([&] { p.throwError(QStringLiteral("As {} is: %1")); }), "As {} is: %1");
+}
+
+TEST(Parse, HelpWordListsWhatWasLookedFor)
+{
+    Parse p(line(QStringLiteral("model ?")));
+    p.increment();
+    EXPECT_TRUE(p.hasHelpToken());
+    EXPECT_TRUE(p.isHelp());
+    EXPECT_NE(p.isKeyword("new,save,-moo"), IParse::rcOK);
+    int i = 0;
+    EXPECT_NE(p.isInt(&i, nullptr, 1, 5), IParse::rcOK);
+    p.addHelp(QStringLiteral("TAVI symbol"));
+    const std::string message = errorOf([&] { p.checkError(IParse::rcBad); });
+    EXPECT_EQ(message, "helpExpected here:\n    keyword: new, save\n    an integer from 1 to 5\n"
+                       "    TAVI symbol");
+    Parse q(line(QStringLiteral("model '?'")));
+    q.increment();
+    EXPECT_FALSE(q.hasHelpToken());
+}
+
+TEST(Parse, FileNamesGetTheirDefaultExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QFile f(QStringLiteral("run.edat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        const char* text;
+        bool forReading;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"run", false, "run.dat"},
+        {"run", true, "run.edat"},
+        {"run.txt", true, "run.txt"},
+        {"'my file'", false, "my file.dat"},
+        {"dir.d/run", false, "dir.d/run.dat"},
+        {"gone", true, "gone.dat"},
+    };
+    for (const Case& c : cases) {
+        Parse p(line(QString::fromUtf8(c.text)));
+        EXPECT_EQ(p.toFilename("dat edat", c.forReading), QString::fromUtf8(c.name)) << c.text;
+    }
+    Parse p(line(QStringLiteral("x")));
+    EXPECT_EQ(p.toFilename(""), QStringLiteral("x"));
+    QDir::setCurrent(old);
+}
+
+TEST(Parse, ContinuedLinesJoinIntoOneCommand)
+{
+    Parse p;
+    EXPECT_TRUE(p.addTokens(line(QStringLiteral("model gravity &  ; first"), 7)));
+    EXPECT_FALSE(p.addTokens(line(QStringLiteral("   (0,0,-10) x"), 8)));
+    ASSERT_EQ(p.getOriginalInput().size(), 2);
+    EXPECT_EQ(p.getOriginalInput()[1].text_, QStringLiteral("   (0,0,-10) x"));
+    EXPECT_EQ(p.getNumberOfTokens(), 6);
+    EXPECT_EQ(p.getLine(), 7);
+    p.increment();
+    p.increment();
+    EXPECT_EQ(p.getLineNumber(), 1);
+    EXPECT_EQ(p.getLine(), 8);
+    EXPECT_EQ(p.getTokenExtent(), IVect2(4, 4));
+    EXPECT_EQ(p.toDVect3(), DVect3(0, 0, -10));
+    EXPECT_EQ(p.getTokenExtent(), IVect2(13, 13));
+    EXPECT_EQ(p.getSource(), QStringLiteral("test.dat"));
+    QString text;
+    p.clear();
+    EXPECT_FALSE(p.addTokens(line(QStringLiteral("a 'b;c' ; d")), &text));
+    EXPECT_EQ(text, QStringLiteral("a 'b;c'"));
+    EXPECT_EQ(p.getNumberOfTokens(), 2);
+    EXPECT_EQ(p.getLine(), 1);
+}
+
+// A definition is gathered whole by the script-aware parser: each case lists its lines, and
+// the number of lines after which the command is complete (0: still open at the end).
+TEST(Parse, ScriptParserGathersADefinitionUpToItsEnd)
+{
+    struct Case {
+        QStringList lines;
+        int complete;
+        int tokens; // of the command's header
+    };
+    const Case cases[] = {
+        {{"define f a b", "  x = a", "END ; done", "model x"}, 3, 4},
+        {{"-define f", "end"}, 2, 2},
+        {{"tavi define f a", "end"}, 2, 4},
+        {{"tavi operator plus(a, b)", "end"}, 2, 5},
+        {{"ta op plus(a)", "end"}, 2, 4},
+        // an "end" in a command section, after a continued line, or quoted does not close it
+        {{"define f", "command", "  end", "END_COMMAND", "end"}, 5, 2},
+        {{"define f", "x = 1 + &", "end", "'end'", "end"}, 5, 2},
+        {{"define f &", "  a", "return a", "end"}, 4, 3},
+        // no name, or a word that opens nothing: one line is the whole command
+        {{"define", "end"}, 1, 1},
+        {{"tavi list", "end"}, 1, 2},
+        {{"defines f", "end"}, 1, 2},
+        {{"define f", "  return 1"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        ParseTavi p;
+        int complete = 0;
+        for (int i = 0; i < c.lines.size() && complete == 0; ++i) {
+            if (!p.addTokens(line(c.lines[i], uint32_t(i + 1))))
+                complete = i + 1;
+        }
+        EXPECT_EQ(complete, c.complete);
+        EXPECT_EQ(p.getOriginalInput().size(), complete ? complete : c.lines.size());
+        EXPECT_EQ(p.getNumberOfTokens(), c.tokens);
+        EXPECT_EQ(p.getLine(), 1);
+        EXPECT_EQ(p.inDefinition(), complete == 0);
+        p.clear();
+        EXPECT_FALSE(p.inDefinition());
+        EXPECT_FALSE(p.addTokens(line(QStringLiteral("end"))));
+    }
+    // The plain parser gathers nothing.
+    Parse plain;
+    EXPECT_FALSE(plain.addTokens(line(QStringLiteral("define f a"))));
+}
+
+TEST(Parse, CommentCharactersOfItsOwn)
+{
+    Parse p;
+    p.setCommentChars(QStringLiteral("%"));
+    p.setStringChars(QStringLiteral("\"\"''<>"));
+    p.addTokens(line(QStringLiteral("a ; <b c> % rest")));
+    ASSERT_EQ(p.getNumberOfTokens(), 3);
+    p.increment();
+    EXPECT_EQ(p.getToken(), ";");
+    p.increment();
+    EXPECT_EQ(p.getToken(), "<b c>");
+}
+
+TEST(Parse, VectorsNeedTheirParentheses)
+{
+    Parse p(line(QStringLiteral("(1,2,3) (4, 5) 1 2 3 (1,2,3 x) (1,2")));
+    DVect3 v3;
+    DVect2 v2;
+    EXPECT_EQ(p.isDVect3(&v3), IParse::rcOK);
+    EXPECT_EQ(v3, DVect3(1, 2, 3));
+    EXPECT_EQ(p.isDVect3(&v3), IParse::rcBad);
+    EXPECT_EQ(p.isDVect2(&v2), IParse::rcOK);
+    EXPECT_EQ(v2, DVect2(4, 5));
+    EXPECT_EQ(p.isDVect3(&v3), IParse::rcBad);
+    p.increment();
+    p.increment();
+    p.increment();
+    EXPECT_EQ(p.isDVect3(&v3), IParse::rcBad);
+    p.increment();
+    p.increment();
+    p.increment();
+    p.increment();
+    EXPECT_EQ(p.isDVect2(&v2), IParse::rcBad); // no closing parenthesis
+    EXPECT_EQ(p.getTokenIndex(), 12);
+}
+
+TEST(Parse, VariantsBooleansAndTheTokenToolkit)
+{
+    Parse p(line(QStringLiteral("5 2.5 (1,2,3) abc 'q' check a windows b")));
+    EXPECT_EQ(p.toVariant(), QVariant(5));
+    EXPECT_EQ(p.toVariant(), QVariant(2.5));
+    EXPECT_EQ(p.toVariant().value<DVect3>(), DVect3(1, 2, 3));
+    EXPECT_EQ(p.toVariant(), QVariant(QStringLiteral("abc")));
+    EXPECT_EQ(p.toBool(nullptr, true), true);
+    EXPECT_EQ(p.getToken(), "'q'");
+    EXPECT_EQ(p.toString(), QStringLiteral("q"));
+    const int w = p.findKeyword("windows");
+    EXPECT_EQ(w, 9);
+    std::unique_ptr<IParse::IMark> m1(p.createMark(w));
+    std::unique_ptr<IParse::IMark> m2(p.createMark(w + 1));
+    p.stripTokens(m1.get(), m2.get());
+    EXPECT_EQ(p.getNumberOfTokens(), 10);
+    EXPECT_EQ(p.findKeyword("windows"), -1);
+    QList<QPair<int, int>> extents;
+    QStringList words;
+    p.tokenize(QStringLiteral("a 'b c'"), &extents, &words);
+    EXPECT_EQ(words, (QStringList{QStringLiteral("a"), QStringLiteral("b c")}));
+    EXPECT_EQ(extents[1], qMakePair(2, 6));
+    EXPECT_EQ(Parse::convertToDelimited("a b"), "\"a b\"");
+}
+
+TEST(Parse, EmptyLineHasItsPositionAndTypes)
+{
+    kelvorxd::ParseTavi p(InputLine(QString(), QStringLiteral("Command Line"), 1, false, false));
+    EXPECT_FALSE(p.isToken());
+    EXPECT_EQ(p.getLine(), 1);
+    EXPECT_EQ(p.getSource(), QStringLiteral("Command Line"));
+    EXPECT_EQ(p.getType(), kelvorxd::ParseTavi::type_);
+    EXPECT_NE(kelvorxd::ParseTavi::type_, Parse::type_);
+    EXPECT_EQ(p.getTokenExtent(), IVect2(0, -1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Parse, FileAttributesAreOptional)
+{
+    struct Case {
+        const char* text;
+        shared::IFile::OpenAction action;
+        bool found;
+    };
+    const Case cases[] = {
+        {"append", shared::IFile::Append, true},       {"over", shared::IFile::Truncate, true},
+        {"truncate", shared::IFile::Truncate, true},   {"new", shared::IFile::NewOnly, true},
+        {"other", shared::IFile::NotSpecified, false}, {"", shared::IFile::NotSpecified, false},
+    };
+    for (const Case& c : cases) {
+        Parse p(line(QString::fromUtf8(c.text)));
+        bool found = !c.found;
+        EXPECT_EQ(kelvorxd::parseFileAttribute(p, nullptr, &found), c.action) << c.text;
+        EXPECT_EQ(found, c.found) << c.text;
+        EXPECT_EQ(p.getTokenIndex(), c.found ? 1 : 0) << c.text;
+    }
+}
+
+} // namespace

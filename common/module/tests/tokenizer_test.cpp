@@ -1,0 +1,131 @@
+// The tokeniser: tokens, columns, skipped delimiters, comments, groups, continuation.
+#include "module/src/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelvor::Token;
+using kelvor::Tokenizer;
+
+std::vector<Token> split(const Tokenizer& t, const QString& line, bool* continued = nullptr,
+                         std::string* trailing = nullptr)
+{
+    std::vector<Token> tokens;
+    const Tokenizer::Line r = t.split(line, 0, tokens);
+    if (continued)
+        *continued = r.continued;
+    if (trailing)
+        *trailing = r.trailing;
+    return tokens;
+}
+
+std::vector<std::string> texts(const std::vector<Token>& tokens)
+{
+    std::vector<std::string> out;
+    for (const Token& t : tokens)
+        out.push_back(t.text);
+    return out;
+}
+
+TEST(Tokenizer, ColumnsSkippedDelimitersAndComment)
+{
+    Tokenizer t;
+    std::string trailing;
+    const auto tokens =
+        split(t, QStringLiteral("model gravity=(0, 0,-10) ; comment"), nullptr, &trailing);
+    ASSERT_EQ(texts(tokens), (std::vector<std::string>{"model", "gravity", "0", "0", "-10"}));
+    EXPECT_EQ(tokens[0].first, 0);
+    EXPECT_EQ(tokens[0].last, 4);
+    EXPECT_EQ(tokens[1].first, 6);
+    EXPECT_EQ(tokens[1].last, 12);
+    EXPECT_EQ(tokens[2].skipped, "=(");
+    EXPECT_EQ(tokens[3].skipped, ", ");
+    EXPECT_EQ(tokens[4].first, 20);
+    EXPECT_EQ(tokens[4].last, 22);
+    EXPECT_EQ(trailing, ") ");
+}
+
+TEST(Tokenizer, QuotedTextsHideCommentsAndKeepTheirQuotes)
+{
+    Tokenizer t;
+    const auto tokens = split(t, QStringLiteral("call 'my file;x.dat' \"a\\\"b\" x;y"));
+    ASSERT_EQ(texts(tokens),
+              (std::vector<std::string>{"call", "'my file;x.dat'", "\"a\\\"b\"", "x"}));
+    EXPECT_EQ(tokens[1].open, '\'');
+    EXPECT_TRUE(tokens[1].closed);
+    const auto open = split(t, QStringLiteral("title 'abc"));
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_FALSE(open[1].closed);
+    // An opening quote inside a word ends the word.
+    EXPECT_EQ(texts(split(t, QStringLiteral("ab'c d'e"))),
+              (std::vector<std::string>{"ab", "'c d'", "e"}));
+}
+
+TEST(Tokenizer, ParserSetRulesForMarkup)
+{
+    Tokenizer t;
+    t.setCommentChars(QStringLiteral("%"));
+    t.setDelimiters(QStringLiteral(" =,\t"));
+    t.setStringChars(QStringLiteral("\"\"''<>"));
+    EXPECT_EQ(texts(split(t, QStringLiteral("[ONE] (name) <a <b> c> 'x%y' ;w % rest"))),
+              (std::vector<std::string>{"[ONE]", "(name)", "<a <b> c>", "'x%y'", ";w"}));
+}
+
+TEST(Tokenizer, ContinuationMarkOnlyAtTheEnd)
+{
+    Tokenizer t;
+    bool continued = false;
+    EXPECT_EQ(texts(split(t, QStringLiteral("model &  "), &continued)),
+              (std::vector<std::string>{"model"}));
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(texts(split(t, QStringLiteral("abc& ; comment"), &continued)),
+              (std::vector<std::string>{"abc"}));
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(texts(split(t, QStringLiteral("a & b"), &continued)),
+              (std::vector<std::string>{"a", "&", "b"}));
+    EXPECT_FALSE(continued);
+    split(t, QStringLiteral("title 'a &'"), &continued);
+    EXPECT_FALSE(continued);
+}
+
+TEST(Tokenizer, BracketGroupsNestAndStopAtAComment)
+{
+    Tokenizer t;
+    EXPECT_EQ(texts(split(t, QStringLiteral("x [a[1]] b"))),
+              (std::vector<std::string>{"x", "[a[1]]", "b"}));
+    const auto cut = split(t, QStringLiteral("[a;b]"));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].text, "[a");
+    EXPECT_FALSE(cut[0].closed);
+}
+
+TEST(Tokenizer, ColumnsCountUtf16Units)
+{
+    Tokenizer t;
+    // U+1F600 takes two units, U+00E9 one.
+    const auto tokens = split(t, QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA9t\xC3\xA9 x"));
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[0].first, 0);
+    EXPECT_EQ(tokens[0].last, 1);
+    EXPECT_EQ(tokens[1].first, 3);
+    EXPECT_EQ(tokens[1].last, 5);
+    EXPECT_EQ(tokens[2].first, 7);
+}
+
+TEST(Tokenizer, DelimitedTextsReadBackAsOneToken)
+{
+    Tokenizer t;
+    const char* cases[] = {"plain", "a b", "a\"b c", "a\"b'c d\\e", "x;y", "?", "end&", ""};
+    for (const char* text : cases) {
+        const std::string d = t.delimited(text);
+        const auto tokens = split(t, QString::fromStdString(d));
+        ASSERT_EQ(tokens.size(), 1u) << text << " -> " << d;
+        EXPECT_TRUE(tokens[0].closed) << d;
+    }
+    EXPECT_EQ(t.delimited("plain"), "plain");
+    EXPECT_EQ(t.delimited("a b"), "\"a b\"");
+    EXPECT_EQ(t.delimited("a\"b c"), "'a\"b c'");
+}
+
+} // namespace

@@ -1,0 +1,651 @@
+// The archive core: round trips in every layout, skipping of unknown items, mode switches,
+// value conversions, and the handling of truncated, corrupt and hostile input and of failing
+// streams.
+#include "archive_testutil.h"
+
+#include "shared/src/debugconsole.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kelvor::test {
+namespace {
+
+std::string sampleBytes(const Layout& layout, const Node& tree)
+{
+    return saveToBytes(layout, [&](Archive2& a) { a.saveObj("Root", tree); });
+}
+
+std::unique_ptr<Node> restoreSample(const std::string& bytes, bool checkLabel = true)
+{
+    auto tree = std::make_unique<Node>();
+    restoreFromBytes(bytes, [&](Archive2& a) {
+        const uint64_t label = a.restoreLabel();
+        if (checkLabel) {
+            EXPECT_EQ(label, Label("Root").encode_);
+        }
+        a.restoreObj(*tree);
+    });
+    return tree;
+}
+
+// The message of the Exception that f throws ("" when it throws none).
+template <typename F>
+std::string errorOf(F f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ArchiveCore, NestedTreeRoundTripsInEveryLayout)
+{
+    const auto tree = sampleTree();
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes = sampleBytes(layout, *tree);
+        EXPECT_TRUE(*restoreSample(bytes) == *tree);
+    }
+    // BytePack is the compact one.
+    EXPECT_LT(sampleBytes(layouts[1], *tree).size(), sampleBytes(layouts[0], *tree).size());
+}
+
+TEST(ArchiveCore, NotANumberSurvivesEveryLayout)
+{
+    for (const Layout& layout : layouts) {
+        const std::string bytes = saveToBytes(layout, [](Archive2& a) {
+            a.save("N", std::numeric_limits<double>::quiet_NaN());
+        });
+        double v = 0;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            a.restoreLabel();
+            a.restore(v);
+        });
+        EXPECT_TRUE(std::isnan(v)) << layout.name;
+    }
+}
+
+TEST(ArchiveCore, ValueTypesRoundTripInEveryLayout)
+{
+    Orientation3 byNormal(DVect3(0, 3, 4));
+    Orientation3 byDip;
+    byDip.setDipDD(0.5, 2.0);
+    Orientation2 byNormal2(DVect2(1, 1));
+    Orientation2 byDip2;
+    byDip2.setDip(-0.25);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes = saveToBytes(layout, [&](Archive2& a) {
+            a.save("D2", DVect2(1.5, -2));
+            a.save("D3", DVect3(0.1, 1e300, -0.0));
+            a.save("I2", IVect2(std::numeric_limits<int>::min(), 7));
+            a.save("I3", IVect3(1, -2, std::numeric_limits<int>::max()));
+            a.save("U2", UVect2(0, std::numeric_limits<unsigned>::max()));
+            a.save("U3", UVect3(1, 2, 3));
+            a.save("A2", DAVect2(-4.5));
+            a.save("T", SymTensor(1, 2, 3, 4, 5, 6));
+            a.save("E2", DExtent2(DVect2(-1, -2), DVect2(3, 4)));
+            a.save("E3", DExtent3::nothing());
+            a.save("O3n", byNormal);
+            a.save("O3d", byDip);
+            a.save("O2n", byNormal2);
+            a.save("O2d", byDip2);
+        });
+        DVect2 d2;
+        DVect3 d3;
+        IVect2 i2;
+        IVect3 i3;
+        UVect2 u2;
+        UVect3 u3;
+        DAVect2 a2;
+        SymTensor t;
+        DExtent2 e2;
+        DExtent3 e3;
+        Orientation3 o3n, o3d;
+        Orientation2 o2n, o2d;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            auto next = [&](auto& v) {
+                a.restoreLabel();
+                a.restore(v);
+            };
+            next(d2), next(d3), next(i2), next(i3), next(u2), next(u3), next(a2), next(t);
+            next(e2), next(e3), next(o3n), next(o3d), next(o2n), next(o2d);
+        });
+        EXPECT_EQ(d2, DVect2(1.5, -2));
+        EXPECT_EQ(d3, DVect3(0.1, 1e300, -0.0));
+        EXPECT_TRUE(std::signbit(d3.z()));
+        EXPECT_EQ(i2, IVect2(std::numeric_limits<int>::min(), 7));
+        EXPECT_EQ(i3, IVect3(1, -2, std::numeric_limits<int>::max()));
+        EXPECT_EQ(u2, UVect2(0, std::numeric_limits<unsigned>::max()));
+        EXPECT_EQ(u3, UVect3(1, 2, 3));
+        EXPECT_EQ(a2.z(), -4.5);
+        EXPECT_EQ(t(0, 1), 4);
+        EXPECT_EQ(t(1, 2), 6);
+        EXPECT_EQ(t(2, 2), 3);
+        EXPECT_EQ(e2, DExtent2(DVect2(-1, -2), DVect2(3, 4)));
+        EXPECT_EQ(e3, DExtent3::nothing());
+        EXPECT_TRUE(o3n.wasDefinedByNormal());
+        EXPECT_EQ(o3n.getNormalUser(), DVect3(0, 3, 4));
+        EXPECT_FALSE(o3d.wasDefinedByNormal());
+        EXPECT_EQ(o3d.getDipDD(), DVect2(0.5, 2.0));
+        EXPECT_EQ(o2n.getNormalUser(), DVect2(1, 1));
+        EXPECT_EQ(o2d.getDip(), -0.25);
+    }
+}
+
+// A value read as another tuple type, or with the wrong component count, is refused.
+TEST(ArchiveCore, TupleTypeAndCountAreChecked)
+{
+    const std::string bytes = saveToBytes(layouts[2], [](Archive2& a) {
+        a.save("V", DVect2(1, 2));
+        const double four[4] = {1, 2, 3, 4};
+        a.saveLabel("W");
+        a.saveTuple(Archive2::Type::DVect3, four, 4);
+    });
+    restoreFromBytes(bytes, [](Archive2& a) {
+        DVect3 v;
+        a.restoreLabel();
+        EXPECT_THROW(a.restore(v), Exception);
+    });
+    restoreFromBytes(bytes, [](Archive2& a) {
+        DVect3 v;
+        a.restoreLabel();
+        a.skipValue();
+        a.restoreLabel();
+        EXPECT_THROW(a.restore(v), Exception);
+    });
+}
+
+// Writes the labels a Node knows between items of every kind that it does not know.
+struct Wider {
+    void save(Archive2& a) const
+    {
+        a.save("Extra", 2.5);
+        a.save("Id", 42);
+        a.save("ExtraText", std::string("} ] ) \" { [ ("));
+        a.saveLabel("ExtraList");
+        a.addDivider();
+        {
+            Archive2::ArraySave array(a, 2, Archive2::Type::Object, Archive2::Newline);
+            for (int i = 0; i < 2; ++i)
+                a.saveObj(Label(), Wider2{});
+        }
+        a.addCount();
+        a.saveObj("ExtraDeep", Wider2{});
+        a.save("ExtraEmpty", std::vector<double>());
+        a.save("Name", QString("kept"));
+        a.save("ExtraLast", std::vector<std::vector<double>>{{1, 2}, {}, {3}});
+    }
+    struct Wider2 {
+        void save(Archive2& a) const
+        {
+            a.save("Inner", QStringList{"x", "y"});
+            const double t[6] = {1, 2, 3, 4, 5, 6};
+            a.saveLabel("Tensor");
+            a.saveTuple(Archive2::Type::SymTensor, t, 6);
+            a.saveObj("Deeper", Leaf{});
+        }
+    };
+    struct Leaf {
+        void save(Archive2& a) const { a.save("U", uint64_t(7)); }
+    };
+};
+
+TEST(ArchiveCore, UnknownLabelsAreSkippedAndReportedOnlyWhenAsked)
+{
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes =
+            saveToBytes(layout, [](Archive2& a) { a.saveObj("Root", Wider{}); });
+        for (bool report : {false, true}) {
+            std::vector<std::string> lines;
+            auto previous = shared::setDebugConsoleHandler(
+                [&](const std::string& line) { lines.push_back(line); });
+            Node node;
+            restoreFromBytes(bytes, [&](Archive2& a) {
+                a.setReportSkippedLabels(report);
+                a.restoreLabel();
+                EXPECT_TRUE(a.restoreObj(node));
+                EXPECT_EQ(a.openBlocks(), 0u);
+            });
+            shared::setDebugConsoleHandler(previous);
+            EXPECT_EQ(node.id, 42);
+            EXPECT_EQ(node.name, "kept");
+            const std::vector<std::string> expected =
+                report ? std::vector<std::string>{"Skipping label extra",
+                                                  "Skipping label extratext",
+                                                  "Skipping label extralist",
+                                                  "Skipping label extradeep",
+                                                  "Skipping label extraempty",
+                                                  "Skipping label extralast"}
+                       : std::vector<std::string>{};
+            EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
+TEST(ArchiveCore, BlockWithOnlyItsEndCallsRestoreWithStartAndFinish)
+{
+    struct Empty {
+        void save(Archive2&) const {}
+    };
+    struct Recorder {
+        std::vector<uint64_t> labels;
+        bool restore(Archive2&, uint64_t label)
+        {
+            labels.push_back(label);
+            return false;
+        }
+    };
+    for (const Layout& layout : layouts) {
+        const std::string bytes = saveToBytes(layout, [](Archive2& a) { a.saveObj("E", Empty{}); });
+        Recorder r;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            a.restoreLabel();
+            EXPECT_TRUE(a.restoreObj(r));
+        });
+        EXPECT_EQ(r.labels, (std::vector<uint64_t>{Archive2::start_, Archive2::finish_}));
+    }
+}
+
+TEST(ArchiveCore, ModeSwitchesAreRecordedInTheStream)
+{
+    // A text head and a binary body, as a model save writes them; the reader follows the
+    // stream whether it switches at the right point, too early, or not at all.
+    for (Archive2::FileFormat format : {Archive2::Original, Archive2::BytePack}) {
+        shared::StreamBuffer buffer;
+        {
+            Archive2 a(buffer, State::Save, Archive2::Text, Archive2::Save);
+            a.setSaveFormat(format);
+            a.init();
+            a.save("Head", QString("text part"));
+            a.setMode(Archive2::Binary);
+            a.save("Body", 1.25);
+            a.setMode(Archive2::Text);
+            a.save("Tail", 3);
+            a.cleanup();
+        }
+        for (int readerSwitch = 0; readerSwitch < 3; ++readerSwitch) {
+            QString head;
+            double body = 0;
+            int tail = 0;
+            restoreFromBytes(buffer.data(), [&](Archive2& a) {
+                if (readerSwitch == 1)
+                    a.setMode(Archive2::Binary);
+                EXPECT_EQ(a.restoreLabel(), Label("Head").encode_);
+                a.restore(head);
+                if (readerSwitch == 2)
+                    a.setMode(Archive2::Binary);
+                EXPECT_EQ(a.restoreLabel(), Label("Body").encode_);
+                a.restore(body);
+                EXPECT_EQ(a.restoreLabel(), Label("Tail").encode_);
+                a.restore(tail);
+                // Nothing follows: the next label cannot be read.
+                EXPECT_NE(errorOf([&] { a.restoreLabel(); }), "");
+            });
+            EXPECT_EQ(head, "text part");
+            EXPECT_EQ(body, 1.25);
+            EXPECT_EQ(tail, 3);
+        }
+    }
+}
+
+TEST(ArchiveCore, ValuesConvertWhenTheyFitAndFailOtherwise)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Archive2&)> save;
+        std::function<void(Archive2&)> restore;
+        const char* error; // "" when the restore succeeds
+    };
+    const Case cases[] = {
+        {"uint8 into int64", [](Archive2& a) { a.save("V", uint8_t(200)); },
+         [](Archive2& a) { int64_t v; a.restore(v); EXPECT_EQ(v, 200); }, ""},
+        {"int16 into double", [](Archive2& a) { a.save("V", short(-7)); },
+         [](Archive2& a) { double v; a.restore(v); EXPECT_EQ(v, -7.0); }, ""},
+        {"float into double", [](Archive2& a) { a.save("V", 0.5f); },
+         [](Archive2& a) { double v; a.restore(v); EXPECT_EQ(v, 0.5); }, ""},
+        {"QString into std::string", [](Archive2& a) { a.save("V", QString("t")); },
+         [](Archive2& a) { std::string v; a.restore(v); EXPECT_EQ(v, "t"); }, ""},
+        {"int32 too big for uint8", [](Archive2& a) { a.save("V", 300); },
+         [](Archive2& a) { unsigned char v; a.restore(v); }, "the value 300 is out of range"},
+        {"negative into unsigned", [](Archive2& a) { a.save("V", -1); },
+         [](Archive2& a) { unsigned v; a.restore(v); }, "the value -1 is out of range"},
+        {"uint64 max into int64", [](Archive2& a) { a.save("V", ~uint64_t(0)); },
+         [](Archive2& a) { int64_t v; a.restore(v); }, "is out of range"},
+        {"text into int", [](Archive2& a) { a.save("V", QString("7")); },
+         [](Archive2& a) { int v; a.restore(v); },
+         "an integer was expected, found a value of type QString"},
+        {"double into int", [](Archive2& a) { a.save("V", 1.0); },
+         [](Archive2& a) { int v; a.restore(v); },
+         "an integer was expected, found a value of type Double"},
+        {"int into bool", [](Archive2& a) { a.save("V", 1); },
+         [](Archive2& a) { bool v; a.restore(v); }, "a boolean was expected"},
+        {"array into double", [](Archive2& a) { a.save("V", std::vector<double>{1}); },
+         [](Archive2& a) { double v; a.restore(v); },
+         "a real value was expected, found an array"},
+        {"object into list", [](Archive2& a) { a.saveObj("V", Wider::Leaf{}); },
+         [](Archive2& a) { std::vector<double> v; a.restore(v); },
+         "an array was expected, found an object block"},
+    };
+    for (const Layout& layout : layouts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(layout.name) + ": " + c.name);
+            const std::string bytes = saveToBytes(layout, c.save);
+            const std::string error = errorOf([&] {
+                restoreFromBytes(bytes, [&](Archive2& a) {
+                    a.restoreLabel();
+                    c.restore(a);
+                });
+            });
+            if (*c.error == 0)
+                EXPECT_EQ(error, "");
+            else
+                EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(ArchiveCore, MisuseWhileSavingIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Archive2&)> body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"label inside an array",
+         [](Archive2& a) {
+             Archive2::ArraySave array(a, 1, Archive2::Type::Double, Archive2::Auto);
+             a.save("X", 1.0);
+         },
+         "cannot be written inside an array"},
+        {"value without a label in a block",
+         [](Archive2& a) {
+             Archive2::ObjectSave block(a, typeid(int));
+             a.saveDouble(1.0);
+         },
+         "needs a label"},
+        {"two labels in a row",
+         [](Archive2& a) {
+             a.saveLabel("A");
+             a.saveLabel("B");
+         },
+         "follows a label"},
+        {"reserved code", [](Archive2& a) { a.saveLabel(Label(Archive2::finish_, "x")); },
+         "is reserved"},
+        {"type code 8",
+         [](Archive2& a) { a.startArraySave(0, Archive2::Type(8), Archive2::Auto); },
+         "is not an archive type code"},
+        {"int16 out of range", [](Archive2& a) { a.saveInt(Archive2::Type::Int16, 40000); },
+         "does not fit"},
+        {"wrong tuple type",
+         [](Archive2& a) {
+             const double v[2] = {1, 2};
+             a.saveTuple(Archive2::Type::IVect2, v, 2);
+         },
+         "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&] {
+            saveToBytes(layouts[2], [&](Archive2& a) { c.body(a); });
+        });
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // Restore operations on a saving archive, and the reverse.
+    EXPECT_NE(errorOf([] { saveToBytes(layouts[0], [](Archive2& a) { a.restoreLabel(); }); }), "");
+    const std::string bytes = saveToBytes(layouts[0], [](Archive2& a) { a.save("X", 1); });
+    EXPECT_NE(errorOf([&] { restoreFromBytes(bytes, [](Archive2& a) { a.save("X", 1); }); }), "");
+}
+
+std::string withByte(std::string s, size_t i, char value)
+{
+    if (i < s.size())
+        s[i] = value;
+    return s;
+}
+
+TEST(ArchiveCore, PreambleIsChecked)
+{
+    const std::string good = saveToBytes(layouts[0], [](Archive2& a) { a.save("X", 1); });
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> damage;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", [](std::string) { return std::string(); }, "does not begin with the archive signature"},
+        {"other file", [](std::string) { return std::string("PK\x03\x04 a zip file, say"); },
+         "does not begin with the archive signature"},
+        {"cut in the preamble", [](std::string s) { return s.substr(0, 20); }, "ends inside the preamble"},
+        {"newer version", [](std::string s) { return withByte(s, 4, 2); }, "format version 2.0 is newer"},
+        {"line ends converted",
+         [](std::string s) {
+             std::string out;
+             for (char c : s) {
+                 if (c == '\n')
+                     out += '\r';
+                 out += c;
+             }
+             return out;
+         },
+         "text-mode transfer"},
+        {"8-bit stripped",
+         [](std::string s) {
+             for (char& c : s)
+                 c = char(c & 0x7F);
+             return s;
+         },
+         "text-mode transfer"},
+        {"other integer size", [](std::string s) { return withByte(s, 14, 4); }, "sizes other than 8"},
+        {"other number format", [](std::string s) { return withByte(s, 16, char(s[16] ^ 1)); }, "number format differs"},
+        {"bad format byte", [](std::string s) { return withByte(s, 12, 7); }, "preamble is corrupt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&] { restoreFromBytes(c.damage(good), [](Archive2&) {}); });
+        EXPECT_NE(error.find("holds no archive that this program can read"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// Restores the sample from damaged bytes: the only outcomes allowed are success and Exception.
+bool restoresOrThrows(const std::string& bytes, std::string* error)
+{
+    try {
+        restoreSample(bytes, false);
+        return true;
+    } catch (const Exception& e) {
+        *error = e.what();
+        return false;
+    }
+}
+
+TEST(ArchiveCore, TruncatedArchivesThrowAtEveryLength)
+{
+    const auto tree = sampleTree();
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes = sampleBytes(layout, *tree);
+        // In Text mode the final line end may go; nothing else may.
+        const size_t complete = layout.mode == Archive2::Text ? bytes.size() - 1 : bytes.size();
+        for (size_t n = 0; n < complete; ++n) {
+            std::string error;
+            ASSERT_FALSE(restoresOrThrows(bytes.substr(0, n), &error)) << n;
+            ASSERT_FALSE(error.empty());
+        }
+    }
+    const std::string binary = sampleBytes(layouts[0], *tree);
+    EXPECT_EQ(errorOf([&] { restoreSample(binary.substr(0, 40)); }),
+              "The archive ends at byte 40 where a label code was expected.");
+}
+
+TEST(ArchiveCore, DamagedBytesNeverCrash)
+{
+    const auto tree = sampleTree();
+    std::mt19937 random(12345);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes = sampleBytes(layout, *tree);
+        for (size_t i = 32; i < bytes.size(); ++i) {
+            std::string damaged = bytes;
+            damaged[i] = char(random());
+            std::string error;
+            restoresOrThrows(damaged, &error);
+        }
+    }
+}
+
+// Raw binary archives, written byte by byte, holding counts that promise far more than the
+// stream holds, or nesting that is far too deep.
+std::string rawArchive(const std::string& body, Archive2::FileFormat format = Archive2::Original)
+{
+    std::string preamble = saveToBytes({"", Archive2::Binary, format}, [](Archive2&) {});
+    return preamble + body;
+}
+
+TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
+{
+    const std::string label = std::string("\x40", 1) + std::string("\x01\0\0\0\0\0\0\0", 8);
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"string of 2^62 bytes",
+         label + std::string("\x0c\0\0\0\0\0\0\0\x40", 9) + "abc",
+         "ends at byte"},
+        {"matrix whose size overflows",
+         label + std::string("\x18", 1) + std::string(8, '\xff') + std::string(8, '\xff'),
+         "matrix is too large"},
+        {"array of 2^60 elements holding one",
+         label + std::string("\x15\x0e", 2) + std::string("\0\0\0\0\0\0\0\x10", 8) +
+             std::string("\x0e", 1) + std::string(8, '\0'),
+         "ends at byte"},
+        {"unknown tag", label + "\x99", "unknown item tag 0x99"},
+        {"bad boolean", label + std::string("\x01\x05", 2), "neither 0 nor 1"},
+        {"deep arrays", label + std::string(200000, '\x15'), "ends at byte"},
+        {"deep objects", [&] {
+             std::string s;
+             for (int i = 0; i < 50000; ++i)
+                 s += label + "\x0d";
+             return s;
+         }(), "ends at byte"},
+        {"deep variants", label + std::string(200000, '\x1a'), "ends at byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&] {
+            restoreFromBytes(rawArchive(c.body), [](Archive2& a) {
+                a.restoreLabel();
+                a.skipValue();
+            });
+        });
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // A variable-length integer of more than 64 bits.
+    const std::string error = errorOf([&] {
+        restoreFromBytes(rawArchive(std::string("\x40", 1) + std::string(10, '\xff') + "\x01",
+                                    Archive2::BytePack),
+                         [](Archive2& a) { a.restoreLabel(); });
+    });
+    EXPECT_NE(error.find("exceeds 64 bits"), std::string::npos) << error;
+    // Text nesting far too deep for recursion is skipped on the heap.
+    std::string text = saveToBytes(layouts[2], [](Archive2&) {});
+    text += "\nX [Array 1:" + std::string(0, ' ');
+    for (int i = 0; i < 100000; ++i)
+        text += "{\nY ";
+    EXPECT_NE(errorOf([&] {
+                  restoreFromBytes(text, [](Archive2& a) {
+                      a.restoreLabel();
+                      a.skipValue();
+                  });
+              }).find("ends at byte"),
+              std::string::npos);
+}
+
+TEST(ArchiveCore, FailingReadsAndWritesGiveAnException)
+{
+    // A save large enough to need several writes; the n-th write fails, once or for good.
+    Node big;
+    big.values.assign(40000, 0.25);
+    for (bool persistent : {false, true}) {
+        for (int n = 1;; ++n) {
+            FaultyStream stream;
+            stream.failAt(n, persistent);
+            const std::string error = errorOf([&] {
+                Archive2 a(stream, State::Save, Archive2::Binary, Archive2::Save);
+                a.init();
+                a.saveObj("Root", big);
+                a.cleanup();
+            });
+            if (!stream.fired()) {
+                EXPECT_EQ(error, "");
+                EXPECT_GT(n, 3);
+                break;
+            }
+            EXPECT_EQ(error, "Unable to write the archive: disk full") << n;
+        }
+    }
+    // Reads come in small pieces; the n-th read fails, once or for good.
+    const std::string bytes = sampleBytes(layouts[2], *sampleTree());
+    for (bool persistent : {false, true}) {
+        for (int n = 1;; ++n) {
+            FaultyStream stream(bytes, 61);
+            stream.failAt(n, persistent);
+            Node node;
+            const std::string error = errorOf([&] {
+                Archive2 a(stream, State::Restore, Archive2::Text, Archive2::Save);
+                a.init();
+                a.restoreLabel();
+                a.restoreObj(node);
+                a.cleanup();
+            });
+            if (!stream.fired()) {
+                EXPECT_EQ(error, "");
+                EXPECT_GT(n, 10);
+                break;
+            }
+            EXPECT_NE(error, "") << n;
+        }
+    }
+}
+
+TEST(ArchiveCore, CleanupHandsUnreadBytesBack)
+{
+    std::string bytes = saveToBytes(layouts[0], [](Archive2& a) { a.save("X", 5); });
+    bytes += "TAIL";
+    shared::StreamBuffer buffer(bytes);
+    Archive2 a(buffer, State::Restore, Archive2::Binary, Archive2::Save);
+    a.init();
+    int x = 0;
+    a.restoreLabel();
+    a.restore(x);
+    a.cleanup();
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(buffer.readString(10), "TAIL");
+}
+
+TEST(ArchiveCore, WarningsAndRemapState)
+{
+    shared::StreamBuffer buffer;
+    Archive2 a(buffer, State::Remap, Archive2::Text, Archive2::Save);
+    a.setTarget(nullptr);
+    EXPECT_FALSE(Archive2::isRemapArchiveActive());
+    a.init();
+    EXPECT_TRUE(Archive2::isRemapArchiveActive());
+    a.warning("plain {} text");
+    a.warning("Failed to find Module plugin {}", runtime_decode(Label("Mech").encode_));
+    a.cleanup();
+    EXPECT_FALSE(Archive2::isRemapArchiveActive());
+    EXPECT_EQ(a.warnings(), (StringList{"plain {} text", "Failed to find Module plugin mech"}));
+}
+
+} // namespace
+} // namespace kelvor::test

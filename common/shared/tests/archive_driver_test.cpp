@@ -1,0 +1,237 @@
+// The save, restore and remap drivers: nesting beyond 512 levels moves onto continuation
+// threads named "SaveStack", "RestoreStack" and "RemapStack", and errors there reach the
+// caller.
+#include "archive_testutil.h"
+
+#include "shared/src/debugconsole.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace kelvor::test {
+namespace {
+
+// What one level of a chain saw.
+struct Seen {
+    std::thread::id thread;
+    std::string threadName;
+    uint32_t nestDepth = 0;
+};
+
+// A chain of nested objects: level 1 holds level 2 under "Next", and so on. Every save,
+// restore and remap records where it ran; throwAt makes that level's save or restore throw.
+struct Chain {
+    int level = 1;
+    int levels = 1;
+    int throwAt = 0;
+    enum class Error { Exception, Runtime, Quit } error = Error::Exception;
+    std::vector<Seen>* seen = nullptr;
+    std::unique_ptr<Chain> next;
+
+    void record(const Archive2& a) const
+    {
+        (*seen)[size_t(level)] = {std::this_thread::get_id(), shared::threadName(), a.nestDepth()};
+    }
+    void fail() const
+    {
+        if (level != throwAt)
+            return;
+        const std::string text = "failed at level " + std::to_string(level);
+        if (error == Error::Runtime)
+            throw std::runtime_error(text);
+        if (error == Error::Quit)
+            throw QuitException();
+        throw Exception(IString(text));
+    }
+    Chain child() const
+    {
+        Chain c;
+        c.level = level + 1;
+        c.levels = levels;
+        c.throwAt = throwAt;
+        c.error = error;
+        c.seen = seen;
+        return c;
+    }
+    void save(Archive2& a) const
+    {
+        record(a);
+        fail();
+        a.save("Level", level);
+        if (level < levels)
+            a.saveObj("Next", child());
+    }
+    bool restore(Archive2& a, uint64_t label)
+    {
+        if (label == Archive2::start_)
+            record(a);
+        switch (label) {
+        case Label("Level").encode_:
+            fail();
+            return a.restore(level);
+        case Label("Next").encode_:
+            next = std::make_unique<Chain>(child());
+            return a.restoreObj(*next);
+        default:
+            return false;
+        }
+    }
+    void remap(Archive2& a)
+    {
+        record(a);
+        if (next)
+            a.remapObj(*next);
+    }
+};
+
+std::string saveChain(const Layout& layout, int levels, std::vector<Seen>& seen)
+{
+    seen.assign(size_t(levels) + 1, {});
+    Chain root;
+    root.levels = levels;
+    root.seen = &seen;
+    return saveToBytes(layout, [&](Archive2& a) {
+        a.saveObj("Chain", root);
+        EXPECT_EQ(a.nestDepth(), 0u);
+    });
+}
+
+TEST(ArchiveDriver, LevelsBeyond512RunOnSaveStackThreads)
+{
+    std::vector<Seen> seen;
+    saveChain(layouts[0], 1025, seen);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int level = 1; level <= 512; ++level) {
+        ASSERT_EQ(seen[size_t(level)].thread, caller) << level;
+        ASSERT_EQ(seen[size_t(level)].nestDepth, uint32_t(level));
+    }
+    // Level 513 counts as level 1 of the first continuation, 1025 of the second.
+    EXPECT_EQ(seen[513].threadName, "SaveStack");
+    EXPECT_EQ(seen[513].nestDepth, 1u);
+    EXPECT_EQ(seen[1024].thread, seen[513].thread);
+    EXPECT_EQ(seen[1025].threadName, "SaveStack");
+    EXPECT_EQ(seen[1025].nestDepth, 1u);
+    const std::set<std::thread::id> threads = {caller, seen[513].thread, seen[1025].thread};
+    EXPECT_EQ(threads.size(), 3u);
+}
+
+TEST(ArchiveDriver, DeepChainsRestoreAndRemapOnTheirThreads)
+{
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::vector<Seen> seen;
+        const std::string bytes = saveChain(layout, 1025, seen);
+        seen.assign(seen.size(), {});
+        Chain root;
+        root.levels = 1025;
+        root.seen = &seen;
+        shared::StreamBuffer buffer(bytes);
+        Archive2 a(buffer, State::Restore, Archive2::Text, Archive2::Save);
+        a.init();
+        EXPECT_EQ(a.restoreLabel(), Label("Chain").encode_);
+        EXPECT_TRUE(a.restoreObj(root));
+        a.cleanup();
+        EXPECT_EQ(seen[512].thread, std::this_thread::get_id());
+        EXPECT_EQ(seen[513].threadName, "RestoreStack");
+        EXPECT_EQ(seen[1025].threadName, "RestoreStack");
+        EXPECT_NE(seen[1025].thread, seen[513].thread);
+        int depth = 0;
+        for (const Chain* c = &root; c; c = c->next.get())
+            EXPECT_EQ(c->level, ++depth);
+        EXPECT_EQ(depth, 1025);
+
+        seen.assign(seen.size(), {});
+        a.setState(State::Remap);
+        a.setTarget(nullptr);
+        a.init();
+        a.remapObj(root);
+        a.cleanup();
+        EXPECT_EQ(a.nestDepth(), 0u);
+        EXPECT_EQ(seen[512].thread, std::this_thread::get_id());
+        EXPECT_EQ(seen[513].threadName, "RemapStack");
+        EXPECT_EQ(seen[1025].threadName, "RemapStack");
+    }
+}
+
+TEST(ArchiveDriver, ErrorsOnContinuationsReachTheCaller)
+{
+    struct Case {
+        Chain::Error error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Chain::Error::Exception, "failed at level 600"},
+        {Chain::Error::Runtime, "failed at level 600"},
+        {Chain::Error::Quit, "quit"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Seen> seen(1201);
+        Chain root;
+        root.levels = 1200;
+        root.throwAt = 600;
+        root.error = c.error;
+        root.seen = &seen;
+        shared::StreamBuffer buffer;
+        Archive2 a(buffer, State::Save, Archive2::Binary, Archive2::Save);
+        a.init();
+        bool quit = false;
+        try {
+            a.saveObj("Chain", root);
+            ADD_FAILURE() << "no exception";
+        } catch (const QuitException& e) {
+            quit = true;
+            EXPECT_STREQ(e.what(), c.text);
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+        // A QuitException keeps its type; any other error arrives as Exception.
+        EXPECT_EQ(quit, c.error == Chain::Error::Quit);
+        EXPECT_EQ(a.nestDepth(), 0u);
+        EXPECT_EQ(a.openBlocks(), 0u);
+        EXPECT_EQ(seen[600].threadName, "SaveStack");
+        a.cleanup();
+        // Every block left by the error is marked, so reading it back fails clearly.
+        std::vector<Seen> again(1201);
+        Chain back;
+        back.seen = &again;
+        const std::string bytes = buffer.data();
+        try {
+            restoreFromBytes(bytes, [&](Archive2& r) {
+                r.restoreLabel();
+                r.restoreObj(back);
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("whose save did not complete"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST(ArchiveDriver, RestoreErrorAtDepthKeepsItsText)
+{
+    std::vector<Seen> seen;
+    const std::string bytes = saveChain(layouts[1], 700, seen);
+    Chain root;
+    root.levels = 700;
+    root.throwAt = 650;
+    root.seen = &seen;
+    shared::StreamBuffer buffer(bytes);
+    Archive2 a(buffer, State::Restore, Archive2::Binary, Archive2::Save);
+    a.init();
+    a.restoreLabel();
+    try {
+        a.restoreObj(root);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "failed at level 650");
+    }
+    EXPECT_EQ(a.nestDepth(), 0u);
+    EXPECT_EQ(a.openBlocks(), 0u);
+}
+
+} // namespace
+} // namespace kelvor::test

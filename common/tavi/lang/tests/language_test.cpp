@@ -1,0 +1,201 @@
+// What scripts cannot show about the language: definitions as the engine hands them over,
+// redefinition as the symbol container sees it, calls from the engine, listings, and the
+// state the runtime is left in after errors and interrupts.
+#include "tavi/lang/language.h"
+
+#include "tavi/lang/tests/testsupport.h"
+#include "tavi/lang/vm.h"
+
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/symbol.h"
+
+#include "utility/interface/itextoutput.h"
+#include "utility/src/interruptexception.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tavi::Parameter;
+using tavi::test::definition;
+
+class Language : public testing::Test {
+protected:
+    void SetUp() override { tavi::test::reset(); }
+    tavi::GlobalRuntime& g() { return *tavi::test::runtime().globalRuntime(); }
+    IString run(const std::string& code)
+    {
+        return tavi::lang::inlineCommand(IString(code),
+                                         {kelvor::InputLine("", "test", 1, false, false)}, 1);
+    }
+    static std::string errorOf(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+};
+
+TEST_F(Language, DefinitionErrorsNameTheirPlace)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"define f", "    return 1", "end", "x = 2"},
+         "Nothing but comments may follow 'end'.\n    In function f at line 4 of source test."},
+        {{"define f", "    return 1"}, "The definition has no 'end'."},
+        {{"define if a", "end"}, "'if' is a keyword and cannot name a function."},
+        {{"define size a", "end"}, "'size' is a built-in and cannot name a function."},
+        {{"define test.cell a", "end"}, "'test.cell' cannot name a function"},
+        {{"define test_ok a a", "end"}, "The argument a is given twice."},
+        {{"define f", "    x = (1", "end"},
+         "Expected ')', found end of line.\n    In function f "
+         "at line 2 of source test."},
+        {{"define f", "    loop for i = 1", "    endloop", "end"}, "Expected ',', found end"},
+        {{"define f", "  endif", "end"}, "'endif' without its block."},
+        {{"define f", "  x = 1 &"}, "A continued line has no line after it."},
+    };
+    for (const Case& c : cases) {
+        const std::string what = errorOf([&] { tavi::lang::define(definition(c.lines)); });
+        EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
+    // Nothing was made by the failed definitions.
+    EXPECT_EQ(g().findSymbol("f"), nullptr);
+    EXPECT_EQ(g().findSymbol("x"), nullptr);
+}
+
+TEST_F(Language, HeaderForms)
+{
+    tavi::lang::define(definition({"tavi define f a b", "    return a - b", "end"}));
+    tavi::FunctionInfo continued = definition({"define h a &", "  b", "    return a * b", "end"});
+    continued.arguments_ = {"a", "b"};
+    tavi::lang::define(continued);
+    tavi::FunctionInfo bare = definition({"    return 42", "end"});
+    bare.name_ = "k";
+    tavi::lang::define(bare);
+    EXPECT_EQ(run("f(5, 2) + h(2, 3) + k()"), "51");
+    tavi::lang::define(definition({"tavi operator op(a, b)", "    return a + b", "end"}));
+    EXPECT_TRUE(g().findSymbol("op")->isOperator());
+    EXPECT_EQ(run("op(1, 2)"), "3");
+}
+
+class Recorder : public tavi::SymbolObserver {
+public:
+    explicit Recorder(std::vector<std::string>* log) : log_(log) {}
+    void symbolAdded(tavi::Symbol* s) override { log_->push_back("+" + s->name()); }
+    void symbolRemoved(tavi::Symbol* s) override { log_->push_back("-" + s->name()); }
+    kelvor::IContainer* container() noexcept override { return nullptr; }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST_F(Language, RedefinitionKeepsTheSymbolAndIsAnnounced)
+{
+    tavi::lang::define(definition({"define f", "    return 1", "end"}));
+    tavi::Symbol* s = g().findSymbol("f");
+    std::vector<std::string> log;
+    g().setSymbolObserver(std::make_unique<Recorder>(&log));
+    log.clear();
+    tavi::lang::define(definition({"define f a", "    return a", "end"}));
+    tavi::lang::define(definition({"define other", "    return 0", "end"}));
+    const std::vector<std::string> seen = log;
+    g().setSymbolObserver(nullptr);
+    EXPECT_EQ(g().findSymbol("f"), s);
+    EXPECT_EQ(s->argumentNames().size(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"-f", "+f", "+other"}));
+}
+
+// A function that redefines itself while it runs finishes with the code it started with.
+TEST_F(Language, RedefinedWhileRunning)
+{
+    tavi::test::host().engine_ = [](const kelvor::InputLine&) -> IString {
+        tavi::lang::define(definition({"define f", "    return 2", "end"}));
+        return IString();
+    };
+    tavi::lang::define(
+        definition({"define f", "    x = [1, 2, 3]", "    command", "        redefine",
+                    "    endcommand", "    return x[3] * 10", "end"}));
+    EXPECT_EQ(run("f()"), "30");
+    EXPECT_EQ(run("f()"), "2");
+}
+
+TEST_F(Language, CalledByTheEngine)
+{
+    tavi::lang::define(definition({"define f a b", "    return a + b", "end"}));
+    tavi::Symbol* s = g().findSymbol("f");
+    Parameter r;
+    s->execute({Parameter(std::int64_t(2)), Parameter(0.5)}, &r);
+    EXPECT_EQ(r.asDouble(), 2.5);
+    EXPECT_EQ(s->value().asDouble(), 2.5);
+    EXPECT_EQ(errorOf([&] { s->execute({Parameter(std::int64_t(1))}, &r); }),
+              "f takes 2 arguments (1 given).");
+}
+
+class Text : public kelvor::ITextOutput {
+public:
+    void output(const QString& t) override { text_ += t.toStdString(); }
+    void setLocalPaginationOn(const QString&) override {}
+    void setLocalPaginationOff() override {}
+    void setRecordHeader(bool) override {}
+    void header(const QString&) override {}
+    std::string text_;
+};
+
+TEST_F(Language, Listings)
+{
+    tavi::lang::define(
+        definition({"define f a", "    b = a + 1", "    return b", "end"}, "x.dat", 10));
+    Text out;
+    tavi::lang::printCode(g().findSymbol("f"), &out);
+    EXPECT_EQ(out.text_,
+              "function f (1 arguments, 1 locals, 2 registers) of source x.dat, lines 11 "
+              "to 13\n"
+              "  registers: 0=a 1=b\n"
+              "   1 [  11] ADDK      1 0 0  ; 1\n"
+              "   2 [  12] RETURN    1\n"
+              "   3 [  13] RETURN0   \n");
+    const IStringList two = tavi::lang::listInstructions(*g().findSymbol("f"), 2, 99);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], "   2 [  12] RETURN    1");
+}
+
+TEST_F(Language, ErrorsAndInterruptsLeaveTheRuntimeReady)
+{
+    tavi::lang::define(definition({"define deep n", "    return deep(n + 1)", "end"}));
+    tavi::lang::define(definition({"define spin", "    loop while true", "    endloop", "end"}));
+    EXPECT_NE(errorOf([&] { run("deep(1)"); }).find("Stack overflow"), std::string::npos);
+    EXPECT_FALSE(tavi::vm::running());
+    tavi::test::host().interruptIn_ = 2;
+    EXPECT_THROW(run("spin()"), kelvor::InterruptException);
+    EXPECT_FALSE(tavi::vm::running());
+    // With polling off, nothing is asked (the loop ends by its own error instead).
+    g().polling(false);
+    tavi::test::host().interruptIn_ = 1;
+    tavi::lang::define(
+        definition({"define stop", "    n = 0", "    loop while true", "        n = n + 1",
+                    "        if n > 5000", "            return 1 / 0", "        endif",
+                    "    endloop", "end"}));
+    EXPECT_EQ(errorOf([&] { run("stop()"); }).substr(0, 17), "Division by zero.");
+    g().polling(true);
+    tavi::test::host().interruptIn_ = -1;
+    EXPECT_EQ(run("1 + 1"), "2");
+}
+
+TEST_F(Language, InputForScripts)
+{
+    tavi::test::host().inputs_ = {"first", "12"};
+    EXPECT_EQ(run("input(\"name?\")"), "first");
+    EXPECT_EQ(run("int(input()) + 1"), "13");
+    EXPECT_NE(errorOf([&] { run("input(\"more?\")"); }).find("No input"), std::string::npos);
+}
+
+} // namespace

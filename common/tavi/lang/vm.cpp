@@ -1,0 +1,966 @@
+// The tavi virtual machine (see vm.h and opcodes.h).
+#include "tavi/lang/vm.h"
+
+#include "tavi/lang/builtins.h"
+#include "tavi/lang/value.h"
+
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/main.h"
+#include "tavi/src/library.h"
+
+#include "utility/src/interruptexception.h"
+
+#include "base/src/build.h"
+
+#include <atomic>
+#include <limits>
+#include <new>
+#include <typeinfo>
+
+namespace tavi::vm {
+
+namespace {
+
+using code::Instr;
+using code::OpCode;
+using code::Proto;
+using T = ParameterType;
+
+class DefaultHost : public Host {
+public:
+    void poll() override {}
+    IString sendCommand(const std::vector<kelvor::InputLine>&) override
+    {
+        throw Exception("Command sections cannot run: no engine takes the commands.");
+    }
+    IString getInput(const IString&) override { throw Exception("There is no input for scripts."); }
+};
+
+DefaultHost defaultHost;
+Host* currentHost = &defaultHost;
+std::atomic<std::uint64_t> definitionCount{1};
+
+// Plain values are copied field by field, inline; the rest through the value's assignment.
+[[gnu::always_inline]] inline void copyValue(Parameter& d, const Parameter& s)
+{
+    switch (s.type()) {
+    case T::Int:
+        d.setInt(s.asInt());
+        return;
+    case T::Double:
+        d.setDouble(s.asDouble());
+        return;
+    case T::Bool:
+        d.setBool(s.asBool());
+        return;
+    default:
+        d = s;
+        return;
+    }
+}
+
+[[gnu::always_inline]] inline void moveValue(Parameter& d, Parameter& s)
+{
+    switch (s.type()) {
+    case T::Int:
+        d.setInt(s.asInt());
+        return;
+    case T::Double:
+        d.setDouble(s.asDouble());
+        return;
+    case T::Bool:
+        d.setBool(s.asBool());
+        return;
+    default:
+        d = std::move(s);
+        return;
+    }
+}
+
+struct CallInfo {
+    const Proto* proto_;
+    Symbol* symbol_;
+    std::uint32_t base_;      // first register
+    std::uint32_t ret_;       // where the result goes
+    const Instr* pc_;         // the next instruction (saved when the frame calls out)
+    bool entry_;              // started by call(): its return leaves the loop
+    std::uint32_t outer_ = 0; // inline code in a command section: the section's frame base
+};
+
+// The frames of one thread: a fixed array (a push never reallocates; the depth is checked
+// before it).
+class CallStack {
+public:
+    CallStack() : frames_(new CallInfo[maxDepth + 2]) {}
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    CallInfo& back() noexcept { return frames_[size_ - 1]; }
+    const CallInfo& back() const noexcept { return frames_[size_ - 1]; }
+    const CallInfo& operator[](std::size_t i) const noexcept { return frames_[i]; }
+    void push_back(const CallInfo& c) noexcept { frames_[size_++] = c; }
+    void pop_back() noexcept { --size_; }
+
+private:
+    std::unique_ptr<CallInfo[]> frames_;
+    std::size_t size_ = 0;
+};
+
+struct State {
+    State() { local_.stack_.reserve(maxStack); }
+    LocalRuntime local_;
+    CallStack calls_;
+    std::vector<CommandFrame> commands_;
+    std::vector<std::shared_ptr<FunctionCode>> retired_;
+    int pollCount_ = pollInterval;
+};
+
+State& state()
+{
+    static thread_local State s;
+    return s;
+}
+
+// Makes the stack hold at least n registers (it never reallocates: registers keep their
+// addresses while code runs).
+[[gnu::noinline]] void growStack(State& st, std::uint32_t n)
+{
+    if (n > maxStack)
+        throw Exception("Stack overflow: the scripts call too deeply.");
+    st.local_.stack_.resize(n);
+}
+
+inline void ensureStack(State& st, std::uint32_t n)
+{
+    if (st.local_.stack_.size() < n)
+        growStack(st, n);
+}
+
+void poll(State& st)
+{
+    st.pollCount_ = pollInterval;
+    const Main* m = Main::global_;
+    if (m && m->globalRuntime() && !m->globalRuntime()->polling())
+        return;
+    currentHost->poll();
+}
+
+Symbol* findFunction(const code::CallSite& site)
+{
+    Symbol* s = site.symbol_.load(std::memory_order_acquire);
+    if (s)
+        return s;
+    const Main* m = Main::global_;
+    s = m && m->globalRuntime() ? m->globalRuntime()->findSymbol(site.name_) : nullptr;
+    if (!s)
+        throw Exception("There is no function {}.", site.name_);
+    site.symbol_.store(s, std::memory_order_release);
+    return s;
+}
+
+int storeArguments(const SetArgumentStore& store)
+{
+    int n = 0;
+    for (const SetArgumentStore::Entry& e : store.list_)
+        if (e.entry_ == SetArgumentStore::Type::Argument)
+            n += e.args_;
+    return n;
+}
+
+double numberOf(const Parameter& p)
+{
+    return p.is(T::Int) ? double(p.asInt()) : p.asDouble();
+}
+
+bool isNumber(const Parameter& p)
+{
+    return p.is(T::Int) || p.is(T::Double);
+}
+
+// Copies src into dst, src possibly being part of what dst holds.
+inline void assignFrom(Parameter& dst, const Parameter& src)
+{
+    if (!value::holdsData(dst) && !value::holdsData(src)) {
+        dst = src;
+        return;
+    }
+    Parameter tmp(src);
+    dst = std::move(tmp);
+}
+
+[[noreturn]] void wrongCount(const Symbol& s, int want, int given)
+{
+    throw Exception("{} takes {} arguments ({} given).", s.name(), want, given);
+}
+
+void splitInto(Parameter* to, int n, const Parameter& whole)
+{
+    const Parameter& v = value::deref(whole);
+    if (v.is(T::List) && v.asList().size() == std::uint64_t(n)) {
+        const List l = v.asList();
+        for (int i = 0; i < n; ++i)
+            to[i] = l[std::uint64_t(i)];
+        return;
+    }
+    if (v.is(T::Vect2) && n == 2) {
+        to[0].setDouble(v.asVect2().x());
+        to[1].setDouble(v.asVect2().y());
+        return;
+    }
+    if (v.is(T::Vect3) && n == 3) {
+        for (unsigned i = 0; i < 3; ++i)
+            to[i].setDouble(v.asVect3()[i]);
+        return;
+    }
+    const bool single = !v.is(T::List) && !v.is(T::Vect2) && !v.is(T::Vect3);
+    if (single && Main::global_ && Main::global_->allowSingleSplitAssignment()) {
+        const Parameter copy(v);
+        for (int i = 0; i < n; ++i)
+            to[i] = copy;
+        return;
+    }
+    if (v.is(T::List))
+        throw Exception("Cannot split a list of {} elements into {} values.", v.asList().size(), n);
+    throw Exception("Cannot split {} into {} values.", value::withArticle(v, false), n);
+}
+
+void makeVector(Parameter& dst, const Parameter* c, int n)
+{
+    double x[3] = {0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        const Parameter& v = value::deref(c[i]);
+        if (!isNumber(v))
+            throw Exception("Component {} of a vector must be a number, not {}.", i + 1,
+                            value::withArticle(v, false));
+        x[i] = numberOf(v);
+    }
+    if (n == 2)
+        dst.setVect2(DVect2(x[0], x[1]));
+    else
+        dst.setVect3(DVect3(x[0], x[1], x[2]));
+}
+
+void eachPrepare(Parameter& container)
+{
+    const Parameter& v = value::deref(container);
+    if (v.is(T::List)) {
+        if (&v != &container) {
+            Parameter l(v);
+            container = std::move(l);
+        }
+        return;
+    }
+    if (v.is(T::Map)) {
+        List keys;
+        const Map& m = v.asMap();
+        for (std::uint64_t i = 0; i < m.size(); ++i)
+            keys.append(m.keyAt(i));
+        container = Parameter(keys);
+        return;
+    }
+    throw Exception("'foreach' needs a list or a map, not {}.", value::withArticle(v, false));
+}
+
+// The loop instruction's check: the float form (any bound or step a float).
+bool forPrepare(Parameter* r, Parameter& var)
+{
+    Parameter& i = r[0];
+    Parameter& limit = r[1];
+    Parameter& step = r[2];
+    for (int k = 0; k < 3; ++k)
+        if (!isNumber(value::deref(r[k])))
+            throw Exception("'loop for' needs numbers, not {}.",
+                            value::withArticle(value::deref(r[k]), false));
+    if (i.is(T::Int) && limit.is(T::Int) && step.is(T::Int)) {
+        if (step.asInt() == 0)
+            throw Exception("The step of 'loop for' is 0.");
+        const bool runs =
+            step.asInt() > 0 ? i.asInt() <= limit.asInt() : i.asInt() >= limit.asInt();
+        if (runs)
+            var.setInt(i.asInt());
+        return runs;
+    }
+    const double a = numberOf(value::deref(i)), b = numberOf(value::deref(limit)),
+                 s = numberOf(value::deref(step));
+    if (s == 0.0)
+        throw Exception("The step of 'loop for' is 0.");
+    i.setDouble(a);
+    limit.setDouble(b);
+    step.setDouble(s);
+    const bool runs = s > 0 ? a <= b : a >= b;
+    if (runs)
+        var.setDouble(a);
+    return runs;
+}
+
+// Runs the innermost frame until the frame started by call() returns. Not specialised for the
+// thread's state (noipa): the clone would look the thread-local state up again at every use.
+[[gnu::noipa]] void run(State& st)
+{
+    CallInfo* ci = &st.calls_.back();
+    const Proto* p = ci->proto_;
+    const Instr* pc = ci->pc_;
+    Parameter* base = st.local_.stack_.data() + ci->base_;
+    const Parameter* k = p->constants_.data();
+
+// Before an instruction that calls out of the loop: the frame's position, for errors and for
+// the helpers that look at running frames.
+#define SAVE_PC() (ci->pc_ = pc)
+#define POLL()                                                                                     \
+    do {                                                                                           \
+        if (--st.pollCount_ == 0) {                                                                \
+            SAVE_PC();                                                                             \
+            poll(st);                                                                              \
+        }                                                                                          \
+    } while (0)
+// Numbers of two registers: the fast paths of arithmetic and comparison.
+#define BOTH_INT(x, y) ((x).is(T::Int) && (y).is(T::Int))
+#define BOTH_NUM(x, y) (isNumber(x) && isNumber(y))
+
+    try {
+        for (;;) {
+            const Instr i = *pc++;
+            switch (i.op()) {
+            case OpCode::MOVE:
+                base[i.a()] = base[i.b()];
+                break;
+            case OpCode::TAKE: {
+                Parameter& b = base[i.b()];
+                base[i.a()] = std::move(b);
+                value::release(b);
+                break;
+            }
+            case OpCode::LOADK:
+                base[i.a()] = k[i.b()];
+                break;
+            case OpCode::LOADI:
+                base[i.a()].setInt(i.sc());
+                break;
+            case OpCode::LOADBOOL:
+                base[i.a()].setBool(i.b() != 0);
+                break;
+            case OpCode::GETGLOBAL:
+                assignFrom(base[i.a()], p->globals_[i.b()]->value());
+                break;
+            case OpCode::GETOUTER:
+                assignFrom(base[i.a()], st.local_.stack_[ci->outer_ + std::uint32_t(i.b())]);
+                break;
+            case OpCode::SETOUTER:
+                st.local_.stack_[ci->outer_ + std::uint32_t(i.b())] = base[i.a()];
+                break;
+            case OpCode::SETGLOBAL: {
+                Parameter& a = base[i.a()];
+                Parameter& g = p->globals_[i.b()]->value();
+                if (i.c()) {
+                    g = std::move(a);
+                    value::release(a);
+                } else {
+                    g = a;
+                }
+                break;
+            }
+
+            case OpCode::ADD:
+            case OpCode::ADDK: {
+                Parameter& a = base[i.a()];
+                const Parameter& b = base[i.b()];
+                const Parameter& c = i.op() == OpCode::ADD ? base[i.c()] : k[i.c()];
+                std::int64_t r;
+                if (BOTH_INT(b, c)) {
+                    if (__builtin_add_overflow(b.asInt(), c.asInt(), &r))
+                        throw Exception("Integer overflow.");
+                    a.setInt(r);
+                } else if (BOTH_NUM(b, c)) {
+                    a.setDouble(numberOf(b) + numberOf(c));
+                } else if (&a == &b && a.is(T::String)) {
+                    SAVE_PC();
+                    value::appendText(a, c);
+                } else {
+                    SAVE_PC();
+                    value::arith(OpCode::ADD, a, b, c);
+                }
+                break;
+            }
+            case OpCode::SUB:
+            case OpCode::SUBK: {
+                Parameter& a = base[i.a()];
+                const Parameter& b = base[i.b()];
+                const Parameter& c = i.op() == OpCode::SUB ? base[i.c()] : k[i.c()];
+                std::int64_t r;
+                if (BOTH_INT(b, c)) {
+                    if (__builtin_sub_overflow(b.asInt(), c.asInt(), &r))
+                        throw Exception("Integer overflow.");
+                    a.setInt(r);
+                } else if (BOTH_NUM(b, c)) {
+                    a.setDouble(numberOf(b) - numberOf(c));
+                } else {
+                    SAVE_PC();
+                    value::arith(OpCode::SUB, a, b, c);
+                }
+                break;
+            }
+            case OpCode::MUL:
+            case OpCode::MULK: {
+                Parameter& a = base[i.a()];
+                const Parameter& b = base[i.b()];
+                const Parameter& c = i.op() == OpCode::MUL ? base[i.c()] : k[i.c()];
+                std::int64_t r;
+                if (BOTH_INT(b, c)) {
+                    if (__builtin_mul_overflow(b.asInt(), c.asInt(), &r))
+                        throw Exception("Integer overflow.");
+                    a.setInt(r);
+                } else if (BOTH_NUM(b, c)) {
+                    a.setDouble(numberOf(b) * numberOf(c));
+                } else {
+                    SAVE_PC();
+                    value::arith(OpCode::MUL, a, b, c);
+                }
+                break;
+            }
+            case OpCode::DIV:
+            case OpCode::DIVK: {
+                Parameter& a = base[i.a()];
+                const Parameter& b = base[i.b()];
+                const Parameter& c = i.op() == OpCode::DIV ? base[i.c()] : k[i.c()];
+                if (BOTH_NUM(b, c) && !BOTH_INT(b, c)) {
+                    a.setDouble(numberOf(b) / numberOf(c));
+                } else if (BOTH_INT(b, c) && c.asInt() != 0 && c.asInt() != -1) {
+                    a.setInt(b.asInt() / c.asInt());
+                } else {
+                    SAVE_PC();
+                    value::arith(OpCode::DIV, a, b, c);
+                }
+                break;
+            }
+            case OpCode::MOD:
+            case OpCode::POW:
+                SAVE_PC();
+                value::arith(i.op(), base[i.a()], base[i.b()], base[i.c()]);
+                break;
+            case OpCode::UNM: {
+                Parameter& a = base[i.a()];
+                const Parameter& b = base[i.b()];
+                if (b.is(T::Double))
+                    a.setDouble(-b.asDouble());
+                else if (b.is(T::Int) && b.asInt() != std::numeric_limits<std::int64_t>::min())
+                    a.setInt(-b.asInt());
+                else {
+                    SAVE_PC();
+                    value::negate(a, b);
+                }
+                break;
+            }
+            case OpCode::NOT: {
+                const Parameter& b = base[i.b()];
+                const bool t = b.is(T::Bool) ? b.asBool() : value::truth(b);
+                base[i.a()].setBool(!t);
+                break;
+            }
+            case OpCode::EQ: {
+                SAVE_PC();
+                const bool r = value::equal(base[i.b()], base[i.c()]);
+                base[i.a()].setBool(r);
+                break;
+            }
+            case OpCode::NE: {
+                SAVE_PC();
+                const bool r = !value::equal(base[i.b()], base[i.c()]);
+                base[i.a()].setBool(r);
+                break;
+            }
+            case OpCode::LT: {
+                const Parameter& b = base[i.b()];
+                const Parameter& c = base[i.c()];
+                const bool r = BOTH_INT(b, c) ? b.asInt() < c.asInt() : value::less(b, c);
+                base[i.a()].setBool(r);
+                break;
+            }
+            case OpCode::LE: {
+                const Parameter& b = base[i.b()];
+                const Parameter& c = base[i.c()];
+                const bool r = BOTH_INT(b, c) ? b.asInt() <= c.asInt() : value::lessEqual(b, c);
+                base[i.a()].setBool(r);
+                break;
+            }
+            case OpCode::JMP:
+                pc += i.sc();
+                if (i.sc() < 0)
+                    POLL();
+                break;
+            case OpCode::JT:
+            case OpCode::JF: {
+                const Parameter& a = base[i.a()];
+                const bool t = a.is(T::Bool) ? a.asBool() : value::truth(a);
+                if (t == (i.op() == OpCode::JT))
+                    pc += i.sc();
+                break;
+            }
+
+// The compare-and-jump instructions: jump when the comparison fails.
+#define CMPJUMP(OPC, RB, INTCMP, GENERIC)                                                          \
+    case OpCode::OPC: {                                                                            \
+        const Parameter& a = base[i.a()];                                                          \
+        const Parameter& b = RB;                                                                   \
+        bool r;                                                                                    \
+        if (BOTH_INT(a, b)) {                                                                      \
+            const std::int64_t x = a.asInt(), y = b.asInt();                                       \
+            r = INTCMP;                                                                            \
+        } else {                                                                                   \
+            r = GENERIC;                                                                           \
+        }                                                                                          \
+        if (!r)                                                                                    \
+            pc += i.sc();                                                                          \
+        break;                                                                                     \
+    }
+                CMPJUMP(JNEQ, base[i.b()], x == y, value::equal(a, b))
+                CMPJUMP(JNNE, base[i.b()], x != y, !value::equal(a, b))
+                CMPJUMP(JNLT, base[i.b()], x < y, value::less(a, b))
+                CMPJUMP(JNLE, base[i.b()], x <= y, value::lessEqual(a, b))
+                CMPJUMP(JNEQK, k[i.b()], x == y, value::equal(a, b))
+                CMPJUMP(JNNEK, k[i.b()], x != y, !value::equal(a, b))
+                CMPJUMP(JNLTK, k[i.b()], x < y, value::less(a, b))
+                CMPJUMP(JNLEK, k[i.b()], x <= y, value::lessEqual(a, b))
+                CMPJUMP(JNGTK, k[i.b()], x > y, value::less(b, a))
+                CMPJUMP(JNGEK, k[i.b()], x >= y, value::lessEqual(b, a))
+#undef CMPJUMP
+
+            case OpCode::CALL: {
+                SAVE_PC();
+                const code::CallSite& site = p->calls_[std::size_t(i.b())];
+                const int n = i.c();
+                const std::uint64_t gen = definitionCount.load(std::memory_order_relaxed);
+                const Proto* callee = nullptr;
+                Symbol* s = nullptr;
+                if (site.generation_.load(std::memory_order_acquire) == gen) {
+                    callee = site.proto_.load(std::memory_order_relaxed);
+                    s = site.symbol_.load(std::memory_order_relaxed);
+                } else {
+                    s = findFunction(site);
+                    FunctionCode* fc = s->code().get();
+                    if (!fc)
+                        throw Exception("{} is not a function.", s->name());
+                    if (typeid(*fc) != typeid(CompiledFunction)) {
+                        // Code of another kind runs through its own entry.
+                        std::vector<Parameter> args(base + i.a() + 1, base + i.a() + 1 + n);
+                        Parameter r;
+                        fc->execute(*s, args, &r);
+                        base[i.a()] = std::move(r);
+                        for (int j = 1; j <= n; ++j)
+                            value::release(base[i.a() + j]);
+                        break;
+                    }
+                    callee = &static_cast<CompiledFunction*>(fc)->proto();
+                    site.proto_.store(callee, std::memory_order_relaxed);
+                    site.generation_.store(gen, std::memory_order_release);
+                }
+                if (callee->numArgs_ != n)
+                    wrongCount(*s, callee->numArgs_, n);
+                if (st.calls_.size() > maxDepth)
+                    throw Exception("Stack overflow: the scripts call too deeply.");
+                const std::uint32_t newBase = ci->base_ + std::uint32_t(i.a()) + 1;
+                ensureStack(st, newBase + std::uint32_t(callee->maxRegs_));
+                Parameter* nb = st.local_.stack_.data() + newBase;
+                for (int r = callee->numArgs_; r < callee->numLocals_; ++r)
+                    nb[r].setInt(0);
+                st.calls_.push_back(
+                    CallInfo{callee, s, newBase, newBase - 1, callee->code_.data(), false});
+                ci = &st.calls_.back();
+                p = callee;
+                base = nb;
+                k = p->constants_.data();
+                pc = ci->pc_;
+                POLL();
+                break;
+            }
+            case OpCode::CALLI: {
+                SAVE_PC();
+                Library* lib = p->intrinsics_[std::size_t(i.b())];
+                const int n = i.c();
+                Parameter r;
+                {
+                    const GetArgument args(st.local_, n, int(ci->base_) + i.a() + 1);
+                    lib->get(args, &r);
+                }
+                base[i.a()] = std::move(r);
+                for (int j = 1; j <= n; ++j)
+                    value::release(base[i.a() + j]);
+                break;
+            }
+            case OpCode::SETI: {
+                SAVE_PC();
+                Library* lib = p->intrinsics_[std::size_t(i.b())];
+                const SetArgumentStore& store = p->stores_[std::size_t(i.c())];
+                {
+                    const SetArgumentList args(store, st.local_,
+                                               ci->base_ + std::uint32_t(i.a()) + 1);
+                    lib->set(args);
+                }
+                const int n = storeArguments(store);
+                for (int j = 0; j <= n; ++j)
+                    value::release(base[i.a() + j]);
+                break;
+            }
+            case OpCode::BUILTIN: {
+                SAVE_PC();
+                const int n = i.c();
+                builtin::get(i.b()).function_(base + i.a() + 1, n, base[i.a()]);
+                for (int j = 1; j <= n; ++j)
+                    value::release(base[i.a() + j]);
+                break;
+            }
+            case OpCode::RETURN:
+            case OpCode::RETURN0: {
+                Parameter& v = base[i.a()];
+                if (i.op() == OpCode::RETURN0)
+                    v.setInt(0);
+                if (ci->symbol_)
+                    copyValue(ci->symbol_->value(), v);
+                const CallInfo done = *ci;
+                moveValue(st.local_.stack_[done.ret_], v);
+                for (int r = 0; r < p->maxRegs_; ++r)
+                    value::release(base[r]);
+                st.calls_.pop_back();
+                if (done.entry_)
+                    return;
+                ci = &st.calls_.back();
+                p = ci->proto_;
+                base = st.local_.stack_.data() + ci->base_;
+                k = p->constants_.data();
+                pc = ci->pc_;
+                break;
+            }
+            case OpCode::NEWLIST: {
+                const int n = i.b();
+                List l{std::uint64_t(n)};
+                for (int j = 0; j < n; ++j) {
+                    Parameter& e = base[i.a() + 1 + j];
+                    l.getForSet(j) = std::move(e);
+                    value::release(e);
+                }
+                base[i.a()] = Parameter(l);
+                break;
+            }
+            case OpCode::NEWMAP: {
+                SAVE_PC();
+                Map m;
+                for (int j = 0; j < i.b(); ++j) {
+                    Parameter& key = base[i.a() + 1 + 2 * j];
+                    Parameter& val = base[i.a() + 2 + 2 * j];
+                    m.set(value::deref(key), val, true);
+                    value::release(key);
+                    value::release(val);
+                }
+                base[i.a()] = Parameter(m);
+                break;
+            }
+            case OpCode::NEWVEC:
+                SAVE_PC();
+                makeVector(base[i.a()], base + i.b(), i.c());
+                break;
+            case OpCode::GETINDEX: {
+                const Parameter& b = base[i.b()];
+                const Parameter& c = base[i.c()];
+                if (b.is(T::List) && c.is(T::Int)) {
+                    const List& l = b.asList();
+                    const std::int64_t n = c.asInt();
+                    if (n >= 1 && std::uint64_t(n) <= l.size()) {
+                        const Parameter& e = l[std::uint64_t(n - 1)];
+                        if (value::holdsData(e) || value::holdsData(base[i.a()]))
+                            assignFrom(base[i.a()], e);
+                        else
+                            copyValue(base[i.a()], e);
+                        break;
+                    }
+                }
+                SAVE_PC();
+                value::getIndex(base[i.a()], b, &c, 1);
+                break;
+            }
+            case OpCode::SETINDEX: {
+                Parameter& a = base[i.a()];
+                const Parameter& b = base[i.b()];
+                const Parameter& c = base[i.c()];
+                if (a.is(T::List) && b.is(T::Int) && !value::holdsData(c)) {
+                    List& l = a.asList();
+                    const std::int64_t n = b.asInt();
+                    if (n >= 1 && std::uint64_t(n) <= l.size()) {
+                        copyValue(l.getForSet(n - 1), c);
+                        break;
+                    }
+                    if (std::uint64_t(n) == l.size() + 1) {
+                        copyValue(l.push(), c);
+                        break;
+                    }
+                }
+                SAVE_PC();
+                const Parameter v(c);
+                value::setIndex(a, b, v);
+                break;
+            }
+            case OpCode::GETMEMBER:
+                SAVE_PC();
+                value::getMember(base[i.a()], base[i.b()], p->members_[std::size_t(i.c())]);
+                break;
+            case OpCode::GETPATH: {
+                SAVE_PC();
+                const code::Path& path = p->paths_[std::size_t(i.b())];
+                const Parameter& whole =
+                    path.global_ ? p->globals_[std::size_t(path.base_)]->value() : base[path.base_];
+                value::readPath(base[i.a()], whole, path, *p, base);
+                break;
+            }
+            case OpCode::SETPATH: {
+                SAVE_PC();
+                const code::Path& path = p->paths_[std::size_t(i.b())];
+                Parameter& whole =
+                    path.global_ ? p->globals_[std::size_t(path.base_)]->value() : base[path.base_];
+                const Parameter v(base[i.a()]);
+                value::assignPath(whole, path, *p, base, v);
+                break;
+            }
+            case OpCode::SPLIT:
+                SAVE_PC();
+                splitInto(base + i.b(), i.c(), base[i.a()]);
+                break;
+            case OpCode::FORPREP:
+                SAVE_PC();
+                if (!forPrepare(base + i.a(), base[i.b()]))
+                    pc += i.sc();
+                break;
+            case OpCode::FORLOOP: {
+                Parameter* r = base + i.a();
+                if (r[0].is(T::Int)) {
+                    const std::int64_t step = r[2].asInt();
+                    std::int64_t v;
+                    if (__builtin_add_overflow(r[0].asInt(), step, &v))
+                        break;
+                    if (step > 0 ? v > r[1].asInt() : v < r[1].asInt())
+                        break;
+                    r[0].setInt(v);
+                    base[i.b()].setInt(v);
+                } else {
+                    const double step = r[2].asDouble();
+                    const double v = r[0].asDouble() + step;
+                    if (step > 0 ? v > r[1].asDouble() : v < r[1].asDouble())
+                        break;
+                    r[0].setDouble(v);
+                    base[i.b()].setDouble(v);
+                }
+                pc += i.sc();
+                POLL();
+                break;
+            }
+            case OpCode::EACHPREP:
+                SAVE_PC();
+                eachPrepare(base[i.a()]);
+                base[i.a() + 1].setInt(0);
+                pc += i.sc();
+                break;
+            case OpCode::EACHLOOP: {
+                Parameter* r = base + i.a();
+                const std::int64_t n = r[1].asInt() + 1;
+                const List& l = r[0].asList();
+                if (std::uint64_t(n) > l.size())
+                    break;
+                r[1].setInt(n);
+                assignFrom(base[i.b()], l[std::uint64_t(n - 1)]);
+                pc += i.sc();
+                POLL();
+                break;
+            }
+            case OpCode::CLEAR:
+                for (int j = 0; j < i.b(); ++j)
+                    value::release(base[i.a() + j]);
+                break;
+            case OpCode::COMMAND: {
+                SAVE_PC();
+                st.commands_.push_back(CommandFrame{p, ci->base_});
+                IString error;
+                try {
+                    error = currentHost->sendCommand(p->commands_[std::size_t(i.b())]);
+                } catch (...) {
+                    st.commands_.pop_back();
+                    throw;
+                }
+                st.commands_.pop_back();
+                if (!error.empty())
+                    throw Exception(error);
+                break;
+            }
+            case OpCode::NumOpCodes:
+                throw Exception("Invalid instruction.");
+            }
+        }
+    } catch (...) {
+        ci->pc_ = pc;
+        throw;
+    }
+#undef SAVE_PC
+#undef POLL
+#undef BOTH_INT
+#undef BOTH_NUM
+}
+
+// The place lines of frames from the innermost down to (not including) depth0, after
+// `have` lines that the error already carries; at most 8 in all.
+IString places(const State& st, std::size_t depth0, int have, int* added)
+{
+    IString text;
+    int n = 0;
+    for (std::size_t f = st.calls_.size(); f > depth0 && have + n < 8; --f) {
+        const CallInfo& c = st.calls_[f - 1];
+        const std::size_t pc = std::size_t(c.pc_ - c.proto_->code_.data());
+        const std::int32_t line = c.proto_->lineOf(pc ? pc - 1 : 0);
+        if (have + n == 0)
+            text += diag::place(c.proto_->info_, line);
+        else
+            text += diag::calledFrom(c.proto_->info_, line);
+        ++n;
+    }
+    *added = n;
+    return text;
+}
+
+// Drops the frames above depth0, releasing what their registers hold.
+void unwind(State& st, std::size_t depth0, std::uint32_t resultSlot)
+{
+    while (st.calls_.size() > depth0) {
+        const CallInfo& c = st.calls_.back();
+        Parameter* b = st.local_.stack_.data() + c.base_;
+        for (int r = 0; r < c.proto_->maxRegs_; ++r)
+            value::release(b[r]);
+        st.calls_.pop_back();
+    }
+    value::release(st.local_.stack_[resultSlot]);
+}
+
+} // namespace
+
+void ScriptError::addPlaces(const IString& text, int n)
+{
+    setMessage(IString(what()) + text);
+    places_ += n;
+}
+
+Host& host()
+{
+    return *currentHost;
+}
+
+void setHost(Host* h)
+{
+    currentHost = h ? h : &defaultHost;
+}
+
+void CompiledFunction::execute(Symbol& symbol, const std::vector<Parameter>& arguments,
+                               Parameter* result)
+{
+    if (int(arguments.size()) != proto_->numArgs_)
+        wrongCount(symbol, proto_->numArgs_, int(arguments.size()));
+    call(*proto_, &symbol, arguments, result);
+}
+
+const code::Proto* protoOf(const Symbol& symbol) noexcept
+{
+    const FunctionCode* fc = symbol.code().get();
+    if (!fc || typeid(*fc) != typeid(CompiledFunction))
+        return nullptr;
+    return &static_cast<const CompiledFunction*>(fc)->proto();
+}
+
+void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& arguments,
+          Parameter* result, const CommandFrame* outer)
+{
+    State& st = state();
+    const std::size_t depth0 = st.calls_.size();
+    if (depth0 > maxDepth)
+        throw ScriptError("Stack overflow: the scripts call too deeply.", 0);
+    std::uint32_t top = 0;
+    if (depth0) {
+        const CallInfo& c = st.calls_.back();
+        top = c.base_ + std::uint32_t(c.proto_->maxRegs_);
+    }
+    const std::uint32_t frameBase = top + 1;
+    try {
+        ensureStack(st, frameBase + std::uint32_t(p.maxRegs_));
+    } catch (const Exception& e) {
+        throw ScriptError(e.what(), 0);
+    }
+    Parameter* b = st.local_.stack_.data() + frameBase;
+    st.local_.stack_[top].setInt(0);
+    for (std::size_t a = 0; a < arguments.size() && int(a) < p.numArgs_; ++a)
+        b[a] = arguments[a];
+    for (int r = p.numArgs_; r < p.numLocals_; ++r)
+        b[r].setInt(0);
+    st.calls_.push_back(
+        CallInfo{&p, symbol, frameBase, top, p.code_.data(), true, outer ? outer->base_ : 0});
+    try {
+        run(st);
+    } catch (const kelvor::InterruptException&) {
+        unwind(st, depth0, top);
+        throw;
+    } catch (const QuitException&) {
+        unwind(st, depth0, top);
+        throw;
+    } catch (ScriptError& e) {
+        int n = 0;
+        const IString more = places(st, depth0, e.places(), &n);
+        unwind(st, depth0, top);
+        e.addPlaces(more, n);
+        throw;
+    } catch (const std::bad_alloc&) {
+        int n = 0;
+        const IString text = IString("Out of memory.") + places(st, depth0, 0, &n);
+        unwind(st, depth0, top);
+        throw ScriptError(text, n);
+    } catch (const std::exception& e) {
+        int n = 0;
+        const IString text = IString(e.what()) + places(st, depth0, 0, &n);
+        unwind(st, depth0, top);
+        throw ScriptError(text, n);
+    }
+    if (result)
+        *result = std::move(st.local_.stack_[top]);
+    value::release(st.local_.stack_[top]);
+    if (st.calls_.empty())
+        st.retired_.clear();
+}
+
+std::uint64_t definitions() noexcept
+{
+    return definitionCount.load(std::memory_order_relaxed);
+}
+
+void definitionsChanged() noexcept
+{
+    definitionCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool running() noexcept
+{
+    return !state().calls_.empty();
+}
+
+void retire(std::shared_ptr<FunctionCode> code)
+{
+    if (code)
+        state().retired_.push_back(std::move(code));
+}
+
+const CommandFrame* commandFrame() noexcept
+{
+    const State& st = state();
+    return st.commands_.empty() ? nullptr : &st.commands_.back();
+}
+
+Parameter* commandLocal(const IString& name) noexcept
+{
+    const CommandFrame* f = commandFrame();
+    if (!f)
+        return nullptr;
+    for (const code::LocalInfo& l : f->proto_->locals_)
+        if (l.name_.compare(name, IString::Insensitive) == 0)
+            return state().local_.stack_.data() + f->base_ + l.reg_;
+    return nullptr;
+}
+
+} // namespace tavi::vm

@@ -1,0 +1,604 @@
+// The containers that scripting values hold: lists, maps, matrices and structures (shared
+// data, copied on write), arrays and memory blocks (shared by reference), iterators, and the
+// queue of deferred actions.
+#include "tavi/src/parameter.h"
+
+#include "tavi/src/deferred.h"
+
+#include "base/src/baseexception.h"
+#include "base/src/build.h"
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace tavi {
+
+// ---- executeWithStack ----
+
+namespace {
+
+thread_local bool stackActive = false;
+thread_local std::deque<std::function<void()>> stackQueue;
+
+} // namespace
+
+void executeWithStack(std::function<void()> f)
+{
+    if (stackActive) {
+        stackQueue.push_back(std::move(f));
+        return;
+    }
+    stackActive = true;
+    std::exception_ptr first;
+    auto run = [&first](std::function<void()>& g) {
+        try {
+            g();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    };
+    run(f);
+    while (!stackQueue.empty()) {
+        std::function<void()> g = std::move(stackQueue.front());
+        stackQueue.pop_front();
+        run(g);
+    }
+    stackActive = false;
+    if (first)
+        std::rethrow_exception(first);
+}
+
+template <>
+SafeCountData<ArrayBase>::StaticData& SafeCountData<ArrayBase>::staticData_ =
+    *new SafeCountData<ArrayBase>::StaticData;
+template <>
+SafeCountData<MemoryBase>::StaticData& SafeCountData<MemoryBase>::staticData_ =
+    *new SafeCountData<MemoryBase>::StaticData;
+
+// ---- List ----
+
+const Parameter& List::at(std::uint64_t i) const
+{
+    if (i >= size())
+        throw Exception("Index {} is outside the list of {} elements.", i + 1, size());
+    return d_->elements_[i];
+}
+
+void List::detach()
+{
+    if (!d_)
+        d_ = new ListBase();
+    else if (!d_.isUnshared())
+        d_ = new ListBase(*d_);
+}
+
+Parameter& List::push()
+{
+    detach();
+    d_->elements_.emplace_back();
+    return d_->elements_.back();
+}
+
+Parameter& List::pushFront()
+{
+    detach();
+    auto& e = d_->elements_;
+    e.emplace(e.begin());
+    return e.front();
+}
+
+void List::append(const Parameter& value)
+{
+    Parameter copy(value); // value may live in this list
+    push() = std::move(copy);
+}
+
+// The shared data of lists, maps, matrices, structures, arrays and memory blocks are not yet
+// written to archives: the runtime's state is not part of saved models.
+namespace {
+[[noreturn]] void notSaved()
+{
+    throw Exception("Scripting values cannot be saved or restored.");
+}
+} // namespace
+
+void ListBase::save(Archive2&) const
+{
+    notSaved();
+}
+void ListBase::restore(Archive2&)
+{
+    notSaved();
+}
+void ListBase::remap(Archive2&) {}
+
+// ---- Map ----
+
+namespace {
+
+// The normal form of a map key: integers (doubles with an integer value among them),
+// non-integer doubles, booleans and texts.
+struct MapKey {
+    enum Kind : std::uint8_t { Bool, Int, Double, Text };
+    Kind kind_ = Int;
+    std::int64_t i_ = 0;
+    double d_ = 0.0;
+    std::string s_;
+
+    bool operator==(const MapKey& o) const noexcept
+    {
+        if (kind_ != o.kind_)
+            return false;
+        switch (kind_) {
+        case Double: return d_ == o.d_;
+        case Text: return s_ == o.s_;
+        default: return i_ == o.i_;
+        }
+    }
+};
+
+struct MapKeyHash {
+    std::size_t operator()(const MapKey& k) const noexcept
+    {
+        switch (k.kind_) {
+        case MapKey::Double: return std::hash<double>()(k.d_) ^ 0x9e3779b9u;
+        case MapKey::Text: return std::hash<std::string>()(k.s_);
+        case MapKey::Bool: return std::hash<std::int64_t>()(k.i_) ^ 0x7f4a7c15u;
+        default: return std::hash<std::int64_t>()(k.i_);
+        }
+    }
+};
+
+MapKey mapKey(const Parameter& p)
+{
+    MapKey k;
+    switch (p.type()) {
+    case ParameterType::Bool:
+        k.kind_ = MapKey::Bool;
+        k.i_ = p.asBool() ? 1 : 0;
+        return k;
+    case ParameterType::Int: k.i_ = p.asInt(); return k;
+    case ParameterType::Double: {
+        const double d = p.asDouble();
+        if (std::isnan(d))
+            throw Exception("A map key cannot be NaN.");
+        if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+            k.i_ = static_cast<std::int64_t>(d);
+            return k;
+        }
+        k.kind_ = MapKey::Double;
+        k.d_ = d;
+        return k;
+    }
+    case ParameterType::String:
+        k.kind_ = MapKey::Text;
+        k.s_ = p.asString();
+        return k;
+    case ParameterType::Reference:
+        if (p.asReference().target_)
+            return mapKey(*p.asReference().target_);
+        break;
+    default: break;
+    }
+    throw Exception("A map key must be a boolean, a number or a string, not a {}.", p.typeName());
+}
+
+} // namespace
+
+struct MapBase::KeyIndex {
+    std::unordered_map<MapKey, std::uint64_t, MapKeyHash> map_;
+};
+
+MapBase::MapBase() : index_(std::make_unique<KeyIndex>()) {}
+
+MapBase::MapBase(const MapBase& other)
+    : SharedData<MapBase>(other), entries_(other.entries_),
+      index_(std::make_unique<KeyIndex>(*other.index_))
+{
+}
+
+MapBase::~MapBase() = default;
+
+std::int64_t MapBase::findEntry(const Parameter& key) const
+{
+    auto it = index_->map_.find(mapKey(key));
+    return it == index_->map_.end() ? -1 : static_cast<std::int64_t>(it->second);
+}
+
+Parameter& MapBase::addEntry(const Parameter& key, const Parameter& value)
+{
+    MapKey k = mapKey(key);
+    entries_.emplace_back(key, value);
+    try {
+        index_->map_.emplace(std::move(k), entries_.size() - 1);
+    } catch (...) {
+        entries_.pop_back();
+        throw;
+    }
+    return entries_.back().second;
+}
+
+void MapBase::removeEntry(std::uint64_t i)
+{
+    index_->map_.erase(mapKey(entries_[i].first));
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (auto& [key, pos] : index_->map_)
+        if (pos > i)
+            --pos;
+}
+
+void MapBase::save(Archive2&) const
+{
+    notSaved();
+}
+void MapBase::restore(Archive2&)
+{
+    notSaved();
+}
+void MapBase::remap(Archive2&) {}
+
+std::vector<Parameter> Map::keys() const
+{
+    std::vector<Parameter> out;
+    if (d_) {
+        out.reserve(d_->entries_.size());
+        for (const auto& e : d_->entries_)
+            out.push_back(e.first);
+    }
+    return out;
+}
+
+const Parameter* Map::find(const Parameter& key) const
+{
+    if (!d_) {
+        (void)mapKey(key); // a key of another type is an error even in an empty map
+        return nullptr;
+    }
+    const std::int64_t i = d_->findEntry(key);
+    return i < 0 ? nullptr : &d_->entries_[static_cast<std::uint64_t>(i)].second;
+}
+
+void Map::detach()
+{
+    if (!d_)
+        d_ = new MapBase();
+    else if (!d_.isUnshared())
+        d_ = new MapBase(*d_);
+}
+
+Parameter& Map::set(const Parameter& key, const Parameter& value, bool create)
+{
+    // Both may live in this map.
+    const Parameter k(key);
+    Parameter v(value);
+    detach();
+    const std::int64_t i = d_->findEntry(k);
+    if (i >= 0) {
+        Parameter& e = d_->entries_[static_cast<std::uint64_t>(i)].second;
+        e = std::move(v);
+        return e;
+    }
+    if (!create)
+        throw Exception("Key {} is not in the map.", k.toString());
+    return d_->addEntry(k, v);
+}
+
+Parameter& Map::getForSet(const Parameter& key)
+{
+    const Parameter k(key);
+    detach();
+    const std::int64_t i = d_->findEntry(k);
+    if (i >= 0)
+        return d_->entries_[static_cast<std::uint64_t>(i)].second;
+    return d_->addEntry(k, Parameter());
+}
+
+bool Map::remove(const Parameter& key)
+{
+    if (!d_ || d_->findEntry(key) < 0)
+        return false;
+    const Parameter k(key);
+    detach();
+    d_->removeEntry(static_cast<std::uint64_t>(d_->findEntry(k)));
+    return true;
+}
+
+// ---- Matrix ----
+
+Matrix::Matrix(std::uint64_t rows, std::uint64_t cols) : d_(new MatrixBase(kelvor::Mat(rows, cols)))
+{
+}
+
+Matrix::Matrix(const kelvor::Mat& m) : d_(new MatrixBase(m)) {}
+
+double Matrix::at(std::uint64_t r, std::uint64_t c) const
+{
+    if (r >= rows() || c >= cols())
+        throw Exception("Element ({},{}) is outside the {} by {} matrix.", r + 1, c + 1, rows(),
+                        cols());
+    return d_->m_(r, c);
+}
+
+void Matrix::set(std::uint64_t r, std::uint64_t c, double v)
+{
+    if (r >= rows() || c >= cols())
+        throw Exception("Element ({},{}) is outside the {} by {} matrix.", r + 1, c + 1, rows(),
+                        cols());
+    detach();
+    d_->m_(r, c) = v;
+}
+
+kelvor::Mat Matrix::toMat() const
+{
+    return d_ ? d_->m_ : kelvor::Mat();
+}
+
+void Matrix::detach()
+{
+    if (!d_)
+        d_ = new MatrixBase();
+    else if (!d_.isUnshared())
+        d_ = new MatrixBase(*d_);
+}
+
+void MatrixBase::save(Archive2&) const
+{
+    notSaved();
+}
+void MatrixBase::restore(Archive2&)
+{
+    notSaved();
+}
+void MatrixBase::remap(Archive2&) {}
+
+// ---- Struct ----
+
+StructBase::StructBase(std::shared_ptr<const StructureType> type)
+    : type_(std::move(type)), values_(type_ ? type_->members_.size() : 0)
+{
+}
+
+Struct::Struct(std::shared_ptr<const StructureType> type) : d_(new StructBase(std::move(type))) {}
+
+const Parameter& Struct::member(std::uint64_t i) const
+{
+    if (i >= size())
+        throw Exception("Member {} is outside the structure of {} members.", i + 1, size());
+    return d_->values_[i];
+}
+
+Parameter& Struct::memberForSet(std::uint64_t i)
+{
+    if (i >= size())
+        throw Exception("Member {} is outside the structure of {} members.", i + 1, size());
+    detach();
+    return d_->values_[i];
+}
+
+std::int64_t Struct::find(const IString& name) const
+{
+    const StructureType* t = type();
+    if (!t)
+        return -1;
+    for (std::size_t i = 0; i < t->members_.size(); ++i)
+        if (t->members_[i].compare(name, IString::Insensitive) == 0)
+            return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+void Struct::detach()
+{
+    if (d_ && !d_.isUnshared())
+        d_ = new StructBase(*d_);
+}
+
+void StructBase::save(Archive2&) const
+{
+    notSaved();
+}
+void StructBase::restore(Archive2&)
+{
+    notSaved();
+}
+void StructBase::remap(Archive2&) {}
+
+// ---- Array ----
+
+namespace {
+
+std::uint64_t elementCount(const ArrayIndex& dims)
+{
+    if (dims.empty())
+        throw Exception("An array needs at least one dimension.");
+    std::uint64_t n = 1;
+    for (std::uint64_t d : dims) {
+        if (d == 0)
+            throw Exception("An array dimension must be at least 1.");
+        if (n > std::numeric_limits<std::uint64_t>::max() / d)
+            throw Exception("The array is too large.");
+        n *= d;
+    }
+    return n;
+}
+
+} // namespace
+
+ArrayBase::ArrayBase(const ArrayIndex& dims) : elements_(elementCount(dims))
+{
+    dims_.assign(dims.begin(), dims.end());
+}
+
+std::uint64_t ArrayBase::getIndex(const ArrayIndex& index) const
+{
+    if (index.size() != dims_.size())
+        throw Exception("An array of {} dimensions was given {} indices.", dims_.size(),
+                        index.size());
+    std::uint64_t offset = 0;
+    for (std::size_t k = 0; k < dims_.size(); ++k) {
+        if (index[k] >= dims_[k])
+            throw Exception("Index {} is outside dimension {} of size {}.", index[k] + 1, k + 1,
+                            dims_[k]);
+        offset = offset * dims_[k] + index[k];
+    }
+    return offset;
+}
+
+void ArrayBase::save(Archive2&) const
+{
+    notSaved();
+}
+void ArrayBase::restore(Archive2&)
+{
+    notSaved();
+}
+void ArrayBase::remap(Archive2&) {}
+
+Array::Array(const ArrayIndex& dims) : d(new ArrayBase(dims)) {}
+
+const Parameter& Array::get(const ArrayIndex& index) const
+{
+    const ArrayBase* a = d.data();
+    if (!a)
+        throw std::out_of_range("Attempt to access null array.");
+    std::uint64_t offset = 0;
+    {
+        std::lock_guard<SpinLock> guard(a->indexLock_);
+        offset = a->getIndex(index);
+    }
+    return a->elements_[offset];
+}
+
+Parameter& Array::getForSet(const ArrayIndex& index)
+{
+    ArrayBase* a = d.data();
+    if (!a)
+        throw std::out_of_range("Attempt to access null array.");
+    std::uint64_t offset = 0;
+    {
+        std::lock_guard<SpinLock> guard(a->indexLock_);
+        offset = a->getIndex(index);
+    }
+    return a->elements_[offset];
+}
+
+// ---- Memory ----
+
+Memory::Memory(std::uint64_t size) : d(new MemoryBase(size)) {}
+
+void Memory::add(std::int64_t delta)
+{
+    if (delta > 0) {
+        const std::uint64_t n = size();
+        const std::uint64_t step = static_cast<std::uint64_t>(delta);
+        if (!d.data() || offset_ >= n || step >= n - offset_)
+            throw Exception("Attempt to move memory reference out of range.");
+        offset_ += step;
+    } else if (delta < 0) {
+        const std::uint64_t step = static_cast<std::uint64_t>(-(delta + 1)) + 1;
+        if (offset_ < step)
+            throw Exception("Attempt to move memory reference out of range.");
+        offset_ -= step;
+    }
+}
+
+const Parameter& Memory::get(std::uint64_t i) const
+{
+    if (!d.data() || i >= size() || offset_ + i >= size())
+        throw Exception("Attempt to access memory out of range.");
+    return d.data()->elements_[offset_ + i];
+}
+
+Parameter& Memory::getForSet(std::uint64_t i)
+{
+    if (!d.data() || i >= size() || offset_ + i >= size())
+        throw Exception("Attempt to access memory out of range.");
+    return d.data()->elements_[offset_ + i];
+}
+
+const Parameter& Memory::entry(std::uint64_t i) const
+{
+    if (!d.data() || i >= size())
+        throw Exception("Attempt to access memory out of range.");
+    return d.data()->elements_[i];
+}
+
+void MemoryBase::save(Archive2&) const
+{
+    notSaved();
+}
+void MemoryBase::restore(Archive2&)
+{
+    notSaved();
+}
+void MemoryBase::remap(Archive2&) {}
+
+// ---- Iterator ----
+
+struct IteratorData {
+    Parameter target_;
+};
+
+Iterator::Iterator(const Parameter& target) : d_(std::make_shared<IteratorData>())
+{
+    d_->target_ = target;
+}
+
+const Parameter* Iterator::target() const noexcept
+{
+    return d_ ? &d_->target_ : nullptr;
+}
+
+void Iterator::filter(const List& in, List* out) const
+{
+    if (!out)
+        return;
+    const Parameter* target = this->target();
+    if (!target)
+        return;
+    if (target->is(ParameterType::Pointer)) {
+        const kelvor::Thing* list = target->asPointer().get();
+        const ThingOps* ops = thingOps();
+        if (!list || !ops)
+            return;
+        for (const Parameter& p : in) {
+            if (!p.is(ParameterType::Pointer) || p.asPointer().isNull())
+                continue;
+            if (ops->holds(list, p.asPointer().get()))
+                out->append(p);
+        }
+        return;
+    }
+    throw Exception("Cannot filter by a {}.", target->typeName());
+}
+
+// ---- DeferredBlock ----
+
+void DeferredBlock::add(std::vector<Parameter> values, Action action)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    queue_.emplace_back(std::move(values), std::move(action));
+}
+
+void DeferredBlock::run()
+{
+    std::vector<std::pair<std::vector<Parameter>, Action>> queue;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        queue.swap(queue_);
+    }
+    for (auto& [values, action] : queue)
+        if (action)
+            action(values);
+}
+
+std::size_t DeferredBlock::size() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return queue_.size();
+}
+
+} // namespace tavi

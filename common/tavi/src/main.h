@@ -1,0 +1,87 @@
+// tavi::Main: the scripting runtime (one object, Main::global_, which the kernel creates). It
+// keeps the bridges to the engine, the global runtime (symbols, structures and the registered
+// intrinsics) and the runtime's options.
+#pragma once
+
+#include "shared/src/signalbase.h"
+
+#include "tavi/interface/imain.h"
+
+#include "base/src/istring.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace tavi {
+
+class GlobalRuntime;
+class IInput;
+class IOutput;
+class Library;
+
+class Main : public IMain, public shared::ConnectorBase {
+public:
+    // The runtime of the process (null until the kernel makes one).
+    static Main* global_;
+
+    Main();
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+    virtual ~Main();
+
+    // Keeps the bridges to the engine's input and output and the program's name.
+    void initialize(IInput* input, IOutput* output, const IString& name);
+    IInput* input() const noexcept { return input_; }
+    IOutput* output() const noexcept { return output_; }
+    const IString& name() const noexcept { return name_; }
+
+    GlobalRuntime* globalRuntime() const noexcept { return globalRuntime_.get(); }
+
+    // Takes lib over (it is deleted with the runtime, or at once when registration fails),
+    // parses its signature and registers it under its name; plugin marks an intrinsic of a
+    // plug-in. A malformed signature or a name already registered raises Exception. Returns
+    // lib.
+    Library* registerLibrary(Library* lib, bool plugin);
+
+    // IMain.
+    bool isOperator(char c) const override;
+    LibraryData getLibraryData(const IString& name, bool exact) const override;
+
+    // Options, kept here for the language: autoCreate (an assignment to an unknown name
+    // creates a global symbol), allowSingleSplitAssignment (the language's rule for split
+    // assignments), resultsActive (the runtime's state goes into results files).
+    void autoCreate(bool on) noexcept { autoCreate_ = on; }
+    bool autoCreate() const noexcept { return autoCreate_; }
+    void allowSingleSplitAssignment(bool on) noexcept { allowSingleSplitAssignment_ = on; }
+    bool allowSingleSplitAssignment() const noexcept { return allowSingleSplitAssignment_; }
+    void resultsActive(bool on) noexcept { resultsActive_ = on; }
+    bool resultsActive() const noexcept { return resultsActive_; }
+
+    // Receivers of the engine's signals.
+    void engineCycling(bool cycling) noexcept { engineCycling_ = cycling; }
+    void mpiConfigured(bool configured) noexcept { mpiConfigured_ = configured; }
+    void setPrecision(unsigned precision) noexcept { precision_ = precision; }
+    bool isEngineCycling() const noexcept { return engineCycling_; }
+    bool isMpiConfigured() const noexcept { return mpiConfigured_; }
+    unsigned precision() const noexcept { return precision_; }
+
+private:
+    IInput* input_ = nullptr;
+    IOutput* output_ = nullptr;
+    IString name_;
+    std::unique_ptr<GlobalRuntime> globalRuntime_;
+    bool autoCreate_ = false;
+    bool allowSingleSplitAssignment_ = false;
+    bool resultsActive_ = false;
+    std::atomic<bool> engineCycling_{false};
+    bool mpiConfigured_ = false;
+    unsigned precision_ = 6;
+};
+
+// Whether booleans convert to numbers (true 1, false 0); off by default. Numbers always
+// convert to booleans (non-zero is true).
+void boolConvert(bool on) noexcept;
+bool boolConvert() noexcept;
+
+} // namespace tavi

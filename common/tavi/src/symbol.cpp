@@ -1,0 +1,32 @@
+// Global scripting symbols.
+#include "tavi/src/symbol.h"
+
+#include "base/src/baseexception.h"
+
+namespace tavi {
+
+std::atomic<bool> Symbol::modified_{false};
+
+void Symbol::setFunction(std::shared_ptr<FunctionCode> code, const IStringList& arguments,
+                         bool isOperator)
+{
+    code_ = std::move(code);
+    arguments_ = arguments;
+    operator_ = isOperator;
+}
+
+void Symbol::execute(const std::vector<Parameter>& arguments, Parameter* result)
+{
+    // Keep the code alive even if the function redefines itself while it runs.
+    const std::shared_ptr<FunctionCode> code = code_;
+    if (!code)
+        throw Exception("Symbol {} is not a function.", name_);
+    code->execute(*this, arguments, result);
+}
+
+kelvor::thingcore::Handle Symbol::getRemapHandle(std::uint32_t) const noexcept
+{
+    return internal_ ? kelvor::thingcore::remapHandle(internal_) : kelvor::thingcore::Handle();
+}
+
+} // namespace tavi

@@ -1,0 +1,164 @@
+// The poll service: the registry of Poll flags, the raiser thread that raises them every
+// 25 ms, and the full interrupt check through the hook the kernel input installs.
+#include "utility/src/pollservice.h"
+
+#include "utility/src/poll.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelvor::pollservice {
+
+namespace {
+
+struct Service {
+    std::mutex mutex; // flags, the thread's state
+    std::vector<std::atomic<bool>*> flags;
+    std::condition_variable wake;
+    std::thread raiser;
+    bool enabled = true;
+    bool stopping = false;
+
+    std::mutex hookMutex;
+    std::shared_ptr<const InterruptHook> hook;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopping) {
+            wake.wait_for(lock, cadence, [this] { return stopping; });
+            if (stopping)
+                break;
+            for (std::atomic<bool>* f : flags)
+                f->store(true, std::memory_order_relaxed);
+        }
+    }
+
+    // Called with mutex held.
+    void startLocked()
+    {
+        if (enabled && !raiser.joinable() && !flags.empty()) {
+            stopping = false;
+            raiser = std::thread([this] { run(); });
+        }
+    }
+
+    void stop()
+    {
+        std::thread t;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            t = std::move(raiser);
+        }
+        wake.notify_all();
+        if (t.joinable())
+            t.join();
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = false;
+    }
+};
+
+// Never destroyed, so a Poll that outlives static destruction can still leave the registry.
+Service& service()
+{
+    static Service* s = new Service;
+    return *s;
+}
+
+// Stops the raiser thread when the library is unloaded or the process ends.
+struct RaiserStopper {
+    ~RaiserStopper() { service().stop(); }
+} raiserStopper;
+
+} // namespace
+
+void registerFlag(std::atomic<bool>* flag)
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.flags.push_back(flag);
+    s.startLocked();
+}
+
+void removeFlag(std::atomic<bool>* flag) noexcept
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    // Polls live on the stack, so the newest is usually the one leaving.
+    const auto it = std::find(s.flags.rbegin(), s.flags.rend(), flag);
+    if (it != s.flags.rend())
+        s.flags.erase(std::next(it).base());
+}
+
+void privateInterruptCheck(bool suppressException)
+{
+    Service& s = service();
+    std::shared_ptr<const InterruptHook> hook;
+    {
+        std::lock_guard<std::mutex> lock(s.hookMutex);
+        hook = s.hook;
+    }
+    if (!hook || !*hook)
+        return;
+    if (!suppressException) {
+        (*hook)(false);
+        return;
+    }
+    try {
+        (*hook)(true);
+    } catch (...) {
+    }
+}
+
+void setInterruptHook(InterruptHook hook)
+{
+    Service& s = service();
+    auto p = hook ? std::make_shared<const InterruptHook>(std::move(hook)) : nullptr;
+    std::lock_guard<std::mutex> lock(s.hookMutex);
+    s.hook = std::move(p);
+}
+
+void setRaiserEnabled(bool on)
+{
+    Service& s = service();
+    if (!on) {
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.enabled = false;
+        }
+        s.stop();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.enabled = true;
+    s.startLocked();
+}
+
+bool raiserEnabled()
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.enabled;
+}
+
+void raiseAll()
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (std::atomic<bool>* f : s.flags)
+        f->store(true, std::memory_order_relaxed);
+}
+
+std::size_t registeredCount()
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.flags.size();
+}
+
+} // namespace kelvor::pollservice
