@@ -137,6 +137,7 @@ function(kelvor_library)
     set_property(GLOBAL PROPERTY KELVOR_LIB_${K_NAME}_DIM_HEADERS ${K_DIM_HEADERS})
     _kelvor_record(${K_NAME} "${K_RANK}" "${K_DIM}" SOURCES ${K_SOURCES} HEADERS ${K_HEADERS}
         PUBLIC ${K_PUBLIC} PRIVATE ${K_PRIVATE})
+    set_property(GLOBAL PROPERTY KELVOR_LIB_${K_NAME}_DEFINES ${K_DEFINES})
     if(K_RANK STREQUAL "T" AND NOT KELVOR_TESTS)
         return() # test support is built with the tests only
     endif()

@@ -1,6 +1,7 @@
 // The engine's build identity: its code name, versions, dimension and key, chosen by the
-// build's dimension. The key names the engine library file (lib + key + ".so"), and is the
-// identity's registry string and the settings application name.
+// build's dimension. The key is the build constant KELVOR_ENGINE_KEY (cmake/Kelvor.cmake), which
+// also names the engine library file (lib + key + ".so"); it is the identity's registry string
+// and, with the organisation, names the settings store.
 #pragma once
 
 #ifndef KELVOR_DIM
@@ -15,14 +16,15 @@ inline constexpr uint32_t majorVersion = 900;
 inline constexpr uint32_t minorVersion = 184;
 inline constexpr uint8_t dimension = KELVOR_DIM;
 
+inline constexpr char engineKey[] = KELVOR_ENGINE_KEY;
+inline constexpr char settingsOrganization[] = "Kelvor";
+
 #if KELVOR_DIM == 3
 inline constexpr char engineName[] = "zorv3d";
 inline constexpr char enginePrompt[] = "zorv3d>";
-inline constexpr char engineKey[] = "axkh7b379";
 #elif KELVOR_DIM == 2
 inline constexpr char engineName[] = "zorv2d";
 inline constexpr char enginePrompt[] = "zorv2d>";
-inline constexpr char engineKey[] = "zorv2d900";
 #else
 #error "KELVOR_DIM must be 3 or 2"
 #endif

@@ -7,9 +7,9 @@
 #include "module/src/commandlist.h"
 #include "module/src/inputstack.h"
 #include "module/src/kernelsettings.h"
+#include "module/src/keyword.h"
 #include "module/src/parse.h"
 
-#include <array>
 #include <limits>
 
 namespace kelvorxd {
@@ -48,38 +48,6 @@ constexpr std::string_view programTable =
     "floating-point-check,-gui,list print,load,log,log-file,mail,notice,pagination,pause,"
     "playback,quit^ exit^ stop^,return,system,undo,-test,-moo,-mdp,threads,warning,encrypt,"
     "automatic-model-save,remote";
-
-// The program keywords by their index, as the not-available messages name them.
-constexpr std::array<const char*, 30> programWords = {"call",
-                                                      "continue",
-                                                      "customer-title-1",
-                                                      "customer-title-2",
-                                                      "directory",
-                                                      "echo",
-                                                      "echo-line",
-                                                      "floating-point-check",
-                                                      "-gui",
-                                                      "list",
-                                                      "load",
-                                                      "log",
-                                                      "log-file",
-                                                      "mail",
-                                                      "notice",
-                                                      "pagination",
-                                                      "pause",
-                                                      "playback",
-                                                      "quit",
-                                                      "return",
-                                                      "system",
-                                                      "undo",
-                                                      "-test",
-                                                      "-moo",
-                                                      "-mdp",
-                                                      "threads",
-                                                      "warning",
-                                                      "encrypt",
-                                                      "automatic-model-save",
-                                                      "remote"};
 
 constexpr std::string_view legacyTable = "-new,-save,-restore,-set,-title -heading,-calm";
 
@@ -222,10 +190,10 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         mdp(parse);
         break;
     default:
-        if (index < 1 || index > programWords.size())
+        const std::string word = kelvor::keyword::entryWord(programTable, int(index));
+        if (word.empty())
             return Command::pcBad;
-        throw Exception("The program {} command is not available in this engine yet.",
-                        programWords[index - 1]);
+        throw Exception("The program {} command is not available in this engine yet.", word);
     }
     return Command::pcOK;
 }

@@ -1,15 +1,20 @@
 // The engine object: identity, the interface registry, its singletons, start-up and teardown.
 #include "kernel/src/kernelfull.h"
 
-#include "base/src/baseexception.h"
 #include "kernel/src/buildinfo.h"
+#include "kernel/src/registration.h"
+#include "matlawutil/include/modellist.h"
+#include "models/registration.h"
 #include "module/src/commandlist.h"
 #include "module/src/ident.h"
 #include "module/src/kernelsettings.h"
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
+#include "shared/src/settings.h"
 #include "threadpool/include/threadpool.h"
 #include "utility/src/thing.h"
+
+#include "base/src/baseexception.h"
 
 namespace kelvorxd {
 
@@ -17,6 +22,8 @@ KernelFull* KernelFull::global_ = nullptr;
 
 KernelFull::KernelFull(kelvor::IKernelInput* input) : Kernel(input)
 {
+    // Before anything of the engine reads settings: the 2D build keeps its own store.
+    shared::Settings::setBase(buildinfo::settingsOrganization, buildinfo::engineKey);
     global_ = this;
     ident_ = std::make_unique<Ident>();
     settings_ = std::make_unique<Settings>();
@@ -38,6 +45,7 @@ KernelFull::~KernelFull()
     } catch (...) {
     }
     kelvor::ThreadPool::deleteAll();
+    modelList_.reset();
     noticeManager_.reset();
     settings_.reset();
     ident_.reset();
@@ -147,6 +155,7 @@ void KernelFull::registerInterfaces()
     registerService<kelvor::IKernel>(this);
     registerService<kelvor::INoticeManager>(noticeManager_.get());
     registerService<kelvor::ISettings>(settings_.get());
+    registerService<kelvor::IModelList>(modelList_.get());
 }
 
 // The program's project requests, passed on to it.
@@ -168,7 +177,15 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
     if (Kernel::initialize(input, output))
         return true;
     try {
+        // The lists, then the command objects (each added as soon as it is built), the
+        // interfaces, the scripting libraries, and last the model prototypes.
+        modelList_ = std::make_unique<ModelList>();
+        ModelList::global_ = modelList_.get();
+        if (CommandList* commands = CommandList::global_)
+            registration::addCommands(*commands);
         registerInterfaces();
+        registration::registerLibraries();
+        models::registerModels(*modelList_);
         return false;
     } catch (const std::exception& e) {
         return reportInitializeError(&e);

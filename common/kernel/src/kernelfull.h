@@ -1,7 +1,8 @@
 // KernelFull: the engine object as the program holds it, an IProgram over the kernel. It owns
 // the interface registry through which the program and the module plug-ins find the engine's
-// services by interface name, creates the engine's first singletons, and tears everything
-// down in order when the program destroys it.
+// services by interface name, creates the engine's singletons, lists and command objects at
+// start-up, and tears everything down in order when the program destroys it. Constructing it
+// points the settings store at this build's (organisation "Kelvor", the engine key).
 #pragma once
 
 #include "kernel/src/kernel.h"
@@ -19,6 +20,7 @@
 namespace kelvorxd {
 
 class Ident;
+class ModelList;
 class NoticeManager;
 class Settings;
 
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<Ident> ident_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<NoticeManager> noticeManager_;
+    std::unique_ptr<ModelList> modelList_;
 };
 
 } // namespace kelvorxd

@@ -31,11 +31,7 @@ QString Ident::getVersionString() const
 
 QString Ident::getRegistryString() const
 {
-#if KELVOR_DIM == 3
-    return QStringLiteral("axkh7b379");
-#else
-    return QStringLiteral("zorv2d900");
-#endif
+    return QStringLiteral(KELVOR_ENGINE_KEY);
 }
 
 } // namespace kelvorxd

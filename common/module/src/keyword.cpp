@@ -212,6 +212,21 @@ std::vector<std::string> visibleWords(std::string_view table)
     return words;
 }
 
+std::string entryWord(std::string_view table, int entry)
+{
+    std::string word;
+    forEachSynonym(table, [&](int e, int position, std::string_view text) {
+        if (e < entry)
+            return false;
+        if (e == entry && position == 0) {
+            word = std::string(text);
+            std::erase(word, '^');
+        }
+        return true;
+    });
+    return word;
+}
+
 } // namespace keyword
 
 bool match(const QString& keyword, const QString& word)

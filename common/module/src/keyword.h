@@ -29,6 +29,10 @@ int find(std::string_view table, std::string_view word);
 // entries give nothing. Help texts list these.
 std::vector<std::string> visibleWords(std::string_view table);
 
+// The first synonym of entry `entry` (from 1) as the table spells it, a hidden one with its
+// dash, without its "^"; empty for an empty entry or one past the end.
+std::string entryWord(std::string_view table, int entry);
+
 } // namespace keyword
 
 // Whether the typed `word` is an accepted form of the documentation keyword `keyword` (the

@@ -3,6 +3,7 @@
 #include "module/src/grouplist.h"
 
 #include "utility/src/thing.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@ using kelvorxd::Slot;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 // An object that stands for a group (as a group object of the scripting runtime would).
 class GroupThing : public kelvor::Thing {

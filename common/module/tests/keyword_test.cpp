@@ -112,4 +112,16 @@ TEST(KeywordTable, VisibleWordsLeaveOutHiddenEntries)
     EXPECT_EQ(words, (std::vector<std::string>{"call", "quit", "timestep"}));
 }
 
+// Messages name a table entry by its first synonym as written.
+TEST(KeywordTable, EntryWordIsTheFirstSynonymAsWritten)
+{
+    const std::string_view table = "call,-gui,quit^ exit^ stop^,,-dt timestep";
+    const struct {
+        int entry;
+        const char* word;
+    } cases[] = {{1, "call"}, {2, "-gui"}, {3, "quit"}, {4, ""}, {5, "-dt"}, {6, ""}, {0, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kelvor::keyword::entryWord(table, c.entry), c.word) << c.entry;
+}
+
 } // namespace

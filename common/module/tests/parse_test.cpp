@@ -3,6 +3,7 @@
 #include "module/src/parse.h"
 
 #include "base/src/baseexception.h"
+#include "base/tests/errorof.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -12,6 +13,8 @@
 
 namespace {
 
+using kelvor::test::errorOf;
+
 using kelvor::InputLine;
 using kelvor::IParse;
 using kelvorxd::Parse;
@@ -20,18 +23,6 @@ using kelvorxd::ParseTavi;
 InputLine line(const QString& text, uint32_t n = 1)
 {
     return InputLine(text, QStringLiteral("test.dat"), n, false, false);
-}
-
-// The message of the error that f raises; empty when it raises none.
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return {};
 }
 
 TEST(Parse, ReadersRespectBoundsAndFailedReadsMoveNothing)
@@ -217,10 +208,10 @@ TEST(Parse, StandardErrorTexts)
     };
     for (const Case& c : cases) {
         Parse p(line(QString::fromUtf8(c.text)));
-        EXPECT_EQ(errorOf([&] { c.read(p); }), c.message) << c.text;
+        EXPECT_EQ(errorOf<Exception>([&] { c.read(p); }), c.message) << c.text;
     }
     Parse p(line(QStringLiteral("x")));
-    EXPECT_EQ(errorOf([&] { p.throwError(QStringLiteral("As {} is: %1")); }), "As {} is: %1");
+    EXPECT_EQ(errorOf<Exception>([&] { p.throwError(QStringLiteral("As {} is: %1")); }), "As {} is: %1");
 }
 
 TEST(Parse, HelpWordListsWhatWasLookedFor)
@@ -233,7 +224,7 @@ TEST(Parse, HelpWordListsWhatWasLookedFor)
     int i = 0;
     EXPECT_NE(p.isInt(&i, nullptr, 1, 5), IParse::rcOK);
     p.addHelp(QStringLiteral("TAVI symbol"));
-    const std::string message = errorOf([&] { p.checkError(IParse::rcBad); });
+    const std::string message = errorOf<Exception>([&] { p.checkError(IParse::rcBad); });
     EXPECT_EQ(message, "helpExpected here:\n    keyword: new, save\n    an integer from 1 to 5\n"
                        "    TAVI symbol");
     Parse q(line(QStringLiteral("model '?'")));

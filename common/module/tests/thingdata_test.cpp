@@ -18,6 +18,7 @@
 #include "shared/src/stream.h"
 
 #include "utility/tests/restoreprotocol.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,7 @@ using tavi::Parameter;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 // A user object: ThingData with a name, recording every hook call.
 class Datum : public ThingData, public kelvor::Link<Datum> {

@@ -28,7 +28,9 @@ std::string s(const QString& q)
 } // namespace
 
 std::string Settings::globalOrganization_ = "Kelvor";
-std::string Settings::globalApplication_ = "axkh7b379";
+// Until setBase: the three-dimensional build's store (KELVOR_DEFAULT_APPLICATION, the 3D engine
+// key, set by the build).
+std::string Settings::globalApplication_ = KELVOR_DEFAULT_APPLICATION;
 
 Settings::Settings(const std::string& location) : location_(location)
 {

@@ -1,10 +1,10 @@
 // shared::Settings: a handle on the persistent settings store (QSettings of the organisation
 // and application), reading and storing values under one location (a group of keys).
 //
-// The organisation is "Kelvor"; the application is the build's key, "axkh7b379" (3D) by
-// default. The 2D build calls Settings::setBase("Kelvor", "zorv2d900") once at start-up,
-// before any handle is made; handles made afterwards use it. Tests redirect the store with
-// mitte/include/testsettings.h.
+// The organisation is "Kelvor"; the application is the build's engine key, the 3D one
+// ("axkh7b379") until setBase. The engine object and the programs call
+// Settings::setBase("Kelvor", key) once at start-up, before any handle is made; handles made
+// afterwards use it. Tests redirect the store with shared/tests/testsettings.h.
 #pragma once
 
 #include "base/src/istring.h"

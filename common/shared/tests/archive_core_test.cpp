@@ -4,6 +4,7 @@
 #include "archive_testutil.h"
 
 #include "shared/src/debugconsole.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace kelvor::test {
 namespace {
+
+using kelvor::test::errorOf;
 
 std::string sampleBytes(const Layout& layout, const Node& tree)
 {
@@ -28,18 +31,6 @@ std::unique_ptr<Node> restoreSample(const std::string& bytes, bool checkLabel = 
         a.restoreObj(*tree);
     });
     return tree;
-}
-
-// The message of the Exception that f throws ("" when it throws none).
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(ArchiveCore, NestedTreeRoundTripsInEveryLayout)
@@ -285,7 +276,7 @@ TEST(ArchiveCore, ModeSwitchesAreRecordedInTheStream)
                 EXPECT_EQ(a.restoreLabel(), Label("Tail").encode_);
                 a.restore(tail);
                 // Nothing follows: the next label cannot be read.
-                EXPECT_NE(errorOf([&] { a.restoreLabel(); }), "");
+                EXPECT_NE(errorOf<Exception>([&] { a.restoreLabel(); }), "");
             });
             EXPECT_EQ(head, "text part");
             EXPECT_EQ(body, 1.25);
@@ -336,7 +327,7 @@ TEST(ArchiveCore, ValuesConvertWhenTheyFitAndFailOtherwise)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(layout.name) + ": " + c.name);
             const std::string bytes = saveToBytes(layout, c.save);
-            const std::string error = errorOf([&] {
+            const std::string error = errorOf<Exception>([&] {
                 restoreFromBytes(bytes, [&](Archive2& a) {
                     a.restoreLabel();
                     c.restore(a);
@@ -392,15 +383,15 @@ TEST(ArchiveCore, MisuseWhileSavingIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string error = errorOf([&] {
+        const std::string error = errorOf<Exception>([&] {
             saveToBytes(layouts[2], [&](Archive2& a) { c.body(a); });
         });
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     // Restore operations on a saving archive, and the reverse.
-    EXPECT_NE(errorOf([] { saveToBytes(layouts[0], [](Archive2& a) { a.restoreLabel(); }); }), "");
+    EXPECT_NE(errorOf<Exception>([] { saveToBytes(layouts[0], [](Archive2& a) { a.restoreLabel(); }); }), "");
     const std::string bytes = saveToBytes(layouts[0], [](Archive2& a) { a.save("X", 1); });
-    EXPECT_NE(errorOf([&] { restoreFromBytes(bytes, [](Archive2& a) { a.save("X", 1); }); }), "");
+    EXPECT_NE(errorOf<Exception>([&] { restoreFromBytes(bytes, [](Archive2& a) { a.save("X", 1); }); }), "");
 }
 
 std::string withByte(std::string s, size_t i, char value)
@@ -448,7 +439,7 @@ TEST(ArchiveCore, PreambleIsChecked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string error = errorOf([&] { restoreFromBytes(c.damage(good), [](Archive2&) {}); });
+        const std::string error = errorOf<Exception>([&] { restoreFromBytes(c.damage(good), [](Archive2&) {}); });
         EXPECT_NE(error.find("holds no archive that this program can read"), std::string::npos) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
@@ -481,7 +472,7 @@ TEST(ArchiveCore, TruncatedArchivesThrowAtEveryLength)
         }
     }
     const std::string binary = sampleBytes(layouts[0], *tree);
-    EXPECT_EQ(errorOf([&] { restoreSample(binary.substr(0, 40)); }),
+    EXPECT_EQ(errorOf<Exception>([&] { restoreSample(binary.substr(0, 40)); }),
               "The archive ends at byte 40 where a label code was expected.");
 }
 
@@ -541,7 +532,7 @@ TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string error = errorOf([&] {
+        const std::string error = errorOf<Exception>([&] {
             restoreFromBytes(rawArchive(c.body), [](Archive2& a) {
                 a.restoreLabel();
                 a.skipValue();
@@ -550,7 +541,7 @@ TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     // A variable-length integer of more than 64 bits.
-    const std::string error = errorOf([&] {
+    const std::string error = errorOf<Exception>([&] {
         restoreFromBytes(rawArchive(std::string("\x40", 1) + std::string(10, '\xff') + "\x01",
                                     Archive2::BytePack),
                          [](Archive2& a) { a.restoreLabel(); });
@@ -561,7 +552,7 @@ TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
     text += "\nX [Array 1:" + std::string(0, ' ');
     for (int i = 0; i < 100000; ++i)
         text += "{\nY ";
-    EXPECT_NE(errorOf([&] {
+    EXPECT_NE(errorOf<Exception>([&] {
                   restoreFromBytes(text, [](Archive2& a) {
                       a.restoreLabel();
                       a.skipValue();
@@ -579,7 +570,7 @@ TEST(ArchiveCore, FailingReadsAndWritesGiveAnException)
         for (int n = 1;; ++n) {
             FaultyStream stream;
             stream.failAt(n, persistent);
-            const std::string error = errorOf([&] {
+            const std::string error = errorOf<Exception>([&] {
                 Archive2 a(stream, State::Save, Archive2::Binary, Archive2::Save);
                 a.init();
                 a.saveObj("Root", big);
@@ -600,7 +591,7 @@ TEST(ArchiveCore, FailingReadsAndWritesGiveAnException)
             FaultyStream stream(bytes, 61);
             stream.failAt(n, persistent);
             Node node;
-            const std::string error = errorOf([&] {
+            const std::string error = errorOf<Exception>([&] {
                 Archive2 a(stream, State::Restore, Archive2::Text, Archive2::Save);
                 a.init();
                 a.restoreLabel();

@@ -27,6 +27,7 @@
 #include "loader/include/dynamic.h"
 #include "module/src/inputitem.h"
 #include "module/src/tokenizer.h"
+#include "shared/src/settings.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -138,6 +139,8 @@ bool queueAnswer(const QString& directive, uint32_t number, enginehost::Answers&
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The build's own settings store, as the program of this build uses.
+    shared::Settings::setBase("Kelvor", KELVOR_ENGINE_KEY);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];

@@ -3,8 +3,6 @@
 
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/src/buildinfo.h"
-#include "kernel/src/tavicommand.h"
-#include "module/src/commandlist.h"
 #include "module/src/ident.h"
 
 #include <QtCore/QDir>
@@ -47,9 +45,6 @@ bool RuvavuVAR::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* o
     if (KernelFull::initialize(input, output))
         return true;
     try {
-        // The scripting runtime and its command, before the model exists.
-        if (kelvorxd::CommandList* commands = kelvorxd::CommandList::global_)
-            commands->add(new kelvorxd::TaviCommand());
         resetModel(true);
         processPersistantCommands();
         return false;

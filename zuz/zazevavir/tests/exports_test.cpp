@@ -11,12 +11,18 @@
 #include "kernel/interface/isettings.h"
 #include "kernel/src/buildinfo.h"
 #include "kernel/src/interfacenames.h"
+#include "matlawutil/include/modellist.h"
+#include "models/registration.h"
 #include "zazevavir/src/exports.h"
+
+#include <QtCore/QSettings>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +158,55 @@ TEST(EngineRegistry, InterfaceTypeNamesAreTheDocumentedNames)
     EXPECT_STREQ(names::registrationOrder[17].name, "RangeListProject");
     EXPECT_STREQ(names::registrationOrder[8].name,
                  KELVOR_DIM == 3 ? "N8kelvor3d12IHistoryListE" : "N8kelvor2d12IHistoryListE");
+}
+
+// The engine registers its constitutive models at start-up: the program sees, through the
+// engine's model list, every model this build has, in registration order.
+TEST(EngineModels, ModelListHoldsThisBuildsModelsInOrder)
+{
+    kelvorxd::ModelList reference;
+    models::registerModels(reference);
+    ASSERT_FALSE(reference.getNames().empty());
+
+    enginetest::FakeInput input;
+    enginetest::FakeOutput output;
+    Engine engine = create();
+    ASSERT_FALSE(engine->getIKernel()->initialize(&input, &output));
+    auto* list = static_cast<const kelvor::IModelList*>(
+        engine->findInterface(QStringLiteral("N6kelvor10IModelListE")));
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> names;
+    for (std::uint64_t i = 0; i < list->getNumModels(); ++i)
+        names.push_back(list->getModel(i).getName());
+    EXPECT_EQ(names, reference.getNames());
+    EXPECT_NE(list->findModel("ELASTIC"), nullptr);
+}
+
+// Each build keeps its settings in its own store, named by its engine key: a value the engine
+// stores lands there only, and the next engine reads it back.
+TEST(EngineSettings, PersistentValuesUseThisBuildsStore)
+{
+    const char* other = KELVOR_DIM == 3 ? "zorv2d900" : "axkh7b379";
+    {
+        enginetest::FakeInput input;
+        enginetest::FakeOutput output;
+        Engine engine = create();
+        ASSERT_FALSE(engine->getIKernel()->initialize(&input, &output));
+        auto* settings = kelvor::findInterface<kelvor::ISettings>(engine.get());
+        ASSERT_NE(settings, nullptr);
+        settings->setCustomerTitle1(QStringLiteral("Portal West"));
+    }
+    const QSettings own(QStringLiteral("Kelvor"), QStringLiteral(KELVOR_ENGINE_KEY));
+    const QSettings foreign(QStringLiteral("Kelvor"), QString::fromLatin1(other));
+    EXPECT_EQ(own.value(QStringLiteral("kernel/Customer Title 1")).toString(), "Portal West");
+    EXPECT_FALSE(foreign.contains(QStringLiteral("kernel/Customer Title 1")));
+
+    enginetest::FakeInput input;
+    enginetest::FakeOutput output;
+    Engine engine = create();
+    ASSERT_FALSE(engine->getIKernel()->initialize(&input, &output));
+    EXPECT_EQ(kelvor::findInterface<kelvor::ISettings>(engine.get())->getCustomerTitle1(),
+              "Portal West");
 }
 
 } // namespace
