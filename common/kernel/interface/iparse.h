@@ -4,7 +4,7 @@
 // Every read works at the parser's current position when its mark is null, else at the mark.
 // A read that succeeds moves that position past what it read; a read that fails moves
 // nothing. Reading is const: a command handed a `const IParse&` still reads through it.
-// Keyword tables follow the rules of plugframe/include/keyword.h.
+// Keyword tables follow the rules of module/src/keyword.h.
 #pragma once
 
 #include "base/src/istring.h"

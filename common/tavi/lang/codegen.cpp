@@ -9,6 +9,7 @@
 #include "tavi/lang/lexer.h"
 #include "tavi/lang/value.h"
 
+#include "tavi/src/components.h"
 #include "tavi/src/symbol.h"
 #include "tavi/src/library.h"
 
@@ -1404,13 +1405,11 @@ private:
 void describeMember(Member& m, const std::string& lowerName)
 {
     m.name_ = lowerName;
-    static const char* const vectors[] = {"x", "y", "z"};
-    static const char* const tensors[] = {"xx", "yy", "zz", "xy", "xz", "yz"};
     for (int i = 0; i < 3; ++i)
-        if (lowerName == vectors[i])
+        if (lowerName == vectorComponents[i])
             m.vector_ = i;
     for (int i = 0; i < 6; ++i)
-        if (lowerName == tensors[i])
+        if (lowerName == tensorComponents[i].name_)
             m.tensor_ = i;
 }
 

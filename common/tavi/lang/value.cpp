@@ -3,6 +3,7 @@
 #include "tavi/lang/value.h"
 
 #include "tavi/src/arith.h"
+#include "tavi/src/components.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 
@@ -82,11 +83,6 @@ std::int64_t indexOf(const Parameter& i)
     throw Exception("An index must be an integer, not {}.", withArticle(v, false));
 }
 
-[[noreturn]] void outOfRange(std::int64_t i, std::uint64_t n, const char* what)
-{
-    throw Exception("Index {} is out of range: the {} has {} elements.", i, what, n);
-}
-
 [[noreturn]] void indexCount(const Parameter& v, int n)
 {
     throw Exception("{} cannot take {} indices.", withArticle(v, true), n);
@@ -96,12 +92,9 @@ std::uint64_t checkedIndex(const Parameter& i, std::uint64_t n, const char* what
 {
     const std::int64_t k = indexOf(i);
     if (k < 1 || static_cast<std::uint64_t>(k) > n)
-        outOfRange(k, n, what);
+        indexOutOfRange(k, n, what);
     return static_cast<std::uint64_t>(k - 1);
 }
-
-constexpr unsigned tensorRow[6] = {0, 1, 2, 0, 0, 1};
-constexpr unsigned tensorCol[6] = {0, 1, 2, 1, 2, 2};
 
 // The position of a structure member, remembered per structure type in m.
 std::uint64_t memberIndex(const Struct& s, const code::Member& m)
@@ -127,9 +120,9 @@ std::uint64_t memberIndex(const Struct& s, const code::Member& m)
 void tensorIndex(const Parameter& v, const Parameter* idx, int n, unsigned* r, unsigned* c)
 {
     if (n == 1) {
-        const std::uint64_t k = checkedIndex(idx[0], 6, "tensor");
-        *r = tensorRow[k];
-        *c = tensorCol[k];
+        const Component& k = tensorComponents[checkedIndex(idx[0], 6, "tensor")];
+        *r = k.row_;
+        *c = k.col_;
     } else if (n == 2) {
         *r = unsigned(checkedIndex(idx[0], 3, "tensor row"));
         *c = unsigned(checkedIndex(idx[1], 3, "tensor column"));
@@ -173,7 +166,7 @@ const Parameter& element(const Parameter& whole, const Parameter* idx, int n, Pa
         const Memory& m = v.asMemory();
         const std::int64_t k = indexOf(idx[0]);
         if (k < 1 || std::uint64_t(k) + m.offset() > m.size())
-            outOfRange(k, m.size() - m.offset(), "memory block");
+            indexOutOfRange(k, m.size() - m.offset(), "memory block");
         return m.get(std::uint64_t(k - 1));
     }
     case T::Struct: {
@@ -238,7 +231,8 @@ const Parameter& memberOf(const Parameter& whole, const code::Member& m, Paramet
     case T::Tensor:
         if (m.tensor_ < 0)
             noMember(v, m);
-        tmp.setDouble(v.asTensor()(tensorRow[m.tensor_], tensorCol[m.tensor_]));
+        tmp.setDouble(
+            v.asTensor()(tensorComponents[m.tensor_].row_, tensorComponents[m.tensor_].col_));
         return tmp;
     default:
         noMember(v, m);
@@ -312,17 +306,8 @@ struct PathWriter {
         case T::List: {
             if (n != 1)
                 indexCount(target, n);
-            List& l = target.asList();
-            const std::int64_t k = indexOf(idx[0]);
-            if (k >= 1 && std::uint64_t(k) <= l.size()) {
-                apply(l.getForSet(k - 1), level + 1);
-                return;
-            }
-            if (std::uint64_t(k) == l.size() + 1 && last) {
-                apply(l.push(), level + 1);
-                return;
-            }
-            outOfRange(k, l.size(), "list");
+            apply(listElementForWrite(target.asList(), indexOf(idx[0]), last), level + 1);
+            return;
         }
         case T::Map: {
             if (n != 1)
@@ -346,7 +331,7 @@ struct PathWriter {
             Memory& m = target.asMemory();
             const std::int64_t k = indexOf(idx[0]);
             if (k < 1 || std::uint64_t(k) + m.offset() > m.size())
-                outOfRange(k, m.size() - m.offset(), "memory block");
+                indexOutOfRange(k, m.size() - m.offset(), "memory block");
             apply(m.getForSet(std::uint64_t(k - 1)), level + 1);
             return;
         }
@@ -446,7 +431,8 @@ struct PathWriter {
         case T::Tensor: {
             if (m.tensor_ < 0)
                 noMember(target, m);
-            const unsigned r = tensorRow[m.tensor_], c = tensorCol[m.tensor_];
+            const unsigned r = tensorComponents[m.tensor_].row_;
+            const unsigned c = tensorComponents[m.tensor_].col_;
             Parameter comp(target.asTensor()(r, c));
             apply(comp, level + 1);
             SymTensor t = target.asTensor();
@@ -605,8 +591,8 @@ void negate(Parameter& dst, const Parameter& aa)
         return;
     case T::Tensor: {
         SymTensor t = a.asTensor();
-        for (unsigned i = 0; i < 6; ++i)
-            t(tensorRow[i], tensorCol[i]) = -t(tensorRow[i], tensorCol[i]);
+        for (const Component& k : tensorComponents)
+            t(k.row_, k.col_) = -t(k.row_, k.col_);
         dst.setTensor(t);
         return;
     }
@@ -677,9 +663,8 @@ bool equal(const Parameter& aa, const Parameter& bb)
     case T::Vect3:
         return a.asVect3() == b.asVect3();
     case T::Tensor: {
-        for (unsigned i = 0; i < 6; ++i)
-            if (a.asTensor()(tensorRow[i], tensorCol[i]) !=
-                b.asTensor()(tensorRow[i], tensorCol[i]))
+        for (const Component& k : tensorComponents)
+            if (a.asTensor()(k.row_, k.col_) != b.asTensor()(k.row_, k.col_))
                 return false;
         return true;
     }

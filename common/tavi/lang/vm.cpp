@@ -680,16 +680,9 @@ bool forPrepare(Parameter* r, Parameter& var)
                 const Parameter& b = base[i.b()];
                 const Parameter& c = base[i.c()];
                 if (a.is(T::List) && b.is(T::Int) && !value::holdsData(c)) {
-                    List& l = a.asList();
-                    const std::int64_t n = b.asInt();
-                    if (n >= 1 && std::uint64_t(n) <= l.size()) {
-                        copyValue(l.getForSet(n - 1), c);
-                        break;
-                    }
-                    if (std::uint64_t(n) == l.size() + 1) {
-                        copyValue(l.push(), c);
-                        break;
-                    }
+                    SAVE_PC();
+                    copyValue(listElementForWrite(a.asList(), b.asInt(), true), c);
+                    break;
                 }
                 SAVE_PC();
                 const Parameter v(c);

@@ -3,6 +3,7 @@
 #include "tavi/src/arguments.h"
 
 #include "tavi/src/arith.h"
+#include "tavi/src/components.h"
 
 #include "base/src/baseexception.h"
 
@@ -37,11 +38,11 @@ constexpr std::int64_t intMax = std::numeric_limits<std::int64_t>::max();
 
 } // namespace
 
-// An Argument level past the first indexes the value: a list (1-based; 0 inserts a new first
-// element and one past the end appends), a map (by key), an array (one index per dimension),
-// a memory reference (from its offset), a structure (by position or member name), a vector or
-// a tensor component (tensor: 1 to 6 in the order 11, 22, 33, 12, 13, 23, or row and column),
-// or a matrix element (row and column).
+// An Argument level past the first indexes the value: a list (the rule of
+// listElementForWrite; one past the end appends only when at most an operator level follows),
+// a map (by key), an array (one index per dimension), a memory reference (from its offset), a
+// structure (by position or member name), a vector or a tensor component (tensor: 1 to 6 in
+// the order of tensorComponents, or row and column), or a matrix element (row and column).
 void SetArgumentList::setParamArgument(Parameter& target, int level, const Parameter& v) const
 {
     const SetArgumentStore::Entry& e = store_.list_.at(static_cast<std::size_t>(level));
@@ -59,8 +60,11 @@ void SetArgumentList::setParamArgument(Parameter& target, int level, const Param
     case T::List: {
         if (n != 1)
             indexCount(target, n);
-        const std::int64_t i = arg(0).toInt(intMin + 1, intMax);
-        setParam(target.asList().getForSet(i - 1), level + 1, v);
+        const std::size_t next = static_cast<std::size_t>(level) + 1;
+        const bool end = next >= store_.list_.size() ||
+                         store_.list_[next].entry_ == SetArgumentStore::Type::Operator;
+        const std::int64_t i = arg(0).toInt(intMin, intMax);
+        setParam(listElementForWrite(target.asList(), i, end), level + 1, v);
         return;
     }
     case T::Map: {
@@ -124,13 +128,11 @@ void SetArgumentList::setParamArgument(Parameter& target, int level, const Param
         return;
     }
     case T::Tensor: {
-        static constexpr unsigned rows[6] = {0, 1, 2, 0, 0, 1};
-        static constexpr unsigned cols[6] = {0, 1, 2, 1, 2, 2};
         unsigned r = 0, c = 0;
         if (n == 1) {
-            const std::int64_t i = arg(0).toInt(1, 6) - 1;
-            r = rows[i];
-            c = cols[i];
+            const Component& k = tensorComponents[arg(0).toInt(1, 6) - 1];
+            r = k.row_;
+            c = k.col_;
         } else if (n == 2) {
             r = unsigned(arg(0).toInt(1, 3) - 1);
             c = unsigned(arg(1).toInt(1, 3) - 1);

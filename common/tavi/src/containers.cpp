@@ -97,6 +97,21 @@ void List::append(const Parameter& value)
     push() = std::move(copy);
 }
 
+void indexOutOfRange(std::int64_t index, std::uint64_t size, const char* what)
+{
+    throw Exception("Index {} is out of range: the {} has {} elements.", index, what, size);
+}
+
+Parameter& listElementForWrite(List& list, std::int64_t index, bool append)
+{
+    const std::uint64_t n = list.size();
+    if (index >= 1 && static_cast<std::uint64_t>(index) <= n)
+        return list.getForSet(index - 1);
+    if (append && static_cast<std::uint64_t>(index) == n + 1)
+        return list.push();
+    indexOutOfRange(index, n, "list");
+}
+
 // The shared data of lists, maps, matrices, structures, arrays and memory blocks are not yet
 // written to archives: the runtime's state is not part of saved models.
 namespace {

@@ -2,6 +2,8 @@
 // and matrix components, the component index readers and results, and deferred actions.
 #include "tavi/src/library.h"
 
+#include "tavi/src/components.h"
+
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
 
@@ -80,14 +82,6 @@ IString subDesc(const IString& signature, const char* component)
     return sig.text();
 }
 
-const char* const vectorComponents[] = {"x", "y", "z"};
-const char* const tensorComponents[] = {"xx", "yy", "zz", "xy", "xz", "yz"};
-const char* const matrixComponents[] = {"xx", "yy", "xy", "yx", "zz", "xz", "zx", "yz", "zy"};
-constexpr std::uint32_t matrixRows[] = {0, 1, 0, 1, 2, 0, 2, 1, 2};
-constexpr std::uint32_t matrixCols[] = {0, 1, 1, 0, 2, 2, 0, 2, 1};
-constexpr unsigned tensorRows[] = {0, 1, 2, 0, 0, 1};
-constexpr unsigned tensorCols[] = {0, 1, 2, 1, 2, 2};
-
 [[noreturn]] void noComponent(std::uint32_t c)
 {
     throw Exception("There is no component {}.", c + 1);
@@ -118,7 +112,7 @@ IString Library::modSubTenDesc(const IString& signature, std::uint32_t c)
 {
     if (c >= 6)
         noComponent(c);
-    return subDesc(signature, tensorComponents[c]);
+    return subDesc(signature, tensorComponents[c].name_);
 }
 
 IString Library::modMainDimMatrixDesc(const IString& signature)
@@ -130,7 +124,7 @@ IString Library::modSubDimMatrixDesc(const IString& signature, std::uint32_t c)
 {
     if (c >= 9)
         noComponent(c);
-    return subDesc(signature, matrixComponents[c]);
+    return subDesc(signature, matrixComponents[c].name_);
 }
 
 namespace {
@@ -169,7 +163,7 @@ void Library::setTensorIntrinsic(Parameter* result, const SymTensor& value, cons
         const std::uint32_t c = subID_ - 1;
         if (c >= 6)
             noComponent(c);
-        result->setDouble(value(tensorRows[c], tensorCols[c]));
+        result->setDouble(value(tensorComponents[c].row_, tensorComponents[c].col_));
         return;
     }
     std::uint32_t i = 0;
@@ -180,7 +174,7 @@ void Library::setTensorIntrinsic(Parameter* result, const SymTensor& value, cons
                 throw Exception("{} is out of range (1 to 3).", i + 1);
             result->setDouble(value(i, j));
         } else {
-            result->setDouble(value(tensorRows[i], tensorCols[i]));
+            result->setDouble(value(tensorComponents[i].row_, tensorComponents[i].col_));
         }
         return;
     }
@@ -191,7 +185,7 @@ std::pair<std::uint32_t, std::uint32_t> Library::matrixComponent(std::uint32_t d
 {
     if (c >= (dim == 2 ? 4u : 9u))
         noComponent(c);
-    return {matrixRows[c], matrixCols[c]};
+    return {matrixComponents[c].row_, matrixComponents[c].col_};
 }
 
 void Library::setDimMatrixIntrinsic(std::uint32_t dim, Parameter* result, const kelvor::Mat& value,

@@ -62,10 +62,9 @@ public:
 
     // Signatures of a whole vector (tensor, matrix) intrinsic and of its component c (from 0).
     // The whole one also gives and accepts a number and takes one (two) optional component
-    // indices at the end; component c is the name followed by ".x", ".y", ".z" (tensor: ".xx",
-    // ".yy", ".zz", ".xy", ".xz", ".yz"; matrix: ".xx", ".yy", ".xy", ".yx", ".zz", ".xz",
-    // ".zx", ".yz", ".zy") and gives and accepts a number. A malformed signature or a component
-    // out of range raises Exception.
+    // indices at the end; component c is the name followed by "." and the name of component c
+    // in components.h (".x", ".xx", ...) and gives and accepts a number. A malformed signature
+    // or a component out of range raises Exception.
     static IString modMainVecDesc(const IString& signature, std::uint32_t count);
     static IString modSubVecDesc(const IString& signature, std::uint32_t c);
     static IString modMainTenDesc(const IString& signature);

@@ -115,6 +115,18 @@ public:
     SharedDataPointer<ListBase> d_;
 };
 
+// Raises Exception "Index <index> is out of range: the <what> has <size> elements.".
+[[noreturn]] void indexOutOfRange(std::int64_t index, std::uint64_t size, const char* what);
+
+// The element that writing list element `index` (1-based) assigns; script assignments and the
+// index levels of intrinsic assignment targets both write lists through it. 1 to size: that
+// element (its data copied first when shared). size + 1 with `append`: a new last element, the
+// integer 0; callers pass `append` only when the element is the end of the target (at most an
+// operator such as += follows), so a deeper level never meets a made-up element. Any other
+// index (0, negative, further past the end) raises indexOutOfRange(index, size, "list") and
+// leaves the list unchanged.
+Parameter& listElementForWrite(List& list, std::int64_t index, bool append);
+
 // A map from keys (booleans, integers, doubles, texts; a double with an integer value is the
 // integer key) to values, kept in insertion order.
 class Map {

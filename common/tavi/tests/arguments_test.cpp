@@ -4,6 +4,7 @@
 #include "tavi/src/arguments.h"
 
 #include "base/src/baseexception.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@ using Op = SetArgumentStore::Operator;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 // An assignment "target(args)[levels] = source": the stack holds the source, then the
 // intrinsic's arguments, then each further level's arguments.
@@ -135,14 +128,24 @@ TEST(SetArgumentList, IndexLevelsThenOperator)
     const SetArgumentList set = a.list();
     EXPECT_EQ(set.newValue(DVect3(1, 2, 3)).asVect3(), DVect3(1, 12, 3));
 
-    // list(0) = x prepends, list(4) = x appends to a list of 3, and the original is kept.
+    // list(4) = x appends to a list of 3, and the original is kept; list(0) = x, and list(4)
+    // with a further index after it, are out of range (language_test has the whole table).
     tavi::List l(3);
     Parameter current(l);
     Assignment b(Parameter("new"), {});
-    b.level(Level::Argument, {Parameter(0)});
+    b.level(Level::Argument, {Parameter(4)});
     EXPECT_EQ(b.list().newValue(current).asList().size(), 4u);
-    EXPECT_EQ(b.list().newValue(current).asList()[0].asString(), "new");
+    EXPECT_EQ(b.list().newValue(current).asList()[3].asString(), "new");
     EXPECT_EQ(l.size(), 3u);
+    Assignment front(Parameter("new"), {});
+    front.level(Level::Argument, {Parameter(0)});
+    EXPECT_EQ(errorOf([&] { front.list().newValue(current); }),
+              "Index 0 is out of range: the list has 3 elements.");
+    Assignment deeper(Parameter("new"), {});
+    deeper.level(Level::Argument, {Parameter(4)});
+    deeper.level(Level::Argument, {Parameter(1)});
+    EXPECT_EQ(errorOf([&] { deeper.list().newValue(current); }),
+              "Index 4 is out of range: the list has 3 elements.");
 
     // tensor(1,2) *= 3 sets the 12 component.
     Assignment c(Parameter(3), {});

@@ -1,12 +1,14 @@
 // Intrinsic libraries and the global runtime: the signature grammar (with the spellings the
 // families use), registration and lookup, the vector, tensor and matrix registration
 // templates, component results, deferred actions, symbols and structures.
+#include "tavi/src/components.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/src/signature.h"
 #include "tavi/src/library.h"
 
 #include "base/src/baseexception.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +23,7 @@ using tavi::Signature;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 // A family without a list: reads its code and sub-ID.
 class Probe : public Library {
@@ -93,7 +87,7 @@ TEST(Signature, ParsesTheFamiliesSpellings)
     };
     for (const auto& c : cases) {
         if (!c.canonical) {
-            EXPECT_NE(errorOf([&] { Signature::parse(c.text); }), "no error") << c.text;
+            EXPECT_NE(errorOf([&] { Signature::parse(c.text); }), "") << c.text;
             continue;
         }
         const Signature s = Signature::parse(c.text);
@@ -269,6 +263,28 @@ TEST_F(RuntimeTest, ComponentIndicesAndResults)
     std::uint32_t index = 99;
     EXPECT_FALSE(Library::getDOF(GetArgument(local, 1, 0), &index, 3, 1));
     EXPECT_EQ(index, 99u);
+}
+
+// Each component's name spells its row and column (x, y, z for the first, second, third), the
+// tensor's six are in the order SymTensor takes them, and a 2 by 2 matrix's four stay in it.
+TEST(Components, NamesMatchPositions)
+{
+    auto axis = [](char c) { return unsigned(c - 'x'); };
+    for (unsigned k = 0; k < 3; ++k)
+        EXPECT_EQ(axis(tavi::vectorComponents[k][0]), k);
+    const SymTensor t(1, 2, 3, 4, 5, 6);
+    for (unsigned k = 0; k < 6; ++k) {
+        const tavi::Component& c = tavi::tensorComponents[k];
+        EXPECT_EQ(axis(c.name_[0]), c.row_) << c.name_;
+        EXPECT_EQ(axis(c.name_[1]), c.col_) << c.name_;
+        EXPECT_EQ(t(c.row_, c.col_), k + 1.0) << c.name_;
+    }
+    for (unsigned k = 0; k < 9; ++k) {
+        const tavi::Component& c = tavi::matrixComponents[k];
+        EXPECT_EQ(axis(c.name_[0]), c.row_) << c.name_;
+        EXPECT_EQ(axis(c.name_[1]), c.col_) << c.name_;
+        EXPECT_TRUE(k >= 4 || (c.row_ < 2 && c.col_ < 2)) << c.name_;
+    }
 }
 
 TEST_F(RuntimeTest, DeferredActionsWaitForTheirBlock)

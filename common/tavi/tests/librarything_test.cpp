@@ -7,6 +7,7 @@
 
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ using taviTest::ItemList;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 class ItemLibrary : public kelvorxd::LibraryThing<ItemList, Item> {
 public:

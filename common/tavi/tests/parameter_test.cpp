@@ -6,6 +6,7 @@
 #include "tavi/src/main.h"
 
 #include "base/src/baseexception.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@ using Type = tavi::ParameterType;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "tavi/src/globalruntime.h"
 #include "tavi/sym/symbolthing.h"
 #include "tavi/src/parameter.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ using taviTest::Other;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 const kelvor::DeleteNotice* noticeOf(const Parameter& p)
 {

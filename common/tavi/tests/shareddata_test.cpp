@@ -4,6 +4,7 @@
 #include "tavi/src/parameter.h"
 
 #include "base/src/baseexception.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,7 @@ using tavi::Parameter;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using kelvor::test::errorOf;
 
 List numbers(std::initializer_list<int> values)
 {

@@ -11,6 +11,7 @@
 
 #include "utility/interface/itextoutput.h"
 #include "utility/src/interruptexception.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+using kelvor::test::errorOf;
 using tavi::Parameter;
 using tavi::test::definition;
 
@@ -30,15 +32,6 @@ protected:
     {
         return tavi::lang::inlineCommand(IString(code),
                                          {kelvor::InputLine("", "test", 1, false, false)}, 1);
-    }
-    static std::string errorOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 };
 
@@ -188,6 +181,81 @@ TEST_F(Language, ErrorsAndInterruptsLeaveTheRuntimeReady)
     g().polling(true);
     tavi::test::host().interruptIn_ = -1;
     EXPECT_EQ(run("1 + 1"), "2");
+}
+
+// Writing a list element follows one rule whether a script's own value or an intrinsic's value
+// is written: 1 to size replaces, size + 1 appends where the element ends the target, any
+// other index is an error that leaves the list as it was.
+TEST_F(Language, ListElementWritesFollowOneRule)
+{
+    const std::vector<std::vector<std::string>> functions = {
+        {"define setLocal i", "    l = [0, 0, 0]", "    l[i] = 9", "    return l", "end"},
+        {"define addLocal i", "    l = [0, 0, 0]", "    l[i] += 9", "    return l", "end"},
+        {"define setGlobal i", "    global g", "    g = [0, 0, 0]", "    g[i] = 9", "    return g",
+         "end"},
+        {"define setCell i", "    test.cell(1) = [0, 0, 0]", "    test.cell(1)[i] = 9",
+         "    return test.cell(1)", "end"},
+        {"define addCell i", "    test.cell(1) = [0, 0, 0]", "    test.cell(1)[i] += 9",
+         "    return test.cell(1)", "end"},
+        {"define nestGlobal i", "    global g", "    g = [[0], [0], [0]]", "    g[i][1] = 9",
+         "    return g", "end"},
+        {"define nestCell i", "    test.cell(1) = [[0], [0], [0]]", "    test.cell(1)[i][1] = 9",
+         "    return test.cell(1)", "end"},
+    };
+    for (const auto& lines : functions)
+        tavi::lang::define(definition(lines));
+    struct Form {
+        const char* function;
+        const char* holder; // where the list is seen after an error ("" for a local)
+        bool nested;
+    };
+    const Form forms[] = {
+        {"setLocal", "", false},
+        {"addLocal", "", false},
+        {"setGlobal", "g", false},
+        {"setCell", "test.cell(1)", false},
+        {"addCell", "test.cell(1)", false},
+        {"nestGlobal", "g", true},
+        {"nestCell", "test.cell(1)", true},
+    };
+    // A list literal is the list after the write, any other text the start of the error.
+    struct Case {
+        const char* index;
+        const char* flat;
+        const char* nested;
+    };
+    const Case cases[] = {
+        {"0", "Index 0 is out of range: the list has 3 elements.",
+         "Index 0 is out of range: the list has 3 elements."},
+        {"1", "[9, 0, 0]", "[[9], [0], [0]]"},
+        {"3", "[0, 0, 9]", "[[0], [0], [9]]"},
+        {"4", "[0, 0, 0, 9]", "Index 4 is out of range: the list has 3 elements."},
+        {"5", "Index 5 is out of range: the list has 3 elements.",
+         "Index 5 is out of range: the list has 3 elements."},
+        {"-1", "Index -1 is out of range: the list has 3 elements.",
+         "Index -1 is out of range: the list has 3 elements."},
+    };
+    for (const Case& c : cases) {
+        for (const Form& f : forms) {
+            const std::string want = f.nested ? c.nested : c.flat;
+            const std::string call = std::string(f.function) + "(" + c.index + ")";
+            if (want[0] == '[') {
+                EXPECT_EQ(errorOf([&] { run("test.equal(" + call + ", " + want + ")"); }),
+                          "")
+                    << call;
+                continue;
+            }
+            EXPECT_EQ(errorOf([&] { run(call); }).substr(0, want.size()), want) << call;
+            if (*f.holder) {
+                const std::string before = f.nested ? "[[0], [0], [0]]" : "[0, 0, 0]";
+                EXPECT_EQ(errorOf([&] {
+                              run(std::string("test.equal(") + f.holder + ", " + before + ")");
+                          }),
+                          "")
+                    << call;
+            }
+        }
+    }
 }
 
 TEST_F(Language, InputForScripts)
