@@ -1,14 +1,16 @@
 # enginehost_case: one end-to-end case of the engine test host, run in each built dimension:
 #
 #   enginehost_case(NAME n SCRIPT file EXPECTED file
-#                   [ENGINE name] [MAJOR n] [MINOR n] [LIBRARY pattern] [KEY key] [ARGS ...]
-#                   [LOGS file ...] [PRODUCT])
+#                   [TEST_ENGINE | ENGINE name [MAJOR n] [MINOR n] [LIBRARY pattern] [KEY key]]
+#                   [ARGS ...] [LOGS file ...])
 #
 # The host runs SCRIPT (its lines typed one command at a time) in the script's folder and its
 # console text must equal EXPECTED byte for byte. ENGINE, LIBRARY and EXPECTED may hold "@D@",
-# which becomes "3d" or "2d". The default engine is the test engine (kelvortest@D@, 1.0).
-# PRODUCT runs the product's engine library of each dimension (zorv3d in libaxkh7b379.so, zorv2d
-# in libzorv2d900.so, version 900.184) instead.
+# which becomes "3d" or "2d". By default the case runs the product's engine library of each
+# dimension (zorv3d in libaxkh7b379.so, zorv2d in libzorv2d900.so, version 900.184). TEST_ENGINE
+# runs the test engine instead (kelvortest@D@, 1.0: the product's
+# engine with the test command of tests/enginehost/testengine), for what no product command
+# shows yet. ENGINE names any other engine library.
 # LOGS names files that the engine writes in its application folder: the host then runs from a
 # folder of its own, and those files are appended to the text after the run.
 # Paths are relative to the folder of the calling file. With the environment variable
@@ -20,14 +22,20 @@ function(enginehost_case)
     if(NOT KELVOR_TESTS)
         return()
     endif()
-    cmake_parse_arguments(C "PRODUCT" "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY"
-        "ARGS;LOGS" ${ARGN})
+    cmake_parse_arguments(C "TEST_ENGINE"
+        "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY" "ARGS;LOGS" ${ARGN})
     if(NOT C_NAME OR NOT C_SCRIPT OR NOT C_EXPECTED)
         message(FATAL_ERROR "enginehost_case needs NAME, SCRIPT and EXPECTED")
     endif()
-    if(NOT C_ENGINE)
+    if(C_TEST_ENGINE AND C_ENGINE)
+        message(FATAL_ERROR "enginehost_case ${C_NAME}: TEST_ENGINE and ENGINE exclude each other")
+    endif()
+    set(product FALSE)
+    if(C_TEST_ENGINE)
         set(C_ENGINE kelvortest@D@)
         set(C_MAJOR 1)
+    elseif(NOT C_ENGINE)
+        set(product TRUE)
     endif()
     if(NOT C_MAJOR)
         set(C_MAJOR 0)
@@ -38,7 +46,7 @@ function(enginehost_case)
     get_filename_component(script ${C_SCRIPT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
     foreach(dim IN LISTS KELVOR_DIMS)
         set(d ${dim}d)
-        if(C_PRODUCT)
+        if(product)
             set(C_ENGINE zorv@D@)
             set(C_MAJOR 900)
             set(C_MINOR 184)

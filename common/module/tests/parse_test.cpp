@@ -199,6 +199,19 @@ TEST(Parse, StandardErrorTexts)
              p.toDVect3();
          },
          "\"maybe\" is not a valid vector (x,y,z)."},
+        // A vector of the other dimension's size is refused at its first component.
+        {"vector (1,2)",
+         [](const Parse& p) {
+             p.increment();
+             p.toDVect3();
+         },
+         "\"1\" is not a valid vector (x,y,z)."},
+        {"vector (1,2,3)",
+         [](const Parse& p) {
+             p.increment();
+             p.toDVect2();
+         },
+         "\"1\" is not a valid vector (x,y)."},
         {"call",
          [](const Parse& p) {
              p.increment();
@@ -211,7 +224,8 @@ TEST(Parse, StandardErrorTexts)
         EXPECT_EQ(errorOf<Exception>([&] { c.read(p); }), c.message) << c.text;
     }
     Parse p(line(QStringLiteral("x")));
-    EXPECT_EQ(errorOf<Exception>([&] { p.throwError(QStringLiteral("As {} is: %1")); }), "As {} is: %1");
+    EXPECT_EQ(errorOf<Exception>([&] { p.throwError(QStringLiteral("As {} is: %1")); }),
+              "As {} is: %1");
 }
 
 TEST(Parse, HelpWordListsWhatWasLookedFor)

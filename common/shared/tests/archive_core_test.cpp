@@ -383,15 +383,18 @@ TEST(ArchiveCore, MisuseWhileSavingIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string error = errorOf<Exception>([&] {
-            saveToBytes(layouts[2], [&](Archive2& a) { c.body(a); });
-        });
+        const std::string error =
+            errorOf<Exception>([&] { saveToBytes(layouts[2], [&](Archive2& a) { c.body(a); }); });
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     // Restore operations on a saving archive, and the reverse.
-    EXPECT_NE(errorOf<Exception>([] { saveToBytes(layouts[0], [](Archive2& a) { a.restoreLabel(); }); }), "");
+    EXPECT_NE(
+        errorOf<Exception>([] { saveToBytes(layouts[0], [](Archive2& a) { a.restoreLabel(); }); }),
+        "");
     const std::string bytes = saveToBytes(layouts[0], [](Archive2& a) { a.save("X", 1); });
-    EXPECT_NE(errorOf<Exception>([&] { restoreFromBytes(bytes, [](Archive2& a) { a.save("X", 1); }); }), "");
+    EXPECT_NE(
+        errorOf<Exception>([&] { restoreFromBytes(bytes, [](Archive2& a) { a.save("X", 1); }); }),
+        "");
 }
 
 std::string withByte(std::string s, size_t i, char value)
@@ -439,7 +442,8 @@ TEST(ArchiveCore, PreambleIsChecked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string error = errorOf<Exception>([&] { restoreFromBytes(c.damage(good), [](Archive2&) {}); });
+        const std::string error =
+            errorOf<Exception>([&] { restoreFromBytes(c.damage(good), [](Archive2&) {}); });
         EXPECT_NE(error.find("holds no archive that this program can read"), std::string::npos) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }

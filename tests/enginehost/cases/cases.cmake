@@ -1,3 +1,7 @@
-# End-to-end cases of the engine test host, one line each (see ../EngineCase.cmake).
+# End-to-end cases of the engine test host (see cmake/EngineCase.cmake). They run the product's
+# engine; testengine runs the test engine, for what no product command shows yet.
 enginehost_case(NAME session SCRIPT session.dat EXPECTED session@D@.expected)
-enginehost_case(NAME autotest SCRIPT autotest.dat EXPECTED autotest@D@.expected ARGS --auto-test)
+enginehost_case(NAME autotest SCRIPT autotest.dat EXPECTED autotest@D@.expected ARGS --auto-test
+    LOGS testCommandLog.txt)
+enginehost_case(NAME testengine SCRIPT testengine.dat EXPECTED testengine@D@.expected
+    TEST_ENGINE)

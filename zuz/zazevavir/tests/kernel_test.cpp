@@ -155,9 +155,9 @@ TEST_F(KernelTest, IdentityAfterStartUp)
 TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
 {
     const QStringList names = engine_->getRegisteredInterfaceNames();
-    const QStringList expected{"N6kelvor10IModelListE",      "N6kelvor12IInputRecordE",
-                               "N6kelvor14INoticeManagerE",  "N6kelvor6IIdentE",
-                               "N6kelvor7IKernelE",          "N6kelvor9ISettingsE"};
+    const QStringList expected{"N6kelvor10IModelListE",     "N6kelvor12IInputRecordE",
+                               "N6kelvor14INoticeManagerE", "N6kelvor6IIdentE",
+                               "N6kelvor7IKernelE",         "N6kelvor9ISettingsE"};
     EXPECT_EQ(names, expected);
     // Each of them is a name of the documented list.
     for (const QString& name : names) {
