@@ -1,7 +1,8 @@
 // kelvor::Archive2, the labelled archive through which model saves, results files, projects
 // and memory buffers are written and read back. The core (labels, values, arrays and object
-// blocks on a shared::Stream) lives in platform/mitte; the drivers here save, restore and remap
-// one object and move objects nested deeper than 512 levels onto continuation threads.
+// blocks on a shared::Stream) is archive.cpp, over the byte codec of archivecodec.h/.cpp; the
+// drivers here save, restore and remap one object and move objects nested deeper than 512
+// levels onto continuation threads.
 //
 // Everything in an archive is a labelled item: a label, then one value, an array or an object
 // block. The byte layout (Text and Binary modes, Original and BytePack formats) is described

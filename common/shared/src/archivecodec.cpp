@@ -1,0 +1,633 @@
+// The byte codec of Archive2: the preamble and its checks, the item tokens, Text-mode words,
+// strings and labels, skipping and the errors that name the byte position. docs/formats.md is
+// the description of the bytes; keep the two in step.
+//
+// Reading never trusts a count: strings and arrays grow only with bytes actually read, and
+// skipping runs on an explicit stack, so a corrupt or hostile stream ends in an Exception, not
+// in a crash, a hang or a huge allocation.
+#include "shared/src/archivecodec.h"
+
+#include "shared/src/stream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace kelvor::archive_detail {
+
+namespace {
+
+constexpr uint8_t formatMajor = 1;
+constexpr uint8_t formatMinor = 0;
+constexpr char signature[4] = {'\x1b', 'K', 'V', 'A'};
+// Catches line-end conversion (CRLF <-> LF), a DOS end-of-file mark and 8-bit stripping.
+constexpr char checkData[6] = {'\x19', '\x93', '\r', '\n', '\x1a', '\n'};
+constexpr uint64_t checkInteger = 0x0123456789ABCDEFull;
+constexpr double checkReal = 370.5;
+constexpr size_t preambleSize = 32;
+
+constexpr size_t inChunk = 64 * 1024;
+constexpr size_t maxTextWord = 1024;
+
+bool isWordEnd(int c)
+{
+    return c < 0 || isSpace(c) || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' ||
+           c == '}' || c == '"' || c == ':' || c == tagMode;
+}
+
+std::string describe(const Token& t)
+{
+    switch (t.kind) {
+    case Tok::Eof:
+        return "the end of the archive";
+    case Tok::Label:
+        return "a label";
+    case Tok::Object:
+        return "an object block";
+    case Tok::Array:
+        return "an array";
+    case Tok::End:
+        return "the end of a block";
+    case Tok::Abort:
+        return "an object whose save did not complete";
+    case Tok::Value:
+        return build("a value of type {}", typeName(t.type));
+    }
+    return "an unknown item";
+}
+
+[[noreturn]] void notReadable(const std::string& why)
+{
+    throw Exception(build("The stream holds no archive that this program can read: {}.", why));
+}
+
+} // namespace
+
+unsigned typeFromName(const std::string& name)
+{
+    if (name.empty())
+        return 42;
+    for (unsigned k = 0; k < 42; ++k) {
+        const char* n = typeTable[k].name;
+        if (n[0] == name[0] && typeTable[k].kind && std::strcmp(n, name.c_str()) == 0)
+            return k;
+    }
+    return 42;
+}
+
+// ---- errors ---------------------------------------------------------------------------------
+
+void Codec::corrupt(const std::string& what) const
+{
+    throw Exception(build("Corrupt archive at byte {}: {}", readPos(), what));
+}
+
+void Codec::truncated(const char* what) const
+{
+    throw Exception(build("The archive ends at byte {} where {} was expected.", readPos(), what));
+}
+
+void Codec::unexpected(const Token& t, const char* expected) const
+{
+    if (t.kind == Tok::Eof)
+        truncated(expected);
+    if (t.kind == Tok::Abort)
+        corrupt("it holds an object whose save did not complete");
+    corrupt(build("{} was expected, found {}", expected, describe(t)));
+}
+
+void Codec::requireStream() const
+{
+    if (!stream)
+        throw Exception("The archive has no stream.");
+}
+
+// ---- output ---------------------------------------------------------------------------------
+
+void Codec::flushOut()
+{
+    if (out.empty())
+        return;
+    requireStream();
+    const uint64_t n = stream->write(out.data(), out.size());
+    if (n != out.size()) {
+        const std::string reason = stream->error();
+        writeError = reason.empty() ? std::string("Unable to write the archive.")
+                                    : build("Unable to write the archive: {}", reason);
+        throw Exception(writeError);
+    }
+    flushed += out.size();
+    out.clear();
+}
+
+void Codec::putQuoted(const char* data, size_t n)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        switch (c) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out.append("\\x");
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+            } else {
+                out.push_back(char(c));
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+// A label on a line of its own: a simple name as it is, any other text quoted, and "#code" when
+// the code is not the packing of the text.
+void Codec::putTextLabel(uint64_t code, const char* string, size_t depth)
+{
+    putNewline(depth);
+    const size_t n = std::strlen(string);
+    const bool simple = n > 0 && std::all_of(string, string + n, isIdentChar);
+    if (runtime_encode(string) != code) {
+        out.push_back('#');
+        putNumber(code);
+    } else if (simple) {
+        out.append(string, n);
+    } else {
+        putQuoted(string, n);
+    }
+}
+
+void Codec::writePreamble()
+{
+    out.append(signature, 4);
+    putByte(formatMajor);
+    putByte(formatMinor);
+    out.append(checkData, 6);
+    putByte(uint8_t(saveFormat));
+    putByte(uint8_t(mode));
+    putByte(8);
+    putByte(8);
+    putFixed(checkInteger, 8);
+    putDoubleBits(checkReal);
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+bool Codec::fill()
+{
+    if (inPos < inEnd)
+        return true;
+    if (eof)
+        return false;
+    requireStream();
+    if (in.size() < inChunk)
+        in.resize(inChunk);
+    inBase += inEnd;
+    inPos = inEnd = 0;
+    const uint64_t n = stream->read(in.data(), in.size(), in.size());
+    if (n == 0 || n > in.size()) {
+        eof = true;
+        return false;
+    }
+    inEnd = size_t(n);
+    return true;
+}
+
+std::string Codec::word(const char* what)
+{
+    if (pushedWord) {
+        std::string w = std::move(*pushedWord);
+        pushedWord.reset();
+        return w;
+    }
+    skipSpace();
+    std::string w;
+    for (;;) {
+        const size_t start = inPos;
+        while (inPos < inEnd && !isWordEnd(static_cast<unsigned char>(in[inPos])))
+            ++inPos;
+        w.append(in.data() + start, inPos - start);
+        if (w.size() > maxTextWord)
+            corrupt(build("{} is longer than {} characters", what, maxTextWord));
+        if (inPos < inEnd || !fill())
+            break;
+    }
+    if (w.empty()) {
+        if (peekByte() < 0)
+            truncated(what);
+        corrupt(build("{} was expected", what));
+    }
+    return w;
+}
+
+std::string Codec::quoted(const char* what, std::string* into)
+{
+    std::string local;
+    std::string& s = into ? *into : local;
+    expectChar('"', what);
+    for (;;) {
+        const uint8_t c = getByte(what);
+        if (c == '"')
+            break;
+        if (c != '\\') {
+            s.push_back(char(c));
+            continue;
+        }
+        const uint8_t e = getByte(what);
+        switch (e) {
+        case 'n':
+            s.push_back('\n');
+            break;
+        case 'r':
+            s.push_back('\r');
+            break;
+        case 't':
+            s.push_back('\t');
+            break;
+        case '"':
+        case '\\':
+            s.push_back(char(e));
+            break;
+        case 'x': {
+            char h[2] = {char(getByte(what)), char(getByte(what))};
+            unsigned v = 0;
+            auto [p, ec] = std::from_chars(h, h + 2, v, 16);
+            if (ec != std::errc() || p != h + 2)
+                corrupt("a bad \\x escape in a string");
+            s.push_back(char(v));
+            break;
+        }
+        default:
+            corrupt("an unknown escape in a string");
+        }
+    }
+    return into ? std::string() : local;
+}
+
+template <typename T>
+T Codec::textNumber(const char* what)
+{
+    const std::string w = word(what);
+    T v{};
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec != std::errc() || p != w.data() + w.size())
+        corrupt(build("\"{}\" is not {}", w, what));
+    return v;
+}
+
+template int64_t Codec::textNumber<int64_t>(const char*);
+template uint64_t Codec::textNumber<uint64_t>(const char*);
+template float Codec::textNumber<float>(const char*);
+template double Codec::textNumber<double>(const char*);
+
+bool Codec::textBool()
+{
+    const std::string w = word("true or false");
+    if (w == "true")
+        return true;
+    if (w == "false")
+        return false;
+    corrupt(build("\"{}\" is not true or false", w));
+}
+
+void Codec::releaseInput()
+{
+    if (!stream)
+        return;
+    const size_t unread = inEnd - inPos;
+    if (unread) {
+        const uint64_t at = stream->getPos();
+        if (at >= unread)
+            stream->setPos(at - unread);
+    }
+    inBase += inPos;
+    inPos = inEnd = 0;
+    eof = false;
+    dropLookAhead();
+}
+
+void Codec::readPreamble()
+{
+    char p[preambleSize];
+    size_t got = 0;
+    while (got < preambleSize && fill()) {
+        const size_t k = std::min(preambleSize - got, inEnd - inPos);
+        std::memcpy(p + got, in.data() + inPos, k);
+        inPos += k;
+        got += k;
+    }
+    if (got < 4 || std::memcmp(p, signature, 4) != 0)
+        notReadable("it does not begin with the archive signature");
+    if (got < 6)
+        notReadable("it ends inside the preamble");
+    if (uint8_t(p[4]) > formatMajor)
+        notReadable(build("its format version {}.{} is newer than this program reads ({}.{})",
+                          uint8_t(p[4]), uint8_t(p[5]), formatMajor, formatMinor));
+    if (uint8_t(p[4]) < 1)
+        notReadable(build("its format version {}.{} is unknown", uint8_t(p[4]), uint8_t(p[5])));
+    if (got < preambleSize)
+        notReadable("it ends inside the preamble");
+    if (std::memcmp(p + 6, checkData, 6) != 0)
+        notReadable("its bytes were changed by a text-mode transfer (line ends or 8-bit bytes)");
+    if (uint8_t(p[12]) > 1 || uint8_t(p[13]) > 1)
+        notReadable("its preamble is corrupt");
+    if (p[14] != 8 || p[15] != 8)
+        notReadable("it was written with integer or real sizes other than 8 bytes");
+    uint64_t ci = 0, cr = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        ci |= uint64_t(uint8_t(p[16 + i])) << (8 * i);
+        cr |= uint64_t(uint8_t(p[24 + i])) << (8 * i);
+    }
+    double r;
+    std::memcpy(&r, &cr, 8);
+    if (ci != checkInteger || r != checkReal)
+        notReadable("its integer or real number format differs from this program's");
+    restoreFormat = FileFormat(p[12]);
+    mode = Mode(p[13]);
+}
+
+// ---- tokens ---------------------------------------------------------------------------------
+
+void Codec::modeFromStream()
+{
+    const uint8_t m = getByte("a mode mark");
+    if (m == 'B')
+        mode = Archive2::Binary;
+    else if (m == 'T')
+        mode = Archive2::Text;
+    else
+        corrupt("a bad mode mark");
+}
+
+Token Codec::nextToken(bool labelPosition, uint64_t* labelCode, Type implicit)
+{
+    if (pending) {
+        Token t = *pending;
+        pending.reset();
+        return t;
+    }
+    for (;;) {
+        Token t;
+        if (mode == Archive2::Text)
+            skipSpace();
+        const int c = peekByte();
+        if (c < 0)
+            return t;
+        ++inPos;
+        if (c == tagMode) {
+            modeFromStream();
+            continue;
+        }
+        if (mode == Archive2::Binary) {
+            switch (c) {
+            case tagLabel: {
+                const uint64_t code = getCount("a label code");
+                checkReserved(code);
+                if (labelCode)
+                    *labelCode = code;
+                t.kind = Tok::Label;
+                return t;
+            }
+            case tagEnd:
+                t.kind = Tok::End;
+                return t;
+            case tagAbort:
+                t.kind = Tok::Abort;
+                return t;
+            case int(Type::Object):
+                t.kind = Tok::Object;
+                return t;
+            case int(Type::Array):
+                t.kind = Tok::Array;
+                return t;
+            default:
+                if (!validType(unsigned(c)))
+                    corrupt(build("unknown item tag 0x{:02x}", c));
+                t.kind = Tok::Value;
+                t.type = Type(c);
+                return t;
+            }
+        }
+        switch (c) {
+        case '{':
+            t.kind = Tok::Object;
+            return t;
+        case '[':
+            t.kind = Tok::Array;
+            return t;
+        case '}':
+        case ']':
+            t.kind = Tok::End;
+            t.bracket = char(c);
+            return t;
+        case '!':
+            t.kind = Tok::Abort;
+            return t;
+        default:
+            break;
+        }
+        --inPos;
+        if (labelPosition && (c == '#' || c == '"' || isIdentChar(char(c)))) {
+            uint64_t code;
+            if (c == '#') {
+                ++inPos;
+                code = textNumber<uint64_t>("a label code");
+            } else if (c == '"') {
+                code = runtime_encode(quoted("a label"));
+            } else {
+                code = runtime_encode(word("a label"));
+            }
+            checkReserved(code);
+            if (labelCode)
+                *labelCode = code;
+            t.kind = Tok::Label;
+            return t;
+        }
+        if (!labelPosition && isIdentChar(char(c))) {
+            std::string name = word("a type name");
+            const unsigned k = typeFromName(name);
+            if (k < 42 && k != unsigned(Type::Object) && k != unsigned(Type::Array)) {
+                t.kind = Tok::Value;
+                t.type = Type(k);
+                return t;
+            }
+            if (implicit == Type::None)
+                corrupt(build("unknown type name \"{}\"", name));
+            // A payload word such as 12, true or inf: an element of the array's type.
+            pushedWord = std::move(name);
+            t.kind = Tok::Value;
+            t.type = implicit;
+            return t;
+        }
+        if (implicit != Type::None && !labelPosition &&
+            (c == '"' || c == '(' || c == '-' || c == '+' || c == '.')) {
+            t.kind = Tok::Value;
+            t.type = implicit;
+            return t;
+        }
+        corrupt(build("unexpected character 0x{:02x}", c));
+    }
+}
+
+void Codec::checkReserved(uint64_t code) const
+{
+    if (code == Archive2::start_ || code == Archive2::finish_)
+        corrupt("a reserved label code");
+}
+
+// ---- payloads and skipping ------------------------------------------------------------------
+
+void Codec::skipTuple(char kind)
+{
+    double d;
+    int64_t i;
+    uint64_t u;
+    if (mode == Archive2::Text) {
+        tupleCount();
+        for (unsigned n = 0; tupleComponent(kind, &d, &i, &u); ++n)
+            if (n > 255)
+                corrupt("a value has more than 255 components");
+        return;
+    }
+    for (unsigned n = tupleCount(); n > 0; --n)
+        tupleComponent(kind, &d, &i, &u);
+}
+
+void Codec::skipMatrix()
+{
+    uint64_t rows, cols;
+    if (mode == Archive2::Text) {
+        rows = textNumber<uint64_t>("a row count");
+        cols = textNumber<uint64_t>("a column count");
+        skipTuple('D');
+        return;
+    }
+    rows = getCount("a row count");
+    cols = getCount("a column count");
+    if (cols && rows > std::numeric_limits<uint64_t>::max() / 8 / cols)
+        corrupt("a matrix is too large");
+    takeBytes(nullptr, rows * cols * 8, "matrix entries");
+}
+
+void Codec::skipPayload(Type t)
+{
+    switch (kindOf(t)) {
+    case 'n':
+        return;
+    case 'b':
+        readBool();
+        return;
+    case 'i':
+        readSigned(t);
+        return;
+    case 'u':
+        readUnsigned(t);
+        return;
+    case 'f':
+    case 'd':
+        readReal(t);
+        return;
+    case 's':
+        readBytes(nullptr);
+        return;
+    case 'D':
+    case 'I':
+    case 'U':
+        skipTuple(kindOf(t));
+        return;
+    case 'm':
+        skipMatrix();
+        return;
+    default:
+        corrupt(build("a value of type {} has no payload", typeName(t)));
+    }
+}
+
+uint64_t Codec::arrayHeader(std::vector<Frame>& stack)
+{
+    unsigned k = 0;
+    uint64_t count;
+    if (mode == Archive2::Text) {
+        const std::string name = word("an element type");
+        k = typeFromName(name);
+        if (k == 42)
+            corrupt(build("unknown element type \"{}\"", name));
+        count = textNumber<uint64_t>("an element count");
+        expectChar(':', "':'");
+    } else {
+        k = getByte("an element type");
+        if (!validType(k))
+            corrupt(build("unknown element type {}", k));
+        count = getCount("an element count");
+    }
+    stack.push_back({'a', false, Type(k)});
+    return count;
+}
+
+void Codec::skipItem()
+{
+    skipStack.clear();
+    bool needItem = true;
+    for (;;) {
+        if (needItem) {
+            needItem = false;
+            const Token t = nextToken(false);
+            switch (t.kind) {
+            case Tok::Value:
+                if (kindOf(t.type) == 'v') {
+                    needItem = true;
+                    continue;
+                }
+                skipPayload(t.type);
+                break;
+            case Tok::Object:
+                skipStack.push_back({'o', false, Type::Object});
+                break;
+            case Tok::Array:
+                arrayHeader(skipStack);
+                break;
+            default:
+                unexpected(t, "a value");
+            }
+        }
+        if (skipStack.empty())
+            return;
+        const Frame top = skipStack.back();
+        const char kind = top.kind;
+        const Token t =
+            kind == 'o' ? nextToken(true) : nextToken(false, nullptr, implicitElement(top));
+        if (t.kind == Tok::End) {
+            checkEnd(t, kind);
+            skipStack.pop_back();
+            continue;
+        }
+        if (kind == 'o') {
+            if (t.kind != Tok::Label)
+                unexpected(t, "a label");
+            needItem = true;
+        } else {
+            if (t.kind == Tok::Eof || t.kind == Tok::Label || t.kind == Tok::Abort)
+                unexpected(t, "an array element");
+            pending = t;
+            needItem = true;
+        }
+    }
+}
+
+} // namespace kelvor::archive_detail

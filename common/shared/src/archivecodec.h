@@ -1,0 +1,658 @@
+// The byte codec under Archive2: the preamble, the item tokens and the bytes of labels, type
+// codes, values and arrays in Text and Binary mode (Original and BytePack formats) over a
+// shared::Stream. Private to the archive's sources; the per-value helpers are inline so that
+// the archive's calls into the codec cost nothing.
+#pragma once
+
+#include "shared/src/archive.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace kelvor::archive_detail {
+
+using Type = Archive2::Type;
+
+// Binary item tags besides the type codes of values, objects (13) and arrays (21).
+constexpr uint8_t tagMode = 0x7F; // followed by 'B' or 'T' (same bytes in Text mode)
+constexpr uint8_t tagLabel = 0x40;
+constexpr uint8_t tagEnd = 0x41;
+constexpr uint8_t tagAbort = 0x42;
+
+// Saved bytes are handed to the stream once this many are buffered.
+constexpr size_t outChunk = 64 * 1024;
+
+struct TypeInfo {
+    const char* name;
+    // 'n' none, 'b' bool, 'i' signed, 'u' unsigned, 'f' float, 'd' double, 's' bytes,
+    // 'D' tuple of doubles, 'I' tuple of signed, 'U' tuple of unsigned, 'm' matrix,
+    // 'v' one nested item, 'o' object, 'a' array, 0 not in use
+    char kind;
+};
+
+inline constexpr TypeInfo typeTable[42] = {
+    {"None", 'n'},        {"Bool", 'b'},         {"Int8", 'i'},     {"Int16", 'i'},
+    {"Int32", 'i'},       {"Int64", 'i'},        {"UInt8", 'u'},    {"UInt16", 'u'},
+    {"", 0},              {"UInt32", 'u'},       {"UInt64", 'u'},   {"Float", 'f'},
+    {"QString", 's'},     {"Object", 'o'},       {"Double", 'd'},   {"DVect2", 'D'},
+    {"DVect3", 'D'},      {"IVect2", 'I'},       {"IVect3", 'I'},   {"UVect2", 'U'},
+    {"UVect3", 'U'},      {"Array", 'a'},        {"OptionalObject", 'v'},
+    {"SymTensor", 'D'},   {"Mat", 'm'},          {"WString", 's'},  {"Variant", 'v'},
+    {"Quat2", 'D'},       {"Quat3", 'D'},        {"QVariant", 'v'}, {"DExtent2", 'D'},
+    {"DExtent3", 'D'},    {"CAxes2D", 'D'},      {"CAxes3D", 'D'},  {"Orientation2", 'D'},
+    {"Orientation3", 'D'}, {"Axes2D", 'D'},      {"Axes3D", 'D'},   {"DAVect2", 'D'},
+    {"SString", 's'},     {"Property", 'v'},     {"Memory", 's'},
+};
+
+// The Text-mode name of a type code; "" for a code not in use.
+inline const char* typeName(Type t)
+{
+    const unsigned c = unsigned(t);
+    return c < 42 ? typeTable[c].name : "";
+}
+
+inline char kindOf(Type t)
+{
+    const unsigned c = unsigned(t);
+    return c < 42 ? typeTable[c].kind : 0;
+}
+
+inline bool validType(unsigned code)
+{
+    return code < 42 && typeTable[code].kind != 0;
+}
+
+// The type code of a Text-mode type name; 42 when there is none.
+unsigned typeFromName(const std::string& name);
+
+// Fixed widths of the Original format for integer types.
+inline unsigned intWidth(Type t)
+{
+    switch (t) {
+    case Type::Int8:
+    case Type::UInt8:
+        return 1;
+    case Type::Int16:
+    case Type::UInt16:
+        return 2;
+    case Type::Int32:
+    case Type::UInt32:
+        return 4;
+    default:
+        return 8;
+    }
+}
+
+// Text mode leaves out the type name of array elements of these types when it is the array's
+// element type.
+inline bool implicitInText(Type t)
+{
+    return std::strchr("biufdsDIU", kindOf(t)) != nullptr;
+}
+
+inline bool isIdentChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+inline bool isSpace(int c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+// What an item token is.
+enum class Tok { Eof, Label, Object, Array, End, Abort, Value };
+struct Token {
+    Tok kind = Tok::Eof;
+    Type type = Type::None;
+    char bracket = 0; // Text mode: '}' or ']' of an End
+};
+// An open object block or array, on the archive's stack of open blocks or the skip stack.
+struct Frame {
+    char kind;       // 'o' object block, 'a' array
+    bool inlineText; // Text mode: array elements on one line
+    Type element;    // an array's element type
+};
+
+// The bytes of one archive: an output buffer flushed to the stream in chunks on save, a
+// look-ahead buffer filled from it on restore. Every error is an Exception; reading errors
+// name the byte position.
+struct Codec {
+    using State = Archive2::State;
+    using Mode = Archive2::Mode;
+    using FileFormat = Archive2::FileFormat;
+
+    shared::Stream* stream = nullptr;
+    State state;
+    Mode mode;
+    FileFormat saveFormat = Archive2::Original;
+    FileFormat restoreFormat = Archive2::Original;
+
+    // Saving.
+    std::string out;
+    uint64_t flushed = 0;
+    std::string writeError; // sticky: once a write failed, every save operation fails
+
+    // Restoring.
+    std::vector<char> in;
+    size_t inPos = 0;
+    size_t inEnd = 0;
+    uint64_t inBase = 0; // stream bytes before in[0]
+    bool eof = false;
+    std::optional<Token> pending;
+    std::optional<std::string> pushedWord; // Text mode: a word read ahead and given back
+    std::vector<Frame> skipStack;
+
+    Codec(shared::Stream* s, State st, Mode m) : stream(s), state(st), mode(m) {}
+
+    FileFormat binaryFormat() const { return state == State::Save ? saveFormat : restoreFormat; }
+    bool packed() const { return binaryFormat() == Archive2::BytePack; }
+
+    // Bytes of the stream written or read so far.
+    uint64_t readPos() const { return inBase + inPos; }
+    uint64_t position() const { return state == State::Save ? flushed + out.size() : readPos(); }
+
+    // ---- errors ---------------------------------------------------------------------------
+
+    [[noreturn]] void corrupt(const std::string& what) const;
+    [[noreturn]] void truncated(const char* what) const;
+    // Names what was found instead of what was expected.
+    [[noreturn]] void unexpected(const Token& t, const char* expected) const;
+    void requireStream() const;
+
+    // ---- output ---------------------------------------------------------------------------
+
+    void flushOut();
+    void maybeFlush()
+    {
+        if (out.size() >= outChunk)
+            flushOut();
+    }
+    void putByte(uint8_t b) { out.push_back(char(b)); }
+    void putFixed(uint64_t v, unsigned width)
+    {
+        char b[8];
+        for (unsigned i = 0; i < width; ++i)
+            b[i] = char(uint8_t(v >> (8 * i)));
+        out.append(b, width);
+    }
+    void putVarint(uint64_t v)
+    {
+        char b[10];
+        unsigned n = 0;
+        while (v >= 0x80) {
+            b[n++] = char(uint8_t(v) | 0x80);
+            v >>= 7;
+        }
+        b[n++] = char(uint8_t(v));
+        out.append(b, n);
+    }
+    // A signed value as a variable-length integer (zigzag: 0, -1, 1, -2, ... as 0, 1, 2, 3).
+    void putZigzag(int64_t v) { putVarint((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
+    void putCount(uint64_t v)
+    {
+        if (packed())
+            putVarint(v);
+        else
+            putFixed(v, 8);
+    }
+    void putDoubleBits(double d)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        putFixed(bits, 8);
+    }
+    void putText(const char* s) { out.append(s); }
+    template <typename T>
+    void putNumber(T v)
+    {
+        fmt::format_to(std::back_inserter(out), "{}", v);
+    }
+    void putQuoted(const char* data, size_t n);
+    // Text mode: a line break, indented by depth open blocks.
+    void putNewline(size_t depth)
+    {
+        out.push_back('\n');
+        out.append(2 * depth, ' ');
+    }
+    // A mode mark; the bytes that follow are written in the new mode.
+    void putModeMark(Mode m)
+    {
+        putByte(tagMode);
+        putByte(m == Archive2::Binary ? 'B' : 'T');
+        mode = m;
+    }
+
+    // Text mode writes a label's text unless its code is not the text's packing; then "#code".
+    void putLabel(uint64_t code, const char* string, size_t depth)
+    {
+        if (mode == Archive2::Binary) {
+            putByte(tagLabel);
+            putCount(code);
+        } else {
+            putTextLabel(code, string, depth);
+        }
+    }
+    // A value's type code; Text mode leaves the type name out when omitName.
+    void putType(Type t, bool omitName)
+    {
+        if (mode == Archive2::Binary) {
+            putByte(uint8_t(t));
+        } else if (!omitName) {
+            putText(typeName(t));
+            out.push_back(' ');
+        }
+    }
+    void putObjectStart()
+    {
+        if (mode == Archive2::Binary)
+            putByte(uint8_t(Type::Object));
+        else
+            out.push_back('{');
+    }
+    // The end of an object block; abnormal marks a block whose save did not complete.
+    void putObjectEnd(bool abnormal, size_t depth)
+    {
+        if (mode == Archive2::Binary) {
+            putByte(abnormal ? tagAbort : tagEnd);
+        } else {
+            putNewline(depth);
+            out.push_back(abnormal ? '!' : '}');
+        }
+    }
+    void putArrayStart(Type element, uint64_t count)
+    {
+        if (mode == Archive2::Binary) {
+            putByte(uint8_t(Type::Array));
+            putByte(uint8_t(element));
+            putCount(count);
+        } else {
+            out.push_back('[');
+            putText(typeName(element));
+            out.push_back(' ');
+            putNumber(count);
+            out.push_back(':');
+        }
+    }
+    // The end of an array; Text mode starts a line first unless the elements were inline.
+    void putArrayEnd(bool inlineText, size_t depth)
+    {
+        if (mode == Archive2::Binary) {
+            putByte(tagEnd);
+        } else {
+            if (!inlineText)
+                putNewline(depth);
+            out.push_back(']');
+        }
+    }
+
+    // Value payloads, after the value's type code. Integers are checked against their type
+    // by the caller.
+    void putBool(bool v)
+    {
+        if (mode == Archive2::Binary)
+            putByte(v ? 1 : 0);
+        else
+            putText(v ? "true" : "false");
+    }
+    void putInt(Type t, int64_t v)
+    {
+        if (mode == Archive2::Text)
+            putNumber(v);
+        else if (t == Type::Int8 || !packed())
+            putFixed(uint64_t(v), intWidth(t));
+        else
+            putZigzag(v);
+    }
+    void putUInt(Type t, uint64_t v)
+    {
+        if (mode == Archive2::Text)
+            putNumber(v);
+        else if (t == Type::UInt8 || !packed())
+            putFixed(v, intWidth(t));
+        else
+            putVarint(v);
+    }
+    void putFloat(float v)
+    {
+        if (mode == Archive2::Text) {
+            putNumber(v);
+        } else {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            putFixed(bits, 4);
+        }
+    }
+    void putDouble(double v)
+    {
+        if (mode == Archive2::Text)
+            putNumber(v);
+        else
+            putDoubleBits(v);
+    }
+    void putBytes(const char* data, size_t size)
+    {
+        if (mode == Archive2::Text) {
+            putQuoted(data, size);
+        } else {
+            putCount(size);
+            out.append(data, size);
+        }
+    }
+    // The components of a tuple (at most 255) of double, int64_t or uint64_t.
+    template <typename T>
+    void putTuple(const T* values, unsigned count)
+    {
+        if (mode == Archive2::Text) {
+            out.push_back('(');
+            for (unsigned i = 0; i < count; ++i) {
+                if (i)
+                    out.push_back(' ');
+                putNumber(values[i]);
+            }
+            out.push_back(')');
+            return;
+        }
+        putByte(uint8_t(count));
+        for (unsigned i = 0; i < count; ++i) {
+            if constexpr (std::is_same_v<T, double>) {
+                putDoubleBits(values[i]);
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+                if (packed())
+                    putZigzag(values[i]);
+                else
+                    putFixed(uint64_t(values[i]), 8);
+            } else {
+                if (packed())
+                    putVarint(values[i]);
+                else
+                    putFixed(values[i], 8);
+            }
+        }
+    }
+
+    void writePreamble();
+
+    // ---- input ----------------------------------------------------------------------------
+
+    // Makes at least one byte available; false at the end of the stream.
+    bool fill();
+    int peekByte()
+    {
+        if (inPos < inEnd || fill())
+            return static_cast<unsigned char>(in[inPos]);
+        return -1;
+    }
+    uint8_t getByte(const char* what)
+    {
+        if (inPos >= inEnd && !fill())
+            truncated(what);
+        return static_cast<uint8_t>(in[inPos++]);
+    }
+    void getBytes(char* dst, size_t n, const char* what)
+    {
+        while (n > 0) {
+            if (inPos >= inEnd && !fill())
+                truncated(what);
+            const size_t k = std::min(n, inEnd - inPos);
+            std::memcpy(dst, in.data() + inPos, k);
+            inPos += k;
+            dst += k;
+            n -= k;
+        }
+    }
+    // Appends n bytes to s (or drops them when s is null); s grows only with bytes read.
+    void takeBytes(std::string* s, uint64_t n, const char* what)
+    {
+        while (n > 0) {
+            if (inPos >= inEnd && !fill())
+                truncated(what);
+            const size_t k = size_t(std::min<uint64_t>(n, inEnd - inPos));
+            if (s)
+                s->append(in.data() + inPos, k);
+            inPos += k;
+            n -= k;
+        }
+    }
+    uint64_t getFixed(unsigned width, const char* what)
+    {
+        char b[8];
+        getBytes(b, width, what);
+        uint64_t v = 0;
+        for (unsigned i = 0; i < width; ++i)
+            v |= uint64_t(static_cast<uint8_t>(b[i])) << (8 * i);
+        return v;
+    }
+    uint64_t getVarint(const char* what)
+    {
+        uint64_t v = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const uint8_t b = getByte(what);
+            if (shift == 63 && b > 1)
+                corrupt("a variable-length integer exceeds 64 bits");
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+    }
+    uint64_t getCount(const char* what) { return packed() ? getVarint(what) : getFixed(8, what); }
+    double getDoubleBits(const char* what)
+    {
+        const uint64_t bits = getFixed(8, what);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+
+    // Text mode.
+    void skipSpace()
+    {
+        for (;;) {
+            if (inPos >= inEnd && !fill())
+                return;
+            if (!isSpace(in[inPos]))
+                return;
+            ++inPos;
+        }
+    }
+    std::string word(const char* what);
+    void expectChar(char c, const char* what)
+    {
+        skipSpace();
+        const int b = peekByte();
+        if (b < 0)
+            truncated(what);
+        if (b != static_cast<unsigned char>(c))
+            corrupt(build("{} was expected", what));
+        ++inPos;
+    }
+    // A quoted string, appended to into when given, else returned.
+    std::string quoted(const char* what, std::string* into = nullptr);
+    // One number word; defined for int64_t, uint64_t, float and double.
+    template <typename T>
+    T textNumber(const char* what);
+
+    // Hands unread look-ahead back to the stream, so whoever reads it next starts after the
+    // archive, and forgets the tokens read ahead.
+    void releaseInput();
+    void dropLookAhead()
+    {
+        pending.reset();
+        pushedWord.reset();
+    }
+
+    // Checks the preamble and takes the format and mode it records.
+    void readPreamble();
+
+    // ---- tokens ---------------------------------------------------------------------------
+
+    // implicit: in Text mode, the element type of the array whose element is read, when an
+    // element of that type may be written without its type name (else None).
+    Token nextToken(bool labelPosition, uint64_t* labelCode = nullptr, Type implicit = Type::None);
+
+    // The end of the innermost block; in Text mode its bracket must match.
+    void checkEnd(const Token& t, char kind) const
+    {
+        if (t.bracket) {
+            const char want = kind == 'o' ? '}' : ']';
+            if (t.bracket != want)
+                corrupt(kind == 'o' ? "an object block is closed by ']'"
+                                    : "an array is closed by '}'");
+        }
+    }
+
+    Token valueToken(const char* expected)
+    {
+        Token t = nextToken(false);
+        if (t.kind != Tok::Value)
+            unexpected(t, expected);
+        return t;
+    }
+
+    // ---- payloads -------------------------------------------------------------------------
+
+    int64_t readSigned(Type t)
+    {
+        int64_t v;
+        if (mode == Archive2::Text) {
+            v = textNumber<int64_t>("an integer");
+        } else if (t == Type::Int8) {
+            v = int8_t(getByte("an integer"));
+            return v;
+        } else if (packed()) {
+            const uint64_t z = getVarint("an integer");
+            v = int64_t(z >> 1) ^ -int64_t(z & 1);
+        } else {
+            const unsigned w = intWidth(t);
+            const uint64_t u = getFixed(w, "an integer");
+            // Sign-extend the w-byte two's complement value.
+            const unsigned shift = 64 - 8 * w;
+            v = shift ? int64_t(u << shift) >> shift : int64_t(u);
+            return v;
+        }
+        const unsigned w = intWidth(t);
+        if (w < 8) {
+            const int64_t lim = int64_t(1) << (8 * w - 1);
+            if (v < -lim || v >= lim)
+                corrupt(build("{} does not fit a value of type {}", v, typeName(t)));
+        }
+        return v;
+    }
+    uint64_t readUnsigned(Type t)
+    {
+        uint64_t v;
+        if (mode == Archive2::Text)
+            v = textNumber<uint64_t>("an unsigned integer");
+        else if (t == Type::UInt8)
+            return getByte("an integer");
+        else if (packed())
+            v = getVarint("an integer");
+        else
+            return getFixed(intWidth(t), "an integer");
+        const unsigned w = intWidth(t);
+        if (w < 8 && v >> (8 * w))
+            corrupt(build("{} does not fit a value of type {}", v, typeName(t)));
+        return v;
+    }
+    bool readBool()
+    {
+        if (mode == Archive2::Text)
+            return textBool();
+        const uint8_t b = getByte("a boolean");
+        if (b > 1)
+            corrupt("a boolean is neither 0 nor 1");
+        return b == 1;
+    }
+    double readReal(Type t)
+    {
+        if (t == Type::Float) {
+            if (mode == Archive2::Text)
+                return textNumber<float>("a real number");
+            const uint32_t bits = uint32_t(getFixed(4, "a real number"));
+            float f;
+            std::memcpy(&f, &bits, 4);
+            return f;
+        }
+        if (mode == Archive2::Text)
+            return textNumber<double>("a real number");
+        return getDoubleBits("a real number");
+    }
+    void readBytes(std::string* s)
+    {
+        if (mode == Archive2::Text) {
+            if (s)
+                quoted("a string", s);
+            else
+                quoted("a string");
+            return;
+        }
+        takeBytes(s, getCount("a string length"), "a string");
+    }
+    // The component count of a tuple value; its components follow.
+    unsigned tupleCount()
+    {
+        if (mode == Archive2::Text) {
+            expectChar('(', "'('");
+            return 0; // counted while reading
+        }
+        return getByte("a component count");
+    }
+    // Reads one component of a tuple of the given kind ('D', 'I' or 'U'); in Text mode returns
+    // false at the closing ')'.
+    bool tupleComponent(char kind, double* d, int64_t* i, uint64_t* u)
+    {
+        if (mode == Archive2::Text) {
+            skipSpace();
+            if (peekByte() == ')') {
+                ++inPos;
+                return false;
+            }
+            if (kind == 'D')
+                *d = textNumber<double>("a real number");
+            else if (kind == 'I')
+                *i = textNumber<int64_t>("an integer");
+            else
+                *u = textNumber<uint64_t>("an unsigned integer");
+            return true;
+        }
+        if (kind == 'D')
+            *d = getDoubleBits("a real number");
+        else if (kind == 'I')
+            *i = readSigned(Type::Int64);
+        else
+            *u = readUnsigned(Type::UInt64);
+        return true;
+    }
+
+    // Reads an array's element type and count; pushes its frame onto stack.
+    uint64_t arrayHeader(std::vector<Frame>& stack);
+    // What nextToken needs to read an element of the innermost array.
+    Type implicitElement(const Frame& f) const
+    {
+        return mode == Archive2::Text && implicitInText(f.element) ? f.element : Type::None;
+    }
+
+    // Reads over one item (value, nested item, array or object block) on an explicit stack.
+    void skipItem();
+
+private:
+    void putTextLabel(uint64_t code, const char* string, size_t depth);
+    bool textBool();
+    void modeFromStream();
+    void checkReserved(uint64_t code) const;
+    void skipTuple(char kind);
+    void skipMatrix();
+    // Reads over the payload of a value of type t (not of a nested item).
+    void skipPayload(Type t);
+};
+
+} // namespace kelvor::archive_detail
