@@ -2,10 +2,10 @@
 # - a library links only libraries of a lower rank (E before G; nothing ranked links T);
 # - every header below common/, platform/ and zuz/ (outside tests/ folders) has one owner;
 # - no folder name occurs below two include roots;
-# - with the tests, each owned header compiles alone against an include tree that holds only
-#   its library's headers and those of what it links PUBLIC (target kelvor_headers_alone and
-#   the ctest headers_alone), and the library table of docs/design.md matches the build
-#   (ctest layering_table; KELVOR_UPDATE_EXPECTED=1 rewrites it).
+# - with the tests, each owned header compiles alone, and includes only headers of its library
+#   and of what it links PUBLIC (target kelvor_headers_alone and the ctest headers_alone); and
+#   the library table of docs/design.md matches the build (ctest layering_table;
+#   KELVOR_UPDATE_EXPECTED=1 rewrites it).
 
 function(_kelvor_rank_value out rank)
     if(rank MATCHES "^E([0-9]+)$")
@@ -136,9 +136,34 @@ function(_kelvor_include_name out header)
     message(FATAL_ERROR "${header} is below no include root.")
 endfunction()
 
-# One OBJECT target per library (and dimension) whose sources each include one header, with
-# only the headers of the library and of what it links PUBLIC in reach.
+# Whether the header's own source (name.cpp beside name.h) includes it first: then the real
+# build already compiles it on its own, and only its includes are left to check.
+function(_kelvor_compiled_first out header)
+    set(${out} FALSE PARENT_SCOPE)
+    string(REGEX REPLACE "\\.h$" ".cpp" source "${header}")
+    if(NOT EXISTS ${source})
+        return()
+    endif()
+    file(STRINGS ${source} first REGEX "^#include " LIMIT_COUNT 1)
+    _kelvor_include_name(rel ${header})
+    if(first STREQUAL "#include \"${rel}\"")
+        set(${out} TRUE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# For each library (and dimension), an include tree of links that holds only the headers of the
+# library and of what it links PUBLIC. Each owned header is compiled on its own against that tree
+# (an OBJECT target of one source per header), except a header that its own source includes
+# first: the real build compiles that one on its own already, so it is only preprocessed against
+# the tree, which is what checks its includes, at a tenth of the cost.
 function(_kelvor_headers_alone)
+    set(implicit)
+    foreach(d IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+        string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" d "${d}")
+        list(APPEND implicit "${d}")
+    endforeach()
+    list(JOIN implicit "|" implicit)
+    set(_kelvor_implicit_includes "^(${implicit})/?$")
     add_custom_target(kelvor_headers_alone)
     get_property(libs GLOBAL PROPERTY KELVOR_LIBRARIES)
     foreach(name IN LISTS libs)
@@ -154,6 +179,16 @@ function(_kelvor_headers_alone)
             get_property(h GLOBAL PROPERTY KELVOR_LIB_${dep}_HEADERS)
             list(APPEND reach ${h})
         endforeach()
+        # Preprocessing sees the outside libraries' headers as the compiler does: their folders,
+        # less the compiler's own (naming those again would break #include_next).
+        set(outside)
+        foreach(item IN LISTS external)
+            if(TARGET ${item})
+                set(dirs "$<FILTER:$<TARGET_PROPERTY:${item},INTERFACE_INCLUDE_DIRECTORIES>,EXCLUDE,${_kelvor_implicit_includes}>")
+                list(APPEND outside
+                    "$<$<BOOL:${dirs}>:-isystem$<JOIN:${dirs},$<SEMICOLON>-isystem>>")
+            endif()
+        endforeach()
         set(variants free)
         if(dim)
             set(variants ${KELVOR_DIMS})
@@ -162,8 +197,11 @@ function(_kelvor_headers_alone)
         endif()
         foreach(variant IN LISTS variants)
             set(tag ${name})
+            set(defines -DQT_NO_KEYWORDS)
             if(NOT variant STREQUAL "free")
                 set(tag ${name}${variant}d)
+                list(APPEND defines -DKELVOR_DIM=${variant} -Dkelvorxd=kelvor${variant}d
+                    -DKELVOR_ENGINE_KEY="${KELVOR_ENGINE_KEY_${variant}}")
             endif()
             set(dir ${CMAKE_BINARY_DIR}/headers_alone/${tag})
             file(REMOVE_RECURSE ${dir}/include)
@@ -174,20 +212,36 @@ function(_kelvor_headers_alone)
                 file(CREATE_LINK ${h} ${dir}/include/${rel} SYMBOLIC)
             endforeach()
             set(units)
+            set(stamps)
             foreach(h IN LISTS headers)
-                set(wanted FALSE)
-                if(dim OR (variant STREQUAL "free" AND NOT h IN_LIST dimheaders)
-                   OR (NOT variant STREQUAL "free" AND h IN_LIST dimheaders))
-                    set(wanted TRUE)
-                endif()
-                if(NOT wanted)
+                if(NOT (dim OR (variant STREQUAL "free" AND NOT h IN_LIST dimheaders)
+                        OR (NOT variant STREQUAL "free" AND h IN_LIST dimheaders)))
                     continue()
                 endif()
                 _kelvor_include_name(rel ${h})
                 string(MAKE_C_IDENTIFIER ${rel} id)
-                file(CONFIGURE OUTPUT ${dir}/${id}.cpp CONTENT "#include \"${rel}\"\n")
-                list(APPEND units ${dir}/${id}.cpp)
+                set(unit ${dir}/${id}.cpp)
+                file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n")
+                _kelvor_compiled_first(first ${h})
+                if(NOT first)
+                    list(APPEND units ${unit})
+                    continue()
+                endif()
+                add_custom_command(OUTPUT ${dir}/${id}.stamp
+                    COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} -fPIC -E
+                            ${defines} -I${dir}/include ${outside} ${unit} -o /dev/null
+                            -MD -MF ${dir}/${id}.d -MT ${dir}/${id}.stamp
+                    COMMAND ${CMAKE_COMMAND} -E touch ${dir}/${id}.stamp
+                    DEPENDS ${unit}
+                    DEPFILE ${dir}/${id}.d
+                    COMMENT "Checking the includes of ${rel} (${tag})"
+                    COMMAND_EXPAND_LISTS VERBATIM)
+                list(APPEND stamps ${dir}/${id}.stamp)
             endforeach()
+            if(stamps)
+                add_custom_target(${tag}_includes_alone ALL DEPENDS ${stamps})
+                add_dependencies(kelvor_headers_alone ${tag}_includes_alone)
+            endif()
             if(NOT units)
                 continue()
             endif()

@@ -8,8 +8,14 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
-# Optimised, with line tables only and assertions kept: tests check preconditions.
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
+# Optimised, with line tables only and assertions kept: tests check preconditions. The
+# sanitizer builds use -O1, the level the sanitizers are made for: a third less compile time,
+# full stack traces, and no undefined behaviour optimised away before it is checked.
+if(KELVOR_SANITIZE STREQUAL "")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
+else()
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
+endif()
 
 find_program(KELVOR_CCACHE ccache)
 if(KELVOR_CCACHE)

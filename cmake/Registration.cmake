@@ -79,9 +79,10 @@ function(kelvor_registrations folder out_sources out_headers file)
             endif()
         endforeach()
     endforeach()
+    file(RELATIVE_PATH shown ${KELVOR_ROOT} ${folder})
     file(CONFIGURE OUTPUT ${file} CONTENT
 "// Generated at configure time from the kelvor_command and kelvor_tavi_library calls of
-// ${folder}/*.cmake. Do not edit: add a registration file beside the family instead.
+// ${shown}/*.cmake. Do not edit: add a registration file beside the family instead.
 #include \"kernel/src/registration.h\"
 
 ${includes}
