@@ -5,9 +5,9 @@
 #
 # Makes one executable per test (per dimension with DIM: n3d, n2d), linked with gtest_main, and
 # one ctest entry for it. DEFINES are compile definitions of the test; DEPENDS are targets
-# that must be built before it runs (plug-ins it loads). The label "unit" is always added; "sanitize" marks tests that the
-# sanitizer builds (./test --sanitize) run. Without KELVOR_TESTS the test functions do nothing,
-# so that folders declare their tests unconditionally.
+# that must be built before it runs (plug-ins it loads). The label "unit" is always added;
+# "sanitize" marks tests that the sanitizer builds (./test --sanitize) run. Without KELVOR_TESTS
+# the test functions do nothing, so that folders declare their tests unconditionally.
 if(KELVOR_TESTS)
     enable_testing()
     find_package(GTest REQUIRED)
