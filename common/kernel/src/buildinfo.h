@@ -1,7 +1,7 @@
 // The engine's build identity: its code name, versions, dimension and key, chosen by the
 // build's dimension. The key is the build constant KELVOR_ENGINE_KEY (cmake/Kelvor.cmake), which
 // also names the engine library file (lib + key + ".so"); it is the identity's registry string
-// and, with the organisation, names the settings store.
+// and the settings application.
 #pragma once
 
 #ifndef KELVOR_DIM
@@ -17,7 +17,6 @@ inline constexpr uint32_t minorVersion = 184;
 inline constexpr uint8_t dimension = KELVOR_DIM;
 
 inline constexpr char engineKey[] = KELVOR_ENGINE_KEY;
-inline constexpr char settingsOrganization[] = "Kelvor";
 
 #if KELVOR_DIM == 3
 inline constexpr char engineName[] = "zorv3d";

@@ -23,7 +23,7 @@ KernelFull* KernelFull::global_ = nullptr;
 KernelFull::KernelFull(kelvor::IKernelInput* input) : Kernel(input)
 {
     // Before anything of the engine reads settings: the 2D build keeps its own store.
-    shared::Settings::setBase(buildinfo::settingsOrganization, buildinfo::engineKey);
+    shared::Settings::useApplication(buildinfo::engineKey);
     global_ = this;
     ident_ = std::make_unique<Ident>();
     settings_ = std::make_unique<Settings>();

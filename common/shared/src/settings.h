@@ -2,8 +2,8 @@
 // and application), reading and storing values under one location (a group of keys).
 //
 // The organisation is "Kelvor"; the application is the build's engine key, the 3D one
-// ("axkh7b379") until setBase. The engine object and the programs call
-// Settings::setBase("Kelvor", key) once at start-up, before any handle is made; handles made
+// ("axkh7b379") until set. The engine object and the programs call
+// Settings::useApplication(key) once at start-up, before any handle is made; handles made
 // afterwards use it. Tests redirect the store with shared/tests/testsettings.h.
 #pragma once
 
@@ -45,6 +45,12 @@ public:
 
     // The organisation and application of handles made afterwards.
     static void setBase(const std::string& organization, const std::string& application);
+    // The application of handles made afterwards, under the global organisation ("Kelvor"):
+    // the build's engine key, set by the engine object and the programs at start-up.
+    static void useApplication(const std::string& application)
+    {
+        setBase(globalOrganization(), application);
+    }
     static const std::string& globalOrganization();
     static const std::string& globalApplication();
 

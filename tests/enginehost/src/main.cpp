@@ -140,7 +140,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The build's own settings store, as the program of this build uses.
-    shared::Settings::setBase("Kelvor", KELVOR_ENGINE_KEY);
+    shared::Settings::useApplication(KELVOR_ENGINE_KEY);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
