@@ -118,7 +118,6 @@ struct File::Internal {
     bool tempActive = false;
     std::string tempPath;
     std::string targetPath;
-    int uncaught = 0;
 
     // Read buffer: bytes [bufPos, bufLen) of buf are the next ones; filePos is the descriptor's
     // offset. At most one of the two buffers holds bytes.
@@ -154,8 +153,10 @@ File::~File()
 {
     if (!isOpen())
         return;
-    if (d_->tempActive && std::uncaught_exceptions() > d_->uncaught) {
-        // The scope that wrote the file is being unwound: the new contents are incomplete.
+    if (d_->tempActive) {
+        // Only an explicit close() commits: a file that is destroyed open may hold a save that
+        // stopped half-way (an error caught and reported inside the scope that owns the file
+        // leaves it open without any exception passing), so the target keeps its contents.
         ::close(d_->fd);
         ::unlink(d_->tempPath.c_str());
         d_->fd = -1;
@@ -302,7 +303,6 @@ bool File::open(Format format, OpenAction action)
         d.tempActive = true;
         d.tempPath = temp;
         d.targetPath = target;
-        d.uncaught = std::uncaught_exceptions();
     } else {
         int flags = O_CLOEXEC;
         if (mode_ == Read) {

@@ -34,15 +34,15 @@ protected:
 // file in the target's folder, and close() flushes it to disk and renames it over the target,
 // so the target holds either its previous contents or the complete new ones, never a part.
 // Append and Both start the temporary file with the target's current contents. A failed write
-// or flush, or destruction while an exception unwinds the scope that opened the file, throws
-// the temporary file away and leaves the target as it was.
+// or flush, or destruction without a successful close(), throws the temporary file away and
+// leaves the target as it was: only close() commits.
 class File : public Stream, public IFile {
 public:
     // A null name raises std::logic_error.
     File(const char* name, Mode m);
     File(const IString& name, Mode m);
     explicit File(Mode m);
-    // Closes the file (see temporary mode above for an unwinding scope).
+    // Closes the file; a temporary file that close() did not commit is discarded.
     ~File() override;
 
     // Changes the mode of a closed file (the next open uses it); an open file keeps its mode

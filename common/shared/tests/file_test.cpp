@@ -257,12 +257,13 @@ TEST_F(FileTest, TemporaryModeReplacesOnlyAfterACompleteWrite)
     EXPECT_EQ(contents(name), "new save, complete");
     EXPECT_TRUE(others("model.sav").isEmpty());
 
-    // Append starts from the current contents; a scope left normally commits.
+    // Append starts from the current contents; only close() commits.
     {
         FileWrite f{IString(name)};
         f.setTemporary(true);
         ASSERT_TRUE(f.open(IFile::Text, IFile::Append));
         f.writeString(" + more");
+        EXPECT_TRUE(f.close());
     }
     EXPECT_EQ(contents(name), "new save, complete + more");
 
@@ -274,10 +275,44 @@ TEST_F(FileTest, TemporaryModeReplacesOnlyAfterACompleteWrite)
         f.open(IFile::Text, IFile::NewOnly);
         f.writeString("hi");
         EXPECT_EQ(contents(fresh), "<missing>");
+        f.close();
     }
     EXPECT_EQ(contents(fresh), "hi");
     FileWriteErr again{IString(fresh)};
     again.setTemporary(true);
     EXPECT_THROW(again.open(IFile::Text, IFile::NewOnly), Exception);
     EXPECT_EQ(contents(fresh), "hi");
+}
+
+// A save command that catches its own error and returns leaves the file open with no exception
+// passing: the destructor must not commit what was written so far over the good save.
+TEST_F(FileTest, TemporaryFileDestroyedWithoutCloseKeepsThePreviousSave)
+{
+    const std::string name = path("model.sav");
+    const std::string good = pattern(300000);
+    put(name, good);
+    const auto failingSave = [&](IFile::OpenAction action) {
+        FileWriteErr f{IString(name)};
+        f.setTemporary(true);
+        f.open(IFile::Binary, action);
+        try {
+            const std::string part = pattern(200000);
+            f.write(part.data(), part.size());
+            throw Interrupted{};
+        } catch (const Interrupted&) {
+            return; // the error is reported and the command returns; f is destroyed open
+        }
+    };
+    for (IFile::OpenAction action : {IFile::Truncate, IFile::Append, IFile::NotSpecified}) {
+        failingSave(action);
+        EXPECT_EQ(contents(name), good) << "open action " << int(action);
+        EXPECT_TRUE(others("model.sav").isEmpty()) << others("model.sav").join(",").toStdString();
+    }
+    // A plain (non-temporary) file still keeps what was written when it is destroyed open.
+    {
+        FileWrite f{IString(name)};
+        ASSERT_TRUE(f.open());
+        f.writeString("direct");
+    }
+    EXPECT_EQ(contents(name), "direct");
 }
