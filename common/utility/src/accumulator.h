@@ -47,7 +47,8 @@ public:
 
     // Adds d: a zero of either sign is ignored; a term with its sign bit set goes to the
     // negative part, any other (NaN included) to the positive part. Throws Exception when the
-    // part's exponent would carry past its largest value.
+    // part's sum is not finite (its exponent field would be all ones); the part keeps its
+    // base.
     void accumulate(double d)
     {
         if (d == 0.0)
@@ -88,14 +89,17 @@ public:
         uint64 extSum = *baseExt + xa;
         uint64 sum = ms + ma + (extSum < xa ? 1 : 0);
         if (sum & expCheckMask) {
-            if (exponent == expMask)
-                throw Exception("An accumulated value has become greater than the maximum "
-                                "allowed. This is normally caused by bad property values in a "
-                                "constitutive model or by the model going unstable.");
             extSum = (extSum >> 1) | ((sum & lastBit) << 63);
             sum >>= 1;
             exponent += expAddMask;
         }
+        // An exponent field of all ones is an infinity or a NaN, not a sum: the first sum that
+        // reaches it is refused, so a model going unstable is reported at once instead of
+        // carrying a NaN for three more additions.
+        if (exponent >= expMask)
+            throw Exception("An accumulated value has become greater than the maximum "
+                            "allowed. This is normally caused by bad property values in a "
+                            "constitutive model or by the model going unstable.");
         *base = (*base & firstBit) | exponent | (sum & mantMask);
         *baseExt = extSum;
     }

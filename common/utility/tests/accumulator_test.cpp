@@ -90,30 +90,49 @@ TEST(Accumulator, ToDoubleAddsTheBasesOnly)
     EXPECT_EQ(a.toDouble(), 0.0);
 }
 
-TEST(Accumulator, OverflowRaisesTheMessageAndKeepsTheBase)
+// The first sum that is not finite raises the message (1e308 + 1e308 used to become a NaN
+// silently, the error coming only at the fourth addition); the part keeps its old base. Sums
+// that stay finite, up to the largest double, raise nothing.
+TEST(Accumulator, FirstNonFiniteSumRaisesTheMessageAndKeepsTheBase)
 {
     const double big = std::numeric_limits<double>::max();
-    Accumulator a;
-    a.accumulate(big);
-    a.accumulate(big); // exponent 2046 carries to 2047 without an error
-    Words before = a.getData();
-    EXPECT_EQ(before[0] & kelvor::ExtendedPrecision::expMask, kelvor::ExtendedPrecision::expMask);
-    try {
-        a.accumulate(big);
-        FAIL() << "no overflow";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), overflowMessage);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<double> terms; // the last one must raise, none before it
+    };
+    const Case cases[] = {
+        {"1e308 + 1e308", {1e308, 1e308}},
+        {"max + max", {big, big}},
+        {"-max - max", {-big, -big}},
+        {"max + max/2^52", {big, std::ldexp(1.0, 971)}},
+        {"1 + inf", {1.0, inf}},
+        {"-inf - inf", {-inf, -inf}},
+        {"nan + 1", {nan, 1.0}},
+        {"0.5 max + 0.5 max + 1e308", {0.5 * big, 0.5 * big, 1e308}},
+    };
+    for (const Case& c : cases) {
+        Accumulator a;
+        for (size_t i = 0; i + 1 < c.terms.size(); ++i)
+            a.accumulate(c.terms[i]);
+        const Words before = a.getData();
+        try {
+            a.accumulate(c.terms.back());
+            ADD_FAILURE() << c.name << ": no overflow";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), overflowMessage) << c.name;
+        }
+        EXPECT_EQ(a.getData()[0], before[0]) << c.name;
+        EXPECT_EQ(a.getData()[1], before[1]) << c.name;
     }
-    EXPECT_EQ(a.getData()[0], before[0]);
 
-    Accumulator inf;
-    inf.accumulate(-std::numeric_limits<double>::infinity());
-    try {
-        inf.accumulate(-std::numeric_limits<double>::infinity());
-        FAIL() << "no overflow";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), overflowMessage);
-    }
+    Accumulator finite;
+    finite.accumulate(0.5 * big);
+    finite.accumulate(0.5 * big);
+    EXPECT_EQ(finite.toDouble(), big);
+    finite.accumulate(-big);
+    EXPECT_EQ(finite.toDouble(), 0.0);
 }
 
 TEST(Accumulator3, ComponentsAreIndependent)
