@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace base {
 
@@ -37,14 +39,17 @@ std::string lower(std::string s)
     return s;
 }
 
-// A whole text as a double; false when it is not one number.
+// A whole text as a double; false when it is not one number. Read in the C locale whatever the
+// process's locale is, so "1.5" is a number and "1,5" is not under a German locale too; the
+// accepted forms are strtod's (a sign, hexadecimal, inf, nan; overflow gives an infinity).
 bool parseDouble(const std::string& text, double& out)
 {
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
     const std::string t = trimmed(text);
     if (t.empty())
         return false;
     char* end = nullptr;
-    out = std::strtod(t.c_str(), &end);
+    out = ::strtod_l(t.c_str(), &end, cLocale);
     return end == t.c_str() + t.size();
 }
 

@@ -2,8 +2,12 @@
 #include "base/src/baseexception.h"
 #include "base/src/property.h"
 
+#include "germanlocale.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -181,3 +185,32 @@ TEST(Property, FailedConversionsThrow)
 }
 
 } // namespace
+
+// Texts become numbers the same way whatever the process's locale: under de_DE.UTF-8, whose
+// decimal separator is ',', "1.5" is still 1.5 and "1,5" is still no number.
+TEST(Property, NumbersFromTextIgnoreTheLocale)
+{
+    testing_locale::GermanLocale german;
+    if (!german.active())
+        GTEST_SKIP() << "German locale unavailable: " << german.why();
+    struct Case {
+        const char* text;
+        double value; // NaN: not a number
+    };
+    const double no = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"1.5", 1.5}, {" -2.25e3 ", -2250.0}, {"+0.125", 0.125}, {"7", 7.0},
+        {"1,5", no},  {"1.000,5", no},        {"2,", no},
+    };
+    for (const Case& c : cases) {
+        if (std::isnan(c.value)) {
+            EXPECT_THROW(Property(c.text).to<double>(), Exception) << c.text;
+            EXPECT_THROW(Property(c.text).to<bool>(), Exception) << c.text;
+        } else {
+            EXPECT_EQ(Property(c.text).to<double>(), c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(Property("1e2").to<int>(), 100);
+    EXPECT_EQ(Property("0.5").to<bool>(), true);
+    EXPECT_EQ(Property(2.5).to<std::string>(), "2.5");
+}
