@@ -4,6 +4,7 @@
 #include "shared/src/archive.h"
 
 #include "shared/src/archivecodec.h"
+#include "shared/src/file.h"
 
 #include <cstring>
 #include <limits>
@@ -55,6 +56,14 @@ struct Archive2::Private : archive_detail::Codec {
     }
 
     void newline() { putNewline(frames.size()); }
+
+    // What a reader would refuse is not written.
+    void checkSaveNesting() const
+    {
+        if (frames.size() >= archive_detail::maxNesting)
+            throw Exception(build("The archive cannot nest objects and arrays deeper than {} levels.",
+                                  archive_detail::maxNesting));
+    }
 
     // Where an item (value, object block or array) may start, and its Text-mode separator.
     void beginItem()
@@ -119,6 +128,8 @@ bool Archive2::init()
     case State::Restore:
         if (!p.preambleDone) {
             p.requireStream();
+            if (const auto* file = dynamic_cast<const shared::File*>(p.stream))
+                p.source = file->filename();
             p.readPreamble();
             p.preambleDone = true;
         }
@@ -148,10 +159,19 @@ void Archive2::cleanup()
     if (p.state == State::Save && p.preambleDone) {
         if (!p.writeError.empty())
             throw Exception(p.writeError);
-        if (p.mode == Text && p.frames.empty())
-            p.putByte('\n');
+        // An archive left with open blocks gets no integrity check, so it never reads as whole.
+        if (p.frames.empty())
+            p.writeIntegrity();
         p.flushOut();
     } else if (p.state == State::Restore) {
+        if (p.preambleDone && p.frames.empty()) {
+            try {
+                p.checkIntegrity();
+            } catch (...) {
+                p.releaseInput();
+                throw;
+            }
+        }
         p.releaseInput();
     }
 }
@@ -286,7 +306,7 @@ uint64_t Archive2::restoreLabel()
     Private& p = *p_;
     p.requireRestore();
     uint64_t code = 0;
-    const Token t = p.nextToken(true, &code);
+    const Token t = p.frames.empty() ? p.topLevelToken(&code) : p.nextToken(true, &code);
     if (t.kind == Tok::Label)
         return code;
     if (t.kind == Tok::End && !p.frames.empty() && p.frames.back().kind == 'o') {
@@ -299,6 +319,8 @@ uint64_t Archive2::restoreLabel()
 void Archive2::startObjectSave(const std::type_info&)
 {
     Private& p = *p_;
+    p.requireSave();
+    p.checkSaveNesting();
     p.beginItem();
     p.putObjectStart();
     p.frames.push_back({'o', false, Type::Object});
@@ -325,6 +347,7 @@ void Archive2::startObjectRestore()
     const Token t = p.nextToken(false);
     if (t.kind != Tok::Object)
         p.unexpected(t, "an object block");
+    p.checkNesting(p.frames.size());
     p.frames.push_back({'o', false, Type::Object});
 }
 
@@ -338,7 +361,7 @@ void Archive2::stopObjectRestore() noexcept
 bool Archive2::skipValue()
 {
     p_->requireRestore();
-    p_->skipItem();
+    p_->skipItem(p_->frames.size());
     return true;
 }
 
@@ -349,6 +372,8 @@ void Archive2::startArraySave(uint64_t count, Type elementType, ArrayFormat form
     Private& p = *p_;
     if (!validType(unsigned(elementType)))
         throw Exception(build("{} is not an archive type code.", unsigned(elementType)));
+    p.requireSave();
+    p.checkSaveNesting();
     p.beginItem();
     bool inlineText = format == Inline;
     if (format == Auto) {
@@ -388,6 +413,7 @@ uint64_t Archive2::startArrayRestore()
     const Token t = p.nextToken(false);
     if (t.kind != Tok::Array)
         p.unexpected(t, "an array");
+    p.checkNesting(p.frames.size());
     return p.arrayHeader(p.frames);
 }
 

@@ -19,7 +19,8 @@ namespace kelvor::archive_detail {
 namespace {
 
 constexpr uint8_t formatMajor = 1;
-constexpr uint8_t formatMinor = 0;
+// 1.1 ends every archive with its integrity check; 1.0 archives are read as they are.
+constexpr uint8_t formatMinor = 1;
 constexpr char signature[4] = {'\x1b', 'K', 'V', 'A'};
 // Catches line-end conversion (CRLF <-> LF), a DOS end-of-file mark and 8-bit stripping.
 constexpr char checkData[6] = {'\x19', '\x93', '\r', '\n', '\x1a', '\n'};
@@ -62,7 +63,98 @@ std::string describe(const Token& t)
     throw Exception(build("The stream holds no archive that this program can read: {}.", why));
 }
 
+// CRC-32C, slicing by eight over tables built once; the SSE 4.2 instruction where the processor
+// has it.
+struct CrcTables {
+    uint32_t t[8][256];
+    CrcTables()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0x82F63B78u & (0u - (c & 1u)));
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
+};
+
+uint32_t crcSoftware(uint32_t c, const unsigned char* p, size_t n)
+{
+    static const CrcTables tables;
+    const auto& t = tables.t;
+    while (n >= 8) {
+        const uint32_t lo = c ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                 uint32_t(p[3]) << 24);
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n--)
+        c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFF];
+    return c;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("sse4.2"))) uint32_t crcHardware(uint32_t c, const unsigned char* p,
+                                                        size_t n)
+{
+    uint64_t c64 = c;
+    while (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        c64 = __builtin_ia32_crc32di(c64, v);
+        p += 8;
+        n -= 8;
+    }
+    c = uint32_t(c64);
+    while (n--)
+        c = __builtin_ia32_crc32qi(c, *p++);
+    return c;
+}
+const bool haveCrcInstruction = __builtin_cpu_supports("sse4.2");
+#endif
+
 } // namespace
+
+// A text read from a file, fit for a message: printable ASCII as it is, quotes, backslashes and
+// every other byte as escapes, and at most 64 bytes of it.
+std::string escaped(const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    constexpr size_t shown = 64;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (text.size() > shown)
+        out += "...";
+    return out;
+}
+
+uint32_t crc32c(uint32_t crc, const char* data, size_t n)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    crc = ~crc;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (haveCrcInstruction)
+        return ~crcHardware(crc, p, n);
+#endif
+    return ~crcSoftware(crc, p, n);
+}
 
 unsigned typeFromName(const std::string& name)
 {
@@ -80,11 +172,13 @@ unsigned typeFromName(const std::string& name)
 
 void Codec::corrupt(const std::string& what) const
 {
+    failed = true;
     throw Exception(build("Corrupt archive at byte {}: {}", readPos(), what));
 }
 
 void Codec::truncated(const char* what) const
 {
+    failed = true;
     throw Exception(build("The archive ends at byte {} where {} was expected.", readPos(), what));
 }
 
@@ -110,6 +204,9 @@ void Codec::flushOut()
     if (out.empty())
         return;
     requireStream();
+    if (out.size() > outHashed)
+        crc = crc32c(crc, out.data() + outHashed, out.size() - outHashed);
+    outHashed = 0;
     const uint64_t n = stream->write(out.data(), out.size());
     if (n != out.size()) {
         const std::string reason = stream->error();
@@ -187,6 +284,35 @@ void Codec::writePreamble()
     putDoubleBits(checkReal);
 }
 
+// The check is written as any top-level UInt32 item, so a 1.0 reader that reads on skips it as
+// an unknown label. It covers every byte before its value: the whole archive, its own label and
+// type included (so that a letter of "Integrity" changed in case, which packs alike, is caught
+// too).
+void Codec::writeIntegrity()
+{
+    if (trailerWritten)
+        return;
+    trailerWritten = true;
+    if (mode == Archive2::Binary) {
+        putByte(tagLabel);
+        putCount(integrityLabel);
+        putByte(uint8_t(Type::UInt32));
+    } else {
+        putNewline(0);
+        putText("Integrity UInt32");
+    }
+    crc = crc32c(crc, out.data() + outHashed, out.size() - outHashed);
+    const uint32_t value = crc;
+    if (mode == Archive2::Binary) {
+        putUInt(Type::UInt32, value);
+    } else {
+        putByte(' ');
+        putNumber(value);
+        putByte('\n');
+    }
+    outHashed = out.size();
+}
+
 // ---- input ----------------------------------------------------------------------------------
 
 bool Codec::fill()
@@ -196,10 +322,11 @@ bool Codec::fill()
     if (eof)
         return false;
     requireStream();
+    hashInput();
     if (in.size() < inChunk)
         in.resize(inChunk);
     inBase += inEnd;
-    inPos = inEnd = 0;
+    inPos = inEnd = inHashed = 0;
     const uint64_t n = stream->read(in.data(), in.size(), in.size());
     if (n == 0 || n > in.size()) {
         eof = true;
@@ -287,7 +414,7 @@ T Codec::textNumber(const char* what)
     T v{};
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
     if (ec != std::errc() || p != w.data() + w.size())
-        corrupt(build("\"{}\" is not {}", w, what));
+        corrupt(build("\"{}\" is not {}", escaped(w), what));
     return v;
 }
 
@@ -303,7 +430,7 @@ bool Codec::textBool()
         return true;
     if (w == "false")
         return false;
-    corrupt(build("\"{}\" is not true or false", w));
+    corrupt(build("\"{}\" is not true or false", escaped(w)));
 }
 
 void Codec::releaseInput()
@@ -316,10 +443,122 @@ void Codec::releaseInput()
         if (at >= unread)
             stream->setPos(at - unread);
     }
+    hashInput();
     inBase += inPos;
-    inPos = inEnd = 0;
+    inPos = inEnd = inHashed = 0;
     eof = false;
     dropLookAhead();
+}
+
+void Codec::damaged(const std::string& what) const
+{
+    if (source.empty())
+        throw Exception(build("The archive is damaged: {}.", what));
+    throw Exception(build("The file \"{}\" is damaged: {}.", source, what));
+}
+
+// Whether the look-ahead, past blanks and mode marks, begins with an integrity check; only bytes
+// already buffered are looked at, and none is consumed.
+bool Codec::integrityFollows() const
+{
+    Mode m = mode;
+    size_t i = inPos;
+    while (i < inEnd) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (m == Archive2::Text && isSpace(c)) {
+            ++i;
+        } else if (c == tagMode && i + 1 < inEnd) {
+            m = in[i + 1] == 'B' ? Archive2::Binary : Archive2::Text;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    if (m == Archive2::Text) {
+        static const char word[] = "Integrity UInt32 ";
+        const size_t n = sizeof(word) - 1;
+        return inEnd - i >= n && std::memcmp(in.data() + i, word, n) == 0;
+    }
+    if (i >= inEnd || static_cast<unsigned char>(in[i]) != tagLabel)
+        return false;
+    ++i;
+    uint64_t code = 0;
+    if (!packed()) {
+        if (inEnd - i < 8)
+            return false;
+        for (unsigned k = 0; k < 8; ++k)
+            code |= uint64_t(static_cast<unsigned char>(in[i + k])) << (8 * k);
+    } else {
+        for (unsigned shift = 0; shift < 64 && i < inEnd; shift += 7) {
+            const unsigned char b = static_cast<unsigned char>(in[i++]);
+            code |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+    }
+    return code == integrityLabel;
+}
+
+Token Codec::topLevelToken(uint64_t* labelCode)
+{
+    if (minorVersion < 1 || integrityDone || pending || pushedWord)
+        return nextToken(true, labelCode);
+    // Blanks and mode marks before the check's label belong to the bytes it covers.
+    for (;;) {
+        if (mode == Archive2::Text)
+            skipSpace();
+        if (peekByte() != tagMode)
+            break;
+        ++inPos;
+        modeFromStream();
+    }
+    const uint64_t at = readPos();
+    uint64_t code = 0;
+    Token t = nextToken(true, &code);
+    if (labelCode)
+        *labelCode = code;
+    if (t.kind == Tok::Eof) {
+        failed = true;
+        damaged(build("it ends at byte {} without the integrity check of format {}.{}", at,
+                      formatMajor, formatMinor));
+    }
+    if (t.kind != Tok::Label || code != integrityLabel)
+        return t;
+    const Token v = valueToken("the integrity check");
+    if (v.type != Type::UInt32)
+        corrupt(build("the integrity check is a value of type {}", typeName(v.type)));
+    hashInput();
+    const uint32_t computed = crc;
+    const uint64_t stored = readUnsigned(Type::UInt32);
+    if (stored != computed) {
+        failed = true;
+        damaged(build("its bytes do not match their integrity check (CRC-32C {:08x} stored, "
+                      "{:08x} read)",
+                      stored, computed));
+    }
+    integrityDone = true;
+    return Token{};
+}
+
+void Codec::checkIntegrity()
+{
+    if (failed || integrityDone || pending || pushedWord)
+        return;
+    if (minorVersion < 1) {
+        integrityDone = true;
+        if (integrityFollows())
+            damaged("its preamble names format 1.0, yet it ends with the integrity check of a "
+                    "later format");
+        return;
+    }
+    for (;;) {
+        const Token t = topLevelToken(nullptr);
+        if (integrityDone)
+            return;
+        if (t.kind != Tok::Label)
+            unexpected(t, "a label");
+        skipItem(); // an item that the reader left unread
+    }
 }
 
 void Codec::readPreamble()
@@ -360,6 +599,7 @@ void Codec::readPreamble()
         notReadable("its integer or real number format differs from this program's");
     restoreFormat = FileFormat(p[12]);
     mode = Mode(p[13]);
+    minorVersion = uint8_t(p[5]);
 }
 
 // ---- tokens ---------------------------------------------------------------------------------
@@ -468,7 +708,7 @@ Token Codec::nextToken(bool labelPosition, uint64_t* labelCode, Type implicit)
                 return t;
             }
             if (implicit == Type::None)
-                corrupt(build("unknown type name \"{}\"", name));
+                corrupt(build("unknown type name \"{}\"", escaped(name)));
             // A payload word such as 12, true or inf: an element of the array's type.
             pushedWord = std::move(name);
             t.kind = Tok::Value;
@@ -567,7 +807,7 @@ uint64_t Codec::arrayHeader(std::vector<Frame>& stack)
         const std::string name = word("an element type");
         k = typeFromName(name);
         if (k == 42)
-            corrupt(build("unknown element type \"{}\"", name));
+            corrupt(build("unknown element type \"{}\"", escaped(name)));
         count = textNumber<uint64_t>("an element count");
         expectChar(':', "':'");
     } else {
@@ -580,7 +820,7 @@ uint64_t Codec::arrayHeader(std::vector<Frame>& stack)
     return count;
 }
 
-void Codec::skipItem()
+void Codec::skipItem(size_t depth)
 {
     skipStack.clear();
     bool needItem = true;
@@ -597,9 +837,11 @@ void Codec::skipItem()
                 skipPayload(t.type);
                 break;
             case Tok::Object:
+                checkNesting(depth + skipStack.size());
                 skipStack.push_back({'o', false, Type::Object});
                 break;
             case Tok::Array:
+                checkNesting(depth + skipStack.size());
                 arrayHeader(skipStack);
                 break;
             default:

@@ -31,6 +31,21 @@ constexpr uint8_t tagAbort = 0x42;
 // Saved bytes are handed to the stream once this many are buffered.
 constexpr size_t outChunk = 64 * 1024;
 
+// The deepest nesting of object blocks and arrays that an archive may hold, on save, restore
+// and skip alike; 16 continuation threads of the drivers at most.
+constexpr size_t maxNesting = 8192;
+
+// The label of the integrity check that ends an archive of format 1.1: a UInt32 holding the
+// CRC-32C of every byte before the value (the preamble, the check's label and type included).
+constexpr uint64_t integrityLabel = Label("Integrity").encode_;
+
+// A text read from an archive, fit for a message: printable ASCII as it is, quotes, backslashes
+// and every other byte as escapes, and at most 64 bytes of it.
+std::string escaped(const std::string& text);
+
+// CRC-32C (Castagnoli) of n bytes, continuing from crc (0 for the first bytes).
+uint32_t crc32c(uint32_t crc, const char* data, size_t n);
+
 struct TypeInfo {
     const char* name;
     // 'n' none, 'b' bool, 'i' signed, 'u' unsigned, 'f' float, 'd' double, 's' bytes,
@@ -141,6 +156,11 @@ struct Codec {
     std::string out;
     uint64_t flushed = 0;
     std::string writeError; // sticky: once a write failed, every save operation fails
+    size_t outHashed = 0;   // bytes of out already in crc
+    bool trailerWritten = false;
+
+    // The running CRC-32C of the bytes written, or read and consumed.
+    uint32_t crc = 0;
 
     // Restoring.
     std::vector<char> in;
@@ -151,6 +171,11 @@ struct Codec {
     std::optional<Token> pending;
     std::optional<std::string> pushedWord; // Text mode: a word read ahead and given back
     std::vector<Frame> skipStack;
+    size_t inHashed = 0;       // bytes of in already in crc
+    uint8_t minorVersion = 0;  // of the archive read
+    bool integrityDone = false;
+    mutable bool failed = false; // a read has thrown
+    std::string source;          // the file read, for the errors of the integrity check
 
     Codec(shared::Stream* s, State st, Mode m) : stream(s), state(st), mode(m) {}
 
@@ -381,6 +406,8 @@ struct Codec {
     }
 
     void writePreamble();
+    // Ends a complete archive with its integrity check (once).
+    void writeIntegrity();
 
     // ---- input ----------------------------------------------------------------------------
 
@@ -492,6 +519,28 @@ struct Codec {
 
     // Checks the preamble and takes the format and mode it records.
     void readPreamble();
+    // Once every top-level item the reader wants has been read: reads on over the items left
+    // to the integrity check of a format 1.1 archive and compares it with the bytes read. A 1.0
+    // archive has none; one that is followed by a 1.1 check had its version byte damaged.
+    // Nothing is checked once a read has failed: the error is out already.
+    void checkIntegrity();
+    // The next token between top-level items. The integrity check is verified there and reads
+    // as the end of the archive (Eof); a 1.1 archive that ends without one is damaged.
+    Token topLevelToken(uint64_t* labelCode);
+    // Adds the consumed look-ahead bytes to crc.
+    void hashInput()
+    {
+        if (inPos > inHashed) {
+            crc = crc32c(crc, in.data() + inHashed, inPos - inHashed);
+            inHashed = inPos;
+        }
+    }
+    // Nesting one more block on top of depth open ones is refused beyond maxNesting.
+    void checkNesting(size_t depth) const
+    {
+        if (depth >= maxNesting)
+            corrupt(build("objects and arrays are nested deeper than {} levels", maxNesting));
+    }
 
     // ---- tokens ---------------------------------------------------------------------------
 
@@ -641,8 +690,9 @@ struct Codec {
         return mode == Archive2::Text && implicitInText(f.element) ? f.element : Type::None;
     }
 
-    // Reads over one item (value, nested item, array or object block) on an explicit stack.
-    void skipItem();
+    // Reads over one item (value, nested item, array or object block) on an explicit stack;
+    // depth is the number of blocks already open around it.
+    void skipItem(size_t depth = 0);
 
 private:
     void putTextLabel(uint64_t code, const char* string, size_t depth);
@@ -653,6 +703,9 @@ private:
     void skipMatrix();
     // Reads over the payload of a value of type t (not of a nested item).
     void skipPayload(Type t);
+    // "The file "<source>" is damaged: <what>." (or "The archive is damaged: ...").
+    [[noreturn]] void damaged(const std::string& what) const;
+    bool integrityFollows() const;
 };
 
 } // namespace kelvor::archive_detail

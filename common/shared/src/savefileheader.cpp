@@ -1,6 +1,7 @@
 // The generic save-file header: its entries, reading and checking it, and its description.
 #include "shared/src/savefileheader.h"
 
+#include "shared/src/archivecodec.h"
 #include "shared/src/stream.h"
 
 #include <QtCore/QDateTime>
@@ -17,6 +18,7 @@ std::string getTimeAndDateString(uint64_t time)
 } // namespace shared
 
 namespace kelvor {
+
 
 GenericSaveFileHeader::GenericSaveFileHeader(const std::string& type, const std::string& engineName,
                                              double version, uint32_t build, bool binary)
@@ -82,7 +84,7 @@ void GenericSaveFileHeader::restoreHeader(Archive2& a, const std::string& type,
     a.restoreObj(*header);
     if (header->type_ != type)
         throw Exception(::build("The file holds a \"{}\" record where a \"{}\" record was expected.",
-                              header->type_, type));
+                              archive_detail::escaped(header->type_), type));
     a.setRestoreFormat(header->format_);
 }
 

@@ -4,10 +4,14 @@
 #include "archive_testutil.h"
 
 #include "shared/src/debugconsole.h"
+#include "shared/src/file.h"
 #include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+
+#include <cstring>
 #include <random>
 
 namespace kelvor::test {
@@ -417,7 +421,7 @@ TEST(ArchiveCore, PreambleIsChecked)
         {"other file", [](std::string) { return std::string("PK\x03\x04 a zip file, say"); },
          "does not begin with the archive signature"},
         {"cut in the preamble", [](std::string s) { return s.substr(0, 20); }, "ends inside the preamble"},
-        {"newer version", [](std::string s) { return withByte(s, 4, 2); }, "format version 2.0 is newer"},
+        {"newer version", [](std::string s) { return withByte(s, 4, 2); }, "format version 2.1 is newer"},
         {"line ends converted",
          [](std::string s) {
              std::string out;
@@ -501,7 +505,7 @@ TEST(ArchiveCore, DamagedBytesNeverCrash)
 std::string rawArchive(const std::string& body, Archive2::FileFormat format = Archive2::Original)
 {
     std::string preamble = saveToBytes({"", Archive2::Binary, format}, [](Archive2&) {});
-    return preamble + body;
+    return preamble.substr(0, 32) + body; // the preamble without the empty archive's check
 }
 
 TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
@@ -525,10 +529,16 @@ TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
          "ends at byte"},
         {"unknown tag", label + "\x99", "unknown item tag 0x99"},
         {"bad boolean", label + std::string("\x01\x05", 2), "neither 0 nor 1"},
-        {"deep arrays", label + std::string(200000, '\x15'), "ends at byte"},
+        {"deep arrays", label + std::string(200000, '\x15'), "nested deeper than 8192 levels"},
         {"deep objects", [&] {
              std::string s;
              for (int i = 0; i < 50000; ++i)
+                 s += label + "\x0d";
+             return s;
+         }(), "nested deeper than 8192 levels"},
+        {"objects nested 8192 deep, cut", [&] {
+             std::string s;
+             for (int i = 0; i < 8191; ++i)
                  s += label + "\x0d";
              return s;
          }(), "ends at byte"},
@@ -551,8 +561,8 @@ TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
                          [](Archive2& a) { a.restoreLabel(); });
     });
     EXPECT_NE(error.find("exceeds 64 bits"), std::string::npos) << error;
-    // Text nesting far too deep for recursion is skipped on the heap.
-    std::string text = saveToBytes(layouts[2], [](Archive2&) {});
+    // Text nesting far too deep is refused at the limit.
+    std::string text = saveToBytes(layouts[2], [](Archive2&) {}).substr(0, 32);
     text += "\nX [Array 1:" + std::string(0, ' ');
     for (int i = 0; i < 100000; ++i)
         text += "{\nY ";
@@ -561,7 +571,7 @@ TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
                       a.restoreLabel();
                       a.skipValue();
                   });
-              }).find("ends at byte"),
+              }).find("nested deeper than 8192 levels"),
               std::string::npos);
 }
 
@@ -640,6 +650,96 @@ TEST(ArchiveCore, WarningsAndRemapState)
     a.cleanup();
     EXPECT_FALSE(Archive2::isRemapArchiveActive());
     EXPECT_EQ(a.warnings(), (StringList{"plain {} text", "Failed to find Module plugin mech"}));
+}
+
+// Format 1.1 ends an archive with a CRC-32C of the bytes before it. Whatever the reader leaves
+// unread is read over at cleanup() and counts; a mismatch names the file.
+TEST(ArchiveCore, IntegrityCheckCoversWhatTheReaderLeftAndNamesTheFile)
+{
+    QTemporaryDir dir;
+    const std::string name = (dir.path() + "/model.sav").toStdString();
+    const auto write = [&](const std::string& bytes) {
+        shared::FileWriteErr f{IString(name)};
+        f.open();
+        f.write(bytes.data(), bytes.size());
+        f.close();
+    };
+    // Reads "Value" only, from the file.
+    const auto readValue = [&](int* value) {
+        shared::FileReadErr f{IString(name)};
+        f.open();
+        Archive2 a(f, State::Restore, Archive2::Text, Archive2::Save);
+        a.init();
+        EXPECT_EQ(a.restoreLabel(), Label("Value").encode_);
+        a.restore(*value);
+        a.cleanup();
+    };
+    const std::string good = saveToBytes(layouts[2], [](Archive2& a) {
+        a.save("Value", 1234567);
+        a.save("Other", 7654321);
+    });
+    ASSERT_EQ(good[5], '\x01'); // format 1.1
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error; // "" for none
+    };
+    const auto replaced = [&](const char* from, const char* to) {
+        std::string b = good;
+        b.replace(b.find(from), std::strlen(from), to);
+        return b;
+    };
+    const Case cases[] = {
+        {"intact", good, ""},
+        {"value read changed", replaced("1234567", "1234568"), "do not match their integrity check"},
+        {"value left unread changed", replaced("7654321", "7654320"),
+         "do not match their integrity check"},
+        {"check changed", [&] {
+             std::string b = good;
+             char& last = b[b.size() - 2];
+             last = last == '0' ? '1' : '0';
+             return b;
+         }(), "do not match their integrity check"},
+        {"check cut off", good.substr(0, good.find("Integrity")),
+         "without the integrity check of format 1.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.bytes);
+        int value = 0;
+        const std::string error = errorOf<Exception>([&] { readValue(&value); });
+        if (!*c.error) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(value, 1234567);
+            continue;
+        }
+        EXPECT_EQ(error.rfind("The file \"" + name + "\" is damaged: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+
+    // To a reader of format 1.0 the check is one more top-level item, read over like any unknown
+    // label; a 1.0 archive that ends with one had its version byte damaged.
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::string old = saveToBytes(layout, [](Archive2& a) { a.save("X", 5); });
+        old[5] = 0;
+        int x = 0;
+        restoreFromBytes(old, [&](Archive2& a) {
+            a.restoreLabel();
+            a.restore(x);
+            EXPECT_EQ(a.restoreLabel(), Label("Integrity").encode_);
+            EXPECT_TRUE(a.skipValue());
+        });
+        EXPECT_EQ(x, 5);
+        const std::string error = errorOf<Exception>([&] {
+            restoreFromBytes(old, [&](Archive2& a) {
+                a.restoreLabel();
+                a.restore(x);
+            });
+        });
+        EXPECT_EQ(error, "The archive is damaged: its preamble names format 1.0, yet it ends "
+                         "with the integrity check of a later format.");
+    }
 }
 
 } // namespace

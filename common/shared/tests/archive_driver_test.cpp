@@ -4,6 +4,7 @@
 #include "archive_testutil.h"
 
 #include "shared/src/debugconsole.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,61 @@ TEST(ArchiveDriver, DeepChainsRestoreAndRemapOnTheirThreads)
         EXPECT_EQ(seen[513].threadName, "RemapStack");
         EXPECT_EQ(seen[1025].threadName, "RemapStack");
     }
+}
+
+// Nesting is bounded: 8192 levels save and restore (on 16 continuation threads); a save one
+// level deeper is refused, and so is a stream that nests deeper, before it can start more
+// threads (a million levels used to start about 1,950 of them).
+TEST(ArchiveDriver, NestingBeyondTheLimitIsRefused)
+{
+    std::vector<Seen> seen;
+    const std::string bytes = saveChain(layouts[1], 8192, seen);
+    {
+        Chain root;
+        root.levels = 8192;
+        root.seen = &seen;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            a.restoreLabel();
+            EXPECT_TRUE(a.restoreObj(root));
+        });
+        EXPECT_EQ(seen[8192].threadName, "RestoreStack");
+    }
+    EXPECT_EQ(errorOf<Exception>([&] { saveChain(layouts[1], 8193, seen); }),
+              "The archive cannot nest objects and arrays deeper than 8192 levels.");
+
+    // 9000 levels written byte by byte: a label "Next" and an object block, again and again.
+    std::string deep = bytes.substr(0, 32);
+    const uint64_t next = Label("Next").encode_;
+    for (int i = 0; i < 9000; ++i) {
+        deep += '\x40';
+        for (uint64_t v = next; v >= 0x80; v >>= 7)
+            deep += char(uint8_t(v) | 0x80);
+        for (uint64_t v = next;; v >>= 7)
+            if (v < 0x80) {
+                deep += char(uint8_t(v));
+                break;
+            }
+        deep += '\x0d';
+    }
+    seen.assign(9001, {});
+    Chain root;
+    root.levels = 9000;
+    root.seen = &seen;
+    const std::string error = errorOf<Exception>([&] {
+        restoreFromBytes(deep, [&](Archive2& a) {
+            a.restoreLabel();
+            a.restoreObj(root);
+        });
+    });
+    EXPECT_NE(error.find("objects and arrays are nested deeper than 8192 levels"),
+              std::string::npos)
+        << error;
+    std::set<std::thread::id> threads;
+    for (const Seen& s : seen)
+        if (s.threadName == "RestoreStack")
+            threads.insert(s.thread);
+    EXPECT_EQ(threads.size(), 15u); // levels 513 to 8192
+    EXPECT_EQ(seen[8193].threadName, "");
 }
 
 TEST(ArchiveDriver, ErrorsOnContinuationsReachTheCaller)

@@ -5,6 +5,7 @@
 #include "shared/src/debugconsole.h"
 #include "shared/src/savefileheader.h"
 #include "shared/src/archivebuffer.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,47 @@ TEST(ArchiveHeader, RoundTripsAndChecksItsType)
     EXPECT_NE(error("plain text", "SAVE").find("holds no archive"), std::string::npos);
 }
 
+// Bytes from the file that an error repeats are escaped, so a damaged or hostile file cannot
+// send control sequences to the console; a long text is cut.
+TEST(ArchiveHeader, ErrorsShowFileBytesEscaped)
+{
+    struct Case {
+        std::string type;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\x1b[2J\x1b[31mSAVE\"\\", "\\x1b[2J\\x1b[31mSAVE\\\"\\\\"},
+        {std::string("R\0\n\x7f\xc3\xa9", 6), "R\\x00\\x0a\\x7f\\xc3\\xa9"},
+        {std::string(100, 'X'), nullptr},
+    };
+    for (const Case& c : cases) {
+        GenericSaveFileHeader written(c.type, "zorv3d", 9.0, 184, false);
+        const std::string bytes = saveToBytes(layouts[2], [&](Archive2& a) {
+            GenericSaveFileHeader::saveHeader(a, written);
+        });
+        GenericSaveFileHeader read("", "", 0, 0, false);
+        const std::string shown = c.shown ? c.shown : std::string(64, 'X') + "...";
+        EXPECT_EQ(errorOf<Exception>([&] {
+                      restoreFromBytes(bytes, [&](Archive2& a) {
+                          GenericSaveFileHeader::restoreHeader(a, "SAVE", &read);
+                      });
+                  }),
+                  "The file holds a \"" + shown + "\" record where a \"SAVE\" record was expected.");
+    }
+    // A Text archive's words are escaped alike.
+    std::string text = saveToBytes(layouts[2], [](Archive2& a) { a.save("N", 1); });
+    text.replace(text.find("1\n"), 1, "1\x07\x1bX");
+    const std::string error = errorOf<Exception>([&] {
+        restoreFromBytes(text, [](Archive2& a) {
+            int n = 0;
+            a.restoreLabel();
+            a.restore(n);
+        });
+    });
+    EXPECT_NE(error.find("\"1\\x07\\x1bX\" is not an integer"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+}
+
 TEST(ArchiveBuffer, CopySaveAndRestoreThroughMemory)
 {
     const auto tree = sampleTree();
@@ -132,40 +174,93 @@ std::string goldenBytes(const Layout& layout)
     });
 }
 
+// What the golden archives hold, read back; throws Exception when the bytes do not restore.
+struct GoldenModel {
+    GenericSaveFileHeader header{"", "", 0, 0, false};
+    Node root;
+    QString end;
+};
+GoldenModel readGolden(const std::string& bytes)
+{
+    GoldenModel m;
+    restoreFromBytes(bytes, [&](Archive2& a) {
+        GenericSaveFileHeader::restoreHeader(a, "SAVE", &m.header);
+        if (a.restoreLabel() != Label("Root").encode_)
+            throw Exception("no Root");
+        a.restoreObj(m.root);
+        if (a.restoreLabel() != Label("End").encode_)
+            throw Exception("no End");
+        a.restore(m.end);
+    });
+    return m;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Format 1.0 files (no integrity check) keep reading; the writer produces the 1.1 files exactly,
+// and they differ from the 1.0 ones only by the minor version and the check at the end.
 TEST(ArchiveGolden, FormatOneFilesKeepReading)
 {
-    const char* files[] = {"archive-v1-binary.kva", "archive-v1-bytepack.kva", "archive-v1-text.kva"};
+    const char* files10[] = {"archive-v1-binary.kva", "archive-v1-bytepack.kva",
+                             "archive-v1-text.kva"};
+    const char* files11[] = {"archive-v1.1-binary.kva", "archive-v1.1-bytepack.kva",
+                             "archive-v1.1-text.kva"};
     const bool regenerate = std::getenv("KELVOR_REGENERATE") != nullptr;
     for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(files[i]);
-        const std::string path = std::string(ARCHIVE_TEST_DATA) + "/" + files[i];
-        if (regenerate) {
-            std::ofstream(path, std::ios::binary) << goldenBytes(layouts[i]);
-            continue;
+        SCOPED_TRACE(files11[i]);
+        const std::string path11 = std::string(ARCHIVE_TEST_DATA) + "/" + files11[i];
+        if (regenerate)
+            std::ofstream(path11, std::ios::binary) << goldenBytes(layouts[i]);
+        for (const char* file : {files10[i], files11[i]}) {
+            SCOPED_TRACE(file);
+            const GoldenModel m = readGolden(fileBytes(std::string(ARCHIVE_TEST_DATA) + "/" + file));
+            EXPECT_EQ(m.header.engineName(), "zorv3d");
+            EXPECT_EQ(m.header.creationTime(), 1700000000u);
+            EXPECT_EQ(m.header.binary(), layouts[i].mode == Archive2::Binary);
+            EXPECT_TRUE(m.root == *sampleTree());
+            EXPECT_EQ(m.end, "end");
         }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        std::stringstream content;
-        content << in.rdbuf();
-        const std::string bytes = content.str();
-
-        GenericSaveFileHeader header("", "", 0, 0, false);
-        Node root;
-        QString end;
-        restoreFromBytes(bytes, [&](Archive2& a) {
-            GenericSaveFileHeader::restoreHeader(a, "SAVE", &header);
-            EXPECT_EQ(a.restoreLabel(), Label("Root").encode_);
-            a.restoreObj(root);
-            EXPECT_EQ(a.restoreLabel(), Label("End").encode_);
-            a.restore(end);
-        });
-        EXPECT_EQ(header.engineName(), "zorv3d");
-        EXPECT_EQ(header.creationTime(), 1700000000u);
-        EXPECT_EQ(header.binary(), layouts[i].mode == Archive2::Binary);
-        EXPECT_TRUE(root == *sampleTree());
-        EXPECT_EQ(end, "end");
+        const std::string v10 = fileBytes(std::string(ARCHIVE_TEST_DATA) + "/" + files10[i]);
+        const std::string v11 = fileBytes(path11);
         // The writer still produces these bytes; a change needs a new format version.
-        EXPECT_TRUE(goldenBytes(layouts[i]) == bytes);
+        EXPECT_TRUE(goldenBytes(layouts[i]) == v11);
+        ASSERT_GT(v11.size(), v10.size());
+        std::string head = v11.substr(0, v10.size());
+        head[5] = 0;
+        EXPECT_TRUE(head == v10);
+    }
+}
+
+// Every single-bit flip anywhere in a saved model is reported: 56% of them used to restore with
+// changed values in Binary saves and 12.5% in Text saves.
+TEST(ArchiveGolden, EveryBitFlipInASavedModelIsReported)
+{
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes = goldenBytes(layout);
+        size_t silent = 0;
+        std::string first;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            for (int bit = 0; bit < 8; ++bit) {
+                std::string damaged = bytes;
+                damaged[i] = char(damaged[i] ^ (1 << bit));
+                try {
+                    readGolden(damaged);
+                } catch (const Exception&) {
+                    continue;
+                }
+                if (silent++ == 0)
+                    first = "byte " + std::to_string(i) + " bit " + std::to_string(bit);
+            }
+        }
+        EXPECT_EQ(silent, 0u) << "first silent flip: " << first;
     }
 }
 

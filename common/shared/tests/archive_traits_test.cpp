@@ -143,7 +143,9 @@ TEST(ArchiveTraits, ItemTypesOfTheContainers)
 TEST(ArchiveTraits, PartlyRestoredListKeepsWhatWasRead)
 {
     std::string bytes = saveValue(layouts[0], std::vector<double>{1, 2, 3});
-    bytes.resize(bytes.size() - 5); // the array end and half of the third element go
+    // The integrity check (label 9 bytes, UInt32 5), the array end and half of the third
+    // element go.
+    bytes.resize(bytes.size() - 14 - 5);
     std::vector<double> list;
     EXPECT_THROW(restoreValue(bytes, list), Exception);
     EXPECT_EQ(list, (std::vector<double>{1, 2}));
