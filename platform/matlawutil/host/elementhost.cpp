@@ -268,6 +268,32 @@ SymTensor ElementHost::solveHeld(const PathStep& row, SymTensor dE)
     throw std::runtime_error("Held stresses not met within 30 iterations.");
 }
 
+// The held components are solved on a copy of the model; the model's own step must give the
+// same stresses, or the copy misses part of the model's state and the path is not the one the
+// test asked for.
+void ElementHost::checkHeld(const PathStep& row) const
+{
+    static const char* const names[] = {"11", "22", "33", "12", "13", "23"};
+    const SymTensor s = averageStress();
+    const double scale = std::max({1.0, s.maxAbs(), row.target.maxAbs()});
+    for (unsigned k = 0; k < 6; ++k) {
+        if (!(row.held >> k & 1u))
+            continue;
+        const double got = comp(s, k);
+        const double want = comp(row.target, k);
+        // The solver met the targets on the copy to 1e-12 of the stress level; the same step on
+        // the model repeats that arithmetic.
+        if (std::abs(got - want) <= 1e-10 * scale)
+            continue;
+        std::ostringstream text;
+        text.precision(17);
+        text << "Held stress " << names[k] << " is " << got << " after the model's step, not "
+             << want << " (off by " << got - want << "): the copy of model \""
+             << model_->getName() << "\" on which the step was solved behaves differently.";
+        throw std::runtime_error(text.str());
+    }
+}
+
 std::vector<PathRecord> ElementHost::run(std::span<const PathStep> path)
 {
     std::vector<PathRecord> records;
@@ -283,6 +309,7 @@ std::vector<PathRecord> ElementHost::run(std::span<const PathStep> path)
                 }
                 guess = solveHeld(row, start);
                 step(guess);
+                checkHeld(row);
             } else {
                 step(row.dE);
             }

@@ -97,7 +97,9 @@ public:
     void steps(const SymTensor& dE, unsigned count);
     // A loading path, one record per step. Held components are found by Newton iteration on
     // trial steps of a twin object (a copy of the model and of the zone), so the model itself
-    // runs once per step. Throws std::runtime_error when the held stresses cannot be met.
+    // runs once per step. Throws std::runtime_error when the held stresses cannot be met, and
+    // when the model's own step misses them (its copy() leaves out part of its state); the
+    // message gives the component and the difference.
     std::vector<PathRecord> run(std::span<const PathStep> path);
     const SymTensor& strain() const { return strain_; }
 
@@ -117,6 +119,8 @@ private:
     SymTensor average(const std::vector<SubZone>& subs) const;
     // The increment that meets the held stresses of one path row.
     SymTensor solveHeld(const PathStep& row, SymTensor guess);
+    // Throws when the zone's stress misses a held target of the row.
+    void checkHeld(const PathStep& row) const;
 
     ConstitutiveModel* model_;
     ConstitutiveModel* twin_ = nullptr;

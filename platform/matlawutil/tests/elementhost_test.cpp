@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -171,6 +173,63 @@ TEST(ElementHost, HeldStressesOnAPath)
     ElementHost dead{Linear()};
     const PathStep held[] = {{SymTensor(-0.01, 0.0, 0.0), 1, C22, SymTensor(0.0, -1.0, 0.0)}};
     EXPECT_THROW(dead.run(held), std::runtime_error);
+}
+
+// Linear, plus a mean stress from axial strain that grows with the axial strain it has seen: a
+// history variable. With copiesHistory false its copy() leaves the history out, as a model with
+// a forgotten state variable would.
+class Remembering : public Linear {
+public:
+    explicit Remembering(bool copiesHistory) : copiesHistory_(copiesHistory) {}
+    ConstitutiveModel* clone() const override { return new Remembering(copiesHistory_); }
+    void copy(const ConstitutiveModel* source) override
+    {
+        Linear::copy(source);
+        history_ = copiesHistory_ ? dynamic_cast<const Remembering&>(*source).history_ : 0.0;
+    }
+    void run(uint32 dim, State* s) override
+    {
+        const double axial = s->stnE_.d11_;
+        Linear::run(dim, s);
+        s->stnS_ += SymTensor::isotropic(history_ * axial);
+        history_ += 10.0 * std::abs(axial);
+    }
+
+private:
+    bool copiesHistory_;
+    double history_ = 0.0;
+};
+
+// The held components are solved on a copy; the model's own step is checked against them, so a
+// copy that misses a history variable fails the path (it used to end 36.6 kPa off a 1 MPa
+// confinement without a word).
+TEST(ElementHost, ModelStepIsCheckedAgainstTheHeldStresses)
+{
+    const PathStep path[] = {{SymTensor(-0.01, 0.0, 0.0), 3, C22 | C33, SymTensor::isotropic(-1.0)}};
+    for (bool faithful : {true, false}) {
+        SCOPED_TRACE(faithful ? "faithful copy" : "copy without history");
+        ElementHost h{Remembering(faithful)};
+        h.set("k", 5.0 / 3.0).set("g", 1.0);
+        h.setStress(SymTensor::isotropic(-1.0));
+        if (faithful) {
+            const std::vector<PathRecord> r = h.run(path);
+            ASSERT_EQ(r.size(), 3u);
+            for (const PathRecord& rec : r) {
+                EXPECT_NEAR(rec.stress.d22_, -1.0, 1e-12);
+                EXPECT_NEAR(rec.stress.d33_, -1.0, 1e-12);
+            }
+            continue;
+        }
+        try {
+            h.run(path);
+            ADD_FAILURE() << "the missed held stress was not reported";
+        } catch (const std::runtime_error& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("Held stress 22 is ", 0), 0u) << text;
+            EXPECT_NE(text.find("not -1 (off by "), std::string::npos) << text;
+            EXPECT_NE(text.find("the copy of model \"linear\""), std::string::npos) << text;
+        }
+    }
 }
 
 TEST(HostState, TablesAndQueries)
