@@ -42,6 +42,7 @@ struct Program {
 const Program programs[] = {
     {"loop", 10000000,
      R"(define run n
+    local s, i
     s = 0
     loop for i = 1, n
         s = s + i
@@ -79,6 +80,7 @@ end)",
     return run(n - 1) + run(n - 2))"},
     {"string", 20000,
      R"(define run n
+    local s, i
     s = ""
     loop for i = 1, n
         s = s + string(i)
@@ -99,6 +101,7 @@ end)",
     return len(s))"},
     {"list", 1000000,
      R"(define run n
+    local l, s, i
     l = []
     loop for i = 1, n
         l[i] = i
@@ -130,6 +133,7 @@ end)",
     return s)"},
     {"list_1e5", 100000,
      R"(define run n
+    local l, s, i
     l = []
     loop for i = 1, n
         l[i] = i

@@ -57,10 +57,15 @@ enum class StmtKind : std::uint8_t {
     Foreach, // name_ in value_; body_
     Break,
     Continue,
-    Return, // value_ (may be null)
-    Local,  // names_
-    Global, // names_
-    Command // lines_
+    Return,  // value_ (may be null)
+    Local,   // names_ (value_: the value a typed declaration gives them where it stands)
+    Global,  // names_
+    Command, // lines_
+    Case,    // value_ once, then arms_ (cond_: the case's value)
+    Section, // body_
+    ExitSection,
+    Lock,         // body_ (one statement)
+    WhileStepping // the function is called while the model steps
 };
 
 enum class AssignOp : std::uint8_t { Set, Add, Sub, Mul, Div };

@@ -214,7 +214,7 @@ private:
 
     [[noreturn]] void error(const std::string& message, std::int32_t line = 0) const
     {
-        throw Exception(message + diag::place(p_->info_, line ? line : line_));
+        diag::compileError(p_->info_, line ? line : line_, message);
     }
 
     // ---- emission ----
@@ -297,7 +297,7 @@ private:
             return it->second;
         }
         const int i = int(p_->globalNames_.size());
-        p_->globalNames_.push_back(GlobalName{IString(raw), create});
+        p_->globalNames_.push_back(GlobalName{IString(raw), create, line_});
         globalIndex_.emplace(lower, i);
         return i;
     }
@@ -354,6 +354,11 @@ private:
             case StmtKind::Foreach:
                 assigned(s->name_, s->raw_);
                 break;
+            case StmtKind::WhileStepping:
+                if (selfArgs_ != 0)
+                    error("A 'whilestepping' function takes no arguments.", s->line_);
+                p_->whileStepping_ = true;
+                break;
             case StmtKind::Local:
                 if (inline_)
                     error("Inline code has no locals.", s->line_);
@@ -390,7 +395,10 @@ private:
         assigned_.insert(lower);
         order_.push_back({lower, raw});
     }
-    // Decides which of the collected names are locals.
+    // Decides which of the collected names are locals: the arguments and the names declared
+    // local. Every other name of a function is a global symbol, resolved like any name read
+    // (so what existed before never decides it). Inline code has no locals: a name it
+    // assigns that is nothing yet becomes a global symbol.
     void finishLocals()
     {
         for (const auto& [lower, raw] : order_) {
@@ -400,19 +408,12 @@ private:
                 addLocal(lower, raw);
                 continue;
             }
-            if (lower == self_ && !inline_)
-                continue; // the function's own symbol
-            if (inline_ && env_.outerLocal(IString(raw)) >= 0)
+            if (!inline_)
                 continue;
-            if (env_.findSymbol(IString(raw)))
+            if (env_.outerLocal(IString(raw)) >= 0 || env_.findSymbol(IString(raw)) ||
+                env_.findIntrinsic(IString(raw)))
                 continue;
-            if (env_.findIntrinsic(IString(raw)))
-                continue;
-            if (inline_ || env_.autoCreate()) {
-                globalSlot(lower, raw, true);
-                continue;
-            }
-            addLocal(lower, raw);
+            globalSlot(lower, raw, true);
         }
         for (const auto& [lower, raw] : declaredGlobal_)
             globalSlot(lower, raw, true);
@@ -467,6 +468,9 @@ private:
     {
         if (e->name_.find('.') != std::string::npos)
             error(build("There is no intrinsic {}.", e->raw_), e->line_);
+        if (!inline_)
+            error(build("Unknown name {}. Declare it with 'local' or 'global'.", e->raw_),
+                  e->line_);
         error(build("Unknown name {}.", e->raw_), e->line_);
     }
 
@@ -529,8 +533,46 @@ private:
             }
             break;
         case StmtKind::Local:
-        case StmtKind::Global:
+            // A typed declaration gives its names their first value where it stands.
+            if (s->value_)
+                for (const std::string& n : s->names_)
+                    exprTo(s->value_, locals_.at(n));
             break;
+        case StmtKind::Global:
+        case StmtKind::WhileStepping:
+            break;
+        case StmtKind::Case:
+            caseStatement(s);
+            break;
+        case StmtKind::Section:
+            sections_.emplace_back();
+            block(s->body_);
+            patchAll(sections_.back(), here());
+            sections_.pop_back();
+            break;
+        case StmtKind::ExitSection:
+            if (sections_.empty())
+                error("'exit section' outside a section.");
+            sections_.back().push_back(emit(OpCode::JMP));
+            break;
+        case StmtKind::Lock: {
+            const Stmt* body = s->body_.front();
+            switch (body->kind_) {
+            case StmtKind::Return:
+            case StmtKind::Break:
+            case StmtKind::Continue:
+            case StmtKind::ExitSection:
+            case StmtKind::Command:
+                error("'lock' holds a statement that runs to its end, not a jump or commands.");
+            default:
+                break;
+            }
+            emit(OpCode::LOCK);
+            statement(body);
+            line_ = s->line_;
+            emit(OpCode::UNLOCK);
+            break;
+        }
         case StmtKind::Command: {
             std::vector<kelvor::InputLine> lines;
             const QString source = QString::fromStdString(p_->info_.source_);
@@ -770,6 +812,31 @@ private:
             assign(s->targets_[std::size_t(i)], AssignOp::Set, nullptr, first + i);
     }
 
+    // caseof := the value once into a temporary; each case: jump over its block when its value
+    // is not equal, else run it and jump to the end.
+    void caseStatement(const Stmt* s)
+    {
+        const int v = alloc();
+        exprTo(s->value_, v);
+        std::vector<int> ends;
+        for (const ast::Arm& arm : s->arms_) {
+            line_ = arm.line_;
+            const int mark = free_;
+            int skip = 0;
+            const int k = isNumberLiteral(arm.cond_) ? constant(literal(arm.cond_)) : -1;
+            if (k >= 0 && k <= Instr::maxB)
+                skip = emit(OpCode::JNEQK, v, k);
+            else
+                skip = emit(OpCode::JNEQ, v, exprAny(arm.cond_));
+            free_ = mark;
+            block(arm.body_);
+            line_ = arm.line_;
+            ends.push_back(emit(OpCode::JMP));
+            patch(skip, here());
+        }
+        patchAll(ends, here());
+    }
+
     // if := arms, each: jump over its block when its condition is false.
     void ifStatement(const Stmt* s)
     {
@@ -818,6 +885,13 @@ private:
             return {r.index_, -1};
         if (r.kind_ == NameKind::Global)
             return {alloc(), r.index_};
+        if (r.kind_ == NameKind::Unknown) {
+            ast::Expr e;
+            e.name_ = s->name_;
+            e.raw_ = s->raw_;
+            e.line_ = s->line_;
+            unknown(&e);
+        }
         error(build("{} cannot be a loop variable.", s->raw_), s->line_);
     }
 
@@ -1398,6 +1472,7 @@ private:
     std::unordered_map<std::string, int> constIndex_;
     std::unordered_map<std::string, int> memberIndex_;
     std::vector<Loop> loops_;
+    std::vector<std::vector<int>> sections_; // the jumps out of each open section
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tavi/src/symbol.h"
 
 #include "base/src/baseexception.h"
+#include "base/src/build.h"
 
 namespace tavi::compiler {
 
@@ -47,7 +48,8 @@ std::vector<lex::SourceLine> sourceLines(const std::vector<kelvor::InputLine>& l
     return out;
 }
 
-// True when text (one line) ends with the continuation mark outside strings and comments.
+} // namespace
+
 bool continues(const std::string& text)
 {
     char quote = 0;
@@ -70,7 +72,18 @@ bool continues(const std::string& text)
         if (c != ' ' && c != '\t' && c != '\r')
             last = i;
     }
-    return last != std::string::npos && text[last] == '&';
+    if (last == std::string::npos)
+        return false;
+    return text[last] == '&' || (last >= 2 && text.compare(last - 2, 3, "...") == 0);
+}
+
+namespace {
+
+// True when word (lower case) is `keyword` or a leading part of it at least `least` long.
+bool abbreviates(const QString& word, QLatin1String keyword, int least)
+{
+    return word.size() >= least && word.size() <= keyword.size() &&
+           QLatin1String(keyword.data(), word.size()) == word;
 }
 
 } // namespace
@@ -78,9 +91,10 @@ bool continues(const std::string& text)
 bool isHeaderLine(const QString& text)
 {
     const QString first = text.trimmed().section(QLatin1Char(' '), 0, 0).section('\t', 0, 0);
+    // The engine's words: "ta^vi", "def^ine" (also "-define"), "op^erator".
     const QString w = first.toLower();
-    return w == QLatin1String("tavi") || w == QLatin1String("define") ||
-           w == QLatin1String("-define") || w == QLatin1String("operator");
+    return abbreviates(w, QLatin1String("tavi"), 2) || abbreviates(w, QLatin1String("define"), 3) ||
+           w == QLatin1String("-define") || abbreviates(w, QLatin1String("operator"), 2);
 }
 
 std::unique_ptr<code::Proto> compileFunction(const FunctionInfo& info, const GlobalRuntime& g,
@@ -149,7 +163,7 @@ void link(code::Proto& p, GlobalRuntime& g, Symbol* self)
         if (!s)
             s = g.findSymbol(n.name_);
         if (!s)
-            throw Exception("Unknown name {}.", n.name_);
+            diag::compileError(p.info_, n.line_, build("Unknown name {}.", n.name_));
         p.globals_.push_back(s);
     }
     for (code::CallSite& site : p.calls_) {

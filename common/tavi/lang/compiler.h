@@ -40,5 +40,7 @@ void link(code::Proto& p, GlobalRuntime& g, Symbol* self);
 
 // True when the first source line of a definition is its header.
 bool isHeaderLine(const QString& text);
+// True when a line ends with a continuation mark ("&" or "...") outside strings and comments.
+bool continues(const std::string& text);
 
 } // namespace tavi::compiler

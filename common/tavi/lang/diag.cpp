@@ -1,6 +1,7 @@
 // Error places of the tavi language.
 #include "tavi/lang/diag.h"
 
+#include "base/src/baseexception.h"
 #include "base/src/build.h"
 
 namespace tavi::diag {
@@ -20,6 +21,11 @@ std::string place(const SourceInfo& info, std::int32_t line)
 std::string calledFrom(const SourceInfo& info, std::int32_t line)
 {
     return build("\n    Called from {} at line {} of source {}.", where(info), line, info.source_);
+}
+
+void compileError(const SourceInfo& info, std::int32_t line, const std::string& message)
+{
+    throw Exception(message + place(info, line));
 }
 
 } // namespace tavi::diag

@@ -26,6 +26,11 @@ std::string place(const SourceInfo& info, std::int32_t line);
 // "\n    Called from <where> at line <N> of source <S>."
 std::string calledFrom(const SourceInfo& info, std::int32_t line);
 
+// The one way a compile error leaves the compiler (lexer, parser, code generator, linking,
+// the checks of a definition): Exception "<message>" + place(info, line).
+[[noreturn]] void compileError(const SourceInfo& info, std::int32_t line,
+                               const std::string& message);
+
 } // namespace tavi::diag
 
 namespace tavi::lex {

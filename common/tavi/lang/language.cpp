@@ -84,10 +84,8 @@ Symbol* define(const FunctionInfo& info)
         where.function_ = name;
         if (!info.source_.empty())
             where.source_ = IString(info.source_.front().source_);
-        throw Exception(static_cast<const std::string&>(why) +
-                        diag::place(where, info.source_.empty()
-                                               ? 0
-                                               : std::int32_t(info.source_.front().line_)));
+        diag::compileError(
+            where, info.source_.empty() ? 0 : std::int32_t(info.source_.front().line_), why);
     }
     std::unique_ptr<code::Proto> proto =
         compiler::compileFunction(info, g, Main::global_->autoCreate());
@@ -168,6 +166,81 @@ void printCode(const Symbol* symbol, kelvor::ITextOutput* out)
     for (const auto& [name, s] : runtime().allSymbols())
         if (const code::Proto* p = vm::protoOf(*s))
             out->output(QString::fromStdString(code::listing(*p)));
+}
+
+bool DefinitionGatherer::addLine(const QString& text)
+{
+    std::string line = text.toStdString();
+    const bool afterContinued = continued_;
+    continued_ = compiler::continues(line);
+    if (afterContinued)
+        return false;
+    if (continued_) {
+        // The words of this line alone: without its mark and what follows it.
+        const std::size_t mark = line.find_last_of("&.");
+        line.erase(line[mark] == '.' ? mark - 2 : mark);
+    }
+    std::vector<lex::SourceLine> one{lex::SourceLine{line, 1}};
+    try {
+        lex::Lexer lx(one, lex::SourceInfo());
+        const lex::Token first = lx.current();
+        if (first.kind_ != lex::Tok::Keyword)
+            return false;
+        using lex::Keyword;
+        if (section_) {
+            if (first.keyword_ == Keyword::Endcommand)
+                section_ = false;
+            return false;
+        }
+        switch (first.keyword_) {
+        case Keyword::Command:
+            section_ = true;
+            return false;
+        case Keyword::If:
+            // The one-line form: a statement after "then".
+            for (lx.advance();
+                 lx.current().kind_ != lex::Tok::Eol && lx.current().kind_ != lex::Tok::Eof;
+                 lx.advance()) {
+                if (lx.current().kind_ == lex::Tok::Keyword &&
+                    lx.current().keyword_ == Keyword::Then) {
+                    lx.advance();
+                    if (lx.current().kind_ != lex::Tok::Eol && lx.current().kind_ != lex::Tok::Eof)
+                        return false;
+                    break;
+                }
+            }
+            ++depth_;
+            return false;
+        case Keyword::Loop:
+        case Keyword::Caseof:
+        case Keyword::Section:
+            ++depth_;
+            return false;
+        case Keyword::Endif:
+        case Keyword::Endloop:
+        case Keyword::Endcase:
+        case Keyword::Endsection:
+            if (depth_ > 0)
+                --depth_;
+            return false;
+        case Keyword::End:
+            if (depth_ == 0)
+                return true;
+            --depth_;
+            return false;
+        default:
+            return false;
+        }
+    } catch (const Exception&) {
+        // A line the lexer refuses opens and closes nothing; compiling it reports it.
+        return false;
+    }
+}
+
+bool isWhileStepping(const Symbol& symbol) noexcept
+{
+    const code::Proto* p = vm::protoOf(symbol);
+    return p && p->whileStepping_;
 }
 
 IStringList listInstructions(const Symbol& symbol, std::int64_t first, std::int64_t last)

@@ -4,8 +4,8 @@
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <system_error>
 #include <limits>
 
 namespace tavi::lex {
@@ -61,6 +61,19 @@ constexpr KeywordEntry keywords[] = {
     {"command", Keyword::Command},
     {"endcommand", Keyword::Endcommand},
     {"end_command", Keyword::Endcommand},
+    {"exit", Keyword::Exit},
+    {"caseof", Keyword::Caseof},
+    {"case_of", Keyword::Caseof},
+    {"case", Keyword::Case},
+    {"endcase", Keyword::Endcase},
+    {"end_case", Keyword::Endcase},
+    {"section", Keyword::Section},
+    {"endsection", Keyword::Endsection},
+    {"end_section", Keyword::Endsection},
+    {"lock", Keyword::Lock},
+    {"whilestepping", Keyword::Whilestepping},
+    {"while_stepping", Keyword::Whilestepping},
+    {"constitutive_model", Keyword::ConstitutiveModel},
     {"and", Keyword::And},
     {"or", Keyword::Or},
     {"not", Keyword::Not},
@@ -188,7 +201,7 @@ bool Lexer::rawLine(const SourceLine** line)
 
 void Lexer::error(const std::string& message, std::int32_t line) const
 {
-    throw Exception(message + diag::place(info_, line ? line : cur_.line_));
+    diag::compileError(info_, line ? line : cur_.line_, message);
 }
 
 bool Lexer::loadLine()
@@ -201,11 +214,15 @@ bool Lexer::loadLine()
     return true;
 }
 
-// True when the '&' at pos_ is followed only by blanks up to the end or a comment.
-bool Lexer::atContinuation() const
+bool Lexer::atDots() const
+{
+    return curLine_->text_.compare(pos_, 3, "...") == 0 && restIsBlank(pos_ + 3);
+}
+
+bool Lexer::restIsBlank(std::size_t from) const
 {
     const std::string& s = curLine_->text_;
-    for (std::size_t i = pos_ + 1; i < s.size(); ++i) {
+    for (std::size_t i = from; i < s.size(); ++i) {
         if (s[i] == ';')
             return true;
         if (s[i] != ' ' && s[i] != '\t' && s[i] != '\r')
@@ -235,7 +252,7 @@ void Lexer::scan(Token& t)
             t.kind_ = Tok::Eol;
             return;
         }
-        if (s[pos_] == '&' && atContinuation()) {
+        if ((s[pos_] == '&' && restIsBlank(pos_ + 1)) || (s[pos_] == '.' && atDots())) {
             inLine_ = false;
             if (!loadLine())
                 error("A continued line has no line after it.", t.line_);
@@ -347,7 +364,7 @@ void Lexer::scanNumber(Token& t)
     bool isFloat = false;
     while (pos_ < s.size() && isDigit(s[pos_]))
         ++pos_;
-    if (pos_ < s.size() && s[pos_] == '.' &&
+    if (pos_ < s.size() && s[pos_] == '.' && !atDots() &&
         !(pos_ + 1 < s.size() && isNameStart(s[pos_ + 1]) && s[pos_ + 1] != 'e' &&
           s[pos_ + 1] != 'E')) {
         isFloat = true;
@@ -367,15 +384,24 @@ void Lexer::scanNumber(Token& t)
         }
     }
     const std::string text = s.substr(start, pos_ - start);
-    if (pos_ < s.size() && (isNameChar(s[pos_]) || s[pos_] == '.'))
+    if (pos_ < s.size() && (isNameChar(s[pos_]) || (s[pos_] == '.' && !atDots())))
         error(build("Malformed number '{}{}'.", text, s[pos_]), t.line_);
     t.raw_ = text;
     if (isFloat) {
         t.kind_ = Tok::Float;
-        errno = 0;
-        t.float_ = std::strtod(text.c_str(), nullptr);
-        if (errno == ERANGE && (t.float_ > 1.0 || t.float_ < -1.0))
-            error(build("The number {} is too large.", text), t.line_);
+        // from_chars reads the same in every locale (strtod follows the C locale's point).
+        double v = 0.0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc::result_out_of_range) {
+            // Too small a number is 0; too large a one is an error.
+            const std::size_t e = text.find_first_of("eE");
+            if (e == std::string::npos || e + 1 >= text.size() || text[e + 1] != '-')
+                error(build("The number {} is too large.", text), t.line_);
+            v = 0.0;
+        } else if (ec != std::errc() || end != text.data() + text.size()) {
+            error(build("Malformed number '{}'.", text), t.line_);
+        }
+        t.float_ = v;
         return;
     }
     t.kind_ = Tok::Int;

@@ -42,6 +42,15 @@ enum class Keyword : std::uint8_t {
     Global,
     Command,
     Endcommand,
+    Exit,
+    Caseof,
+    Case,
+    Endcase,
+    Section,
+    Endsection,
+    Lock,
+    Whilestepping,
+    ConstitutiveModel,
     And,
     Or,
     Not,
@@ -125,7 +134,10 @@ private:
     void scanNumber(Token& t);
     void scanString(Token& t, char quote);
     void scanName(Token& t);
-    bool atContinuation() const;
+    // True when only blanks, or blanks and a comment, follow position `from` of the line.
+    bool restIsBlank(std::size_t from) const;
+    // True when the three dots at pos_ continue the line.
+    bool atDots() const;
 
     const std::vector<SourceLine>& lines_;
     SourceInfo info_;

@@ -77,7 +77,9 @@ enum class Format : std::uint8_t { None, A, AB, ABC, AsC, ABsC, sC };
     X(EACHPREP,  ABsC, "R(A) := the elements (or keys) of R(A); R(A+1) := 0; pc += sC")          \
     X(EACHLOOP,  ABsC, "R(A+1) += 1; if R(A+1) <= size of R(A): R(B) := R(A)[R(A+1)], pc += sC")\
     X(CLEAR,     AB,   "R(A) .. R(A+B-1) := 0")                                                  \
-    X(COMMAND,   AB,   "send the lines of X(B) to the engine")
+    X(COMMAND,   AB,   "send the lines of X(B) to the engine")                                  \
+    X(LOCK,      None, "take the script lock (while scripts run on several threads)")           \
+    X(UNLOCK,    None, "give the script lock back")
 // clang-format on
 //
 // Notes.

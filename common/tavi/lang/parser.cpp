@@ -62,6 +62,15 @@ public:
             case Keyword::Endif:
             case Keyword::Endloop:
             case Keyword::Endcommand:
+            case Keyword::Exit:
+            case Keyword::Caseof:
+            case Keyword::Case:
+            case Keyword::Endcase:
+            case Keyword::Section:
+            case Keyword::Endsection:
+            case Keyword::Lock:
+            case Keyword::Whilestepping:
+            case Keyword::ConstitutiveModel:
                 lx_.error(build("'{}' cannot stand in inline code.", lx_.current().text_));
             default:
                 break;
@@ -149,7 +158,8 @@ private:
     };
 
     // block := { statement } closer      (the closer is left current)
-    // closer := "end" | "else" | "elseif" | "endif" | "endloop" | end of source
+    // closer := "end" | "else" | "elseif" | "endif" | "endloop" | "case" | "endcase"
+    //         | "endsection" | end of source
     Block block(std::vector<Stmt*>& out, bool top)
     {
         Depth d(*this);
@@ -163,7 +173,8 @@ private:
             if (at(Tok::Keyword)) {
                 const Keyword k = cur().keyword_;
                 if (k == Keyword::End || k == Keyword::Else || k == Keyword::Elseif ||
-                    k == Keyword::Endif || k == Keyword::Endloop)
+                    k == Keyword::Endif || k == Keyword::Endloop || k == Keyword::Case ||
+                    k == Keyword::Endcase || k == Keyword::Endsection)
                     return {k, cur().line_};
                 if (k == Keyword::Endcommand)
                     lx_.error("'endcommand' without 'command'.");
@@ -175,17 +186,69 @@ private:
         }
     }
 
-    // statement := if | loop | "break" | "continue" | "return" [ expr ] | "local" names
-    //            | "global" names | command | simple
+    // statement := if | loop | caseof | section | "break" | "continue" | "return" [ expr ]
+    //            | "exit" [ "loop" | "section" ] | "local" names | "global" names
+    //            | declaration | "lock" statement | "whilestepping" | command | simple
+    // declaration := ( "int" | "float" | "string" ) names | "array" name "(" exprs ")"
+    //              | ( "struct" | "structure" ) name name
     Stmt* statement()
     {
         const std::int32_t line = cur().line_;
+        if (at(Tok::Name) && lx_.peek().kind_ == Tok::Name)
+            if (Stmt* s = declaration())
+                return s;
         if (at(Tok::Keyword)) {
             switch (cur().keyword_) {
             case Keyword::If:
                 return ifStatement();
             case Keyword::Loop:
                 return loopStatement();
+            case Keyword::Caseof:
+                return caseStatement();
+            case Keyword::Section: {
+                Depth d(*this);
+                Stmt* s = tree_.newStmt(StmtKind::Section, line);
+                lx_.advance();
+                expectEol();
+                const Block b = block(s->body_, false);
+                if (!closes(b, Keyword::Endsection))
+                    blockError(b, "endsection", line);
+                s->endLine_ = cur().line_;
+                lx_.advance();
+                expectEol();
+                return s;
+            }
+            case Keyword::Exit: {
+                lx_.advance();
+                Stmt* s = nullptr;
+                if (atKeyword(Keyword::Loop)) {
+                    s = tree_.newStmt(StmtKind::Break, line);
+                    lx_.advance();
+                } else if (atKeyword(Keyword::Section)) {
+                    s = tree_.newStmt(StmtKind::ExitSection, line);
+                    lx_.advance();
+                } else {
+                    s = tree_.newStmt(StmtKind::Return, line);
+                }
+                expectEol();
+                return s;
+            }
+            case Keyword::Lock: {
+                Stmt* s = tree_.newStmt(StmtKind::Lock, line);
+                lx_.advance();
+                if (opensBlock())
+                    lx_.error("'lock' takes one statement on its line.");
+                s->body_.push_back(statement());
+                return s;
+            }
+            case Keyword::Whilestepping: {
+                Stmt* s = tree_.newStmt(StmtKind::WhileStepping, line);
+                lx_.advance();
+                expectEol();
+                return s;
+            }
+            case Keyword::ConstitutiveModel:
+                lx_.error("Script-defined constitutive models are not supported.");
             case Keyword::Command:
                 return commandSection();
             case Keyword::Break:
@@ -224,6 +287,115 @@ private:
             }
         }
         Stmt* s = simple(false);
+        expectEol();
+        return s;
+    }
+
+    // Whether the current token opens a block (or is one of the words that only stand in one).
+    bool opensBlock() const
+    {
+        if (!at(Tok::Keyword))
+            return false;
+        switch (cur().keyword_) {
+        case Keyword::If:
+        case Keyword::Loop:
+        case Keyword::Caseof:
+        case Keyword::Section:
+        case Keyword::Command:
+        case Keyword::Lock:
+        case Keyword::Whilestepping:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A typed declaration when the current name is a type word followed by a name; null
+    // otherwise (int(x) and the like are calls).
+    Stmt* declaration()
+    {
+        const std::string word = cur().text_;
+        Expr* value = nullptr;
+        const std::int32_t line = cur().line_;
+        if (word == "int") {
+            value = tree_.newExpr(ExprKind::Int, line);
+        } else if (word == "float") {
+            value = tree_.newExpr(ExprKind::Float, line);
+        } else if (word == "string") {
+            value = tree_.newExpr(ExprKind::String, line);
+        } else if (word == "array" || word == "struct" || word == "structure") {
+            value = tree_.newExpr(ExprKind::Call, line);
+            value->name_ = word == "array" ? "array" : "struct";
+            value->raw_ = value->name_;
+            value->parens_ = true;
+        } else {
+            return nullptr;
+        }
+        Stmt* s = tree_.newStmt(StmtKind::Local, line);
+        s->value_ = value;
+        lx_.advance();
+        if (value->kind_ != ExprKind::Call) {
+            do {
+                if (at(Tok::Comma))
+                    lx_.advance();
+                std::string raw;
+                s->names_.push_back(name(&raw));
+                s->rawNames_.push_back(raw);
+            } while (at(Tok::Name) || at(Tok::Comma));
+        } else {
+            std::string raw;
+            s->names_.push_back(name(&raw));
+            s->rawNames_.push_back(raw);
+            if (value->name_ == "array") {
+                expect(Tok::LParen);
+                exprs(value->args_);
+                expect(Tok::RParen);
+            } else {
+                Expr* type = tree_.newExpr(ExprKind::String, cur().line_);
+                std::string rawType;
+                name(&rawType);
+                type->name_ = rawType;
+                value->args_.push_back(type);
+            }
+        }
+        expectEol();
+        return s;
+    }
+
+    // caseof := ( "caseof" | "case_of" ) expr EOL { "case" expr EOL block }
+    //           ( "endcase" | "end" ) EOL
+    Stmt* caseStatement()
+    {
+        Depth d(*this);
+        Stmt* s = tree_.newStmt(StmtKind::Case, cur().line_);
+        lx_.advance();
+        s->value_ = expr();
+        expectEol();
+        while (at(Tok::Eol))
+            lx_.advance();
+        for (;;) {
+            if (atKeyword(Keyword::Endcase) || atKeyword(Keyword::End))
+                break;
+            if (!atKeyword(Keyword::Case)) {
+                if (at(Tok::Eof))
+                    lx_.error(build("The block opened at line {} has no 'endcase'.", s->line_));
+                lx_.error(build("Only 'case' lines may follow 'caseof' (block opened at line {}).",
+                                s->line_));
+            }
+            ast::Arm arm;
+            arm.line_ = cur().line_;
+            lx_.advance();
+            arm.cond_ = expr();
+            expectEol();
+            const Block b = block(arm.body_, false);
+            s->arms_.push_back(std::move(arm));
+            if (closes(b, Keyword::Endcase))
+                break;
+            if (b.closer_ != Keyword::Case)
+                blockError(b, "endcase", s->line_);
+        }
+        s->endLine_ = cur().line_;
+        lx_.advance();
         expectEol();
         return s;
     }
@@ -298,9 +470,10 @@ private:
         }
     }
 
-    // if := "if" expr [ "then" ] EOL block
-    //       { ( "else" "if" | "elseif" ) expr [ "then" ] EOL block }
-    //       [ "else" EOL block ] "endif" EOL
+    // if := "if" condition "then" statement EOL       (one line: no "endif")
+    //     | "if" condition [ "then" ] EOL block
+    //       { ( "else" "if" | "elseif" ) condition [ "then" ] EOL block }
+    //       [ "else" EOL block ] ( "endif" | "end" ) EOL
     Stmt* ifStatement()
     {
         Depth d(*this);
@@ -309,9 +482,19 @@ private:
         for (;;) {
             Arm arm;
             arm.line_ = cur().line_;
-            arm.cond_ = expr();
-            if (atKeyword(Keyword::Then))
+            arm.cond_ = condition();
+            if (atKeyword(Keyword::Then)) {
                 lx_.advance();
+                // if E then S: a statement after "then" is the whole conditional.
+                if (s->arms_.empty() && !at(Tok::Eol) && !at(Tok::Eof)) {
+                    if (opensBlock())
+                        lx_.error("A one-line 'if' takes one statement after 'then'.");
+                    arm.body_.push_back(statement());
+                    s->arms_.push_back(std::move(arm));
+                    s->endLine_ = s->line_;
+                    return s;
+                }
+            }
             expectEol();
             const Block b = block(arm.body_, false);
             s->arms_.push_back(std::move(arm));
@@ -328,9 +511,9 @@ private:
                 expectEol();
                 s->hasElse_ = true;
                 const Block e = block(s->else_, false);
-                if (e.closer_ != Keyword::Endif)
+                if (!closes(e, Keyword::Endif))
                     blockError(e, "endif", s->line_);
-            } else if (b.closer_ != Keyword::Endif) {
+            } else if (!closes(b, Keyword::Endif)) {
                 blockError(b, "endif", s->line_);
             }
             break;
@@ -341,6 +524,12 @@ private:
         return s;
     }
 
+    // A block ends with its own closer or with a plain "end".
+    static bool closes(const Block& b, Keyword own)
+    {
+        return b.closer_ == own || b.closer_ == Keyword::End;
+    }
+
     [[noreturn]] void blockError(const Block& b, const char* closer, std::int32_t opened) const
     {
         if (b.closer_ == Keyword::None)
@@ -349,18 +538,32 @@ private:
                         opened, cur().text_));
     }
 
-    // loop := "loop" ( "while" expr | "for" name "=" expr "," expr [ "," expr ]
-    //                | "foreach" name expr ) EOL block "endloop" EOL
+    // loop := "loop" ( name "(" expr "," expr [ "," expr ] ")" | "while" condition
+    //                | "for" name "=" expr "," expr [ "," expr ] | "foreach" name expr )
+    //         EOL block ( "endloop" | "end" ) EOL
     Stmt* loopStatement()
     {
         Depth d(*this);
         const std::int32_t line = cur().line_;
         lx_.advance();
         Stmt* s = nullptr;
-        if (atKeyword(Keyword::While)) {
+        if (at(Tok::Name) && lx_.peek().kind_ == Tok::LParen) {
+            // loop NAME (A, B [, S]): the counted loop.
+            s = tree_.newStmt(StmtKind::For, line);
+            s->name_ = name(&s->raw_);
+            expect(Tok::LParen);
+            s->from_ = expr();
+            expect(Tok::Comma);
+            s->to_ = expr();
+            if (at(Tok::Comma)) {
+                lx_.advance();
+                s->step_ = expr();
+            }
+            expect(Tok::RParen);
+        } else if (atKeyword(Keyword::While)) {
             lx_.advance();
             s = tree_.newStmt(StmtKind::While, line);
-            s->value_ = expr();
+            s->value_ = condition();
         } else if (atKeyword(Keyword::For)) {
             lx_.advance();
             s = tree_.newStmt(StmtKind::For, line);
@@ -379,11 +582,11 @@ private:
             s->name_ = name(&s->raw_);
             s->value_ = expr();
         } else {
-            unexpected("'while', 'for' or 'foreach'");
+            unexpected("a name, 'while', 'for' or 'foreach'");
         }
         expectEol();
         const Block b = block(s->body_, false);
-        if (b.closer_ != Keyword::Endloop)
+        if (!closes(b, Keyword::Endloop))
             blockError(b, "endloop", line);
         s->endLine_ = cur().line_;
         lx_.advance();
@@ -478,12 +681,27 @@ private:
         return compare();
     }
 
+    // condition := expr, in which "=" compares like "=="
+    Expr* condition()
+    {
+        ++condition_;
+        Expr* e = expr();
+        --condition_;
+        return e;
+    }
+
     // compare := additive [ ( "==" | "!=" | "<" | "<=" | ">" | ">=" ) additive ]
+    //            (and "=" as "==" in a condition)
     Expr* compare()
     {
         Expr* e = additive();
         Op op;
         switch (cur().kind_) {
+        case Tok::Assign:
+            if (!condition_)
+                return e;
+            op = Op::Eq;
+            break;
         case Tok::Eq:
             op = Op::Eq;
             break;
@@ -511,6 +729,10 @@ private:
         o->a_ = e;
         o->b_ = additive();
         switch (cur().kind_) {
+        case Tok::Assign:
+            if (!condition_)
+                break;
+            [[fallthrough]];
         case Tok::Eq:
         case Tok::Ne:
         case Tok::Lt:
@@ -733,6 +955,7 @@ private:
     lex::Lexer& lx_;
     Tree& tree_;
     int depth_ = 0;
+    int condition_ = 0; // inside a condition: "=" compares
 };
 
 } // namespace

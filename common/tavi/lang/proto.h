@@ -78,6 +78,7 @@ struct Path {
 struct GlobalName {
     IString name_;
     bool create_ = false;
+    std::int32_t line_ = 0; // where the code first names it
 };
 
 struct LocalInfo {
@@ -89,7 +90,8 @@ struct Proto {
     diag::SourceInfo info_;
     Symbol* symbol_ = nullptr; // the function's own symbol; null for inline code
     bool isOperator_ = false;
-    bool hasValue_ = false; // inline code whose value is the line's result
+    bool hasValue_ = false;      // inline code whose value is the line's result
+    bool whileStepping_ = false; // a function called while the model steps
     int numArgs_ = 0;
     int numLocals_ = 0; // arguments included: registers 0 .. numLocals_ - 1
     int maxRegs_ = 0;

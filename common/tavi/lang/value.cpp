@@ -38,25 +38,10 @@ const char* opText(OpCode op)
     }
 }
 
-bool isNumber(const Parameter& p)
-{
-    return p.is(T::Int) || p.is(T::Double) || (p.is(T::Bool) && boolConvert());
-}
-
-bool isInteger(const Parameter& p)
-{
-    return p.is(T::Int) || (p.is(T::Bool) && boolConvert());
-}
-
-std::int64_t intOf(const Parameter& p)
-{
-    return p.is(T::Int) ? p.asInt() : (p.asBool() ? 1 : 0);
-}
-
-double numberOf(const Parameter& p)
-{
-    return p.is(T::Double) ? p.asDouble() : static_cast<double>(intOf(p));
-}
+using arith::isInteger;
+using arith::isNumber;
+using arith::numberOf;
+constexpr auto intOf = arith::integerOf;
 
 // Copies src into dst, src possibly being part of what dst holds.
 void assignFrom(Parameter& dst, const Parameter& src)

@@ -4,6 +4,7 @@
 #include "tavi/lang/builtins.h"
 #include "tavi/lang/value.h"
 
+#include "tavi/src/arith.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/src/library.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <typeinfo>
 
@@ -112,7 +114,19 @@ struct State {
     std::vector<CommandFrame> commands_;
     std::vector<std::shared_ptr<FunctionCode>> retired_;
     int pollCount_ = pollInterval;
+    int locks_ = 0; // times this thread holds the script lock
 };
+
+// The lock of "lock" statements, one for all scripts.
+std::recursive_mutex scriptLock;
+
+void releaseLocks(State& st, int keep) noexcept
+{
+    while (st.locks_ > keep) {
+        --st.locks_;
+        scriptLock.unlock();
+    }
+}
 
 State& state()
 {
@@ -166,14 +180,18 @@ int storeArguments(const SetArgumentStore& store)
     return n;
 }
 
-double numberOf(const Parameter& p)
-{
-    return p.is(T::Int) ? double(p.asInt()) : p.asDouble();
-}
+using arith::isNumber;
+using arith::numberOf;
 
-bool isNumber(const Parameter& p)
+// The fast paths of arithmetic and comparison take plain integers and floats; everything else
+// (booleans under boolConvert included) goes to the value helpers.
+inline bool isPlainNumber(const Parameter& p) noexcept
 {
     return p.is(T::Int) || p.is(T::Double);
+}
+inline double plainNumberOf(const Parameter& p) noexcept
+{
+    return p.is(T::Int) ? double(p.asInt()) : p.asDouble();
 }
 
 // Copies src into dst, src possibly being part of what dst holds.
@@ -270,7 +288,11 @@ bool forPrepare(Parameter* r, Parameter& var)
         if (!isNumber(value::deref(r[k])))
             throw Exception("'loop for' needs numbers, not {}.",
                             value::withArticle(value::deref(r[k]), false));
-    if (i.is(T::Int) && limit.is(T::Int) && step.is(T::Int)) {
+    if (arith::isInteger(value::deref(i)) && arith::isInteger(value::deref(limit)) &&
+        arith::isInteger(value::deref(step))) {
+        // The loop instruction counts plain integers.
+        for (int k = 0; k < 3; ++k)
+            r[k].setInt(arith::integerOf(value::deref(r[k])));
         if (step.asInt() == 0)
             throw Exception("The step of 'loop for' is 0.");
         const bool runs =
@@ -314,7 +336,7 @@ bool forPrepare(Parameter* r, Parameter& var)
     } while (0)
 // Numbers of two registers: the fast paths of arithmetic and comparison.
 #define BOTH_INT(x, y) ((x).is(T::Int) && (y).is(T::Int))
-#define BOTH_NUM(x, y) (isNumber(x) && isNumber(y))
+#define BOTH_NUM(x, y) (isPlainNumber(x) && isPlainNumber(y))
 
     try {
         for (;;) {
@@ -370,7 +392,7 @@ bool forPrepare(Parameter* r, Parameter& var)
                         throw Exception("Integer overflow.");
                     a.setInt(r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(numberOf(b) + numberOf(c));
+                    a.setDouble(plainNumberOf(b) + plainNumberOf(c));
                 } else if (&a == &b && a.is(T::String)) {
                     SAVE_PC();
                     value::appendText(a, c);
@@ -391,7 +413,7 @@ bool forPrepare(Parameter* r, Parameter& var)
                         throw Exception("Integer overflow.");
                     a.setInt(r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(numberOf(b) - numberOf(c));
+                    a.setDouble(plainNumberOf(b) - plainNumberOf(c));
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::SUB, a, b, c);
@@ -409,7 +431,7 @@ bool forPrepare(Parameter* r, Parameter& var)
                         throw Exception("Integer overflow.");
                     a.setInt(r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(numberOf(b) * numberOf(c));
+                    a.setDouble(plainNumberOf(b) * plainNumberOf(c));
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::MUL, a, b, c);
@@ -422,7 +444,7 @@ bool forPrepare(Parameter* r, Parameter& var)
                 const Parameter& b = base[i.b()];
                 const Parameter& c = i.op() == OpCode::DIV ? base[i.c()] : k[i.c()];
                 if (BOTH_NUM(b, c) && !BOTH_INT(b, c)) {
-                    a.setDouble(numberOf(b) / numberOf(c));
+                    a.setDouble(plainNumberOf(b) / plainNumberOf(c));
                 } else if (BOTH_INT(b, c) && c.asInt() != 0 && c.asInt() != -1) {
                     a.setInt(b.asInt() / c.asInt());
                 } else {
@@ -575,6 +597,7 @@ bool forPrepare(Parameter* r, Parameter& var)
                 SAVE_PC();
                 Library* lib = p->intrinsics_[std::size_t(i.b())];
                 const int n = i.c();
+                lib->signature().checkArguments(base + i.a() + 1, n, lib->getCodeDim());
                 Parameter r;
                 {
                     const GetArgument args(st.local_, n, int(ci->base_) + i.a() + 1);
@@ -589,6 +612,8 @@ bool forPrepare(Parameter* r, Parameter& var)
                 SAVE_PC();
                 Library* lib = p->intrinsics_[std::size_t(i.b())];
                 const SetArgumentStore& store = p->stores_[std::size_t(i.c())];
+                lib->signature().checkArguments(base + i.a() + 1, store.list_.front().args_,
+                                                lib->getCodeDim());
                 {
                     const SetArgumentList args(store, st.local_,
                                                ci->base_ + std::uint32_t(i.a()) + 1);
@@ -612,8 +637,6 @@ bool forPrepare(Parameter* r, Parameter& var)
                 Parameter& v = base[i.a()];
                 if (i.op() == OpCode::RETURN0)
                     v.setInt(0);
-                if (ci->symbol_)
-                    copyValue(ci->symbol_->value(), v);
                 const CallInfo done = *ci;
                 moveValue(st.local_.stack_[done.ret_], v);
                 for (int r = 0; r < p->maxRegs_; ++r)
@@ -779,6 +802,20 @@ bool forPrepare(Parameter* r, Parameter& var)
                     throw Exception(error);
                 break;
             }
+            case OpCode::LOCK:
+                // Taken only while scripts run on several threads; the count lets an error
+                // give back what its frames took (see call()).
+                if (LocalRuntime::threading()) {
+                    scriptLock.lock();
+                    ++st.locks_;
+                }
+                break;
+            case OpCode::UNLOCK:
+                if (st.locks_ > 0) {
+                    --st.locks_;
+                    scriptLock.unlock();
+                }
+                break;
             case OpCode::NumOpCodes:
                 throw Exception("Invalid instruction.");
             }
@@ -886,26 +923,32 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
         b[r].setInt(0);
     st.calls_.push_back(
         CallInfo{&p, symbol, frameBase, top, p.code_.data(), true, outer ? outer->base_ : 0});
+    const int locks0 = st.locks_;
     try {
         run(st);
     } catch (const kelvor::InterruptException&) {
+        releaseLocks(st, locks0);
         unwind(st, depth0, top);
         throw;
     } catch (const QuitException&) {
+        releaseLocks(st, locks0);
         unwind(st, depth0, top);
         throw;
     } catch (ScriptError& e) {
+        releaseLocks(st, locks0);
         int n = 0;
         const IString more = places(st, depth0, e.places(), &n);
         unwind(st, depth0, top);
         e.addPlaces(more, n);
         throw;
     } catch (const std::bad_alloc&) {
+        releaseLocks(st, locks0);
         int n = 0;
         const IString text = IString("Out of memory.") + places(st, depth0, 0, &n);
         unwind(st, depth0, top);
         throw ScriptError(text, n);
     } catch (const std::exception& e) {
+        releaseLocks(st, locks0);
         int n = 0;
         const IString text = IString(e.what()) + places(st, depth0, 0, &n);
         unwind(st, depth0, top);

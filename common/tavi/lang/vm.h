@@ -70,8 +70,8 @@ const code::Proto* protoOf(const Symbol& symbol) noexcept;
 struct CommandFrame;
 
 // Runs p with the arguments (their number must be p's) and stores its value in result (when
-// given). symbol is the function's own symbol (null for inline code); it receives the value
-// too. outer: for inline code compiled while a command section runs, that section's frame.
+// given). symbol is the function's own symbol (null for inline code); its value is not
+// changed. outer: for inline code compiled while a command section runs, that section's frame.
 void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& arguments,
           Parameter* result, const CommandFrame* outer = nullptr);
 

@@ -40,26 +40,11 @@ const Parameter& value(const Parameter& p)
     return p;
 }
 
-bool isInt(const Parameter& p)
-{
-    return p.is(ParameterType::Int) || (p.is(ParameterType::Bool) && boolConvert());
-}
-
-bool isNumber(const Parameter& p)
-{
-    return isInt(p) || p.is(ParameterType::Double);
-}
-
-std::int64_t intOf(const Parameter& p)
-{
-    return p.is(ParameterType::Int) ? p.asInt() : (p.asBool() ? 1 : 0);
-}
-
 Parameter numbers(Op op, const Parameter& a, const Parameter& b)
 {
-    if (isInt(a) && isInt(b)) {
-        const std::int64_t x = intOf(a);
-        const std::int64_t y = intOf(b);
+    if (isInteger(a) && isInteger(b)) {
+        const std::int64_t x = integerOf(a);
+        const std::int64_t y = integerOf(b);
         std::int64_t r = 0;
         bool overflow = false;
         switch (op) {
@@ -78,8 +63,8 @@ Parameter numbers(Op op, const Parameter& a, const Parameter& b)
             throw Exception("Integer overflow.");
         return Parameter(r);
     }
-    const double x = isInt(a) ? static_cast<double>(intOf(a)) : a.asDouble();
-    const double y = isInt(b) ? static_cast<double>(intOf(b)) : b.asDouble();
+    const double x = isInteger(a) ? static_cast<double>(integerOf(a)) : a.asDouble();
+    const double y = isInteger(b) ? static_cast<double>(integerOf(b)) : b.asDouble();
     switch (op) {
     case Op::Plus: return Parameter(x + y);
     case Op::Minus: return Parameter(x - y);
@@ -88,10 +73,6 @@ Parameter numbers(Op op, const Parameter& a, const Parameter& b)
     }
 }
 
-double numberOf(const Parameter& p)
-{
-    return isInt(p) ? static_cast<double>(intOf(p)) : p.asDouble();
-}
 
 double combine(Op op, double x, double y)
 {
@@ -196,6 +177,30 @@ Parameter compute(Op op, const Parameter& a0, const Parameter& b0)
 }
 
 } // namespace
+
+bool isInteger(const Parameter& p) noexcept
+{
+    return p.is(ParameterType::Int) || (p.is(ParameterType::Bool) && boolConvert());
+}
+
+bool isNumber(const Parameter& p) noexcept
+{
+    return isInteger(p) || p.is(ParameterType::Double);
+}
+
+std::int64_t integerOf(const Parameter& p) noexcept
+{
+    if (p.is(ParameterType::Int))
+        return p.asInt();
+    if (p.is(ParameterType::Bool))
+        return p.asBool() ? 1 : 0;
+    return static_cast<std::int64_t>(p.asDouble());
+}
+
+double numberOf(const Parameter& p) noexcept
+{
+    return p.is(ParameterType::Double) ? p.asDouble() : static_cast<double>(integerOf(p));
+}
 
 Parameter plus(const Parameter& a, const Parameter& b)
 {

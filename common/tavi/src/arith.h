@@ -14,7 +14,18 @@
 #include "tavi/src/arguments.h"
 #include "tavi/src/parameter.h"
 
+#include <cstdint>
+
 namespace tavi::arith {
+
+// The number rules of every script operation: integers and floats are numbers; a boolean is
+// an integer (1 or 0) only while tavi::boolConvert is on. Code of its own never decides this
+// again.
+bool isInteger(const Parameter& p) noexcept;
+bool isNumber(const Parameter& p) noexcept;
+// The value of p, which must be an integer (or a number) by those rules.
+std::int64_t integerOf(const Parameter& p) noexcept;
+double numberOf(const Parameter& p) noexcept;
 
 Parameter plus(const Parameter& a, const Parameter& b);
 Parameter minus(const Parameter& a, const Parameter& b);

@@ -23,11 +23,14 @@ namespace {
 
 std::atomic<const ThingOps*> installedOps{nullptr};
 
-// A double in the shortest form that reads back exactly (negative zero as 0).
+// A double in the shortest form that reads back exactly (negative zero as 0); the
+// infinities as "inf" and "-inf", and every NaN as "nan" (its sign means nothing).
 std::string doubleText(double d)
 {
     if (d == 0.0)
         d = 0.0;
+    if (std::isnan(d))
+        return "nan";
     return fmt::format("{}", d);
 }
 

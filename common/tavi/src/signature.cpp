@@ -7,6 +7,7 @@
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -288,6 +289,23 @@ IString SignatureTypes::text() const
         out += alternatives_[i].word_;
     }
     return out;
+}
+
+void Signature::checkArguments(const Parameter* args, int n, std::uint32_t dim) const
+{
+    const int count = std::min(n, static_cast<int>(arguments_.size()));
+    for (const SignatureArgument& a : arguments_)
+        if (a.types_.has(SignatureType::VectorPlus))
+            return;
+    for (int i = 0; i < count; ++i) {
+        const SignatureTypes& types = arguments_[static_cast<std::size_t>(i)].types_;
+        const Parameter& v = args[i];
+        if (types.empty() || types.has(SignatureType::Any) || v.is(ParameterType::Reference))
+            continue;
+        if (!types.accepts(v, dim))
+            throw Exception("Argument {} of {} must be {}, not {}.", i + 1, name_, types.text(),
+                            v.typeName());
+    }
 }
 
 Signature Signature::parse(const IString& text)

@@ -85,6 +85,10 @@ public:
     // The fewest and the most arguments a call may give; vec+ counts as one to dim.
     std::uint32_t minArguments() const noexcept;
     std::uint32_t maxArguments(std::uint32_t dim) const noexcept;
+    // Checks the n values given to a call against the argument types: one that a type does
+    // not accept raises Exception "Argument I of NAME must be TYPES, not TYPE.". A signature
+    // with a "vec+" argument (which a variable number of values fill) is not checked.
+    void checkArguments(const Parameter* args, int n, std::uint32_t dim) const;
 
     SignatureTypes result_;
     IString name_;

@@ -153,9 +153,10 @@ TEST_F(Helpers, LocalsOfTheRunningSection)
             *target = Parameter(std::int64_t(100));
         return IString();
     };
-    tavi::lang::define(tavi::test::definition(
-        {"define f n", "    k = n * 2", "    command", "        show @k k", "        show @g",
-         "        show [k + g]", "        @k = k + 1", "    endcommand", "    return k", "end"}));
+    tavi::lang::define(
+        tavi::test::definition({"define f n", "    local k", "    k = n * 2", "    command",
+                                "        show @k k", "        show @g", "        show [k + g]",
+                                "        @k = k + 1", "    endcommand", "    return k", "end"}));
     EXPECT_EQ(tavi::lang::inlineCommand("f(4)", {line("[f(4)]")}, 2), "101");
     EXPECT_EQ(seen, (std::vector<std::int64_t>{8, 5, 105}));
     // Outside the section, k is nothing.

@@ -115,8 +115,8 @@ TEST_F(Language, RedefinedWhileRunning)
         return IString();
     };
     tavi::lang::define(
-        definition({"define f", "    x = [1, 2, 3]", "    command", "        redefine",
-                    "    endcommand", "    return x[3] * 10", "end"}));
+        definition({"define f", "    local x", "    x = [1, 2, 3]", "    command",
+                    "        redefine", "    endcommand", "    return x[3] * 10", "end"}));
     EXPECT_EQ(run("f()"), "30");
     EXPECT_EQ(run("f()"), "2");
 }
@@ -128,7 +128,8 @@ TEST_F(Language, CalledByTheEngine)
     Parameter r;
     s->execute({Parameter(std::int64_t(2)), Parameter(0.5)}, &r);
     EXPECT_EQ(r.asDouble(), 2.5);
-    EXPECT_EQ(s->value().asDouble(), 2.5);
+    // The function's symbol does not take its result.
+    EXPECT_TRUE(s->value().is(tavi::ParameterType::Int) && s->value().asInt() == 0);
     EXPECT_EQ(errorOf([&] { s->execute({Parameter(std::int64_t(1))}, &r); }),
               "f takes 2 arguments (1 given).");
 }
@@ -145,20 +146,20 @@ public:
 
 TEST_F(Language, Listings)
 {
-    tavi::lang::define(
-        definition({"define f a", "    b = a + 1", "    return b", "end"}, "x.dat", 10));
+    tavi::lang::define(definition(
+        {"define f a", "    local b", "    b = a + 1", "    return b", "end"}, "x.dat", 10));
     Text out;
     tavi::lang::printCode(g().findSymbol("f"), &out);
     EXPECT_EQ(out.text_,
               "function f (1 arguments, 1 locals, 2 registers) of source x.dat, lines 11 "
-              "to 13\n"
+              "to 14\n"
               "  registers: 0=a 1=b\n"
-              "   1 [  11] ADDK      1 0 0  ; 1\n"
-              "   2 [  12] RETURN    1\n"
-              "   3 [  13] RETURN0   \n");
+              "   1 [  12] ADDK      1 0 0  ; 1\n"
+              "   2 [  13] RETURN    1\n"
+              "   3 [  14] RETURN0   \n");
     const IStringList two = tavi::lang::listInstructions(*g().findSymbol("f"), 2, 99);
     ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(two[0], "   2 [  12] RETURN    1");
+    EXPECT_EQ(two[0], "   2 [  13] RETURN    1");
 }
 
 TEST_F(Language, ErrorsAndInterruptsLeaveTheRuntimeReady)
@@ -174,9 +175,9 @@ TEST_F(Language, ErrorsAndInterruptsLeaveTheRuntimeReady)
     g().polling(false);
     tavi::test::host().interruptIn_ = 1;
     tavi::lang::define(
-        definition({"define stop", "    n = 0", "    loop while true", "        n = n + 1",
-                    "        if n > 5000", "            return 1 / 0", "        endif",
-                    "    endloop", "end"}));
+        definition({"define stop", "    local n", "    n = 0", "    loop while true",
+                    "        n = n + 1", "        if n > 5000", "            return 1 / 0",
+                    "        endif", "    endloop", "end"}));
     EXPECT_EQ(errorOf([&] { run("stop()"); }).substr(0, 17), "Division by zero.");
     g().polling(true);
     tavi::test::host().interruptIn_ = -1;
@@ -189,8 +190,10 @@ TEST_F(Language, ErrorsAndInterruptsLeaveTheRuntimeReady)
 TEST_F(Language, ListElementWritesFollowOneRule)
 {
     const std::vector<std::vector<std::string>> functions = {
-        {"define setLocal i", "    l = [0, 0, 0]", "    l[i] = 9", "    return l", "end"},
-        {"define addLocal i", "    l = [0, 0, 0]", "    l[i] += 9", "    return l", "end"},
+        {"define setLocal i", "    local l", "    l = [0, 0, 0]", "    l[i] = 9", "    return l",
+         "end"},
+        {"define addLocal i", "    local l", "    l = [0, 0, 0]", "    l[i] += 9", "    return l",
+         "end"},
         {"define setGlobal i", "    global g", "    g = [0, 0, 0]", "    g[i] = 9", "    return g",
          "end"},
         {"define setCell i", "    test.cell(1) = [0, 0, 0]", "    test.cell(1)[i] = 9",
@@ -240,8 +243,7 @@ TEST_F(Language, ListElementWritesFollowOneRule)
             const std::string want = f.nested ? c.nested : c.flat;
             const std::string call = std::string(f.function) + "(" + c.index + ")";
             if (want[0] == '[') {
-                EXPECT_EQ(errorOf([&] { run("test.equal(" + call + ", " + want + ")"); }),
-                          "")
+                EXPECT_EQ(errorOf([&] { run("test.equal(" + call + ", " + want + ")"); }), "")
                     << call;
                 continue;
             }

@@ -1,6 +1,7 @@
 // Test support for the tavi language (see testsupport.h).
 #include "tavi/lang/tests/testsupport.h"
 
+#include "tavi/lang/compiler.h"
 #include "tavi/lang/language.h"
 #include "tavi/lang/proto.h"
 #include "tavi/lang/value.h"
@@ -359,16 +360,18 @@ std::vector<std::string> runScript(const QString& path, std::string* output)
         std::string second;
         if (w == "tavi")
             second = firstWord(trimmed(t.substr(4)));
-        if (w == "define" || w == "operator" ||
+        if (w == "define" || w == "def" || w == "operator" ||
             (w == "tavi" && (second == "define" || second == "operator"))) {
             std::vector<std::string> block{text};
+            lang::DefinitionGatherer gather;
+            gather.headerContinues(compiler::continues(text));
             int j = i + 1;
             for (; j < lines.size(); ++j) {
                 std::string b = lines[j].toStdString();
                 if (!b.empty() && b.back() == '\r')
                     b.pop_back();
                 block.push_back(b);
-                if (firstWord(b) == "end")
+                if (gather.addLine(QString::fromStdString(b)))
                     break;
             }
             run(lineNo, [&] { lang::define(definition(block, name, lineNo)); });

@@ -2,7 +2,8 @@
 // records command sections and can raise an interrupt, and the runner of script files.
 //
 // Script files are read like data files:
-//   define ... / operator ...   up to the line "end": a definition (lang::define)
+//   define ... / def ... / operator ...   up to its "end" (lang::DefinitionGatherer): a
+//                              definition (lang::define)
 //   tavi structure NAME M ...  a structure type
 //   tavi automatic-create on|off, tavi allow-single-split-assignment on|off   the options
 //   @CODE                      inline code, its value dropped
