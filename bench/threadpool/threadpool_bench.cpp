@@ -1,9 +1,10 @@
-// A parallel loop over 10^6 model objects in an object container, each object
-// getting the same small fixed amount of arithmetic, on 1, 2, 4 and all
-// processors: the container's own loop (multiLoopData on the thread pool)
-// against OpenMP over the same objects in the same order, and a plain serial
-// loop for reference. Times are wall-clock; speed-up = time on 1 thread / time
-// on n threads of the same variant.
+// A parallel loop over 10^3 to 10^6 model objects in an object container, each object getting
+// the same small fixed amount of arithmetic, on 1, 2, 4 and 8 threads: the container's own loop
+// (multiLoopData on the thread pool) against OpenMP over the same container, walking the same
+// blocks of the container's division (static: blocks shared out in advance; dynamic: handed
+// out one at a time, as the pool does), and a plain serial loop over the container. Times are
+// wall-clock. The small sizes show where the loop stops running in parallel
+// (MultiWrapper::serialBelow_).
 #include "shared/src/multicontainer.h"
 
 #include "utility/src/container.h"
@@ -12,13 +13,12 @@
 #include <omp.h>
 
 #include <cstdint>
-#include <vector>
+#include <map>
+#include <memory>
 
 namespace {
 
 using namespace kelvor;
-
-constexpr int N = 1000000;
 
 class Obj : public ThingID, public Link<Obj> {
 public:
@@ -41,57 +41,56 @@ inline void work(Obj& o)
 }
 
 using List = MultiContainer<Obj, Container<Obj>>;
+using It = List::iterator;
 
-struct Fixture {
-    Fixture()
-    {
-        for (int i = 0; i < N; ++i) {
-            Obj* o = list.push_back(new Obj, 0);
-            o->a = 1.0 + i * 1e-6;
-            order.push_back(o);
-        }
-    }
-    List list;
-    std::vector<Obj*> order; // the list's objects in list order, for OpenMP
-};
-
-Fixture& fixture()
+List& list(int size)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<List>> lists;
+    std::unique_ptr<List>& l = lists[size];
+    if (!l) {
+        l = std::make_unique<List>();
+        for (int i = 0; i < size; ++i)
+            l->push_back(new Obj, 0)->a = 1.0 + i * 1e-6;
+    }
+    return *l;
 }
 
-// The thread counts: 1, 2, 4 and all processors.
-void threads(benchmark::internal::Benchmark* b)
+const int sizes[] = {1000, 2000, 5000, 10000, 100000, 1000000};
+
+void sizesOnly(benchmark::internal::Benchmark* b)
 {
-    const int all = static_cast<int>(ThreadPool::numberOfProcessors());
-    for (int n : {1, 2, 4})
-        if (n < all)
-            b->Arg(n);
-    b->Arg(all);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int n : sizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+void sizesAndThreads(benchmark::internal::Benchmark* b)
+{
+    for (int n : sizes)
+        for (int t : {1, 2, 4, 8})
+            b->Args({n, t});
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 void Serial(benchmark::State& state)
 {
-    List& list = fixture().list;
+    List& l = list(int(state.range(0)));
     for (auto _ : state) {
-        for (Obj& o : list)
+        for (Obj& o : l)
             work(o);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * N);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(Serial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Serial)->Apply(sizesOnly);
 
-void PoolLoop(benchmark::State& state)
+void Pool(benchmark::State& state)
 {
-    List& list = fixture().list;
-    ThreadPool::setThreadCount(static_cast<std::uint32_t>(state.range(0)));
-    using It = List::iterator;
+    List& l = list(int(state.range(0)));
+    ThreadPool::setThreadCount(static_cast<std::uint32_t>(state.range(1)));
     int unused = 0;
     for (auto _ : state) {
-        list.multiLoopData(
+        l.multiLoopData(
             [](It& begin, It& end, std::uint32_t, std::uint32_t, int*) {
                 for (It it = begin; it != end; ++it)
                     work(*it);
@@ -99,37 +98,49 @@ void PoolLoop(benchmark::State& state)
             &unused);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * N);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(PoolLoop)->Apply(threads);
+BENCHMARK(Pool)->Apply(sizesAndThreads);
+
+// The container's division for n threads, as the pool's loop makes it.
+std::uint64_t divide(List& l, int threads)
+{
+    l.setDivision(std::uint32_t(threads));
+    return l.getNumberOfBlocks(0);
+}
 
 void OpenMPStatic(benchmark::State& state)
 {
-    std::vector<Obj*>& order = fixture().order;
-    const int n = static_cast<int>(state.range(0));
+    List& l = list(int(state.range(0)));
+    const int n = static_cast<int>(state.range(1));
+    const auto blocks = static_cast<std::int64_t>(divide(l, n));
     for (auto _ : state) {
 #pragma omp parallel for num_threads(n) schedule(static)
-        for (int i = 0; i < N; ++i)
-            work(*order[i]);
+        for (std::int64_t k = 0; k < blocks; ++k)
+            for (It it = l.beginBlock(std::uint64_t(k)), end = l.endBlock(std::uint64_t(k));
+                 it != end; ++it)
+                work(*it);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * N);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(OpenMPStatic)->Apply(threads);
+BENCHMARK(OpenMPStatic)->Apply(sizesAndThreads);
 
-// Blocks of 1000 handed out on demand, as the pool's loop does.
 void OpenMPDynamic(benchmark::State& state)
 {
-    std::vector<Obj*>& order = fixture().order;
-    const int n = static_cast<int>(state.range(0));
+    List& l = list(int(state.range(0)));
+    const int n = static_cast<int>(state.range(1));
+    const auto blocks = static_cast<std::int64_t>(divide(l, n));
     for (auto _ : state) {
-#pragma omp parallel for num_threads(n) schedule(dynamic, 1000)
-        for (int i = 0; i < N; ++i)
-            work(*order[i]);
+#pragma omp parallel for num_threads(n) schedule(dynamic, 1)
+        for (std::int64_t k = 0; k < blocks; ++k)
+            for (It it = l.beginBlock(std::uint64_t(k)), end = l.endBlock(std::uint64_t(k));
+                 it != end; ++it)
+                work(*it);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * N);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(OpenMPDynamic)->Apply(threads);
+BENCHMARK(OpenMPDynamic)->Apply(sizesAndThreads);
 
 } // namespace

@@ -109,8 +109,8 @@ public:
 
     // Runs func over every block: func(iterator& begin, iterator& end, uint32 thread,
     // uint32 block, Data* data), with begin and end copies of the block's boundaries that func
-    // may move. With multi false, or a pool without workers, every block runs on the calling
-    // thread in order. maxIndex > 0 runs only the first maxIndex blocks (see createBlock);
+    // may move. With multi false, a pool without workers, or a list shorter than serialBelow_,
+    // every block runs on the calling thread in order. maxIndex > 0 runs only the first maxIndex blocks (see createBlock);
     // 0 or less runs them all. Nothing runs while the model is unmapped or when the list is
     // empty. An error of any thread reaches the caller after every worker has stopped.
     template <typename Data, typename Func>
@@ -286,6 +286,12 @@ public:
     const_iterator beginBlockConst(uint64 k) const { return const_iterator(blocks_.at(k)); }
     const_iterator endBlockConst(uint64 k) const { return const_iterator(blocks_.at(k + 1)); }
 
+    // Lists shorter than this run on the calling thread alone, as with multi false: starting
+    // the workers and waiting for them costs more than such a loop. bench/threadpool (20 ns of
+    // work per object): at 1000 objects every parallel run lost to the serial loop, at 2000 two
+    // threads matched it.
+    static constexpr uint64 serialBelow_ = 2000;
+
     uint64 targetBlockSize() const noexcept { return targetBlockSize_; }
     // 0 counts as 1. A new target drops the division.
     void setTargetBlockSize(uint64 n)
@@ -359,7 +365,7 @@ private:
         const uint64 blocks = getNumberOfBlocks(maxIndex);
         const uint32 helpers =
             blocks == 0 ? 0 : static_cast<uint32>(std::min<uint64>(n, blocks - 1));
-        if (!multi || helpers == 0) {
+        if (!multi || helpers == 0 || this->size() < serialBelow_) {
             d->mainThreadObject_.run(0);
             return;
         }
@@ -373,6 +379,7 @@ private:
             d->mainThreadObject_.run(0);
         } catch (...) {
             // The caller's own error wins; the workers' errors are dropped with the wait.
+            pool.withdrawUnstarted();
             pool.waitTillAllDone(0xFFFFFFFF);
             try {
                 pool.checkForErrors();
@@ -380,6 +387,8 @@ private:
             }
             throw;
         }
+        // Every block has been handed out: a worker that has not begun yet would find none.
+        pool.withdrawUnstarted();
         pool.waitTillAllDone(0xFFFFFFFF);
         pool.checkForErrors();
     }

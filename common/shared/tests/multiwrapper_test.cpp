@@ -182,6 +182,27 @@ TEST_F(MultiWrapperTest, WithoutWorkersOrMultiEverythingRunsOnTheCallerInOrder)
     }
 }
 
+// A list too short for the workers to pay for their start runs on the caller, in order, even
+// with workers and multi true.
+TEST_F(MultiWrapperTest, ShortListsRunOnTheCallerAlone)
+{
+    workers(7);
+    for (std::uint64_t size : {std::uint64_t(1001), Wrapper::serialBelow_ - 1}) {
+        SCOPED_TRACE(size);
+        Wrapper list;
+        list.append(size);
+        auto t = traced(list, true);
+        const std::uint64_t blocks = list.getNumberOfBlocks(0);
+        ASSERT_GT(blocks, 1u);
+        std::vector<std::uint32_t> inOrder(blocks);
+        for (std::uint32_t k = 0; k < blocks; ++k)
+            inOrder[k] = k;
+        EXPECT_EQ(t->order, inOrder);
+        EXPECT_EQ(t->threads, std::set<std::uint32_t>{0});
+        EXPECT_EQ(list.wrongVisits(), 0u);
+    }
+}
+
 TEST_F(MultiWrapperTest, EmptyOrUnmappedListRunsNothing)
 {
     workers(3);

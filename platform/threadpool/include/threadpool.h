@@ -16,6 +16,7 @@
 #include "shared/src/signal.h"
 #include "shared/src/threadobject.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -27,7 +28,9 @@ namespace kelvor {
 
 class ThreadPool;
 
-// One worker thread of a pool. Between two startAll() calls of its pool it sleeps.
+// One worker thread of a pool. Between two startAll() calls of its pool it spins for a short
+// while (loops of a cycle follow each other closely, and waking a sleeping thread costs more
+// than a short loop), then sleeps.
 class ThreadService {
 public:
     ThreadService(const ThreadService&) = delete;
@@ -50,9 +53,12 @@ private:
     ThreadPool& pool_;
     const std::uint32_t index_;
     ThreadObject* object_ = nullptr;
-    // The rest is guarded by the pool's mutex_.
-    bool go_ = false;          // started and not yet finished
-    std::exception_ptr error_; // what the last run() threw
+    std::uint64_t seen_ = 0; // the pool's start_ this worker has answered
+    // idle, started (its object waits for the worker) or running; a started worker is either
+    // taken up by the worker or withdrawn by the caller, never both.
+    enum Stage : int { idle = 0, started = 1, running = 2 };
+    std::atomic<int> stage_{idle};
+    std::exception_ptr error_; // what the last run() threw; read once the stage is idle
     std::thread thread_;
 };
 
@@ -91,6 +97,11 @@ public:
     // Starts every worker that has an object on it. Throws std::logic_error when the workers
     // of the previous start have not all finished.
     void startAll();
+    // Withdraws the objects of started workers that have not begun them yet: they will not run,
+    // and those workers count as finished. For a loop whose caller knows that no work is left
+    // (every block handed out), so that it need not wait for workers the system has not
+    // scheduled yet.
+    void withdrawUnstarted() noexcept;
     // True once every started worker has finished; waits at most timeoutMs milliseconds, and
     // with 0xFFFFFFFF as long as it takes.
     bool waitTillAllDone(std::uint32_t timeoutMs);
@@ -109,11 +120,16 @@ private:
     ThreadPool(std::uint32_t workers, std::uint64_t epoch);
     ~ThreadPool();
 
+    // A start is published by raising start_; workers and the waiting caller spin on the
+    // atomics first and block on the condition variables (under mutex_) only after
+    // spinLimit_ without news. sleepers_ tells a start whether anyone needs a notification.
     std::mutex mutex_;
-    std::condition_variable wake_; // workers wait here for a start or the stop
-    std::condition_variable done_; // the caller waits here for the workers
-    std::uint32_t running_ = 0;    // started workers not yet finished
-    bool stop_ = false;
+    std::condition_variable wake_;       // workers wait here for a start or the stop
+    std::condition_variable done_;       // the caller waits here for the workers
+    std::atomic<std::uint64_t> start_{0};
+    std::atomic<std::uint32_t> running_{0}; // started workers not yet finished
+    std::atomic<std::uint32_t> sleepers_{0};
+    std::atomic<bool> stop_{false};
     const std::uint64_t epoch_; // the deleteAll() generation the pool was made in
     const bool serial_;         // made for nested claims: never gets workers
 };

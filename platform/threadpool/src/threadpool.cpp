@@ -20,6 +20,41 @@ namespace {
 thread_local std::uint32_t claimsHeld = 0;
 thread_local bool onWorker = false;
 
+// How long a worker waits for the next start, and the caller for the workers, by spinning
+// before it blocks. Loops of one cycle follow each other within microseconds; a blocked thread
+// takes tens of microseconds to wake.
+constexpr auto spinLimit = std::chrono::microseconds(50);
+
+inline void cpuRelax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins until done() is true or spinLimit has passed; true when done() became true. After the
+// first microseconds it yields between rounds, so that on a machine with more runnable threads
+// than processors the spinning thread does not keep the ones it waits for from running.
+template <typename Done>
+bool spinUntil(Done done)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+            cpuRelax();
+        }
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if (spent >= spinLimit)
+            return done();
+        if (spent >= spinLimit / 25)
+            std::this_thread::yield();
+    }
+}
+
 } // namespace
 
 shared::Signal<unsigned> ThreadPool::numThreadSignal_;
@@ -77,25 +112,44 @@ ThreadService::~ThreadService()
 void ThreadService::work()
 {
     onWorker = true;
-    std::unique_lock<std::mutex> lock(pool_.mutex_);
+    ThreadPool& pool = pool_;
+    const auto news = [&] {
+        return pool.start_.load(std::memory_order_acquire) != seen_ ||
+               pool.stop_.load(std::memory_order_acquire);
+    };
     for (;;) {
-        pool_.wake_.wait(lock, [this] { return go_ || pool_.stop_; });
-        if (!go_)
+        if (!spinUntil(news)) {
+            std::unique_lock<std::mutex> lock(pool.mutex_);
+            // Counted before the start is checked again: a start that comes later sees the
+            // sleeper and notifies (both sides use sequentially consistent atomics).
+            pool.sleepers_.fetch_add(1);
+            pool.wake_.wait(lock, [&] {
+                return pool.start_.load() != seen_ || pool.stop_.load();
+            });
+            pool.sleepers_.fetch_sub(1);
+        }
+        const std::uint64_t start = pool.start_.load(std::memory_order_acquire);
+        if (start == seen_)
             return; // stopped while idle
+        seen_ = start;
+        int stage = started;
+        if (!stage_.compare_exchange_strong(stage, running, std::memory_order_acq_rel))
+            continue; // no object for this start, or withdrawn by the caller
         ThreadObject* object = object_;
         object_ = nullptr;
-        lock.unlock();
         std::exception_ptr error;
         try {
             object->run(index_);
         } catch (...) {
             error = std::current_exception();
         }
-        lock.lock();
         error_ = error;
-        go_ = false;
-        if (--pool_.running_ == 0)
-            pool_.done_.notify_all();
+        stage_.store(idle, std::memory_order_release);
+        if (pool.running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // The caller may be blocked in waitTillAllDone.
+            std::lock_guard<std::mutex> guard(pool.mutex_);
+            pool.done_.notify_all();
+        }
     }
 }
 
@@ -120,7 +174,7 @@ ThreadPool::~ThreadPool()
     waitTillAllDone(0xFFFFFFFF);
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        stop_ = true;
+        stop_.store(true);
     }
     wake_.notify_all();
     for (ThreadService* service : threads_)
@@ -156,12 +210,9 @@ void ThreadPool::returnPool(ThreadPool& pool) noexcept
     if (claimsHeld > 0)
         --claimsHeld;
     pool.waitTillAllDone(0xFFFFFFFF);
-    {
-        std::lock_guard<std::mutex> guard(pool.mutex_);
-        for (ThreadService* service : pool.threads_) {
-            service->object_ = nullptr;
-            service->error_ = nullptr;
-        }
+    for (ThreadService* service : pool.threads_) {
+        service->object_ = nullptr;
+        service->error_ = nullptr;
     }
     Registry& registry = Registry::instance();
     {
@@ -227,26 +278,45 @@ std::uint32_t ThreadPool::numberOfProcessors() noexcept
 
 void ThreadPool::startAll()
 {
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (running_ != 0)
-            throw std::logic_error("ThreadPool::startAll: the workers of the last start still run");
-        for (ThreadService* service : threads_) {
-            if (service->object_ == nullptr)
-                continue;
-            service->go_ = true;
-            ++running_;
-        }
-        if (running_ == 0)
-            return;
+    if (running_.load(std::memory_order_acquire) != 0)
+        throw std::logic_error("ThreadPool::startAll: the workers of the last start still run");
+    std::uint32_t started = 0;
+    for (ThreadService* service : threads_) {
+        if (service->object_ == nullptr)
+            continue;
+        service->stage_.store(ThreadService::started, std::memory_order_relaxed);
+        ++started;
     }
-    wake_.notify_all();
+    if (started == 0)
+        return;
+    running_.store(started, std::memory_order_relaxed);
+    // Publishes the objects, the stages and running_ to the workers.
+    start_.fetch_add(1);
+    if (sleepers_.load() != 0) {
+        { std::lock_guard<std::mutex> guard(mutex_); }
+        wake_.notify_all();
+    }
+}
+
+void ThreadPool::withdrawUnstarted() noexcept
+{
+    for (ThreadService* service : threads_) {
+        int stage = ThreadService::started;
+        if (!service->stage_.compare_exchange_strong(stage, ThreadService::idle,
+                                                     std::memory_order_acq_rel))
+            continue;
+        service->object_ = nullptr;
+        service->error_ = nullptr;
+        running_.fetch_sub(1, std::memory_order_acq_rel);
+    }
 }
 
 bool ThreadPool::waitTillAllDone(std::uint32_t timeoutMs)
 {
+    auto finished = [this] { return running_.load(std::memory_order_acquire) == 0; };
+    if (finished() || (timeoutMs != 0 && spinUntil(finished)))
+        return true;
     std::unique_lock<std::mutex> lock(mutex_);
-    auto finished = [this] { return running_ == 0; };
     if (timeoutMs == 0xFFFFFFFF) {
         done_.wait(lock, finished);
         return true;
@@ -257,15 +327,12 @@ bool ThreadPool::waitTillAllDone(std::uint32_t timeoutMs)
 void ThreadPool::checkForErrors()
 {
     std::exception_ptr first;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        for (ThreadService* service : threads_) {
-            if (service->go_)
-                continue; // still running: its error, if any, is not known yet
-            if (!first)
-                first = service->error_;
-            service->error_ = nullptr;
-        }
+    for (ThreadService* service : threads_) {
+        if (service->stage_.load(std::memory_order_acquire) != ThreadService::idle)
+            continue; // still running: its error, if any, is not known yet
+        if (!first)
+            first = service->error_;
+        service->error_ = nullptr;
     }
     if (first)
         std::rethrow_exception(first);

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace kelvor {
 namespace {
@@ -148,6 +150,43 @@ TEST_F(ThreadPoolTest, WorkerErrorIsRaisedInTheCallerWithItsType)
     pool.startAll();
     pool.waitTillAllDone(0xFFFFFFFF);
     EXPECT_THROW(pool.checkForErrors(), QuitException);
+}
+
+// Withdrawing right after a start races the workers: every object then runs at most once,
+// none runs after the wait, and the pool is ready for the next start. Starts follow each other
+// closely, as a cycle's loops do, so workers are met spinning and sleeping.
+TEST_F(ThreadPoolTest, WithdrawnObjectsNeverRunAndStartsFollowClosely)
+{
+    Claim claim;
+    ThreadPool& pool = claim.pool;
+    ASSERT_EQ(pool.getNumberOfThreads(), 3u);
+    std::atomic<int> runs[3] = {};
+    std::vector<FunctionObject> objects;
+    for (int i = 0; i < 3; ++i)
+        objects.emplace_back([&runs, i](std::uint32_t) { runs[i] += 1; });
+    for (int round = 0; round < 2000; ++round) {
+        int before[3];
+        for (int i = 0; i < 3; ++i) {
+            before[i] = runs[i];
+            pool.threads_[size_t(i)]->setObject(&objects[size_t(i)]);
+        }
+        pool.startAll();
+        const bool withdraw = round % 2 == 0;
+        if (withdraw)
+            pool.withdrawUnstarted();
+        ASSERT_TRUE(pool.waitTillAllDone(0xFFFFFFFF));
+        pool.checkForErrors();
+        for (int i = 0; i < 3; ++i) {
+            const int ran = runs[i] - before[i];
+            ASSERT_TRUE(withdraw ? ran <= 1 : ran == 1) << round << " worker " << i;
+            ASSERT_EQ(pool.threads_[size_t(i)]->object(), nullptr);
+        }
+        if (round % 500 == 499)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // workers go to sleep
+    }
+    const int total = runs[0] + runs[1] + runs[2];
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(runs[0] + runs[1] + runs[2], total) << "a withdrawn object ran late";
 }
 
 TEST_F(ThreadPoolTest, WaitTimesOutWhileAWorkerRuns)
