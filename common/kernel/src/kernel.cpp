@@ -528,6 +528,8 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                 // of its block) runs as it stands, so that it is reported rather than lost.
                 if (!context.continuation_ || parse.getOriginalInput().isEmpty())
                     return true;
+                // A definition typed at the console takes the lines typed after it.
+                TaviCommand::continueTypedDefinition(parse, context);
                 context.continuation_ = false;
                 line = parse.getOriginalInput().back();
             } else {

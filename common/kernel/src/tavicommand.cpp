@@ -5,6 +5,8 @@
 #include "kernel/src/buildinfo.h"
 #include "kernel/src/taviinput.h"
 #include "kernel/src/tavioutput.h"
+#include "kernel/interface/ikernelinput.h"
+#include "module/src/kernelinput.h"
 #include "module/src/parse.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
@@ -63,6 +65,32 @@ void skipRest(const Parse& parse)
         parse.increment();
 }
 
+// The argument names of an operator header "tavi operator NAME(A, B, C)", as the header line
+// has them: in parentheses, separated by commas.
+QStringList operatorArguments(const QString& header)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\S+\\s+\\S+\\s+([^\\s(;]+)([^;]*)"));
+    const QRegularExpressionMatch m = form.match(header);
+    const QString rest = m.hasMatch() ? m.captured(2).trimmed() : QString();
+    if (!rest.startsWith(QLatin1Char('(')))
+        throw Exception("A TAVI operator requires at least one argument delimited by '()'");
+    const int close = int(rest.indexOf(QLatin1Char(')')));
+    if (close < 0 || !rest.mid(close + 1).trimmed().isEmpty())
+        throw Exception("Argument names must be delimited by commas and parenthesis (a,b,c)");
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    QStringList names;
+    for (const QString& part : rest.mid(1, close - 1).split(QLatin1Char(','))) {
+        const QString name = part.trimmed();
+        if (name.isEmpty())
+            throw Exception("Syntax error defining operator arguments.");
+        if (name.contains(blank))
+            throw Exception("Argument names must be delimited by commas and parenthesis (a,b,c)");
+        names.push_back(name);
+    }
+    return names;
+}
+
 // The definition of the command's block: its name and arguments from the header tokens
 // ("define NAME A B", "tavi define NAME A B", "tavi operator NAME(A, B)"), its source from the
 // gathered lines.
@@ -87,9 +115,14 @@ void define(Parse& parse)
     if (words.isEmpty())
         parse.checkError(kelvor::IParse::rcMiss, mark.get());
     info.name_ = words.front().toStdString();
-    for (int i = 1; i < words.size(); ++i)
-        info.arguments_.push_back(words[i].toStdString());
     const QList<kelvor::InputLine>& lines = parse.getOriginalInput();
+    if (info.operator_ && !lines.isEmpty()) {
+        for (const QString& a : operatorArguments(lines.front().text_))
+            info.arguments_.push_back(a.toStdString());
+    } else {
+        for (int i = 1; i < words.size(); ++i)
+            info.arguments_.push_back(words[i].toStdString());
+    }
     info.source_.assign(lines.begin(), lines.end());
     skipRest(parse);
     tavi::lang::define(info);
@@ -142,7 +175,12 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         return pcOK;
     }
     const IString first = parse.getToken();
+    // Input that a script asks for while it runs comes from the lines after this one.
+    const TaviInput::Source source(*input_, parse.getStack());
     if (isInlineToken(first)) {
+        // In automatic-test mode a line starting with '@' is no script line.
+        if (kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode())
+            return pcBad;
         // The code starts after the '@' (columns from 1).
         const QList<kelvor::InputLine>& lines = parse.getOriginalInput();
         const int line = parse.getLineNumber();
@@ -151,7 +189,8 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         if (line >= 0 && line < lines.size())
             column = int(lines[line].text_.indexOf(QLatin1Char('@'), from)) + 2;
         const IString code = tavi::getCodeFromTAVIPrefix(parse);
-        print(parse, tavi::taviInlineCommand(code, lines, column));
+        // The value of an '@' line is not shown.
+        (void)tavi::taviInlineCommand(code, lines, column);
         return pcOK;
     }
     if (isBracketToken(first)) {
@@ -162,6 +201,31 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         return pcOK;
     }
     return pcBad;
+}
+
+bool TaviCommand::continueTypedDefinition(Parse& parse, const kelvor::InputContext& context)
+{
+    if (parse.getType() != ParseTavi::type_)
+        return false;
+    auto& tavi = static_cast<ParseTavi&>(parse);
+    const QList<kelvor::InputLine>& lines = parse.getOriginalInput();
+    if (!tavi.inDefinition() || lines.isEmpty() || !lines.front().interactive_)
+        return false;
+    kelvor::KernelInput* kernel = kelvor::KernelInput::global_;
+    kelvor::IKernelInput* input = kernel ? kernel->getIKernelInput() : nullptr;
+    if (!input)
+        return false;
+    kelvor::InputContext next = context;
+    next.wait_ = true;
+    next.continuation_ = true;
+    next.undoAllowed_ = false;
+    while (tavi.inDefinition()) {
+        const kelvor::InputLine line = input->getInput(next);
+        if (line.text_.isEmpty() && line.source_.isEmpty())
+            break; // the console has nothing more: the definition runs as it stands
+        tavi.addTokens(line);
+    }
+    return true;
 }
 
 void TaviCommand::substitute(Parse& parse)

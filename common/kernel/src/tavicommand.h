@@ -13,6 +13,10 @@ namespace tavi {
 class Main;
 }
 
+namespace kelvor {
+class InputContext;
+}
+
 namespace kelvorxd {
 
 class Parse;
@@ -32,6 +36,14 @@ public:
     // text of its value, so that any command reads it as typed. Does nothing for definitions
     // and inline lines, or when there is no runtime. Errors of the values raise Exception.
     static void substitute(Parse& parse);
+
+    // A definition typed at the console: when `parse` is gathering a definition whose header
+    // was typed (an interactive line) and its input has ended, asks the console for the lines
+    // that follow (each through IKernelInput::getInput with `context`, waiting) and adds them
+    // to the parse until the definition's end, or until the console gives no more. True when
+    // it asked; the command loop then runs the gathered command. Called by the kernel's
+    // command loop (Kernel::commandLoopNoCatch) where the input of a command ends early.
+    static bool continueTypedDefinition(Parse& parse, const kelvor::InputContext& context);
 
 private:
     class Host;

@@ -3,6 +3,7 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikernelinput.h"
+#include "module/src/inputstack.h"
 #include "module/src/kernelinput.h"
 
 namespace kelvorxd {
@@ -15,6 +16,13 @@ void TaviInput::poll()
 
 IString TaviInput::getInput(const IString& prompt)
 {
+    if (source_ && source_->current()) {
+        kelvor::InputContext context;
+        context.prompt_ = toQString(prompt);
+        context.wait_ = true;
+        context.undoAllowed_ = false;
+        return IString(source_->getInput(context).text_);
+    }
     kelvor::KernelInput* kernel = kelvor::KernelInput::global_;
     kelvor::IKernelInput* input = kernel ? kernel->getIKernelInput() : nullptr;
     if (!input)

@@ -1,11 +1,13 @@
 // TaviInput: what the scripting runtime takes from the engine's input: interrupt polls while a
 // script runs (through the kernel input, so an interrupt or a quit stops the script) and lines
-// of input that a script asks for.
+// of input that a script asks for (the next line of the running input, else the prompt).
 #pragma once
 
 #include "base/src/istring.h"
 
 namespace kelvorxd {
+
+class InputStack;
 
 class TaviInput {
 public:
@@ -17,8 +19,30 @@ public:
     // Pumps the program's input and throws InterruptException (or QuitException) when the
     // program asked for one.
     void poll();
-    // One line typed at the prompt.
+    // One line of input: the next line of the input that the running script line came from
+    // (so that a script run from a data file reads the file's following lines), or, when
+    // that input has nothing left or no command is running, one line typed at the prompt.
     IString getInput(const IString& prompt);
+
+    // While it lives, scripts read their input from `stack` (null: the prompt); the source
+    // before it comes back afterwards.
+    class Source {
+    public:
+        Source(TaviInput& input, InputStack* stack) : input_(input), saved_(input.source_)
+        {
+            input.source_ = stack;
+        }
+        ~Source() { input_.source_ = saved_; }
+        Source(const Source&) = delete;
+        Source& operator=(const Source&) = delete;
+
+    private:
+        TaviInput& input_;
+        InputStack* saved_;
+    };
+
+private:
+    InputStack* source_ = nullptr;
 };
 
 } // namespace kelvorxd

@@ -1004,8 +1004,7 @@ void ParseTavi::clear()
 {
     Parse::clear();
     block_ = false;
-    section_ = false;
-    continued_ = false;
+    gather_ = tavi::lang::DefinitionGatherer();
 }
 
 bool ParseTavi::opensDefinition() const
@@ -1032,6 +1031,7 @@ bool ParseTavi::addTokens(const InputLine& line, QString* text)
         if (Parse::addTokens(line, text))
             return true;
         block_ = opensDefinition();
+        gather_ = tavi::lang::DefinitionGatherer();
         return block_;
     }
     appendLine(line);
@@ -1041,21 +1041,9 @@ bool ParseTavi::addTokens(const InputLine& line, QString* text)
         tokenizer().split(std::string_view(bytes.constData(), size_t(bytes.size())), 0, tokens);
     if (text)
         *text = QString::fromUtf8(bytes.constData(), split.commandEnd).trimmed();
-    const bool afterContinued = continued_;
-    continued_ = split.continued;
-    if (afterContinued || tokens.empty() || tokens.front().isGroup())
-        return true;
-    const QString first = QString::fromStdString(tokens.front().text).toLower();
-    if (section_) {
-        if (first == QLatin1String("endcommand") || first == QLatin1String("end_command"))
-            section_ = false;
-        return true;
-    }
-    if (first == QLatin1String("command")) {
-        section_ = true;
-        return true;
-    }
-    if (first != QLatin1String("end"))
+    // The language finds the end: block words are counted, command sections and continued
+    // lines skipped.
+    if (!gather_.addLine(line.text_))
         return true;
     block_ = false;
     return false;

@@ -20,6 +20,7 @@
 #include "kernel/interface/iparse.h"
 #include "module/src/tokenizer.h"
 #include "shared/src/file.h"
+#include "tavi/lang/language.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -240,9 +241,10 @@ shared::IFile::OpenAction parseFileAttribute(const kelvor::IParse& parse,
 // definition (its first word selects "-define", or it is "tavi" followed by a word that selects
 // "define" or "operator" in the tavi command's table, and a name follows) keeps the command
 // going, and every further line joins the command's input lines (getOriginalInput) without
-// adding tokens, up to and including the line whose first word is "end". An "end" inside a
-// command section ("command" ... "endcommand" or "end_command") or after a continued line does
-// not close it. The tokens stay those of the header.
+// adding tokens, up to and including the line of the "end" that closes it: the language's
+// tavi::lang::DefinitionGatherer counts the block words ("if", "loop", "caseof", "section"
+// and their closers; an "end" may close any of them) and skips command sections ("command"
+// ... "endcommand" or "end_command") and continued lines. The tokens stay those of the header.
 class ParseTavi : public Parse {
 public:
     static const uint32_t type_;
@@ -270,9 +272,8 @@ protected:
     QStringList list_;
 
 private:
-    bool block_ = false;     // gathering a definition
-    bool section_ = false;   // inside a command section of it
-    bool continued_ = false; // its last line is continued
+    bool block_ = false;                   // gathering a definition
+    tavi::lang::DefinitionGatherer gather_; // where it ends
 };
 
 } // namespace kelvorxd
