@@ -40,6 +40,7 @@ struct Expr {
     double float_ = 0.0;
     bool bool_ = false;
     bool parens_ = false; // a call written with parentheses
+    bool split_ = false;  // an argument marked "::" (the call is split over its elements)
     std::string name_;    // lower case (names, members); the content of a string
     std::string raw_;     // a name as written
     Expr* a_ = nullptr;
@@ -88,6 +89,7 @@ struct Stmt {
     std::vector<Arm> arms_;
     std::vector<Stmt*> else_;
     bool hasElse_ = false;
+    bool rightSplit_ = false; // the value is marked "!!" (split over a split target)
     std::string name_;
     std::string raw_;
     Expr* from_ = nullptr;

@@ -488,9 +488,13 @@ private:
         const int mark = free_;
         switch (s->kind_) {
         case StmtKind::Assign:
+            rightSplit_ = s->rightSplit_;
             assign(s->targets_.front(), s->op_, s->value_, -1);
+            rightSplit_ = false;
             break;
         case StmtKind::Split:
+            if (s->rightSplit_)
+                error(splitValueOnly);
             split(s);
             break;
         case StmtKind::Call:
@@ -598,6 +602,9 @@ private:
         exprAny(e);
     }
 
+    static constexpr const char* splitValueOnly =
+        "'!!' splits the value over a split target (an intrinsic's argument marked '::').";
+
     // Assigns to target: the value of `value`, or (when value is null) register `reg`.
     void assign(const Expr* target, AssignOp op, const Expr* value, int reg)
     {
@@ -619,6 +626,8 @@ private:
 
     void assignName(const Expr* t, AssignOp op, const Expr* value, int reg)
     {
+        if (rightSplit_)
+            error(splitValueOnly, t->line_);
         const Resolved r = resolve(t->name_, t->raw_);
         switch (r.kind_) {
         case NameKind::Local:
@@ -701,6 +710,8 @@ private:
         }
         if (r.kind_ == NameKind::Unknown)
             unknown(root);
+        if (rightSplit_)
+            error(splitValueOnly, root->line_);
         if (r.kind_ == NameKind::Outer)
             error(build("A part of {}, a local of the running function, cannot be assigned here.",
                         root->raw_),
@@ -759,6 +770,14 @@ private:
         if (!lib->canWrite_)
             error(build("Intrinsic {} cannot be assigned.", lib->name_), call->line_);
         checkArguments(lib, int(call->args_.size()), call->line_);
+        std::vector<bool> splits;
+        bool anySplit = false;
+        for (const Expr* a : call->args_) {
+            splits.push_back(a->split_);
+            anySplit = anySplit || a->split_;
+        }
+        if (rightSplit_ && !anySplit)
+            error(splitValueOnly, call->line_);
         int count = 1 + int(call->args_.size());
         for (const Expr* l : levels)
             if (l->kind_ == ExprKind::Index)
@@ -777,6 +796,16 @@ private:
         first.args_ = int(call->args_.size());
         first.offset_ = 0;
         store.list_.push_back(first);
+        // Split arguments make the Split level, with the split of each argument; the
+        // intrinsic's setParam decides (the runtime's own refuses it).
+        if (anySplit) {
+            SetArgumentStore::Entry e;
+            e.entry_ = SetArgumentStore::Type::Split;
+            e.args_ = first.args_;
+            e.splitArgs_ = splits;
+            store.list_.push_back(std::move(e));
+            store.rightSplit_ = rightSplit_;
+        }
         for (const Expr* l : levels) {
             SetArgumentStore::Entry e;
             if (l->kind_ == ExprKind::Member) {
@@ -1283,6 +1312,12 @@ private:
             error(build("Intrinsic {} cannot be read.", lib->name_), e->line_);
         const int n = int(e->args_.size());
         checkArguments(lib, n, e->line_);
+        if (isSplit(e)) {
+            SplitCall sc;
+            sc.lib_ = lib;
+            splitCallTo(e, std::move(sc), dst);
+            return;
+        }
         const int base = callBase(dst, n);
         for (int i = 0; i < n; ++i)
             exprTo(e->args_[std::size_t(i)], base + 1 + i);
@@ -1290,10 +1325,37 @@ private:
         finishCall(dst, base);
     }
 
+    static bool isSplit(const Expr* call)
+    {
+        for (const Expr* a : call->args_)
+            if (a->split_)
+                return true;
+        return false;
+    }
+
+    // A call split over the elements of its "::" arguments: the arguments, then as many
+    // scratch registers, above the result.
+    void splitCallTo(const Expr* e, SplitCall sc, int dst)
+    {
+        const int n = int(e->args_.size());
+        for (const Expr* a : e->args_)
+            sc.split_.push_back(a->split_);
+        const int base = callBase(dst, 2 * n);
+        for (int i = 0; i < n; ++i)
+            exprTo(e->args_[std::size_t(i)], base + 1 + i);
+        p_->splits_.push_back(std::move(sc));
+        emit(OpCode::SPLITCALL, base, int(p_->splits_.size()) - 1, n);
+        finishCall(dst, base);
+    }
+
     void callTo(const Expr* e, int dst)
     {
         const int n = int(e->args_.size());
         const int b = builtin::find(e->name_);
+        if (b >= 0 && isSplit(e))
+            error(build("The built-in {} cannot be split ('::' splits intrinsics and functions).",
+                        e->raw_),
+                  e->line_);
         if (b >= 0) {
             const builtin::Entry& entry = builtin::get(b);
             if (n < entry.minArgs_ || n > entry.maxArgs_) {
@@ -1330,6 +1392,12 @@ private:
                 error(build("{} takes {} arguments ({} given).", e->raw_, s->argumentNames().size(),
                             n),
                       e->line_);
+        }
+        if (isSplit(e)) {
+            SplitCall sc;
+            sc.site_ = callSite(e->name_, e->raw_, n);
+            splitCallTo(e, std::move(sc), dst);
+            return;
         }
         const int base = callBase(dst, n);
         for (int i = 0; i < n; ++i)
@@ -1473,6 +1541,7 @@ private:
     std::unordered_map<std::string, int> memberIndex_;
     std::vector<Loop> loops_;
     std::vector<std::vector<int>> sections_; // the jumps out of each open section
+    bool rightSplit_ = false;                // the assignment being made is marked "!!"
 };
 
 } // namespace

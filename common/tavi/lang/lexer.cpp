@@ -159,6 +159,10 @@ const char* describe(Tok kind)
         return "','";
     case Tok::Colon:
         return "':'";
+    case Tok::SplitColon:
+        return "'::'";
+    case Tok::SplitBang:
+        return "'!!'";
     }
     return "a token";
 }
@@ -315,6 +319,10 @@ void Lexer::scan(Token& t)
             two(Tok::Ne);
             return;
         }
+        if (d == '!') {
+            two(Tok::SplitBang);
+            return;
+        }
         break;
     case '<':
         d == '=' ? two(Tok::Le) : one(Tok::Lt);
@@ -344,7 +352,7 @@ void Lexer::scan(Token& t)
         one(Tok::Comma);
         return;
     case ':':
-        one(Tok::Colon);
+        d == ':' ? two(Tok::SplitColon) : one(Tok::Colon);
         return;
     default:
         break;

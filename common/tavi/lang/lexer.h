@@ -92,7 +92,9 @@ enum class Tok : std::uint8_t {
     LBrace,
     RBrace,
     Comma,
-    Colon
+    Colon,
+    SplitColon, // ::
+    SplitBang   // !!
 };
 
 struct Token {

@@ -5,8 +5,8 @@
 // An instruction is 64 bits: op (8), A (16), B (16), C (24; sC is C read as signed).
 // Notation: R(x) register x of the running function; K(x) constant x; G(x) the global symbol
 // of slot x; F(x) call site x (a function, looked up once); L(x) intrinsic x; S(x) the
-// assignment store x; M(x) member x; P(x) path x; X(x) command section x; pc the position
-// after the instruction.
+// assignment store x; M(x) member x; P(x) path x; X(x) command section x; D(x) split call x;
+// pc the position after the instruction.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +78,8 @@ enum class Format : std::uint8_t { None, A, AB, ABC, AsC, ABsC, sC };
     X(EACHLOOP,  ABsC, "R(A+1) += 1; if R(A+1) <= size of R(A): R(B) := R(A)[R(A+1)], pc += sC")\
     X(CLEAR,     AB,   "R(A) .. R(A+B-1) := 0")                                                  \
     X(COMMAND,   AB,   "send the lines of X(B) to the engine")                                  \
+    X(SPLITCALL, ABC,  "R(A) := [call D(B) once per element of its split arguments] with "     \
+                       "R(A+1) .. R(A+C), R(A+C+1) .. R(A+2C) scratch")                         \
     X(LOCK,      None, "take the script lock (while scripts run on several threads)")           \
     X(UNLOCK,    None, "give the script lock back")
 // clang-format on

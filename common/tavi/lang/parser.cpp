@@ -400,7 +400,7 @@ private:
         return s;
     }
 
-    // simple := target { "," target } assignop expr | expr
+    // simple := target { "," target } assignop [ "!!" ] expr | expr
     // assignop := "=" | "+=" | "-=" | "*=" | "/="
     Stmt* simple(bool inlineCode)
     {
@@ -451,6 +451,10 @@ private:
         Stmt* s = tree_.newStmt(targets.size() > 1 ? StmtKind::Split : StmtKind::Assign, line);
         s->op_ = op;
         s->targets_ = std::move(targets);
+        if (at(Tok::SplitBang)) {
+            s->rightSplit_ = true;
+            lx_.advance();
+        }
         s->value_ = expr();
         return s;
     }
@@ -806,7 +810,7 @@ private:
         return e;
     }
 
-    // postfix := primary { "(" [ exprs ] ")" | "[" exprs "]" | "->" name }
+    // postfix := primary { "(" [ arguments ] ")" | "[" exprs "]" | "->" name }
     // Only a name can be called.
     Expr* postfix()
     {
@@ -819,7 +823,7 @@ private:
                 e->parens_ = true;
                 lx_.advance();
                 if (!at(Tok::RParen))
-                    exprs(e->args_);
+                    arguments(e->args_);
                 expect(Tok::RParen);
                 // A call is not called again: f(1)(2) is an error.
                 if (at(Tok::LParen))
@@ -848,6 +852,21 @@ private:
             } else {
                 return e;
             }
+        }
+    }
+
+    // arguments := argument { "," argument }     argument := [ "::" ] expr
+    void arguments(std::vector<Expr*>& out)
+    {
+        for (;;) {
+            const bool split = at(Tok::SplitColon);
+            if (split)
+                lx_.advance();
+            out.push_back(expr());
+            out.back()->split_ = split;
+            if (!at(Tok::Comma))
+                return;
+            lx_.advance();
         }
     }
 

@@ -81,6 +81,14 @@ struct GlobalName {
     std::int32_t line_ = 0; // where the code first names it
 };
 
+// A call split over the elements of its "::" arguments: an intrinsic, or a function (by its
+// call site).
+struct SplitCall {
+    Library* lib_ = nullptr;
+    int site_ = -1;
+    std::vector<bool> split_; // per argument
+};
+
 struct LocalInfo {
     IString name_;
     int reg_ = 0;
@@ -109,6 +117,7 @@ struct Proto {
     std::vector<std::unique_ptr<Access>> accesses_;
     std::deque<Member> members_;
     std::vector<Path> paths_;
+    std::vector<SplitCall> splits_;
     std::vector<std::vector<kelvor::InputLine>> commands_;
     std::vector<LocalInfo> locals_; // arguments first
 

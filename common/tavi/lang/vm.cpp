@@ -314,6 +314,56 @@ bool forPrepare(Parameter* r, Parameter& var)
     return runs;
 }
 
+// R(at) := the list of the results of the split call, made once per element of its split
+// arguments (lists of one size; the other arguments as they are), with R(at+1) .. R(at+n)
+// the arguments and R(at+n+1) .. R(at+2n) the arguments of one call.
+void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32_t at, int n)
+{
+    std::uint64_t count = 0;
+    bool sized = false;
+    for (int j = 0; j < n; ++j) {
+        if (!sc.split_[std::size_t(j)])
+            continue;
+        const Parameter& v = value::deref(st.local_.stack_[at + 1 + std::uint32_t(j)]);
+        if (!v.is(T::List))
+            throw Exception("A split argument must be a list, not {}.",
+                            value::withArticle(v, false));
+        if (sized && v.asList().size() != count)
+            throw Exception("The split arguments are lists of different sizes ({} and {}).", count,
+                            v.asList().size());
+        count = v.asList().size();
+        sized = true;
+    }
+    List out{count};
+    for (std::uint64_t k = 0; k < count; ++k) {
+        // The stack does not move (it never reallocates), but index it anew after each call.
+        for (int j = 0; j < n; ++j) {
+            const Parameter& a = st.local_.stack_[at + 1 + std::uint32_t(j)];
+            Parameter& one = st.local_.stack_[at + 1 + std::uint32_t(n + j)];
+            if (sc.split_[std::size_t(j)])
+                one = value::deref(a).asList()[k];
+            else
+                one = a;
+        }
+        Parameter r;
+        if (sc.lib_) {
+            sc.lib_->signature().checkArguments(&st.local_.stack_[at + 1 + std::uint32_t(n)], n,
+                                                sc.lib_->getCodeDim());
+            const GetArgument args(st.local_, n, int(at) + 1 + n);
+            sc.lib_->get(args, &r);
+        } else {
+            Symbol* s = findFunction(p.calls_[std::size_t(sc.site_)]);
+            const std::vector<Parameter> args(st.local_.stack_.begin() + (at + 1 + n),
+                                              st.local_.stack_.begin() + (at + 1 + 2 * n));
+            s->execute(args, &r);
+        }
+        out.getForSet(k) = std::move(r);
+    }
+    for (int j = 1; j <= 2 * n; ++j)
+        value::release(st.local_.stack_[at + std::uint32_t(j)]);
+    st.local_.stack_[at] = Parameter(out);
+}
+
 // Runs the innermost frame until the frame started by call() returns. Not specialised for the
 // thread's state (noipa): the clone would look the thread-local state up again at every use.
 [[gnu::noipa]] void run(State& st)
@@ -612,8 +662,11 @@ bool forPrepare(Parameter* r, Parameter& var)
                 SAVE_PC();
                 Library* lib = p->intrinsics_[std::size_t(i.b())];
                 const SetArgumentStore& store = p->stores_[std::size_t(i.c())];
-                lib->signature().checkArguments(base + i.a() + 1, store.list_.front().args_,
-                                                lib->getCodeDim());
+                // The lists of split arguments are the intrinsic's to take or refuse.
+                if (store.list_.size() < 2 ||
+                    store.list_[1].entry_ != SetArgumentStore::Type::Split)
+                    lib->signature().checkArguments(base + i.a() + 1, store.list_.front().args_,
+                                                    lib->getCodeDim());
                 {
                     const SetArgumentList args(store, st.local_,
                                                ci->base_ + std::uint32_t(i.a()) + 1);
@@ -622,6 +675,12 @@ bool forPrepare(Parameter* r, Parameter& var)
                 const int n = storeArguments(store);
                 for (int j = 0; j <= n; ++j)
                     value::release(base[i.a() + j]);
+                break;
+            }
+            case OpCode::SPLITCALL: {
+                SAVE_PC();
+                splitCall(st, *p, p->splits_[std::size_t(i.b())], ci->base_ + std::uint32_t(i.a()),
+                          i.c());
                 break;
             }
             case OpCode::BUILTIN: {

@@ -23,9 +23,21 @@ namespace tavi::test {
 
 namespace {
 
-enum Code : std::uint32_t { Check = 1, Equal, Error, Ops, Listing, Commands, Interrupt, Cell, Vec };
+enum Code : std::uint32_t {
+    Check = 1,
+    Equal,
+    Error,
+    Ops,
+    Listing,
+    Commands,
+    Interrupt,
+    Cell,
+    Vec,
+    Sink
+};
 
 Parameter cells[10];
+Parameter sink;
 DVect3 vector3(1.0, 2.0, 3.0);
 
 // The text of a value with the elements of its lists and maps.
@@ -125,6 +137,9 @@ public:
         case Cell:
             *result = cells[index(args[0])];
             return;
+        case Sink:
+            *result = sink;
+            return;
         case Vec: {
             std::uint32_t c = 0;
             if (subID() > 0)
@@ -147,6 +162,11 @@ public:
             Parameter& c = cells[index(args[0])];
             const Parameter v = args.newValue(c);
             c = v;
+            return;
+        }
+        case Sink: {
+            const Parameter v = args.newValue(sink);
+            sink = v;
             return;
         }
         case Vec: {
@@ -175,6 +195,7 @@ void registerTestLibraries(Main& m)
         {Error, "bool := test.error(str,str)"},     {Ops, "str := test.ops(str)"},
         {Listing, "str := test.listing(str)"},      {Commands, "list := test.commands()"},
         {Interrupt, "bool := test.interrupt(int)"}, {Cell, "any := test.cell(int) := any"},
+        {Sink, "any := test.sink(any) := any"},
     };
     for (const auto& [code, signature] : table)
         m.registerLibrary(new TestLibrary(code, signature), false);

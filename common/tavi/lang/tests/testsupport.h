@@ -18,7 +18,9 @@
 // test.ops(name) the opcode names of a function, blank-separated; test.listing(name) its
 // listing; test.commands() the command lines sent so far (a list, then forgotten);
 // test.interrupt(n) makes the n-th poll from now raise an interrupt; test.cell(i) := v a
-// settable store of 10 values; test.vec(<i>) := v a vector intrinsic with its components.
+// settable store of 10 values; test.sink(x) := v one settable value whose assignment applies
+// every level of its set arguments (test.sink(::l) = v meets the Split level); test.vec(<i>)
+// := v a vector intrinsic with its components.
 #pragma once
 
 #include "tavi/lang/vm.h"
