@@ -1,0 +1,53 @@
+// The program's entry (axkh7b379_gui in the 3D build, zorv2d900_gui in the 2D build): the
+// settings store of the build, the application object with the program-side engine objects,
+// the main window and its start-up steps. The return code is the one set by the program
+// (start-up failure, automatic-test errors) when there is one, else the event loop's.
+//
+// KELVOR_SCREENSHOT=<file.png> (a test switch): about a second after start-up, the screen is
+// written to the file and the open box or the main window is closed.
+#include "vurude/src/mainwindowzuz.h"
+
+#include "guilib/src/kelvorapplication.h"
+#include "shared/src/returncode.h"
+#include "shared/src/settings.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+void screenshotLater()
+{
+    const QString file = QString::fromLocal8Bit(qgetenv("KELVOR_SCREENSHOT"));
+    if (file.isEmpty())
+        return;
+    QTimer::singleShot(1500, [file]() {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(file, "PNG");
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        else if (kelvorxd::KelvorMainWindow::global_)
+            kelvorxd::KelvorMainWindow::global_->close();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    shared::Settings::useApplication(KELVOR_ENGINE_KEY);
+    int status = 0;
+    {
+        kelvorxd::KelvorApplication app(argc, argv);
+        Q_INIT_RESOURCE(vurude);
+        auto* window = new kelvorxd::MainWindowZUZ;
+        QStringList arguments = QCoreApplication::arguments();
+        arguments.removeFirst();
+        window->start(arguments);
+        screenshotLater();
+        status = app.exec();
+        delete window;
+    }
+    return kelvor::system::exitCode(status);
+}

@@ -1,0 +1,183 @@
+// The whole program in a child process each (offscreen): start-up, closing, "program quit",
+// closing during an endless loop, a slot that throws in automatic-test mode, and engines that
+// cannot be loaded or initialised. Each case checks the exit status the program's main()
+// would return, and that the poll thread was joined.
+#include "vurude/src/mainwindowzuz.h"
+
+#include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guiprogram.h"
+#include "guilib/src/guikernel.h"
+#include "guilib/src/kelvorapplication.h"
+#include "shared/src/returncode.h"
+#include "shared/src/settings.h"
+#include "shared/tests/testsettings.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+using kelvorxd::GuiKernel;
+using kelvorxd::GuiKernelInput;
+using kelvorxd::KelvorMainWindow;
+
+namespace {
+
+// A slot that throws.
+class Thrower : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void onDone(quint64, const QString&) { throw std::runtime_error("The slot failed."); }
+};
+
+// Runs the program as main() does; `atStart` runs on the start-up notice. Ends the process
+// with main()'s return code, or 99 when the poll thread is still running afterwards.
+void closeBoxLater(QString* seen);
+
+[[noreturn]] void runProgram(const std::function<void(KelvorMainWindow&)>& atStart,
+                             const QStringList& arguments = {}, QString* boxSeen = nullptr)
+{
+    shared::test::SettingsRedirect settings;
+    shared::Settings::useApplication(KELVOR_ENGINE_KEY);
+    static int argc = 1;
+    static char name[] = "program_test";
+    static char* argv[] = {name, nullptr};
+    int status = 0;
+    {
+        kelvorxd::KelvorApplication app(argc, argv);
+        if (boxSeen)
+            closeBoxLater(boxSeen);
+        auto* window = new kelvorxd::MainWindowZUZ;
+        QObject::connect(GuiKernel::instance(), &GuiKernel::startupNotice, window,
+                         [&] { atStart(*window); });
+        window->start(arguments);
+        status = app.exec();
+        delete window;
+    }
+    if (kelvorxd::PollThread::running() != 0)
+        std::_Exit(99);
+    std::fflush(stdout);
+    std::_Exit(kelvor::system::exitCode(status) & 0xFF);
+}
+
+// Closes the box the program shows, noting its title and text.
+void closeBoxLater(QString* seen)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, seen] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *seen = box->windowTitle() + QStringLiteral(": ") + box->text() +
+                    QStringLiteral(" | ") + box->detailedText();
+            std::fprintf(stderr, "box %s\n", seen->toUtf8().constData());
+            box->close();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(Program, ClosingTheWindowEndsWithZero)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    if (w.windowTitle() != kelvorxd::KelvorApplication::getLabel(true))
+                        std::_Exit(5);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Program, ProgramQuitEndsWithZero)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow&) {
+                    GuiKernelInput::pushCommand(QStringLiteral("program quit"));
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// The window stays until the loop has unwound; then the program ends normally.
+TEST_F(Program, ClosingDuringAnEndlessLoopEndsWithZero)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    const QStringList define{"define spin", "    loop while true",
+                                             "    endloop", "end"};
+                    QString reply;
+                    GuiKernelInput::global_->sendCommandSlot(define, true, &reply, true);
+                    if (!reply.isEmpty())
+                        std::_Exit(6);
+                    GuiKernelInput::pushCommand(QStringLiteral("[spin()]"));
+                    QTimer::singleShot(200, &w, [&w] {
+                        if (!GuiKernelInput::isProcessing())
+                            std::_Exit(7);
+                        w.close();
+                    });
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Program, AThrowingSlotInAutomaticTestModeEndsWith255)
+{
+    EXPECT_EXIT(runProgram(
+                    [](KelvorMainWindow&) {
+                        static Thrower thrower;
+                        GuiKernelInput::pushCommand(QStringLiteral("[1]"), true, &thrower,
+                                                    SLOT(onDone(quint64, QString)), 1);
+                    },
+                    {QStringLiteral("--auto-test")}),
+                ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(Program, AThrowingSlotShowsItsText)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    static Thrower thrower;
+                    static QString seen;
+                    closeBoxLater(&seen);
+                    GuiKernelInput::pushCommand(QStringLiteral("[1]"), true, &thrower,
+                                                SLOT(onDone(quint64, QString)), 1);
+                    QTimer::singleShot(500, &w, [&w] {
+                        if (!seen.contains(QStringLiteral(": The slot failed. |")))
+                            std::_Exit(8);
+                        w.close();
+                    });
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// An engine file that is missing, and one whose kernel fails to initialise: the start-up box
+// with the reason, and a non-zero exit.
+TEST_F(Program, AnEngineThatCannotStartShowsTheStartupError)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("/nonexistent/lib" KELVOR_ENGINE_KEY ".so"),
+         QStringLiteral("cannot open shared object file")},
+        {QStringLiteral(FAIL_ENGINE), QStringLiteral("Kernel failed to initialize.")},
+    };
+    for (const auto& [file, reason] : cases) {
+        qputenv("KELVOR_ENGINE_FILE", file.toLocal8Bit());
+        const std::string expected =
+            ("box Kelvor Code Startup Error: Failed to load main computational engine. \\| .*" +
+             reason)
+                .toStdString();
+        EXPECT_EXIT(
+            {
+                static QString seen;
+                runProgram([](KelvorMainWindow&) { std::_Exit(4); }, {}, &seen);
+            },
+            ::testing::ExitedWithCode(1), expected);
+        qunsetenv("KELVOR_ENGINE_FILE");
+    }
+}
+
+} // namespace
+
+#include "program_test.moc"
