@@ -140,6 +140,11 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
         col += columns.width(line[i]);
         ++i;
     };
+    // The continuation mark, or three dots, with nothing but blanks or a comment after them.
+    auto continuesAt = [&](size_t at) {
+        return (line[at] == continuationMark && restIsBlank(line, at + 1)) ||
+               (line.compare(at, 3, "...") == 0 && restIsBlank(line, at + 3));
+    };
     while (i < n) {
         const char c = line[i];
         if (isComment(c)) {
@@ -151,7 +156,7 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
             advance();
             continue;
         }
-        if (c == continuationMark && restIsBlank(line, i + 1)) {
+        if (continuesAt(i)) {
             result.continued = true;
             result.commandEnd = int(i);
             break;
@@ -199,7 +204,7 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
                 const char d = line[i];
                 if (isDelimiter(d) || isComment(d) || d == '\r' || d == '\n' || is(d, Open))
                     break;
-                if (d == continuationMark && restIsBlank(line, i + 1))
+                if (continuesAt(i))
                     break;
                 advance();
             }
