@@ -281,16 +281,17 @@ void ThreadPool::startAll()
     if (running_.load(std::memory_order_acquire) != 0)
         throw std::logic_error("ThreadPool::startAll: the workers of the last start still run");
     std::uint32_t started = 0;
-    for (ThreadService* service : threads_) {
-        if (service->object_ == nullptr)
-            continue;
-        service->stage_.store(ThreadService::started, std::memory_order_relaxed);
-        ++started;
-    }
+    for (ThreadService* service : threads_)
+        started += service->object_ != nullptr ? 1 : 0;
     if (started == 0)
         return;
+    // The count comes first: a worker still on its way from an earlier start may take up its
+    // object as soon as its stage says started, before start_ moves, and then counts down.
     running_.store(started, std::memory_order_relaxed);
-    // Publishes the objects, the stages and running_ to the workers.
+    for (ThreadService* service : threads_) {
+        if (service->object_ != nullptr)
+            service->stage_.store(ThreadService::started, std::memory_order_release);
+    }
     start_.fetch_add(1);
     if (sleepers_.load() != 0) {
         { std::lock_guard<std::mutex> guard(mutex_); }
