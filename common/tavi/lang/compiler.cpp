@@ -52,6 +52,11 @@ std::vector<lex::SourceLine> sourceLines(const std::vector<kelvor::InputLine>& l
 
 bool continues(const std::string& text)
 {
+    return continuationAt(text) != std::string::npos;
+}
+
+std::size_t continuationAt(const std::string& text)
+{
     char quote = 0;
     std::size_t last = std::string::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -73,8 +78,12 @@ bool continues(const std::string& text)
             last = i;
     }
     if (last == std::string::npos)
-        return false;
-    return text[last] == '&' || (last >= 2 && text.compare(last - 2, 3, "...") == 0);
+        return std::string::npos;
+    if (text[last] == '&')
+        return last;
+    if (last >= 2 && text.compare(last - 2, 3, "...") == 0)
+        return last - 2;
+    return std::string::npos;
 }
 
 namespace {

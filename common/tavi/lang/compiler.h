@@ -42,5 +42,7 @@ void link(code::Proto& p, GlobalRuntime& g, Symbol* self);
 bool isHeaderLine(const QString& text);
 // True when a line ends with a continuation mark ("&" or "...") outside strings and comments.
 bool continues(const std::string& text);
+// Where that mark starts in the line, or std::string::npos when the line does not continue.
+std::size_t continuationAt(const std::string& text);
 
 } // namespace tavi::compiler

@@ -172,14 +172,13 @@ bool DefinitionGatherer::addLine(const QString& text)
 {
     std::string line = text.toStdString();
     const bool afterContinued = continued_;
-    continued_ = compiler::continues(line);
+    const std::size_t mark = compiler::continuationAt(line);
+    continued_ = mark != std::string::npos;
     if (afterContinued)
         return false;
-    if (continued_) {
-        // The words of this line alone: without its mark and what follows it.
-        const std::size_t mark = line.find_last_of("&.");
-        line.erase(line[mark] == '.' ? mark - 2 : mark);
-    }
+    // The words of this line alone: without its mark and what follows it.
+    if (continued_)
+        line.erase(mark);
     std::vector<lex::SourceLine> one{lex::SourceLine{line, 1}};
     try {
         lex::Lexer lx(one, lex::SourceInfo());

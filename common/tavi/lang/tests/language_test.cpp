@@ -300,4 +300,35 @@ TEST_F(Language, NumbersDoNotDependOnTheLocale)
     EXPECT_EQ(half, "float");
 }
 
+// Where a definition ends, as its lines come in: block words counted, command sections and
+// continued lines holding none, a line the lexer refuses opening nothing.
+TEST(DefinitionGatherer, FindsTheEndThatClosesNoBlock)
+{
+    struct Case {
+        std::vector<const char*> lines; // after the header
+        int end;                        // the index of the line that ends the definition
+    };
+    const Case cases[] = {
+        {{"if x < 0", "    x = 1", "end", "return x", "end"}, 4},
+        {{"if x = 1 then y = 2", "end"}, 1},
+        {{"if x = 1 then ; a comment", "end_if", "end"}, 2},
+        {{"loop i (1, 3)", "    caseof i", "    case 1", "        section", "        end",
+          "    endcase", "end", "end"},
+         7},
+        {{"command", "    end", "endcommand", "end"}, 3},
+        {{"x = 1 + &", "end", "end"}, 2},
+        {{"loop while x ... ; dots. in a comment", "    < 3", "end", "end"}, 3},
+        {{"s = 'not closed", "end"}, 1},
+        {{"end_if", "end"}, 1},
+    };
+    for (const Case& c : cases) {
+        tavi::lang::DefinitionGatherer gather;
+        int end = -1;
+        for (int i = 0; i < int(c.lines.size()) && end < 0; ++i)
+            if (gather.addLine(QString::fromUtf8(c.lines[std::size_t(i)])))
+                end = i;
+        EXPECT_EQ(end, c.end) << c.lines.front();
+    }
+}
+
 } // namespace
