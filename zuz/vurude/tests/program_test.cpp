@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -61,6 +65,12 @@ void closeBoxLater(QString* seen);
     }
     if (kelvorxd::PollThread::running() != 0)
         std::_Exit(99);
+#if defined(__SANITIZE_ADDRESS__)
+    // Everything the program made is gone now: a leak report fails the case (the child
+    // leaves with _Exit, which skips the sanitizer's own check at exit).
+    if (__lsan_do_recoverable_leak_check() != 0)
+        std::_Exit(98);
+#endif
     std::fflush(stdout);
     std::_Exit(kelvor::system::exitCode(status) & 0xFF);
 }
