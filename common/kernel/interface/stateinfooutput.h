@@ -2,20 +2,13 @@
 // description, actions), keys compared without regard to case.
 #pragma once
 
+#include "shared/src/qstringciless.h"
+
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 namespace kelvor {
-
-// Orders keys by QString::compare without regard to case; keys that differ only in case are
-// the same key.
-struct QStringCILess2 {
-    bool operator()(const QString& a, const QString& b) const
-    {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    }
-};
 
 // A case-insensitive map from QString to QStringList.
 class StateInfoOutput {

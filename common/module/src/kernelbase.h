@@ -48,6 +48,10 @@ public:
     // and folders already known skipped).
     virtual void addTestDirectory(const std::string& directories);
     virtual kelvor::IProgram* getIProgram() = 0;
+    // The automatic results files of a solve: resultsIntervalInit once when it starts,
+    // checkResultsInterval after each step. Nothing happens here; the kernel writes the files.
+    virtual void resultsIntervalInit() {}
+    virtual void checkResultsInterval() {}
 
     // Each change of a flag emits its notice (modelChangedNotice, projectChangedNotice,
     // cyclingChangeNotice) with the new value.

@@ -10,6 +10,7 @@
 #include "base/src/istring.h"
 #include "loader/include/dynamic.h"
 #include "shared/src/pluginlistbase.h"
+#include "shared/src/qstringciless.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -23,14 +24,6 @@
 #include <utility>
 
 namespace kelvor {
-
-// Orders texts without regard to letter case.
-struct QStringCILess2 {
-    bool operator()(const QString& a, const QString& b) const
-    {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    }
-};
 
 template <typename V> using QStringMap = std::map<QString, V, QStringCILess2>;
 

@@ -7,6 +7,12 @@
 #include "kernel/interface/ikerneloutput.h"
 #include "kernel/interface/iparse.h"
 #include "kernel/interface/iprogram.h"
+#include "kernel/interface/icommandmodule.h"
+#include "kernel/interface/idomain.h"
+#include "kernel/interface/iglobals.h"
+#include "kernel/interface/iprocesslist.h"
+#include "kernel/interface/irandom.h"
+#include "kernel/interface/itavicalllist.h"
 #include "kernel/interface/stateinfooutput.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +28,22 @@ TEST(Interfaces, RunTimeTypeNamesAreTheRegisteredNames)
     EXPECT_STREQ(typeid(kelvor::IInputRecord).name(), "N6kelvor12IInputRecordE");
     EXPECT_STREQ(typeid(kelvor::IProgram).name(), "N6kelvor8IProgramE");
     EXPECT_STREQ(typeid(kelvor::IParse).name(), "N6kelvor6IParseE");
+}
+
+TEST(Interfaces, TheModuleLayerInterfacesHaveTheNamesOfTheirBuild)
+{
+#if KELVOR_DIM == 3
+#define DIM_NS "N8kelvor3d"
+#else
+#define DIM_NS "N8kelvor2d"
+#endif
+    EXPECT_STREQ(typeid(kelvorxd::IGlobals).name(), DIM_NS "8IGlobalsE");
+    EXPECT_STREQ(typeid(kelvorxd::IDomain).name(), DIM_NS "7IDomainE");
+    EXPECT_STREQ(typeid(kelvorxd::IProcessList).name(), DIM_NS "12IProcessListE");
+    EXPECT_STREQ(typeid(kelvorxd::ITaviCallList).name(), DIM_NS "13ITaviCallListE");
+    EXPECT_STREQ(typeid(kelvorxd::ICommandModule).name(), DIM_NS "14ICommandModuleE");
+#undef DIM_NS
+    EXPECT_STREQ(typeid(kelvor::IRandom).name(), "N6kelvor7IRandomE");
 }
 
 TEST(Interfaces, StateInfoKeysIgnoreCase)

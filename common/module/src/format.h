@@ -1,0 +1,23 @@
+// Field widths of listings that follow the output precision p (Globals::precision, 6 when no
+// globals exist): a vector in scientific notation takes 25 + 3p characters, one in fixed
+// notation 16 + 3p.
+#pragma once
+
+#include "module/src/globals.h"
+
+namespace kelvorxd::format {
+
+inline int precision()
+{
+    return Globals::global_ ? int(Globals::global_->precision()) : 6;
+}
+inline int evector3()
+{
+    return 25 + 3 * precision();
+}
+inline int fvector3()
+{
+    return 16 + 3 * precision();
+}
+
+} // namespace kelvorxd::format

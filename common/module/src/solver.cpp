@@ -1,0 +1,206 @@
+#include "module/src/solver.h"
+
+#include "module/src/cyclelist.h"
+#include "module/src/globals.h"
+#include "module/src/kernelbase.h"
+#include "module/src/kernelsettings.h"
+
+#include "kernel/interface/ikernel.h"
+#include "kernel/interface/ikerneloutput.h"
+#include "kernel/interface/iprogram.h"
+#include "utility/src/poll.h"
+
+#include <chrono>
+
+namespace kelvorxd {
+
+namespace {
+
+// Clears the in-cycle flag however the run ends.
+struct InCycle {
+    KernelBase* kernel;
+    explicit InCycle(KernelBase* k) : kernel(k)
+    {
+        if (kernel)
+            kernel->setInCycle(true);
+    }
+    ~InCycle()
+    {
+        if (kernel)
+            kernel->setInCycle(false);
+    }
+    InCycle(const InCycle&) = delete;
+    InCycle& operator=(const InCycle&) = delete;
+};
+
+} // namespace
+
+Solver* Solver::global_ = nullptr;
+
+Solver::Solver(kelvor::IProgram* program) : program_(program)
+{
+    global_ = this;
+}
+
+Solver::~Solver()
+{
+    if (global_ == this)
+        global_ = nullptr;
+}
+
+void Solver::resetLimits()
+{
+    cycleLimit_ = 0;
+    hasCycleLimit_ = false;
+    clockLimit_ = 0.0;
+    hasClockLimit_ = false;
+    superLimit_ = 0;
+    hasSuperLimit_ = false;
+    calmInterval_ = 0;
+    and_ = false;
+    halt_ = TaviCallback();
+    halted_ = false;
+}
+
+bool Solver::hasLimits() const
+{
+    return hasCycleLimit_ || hasClockLimit_ || hasSuperLimit_ || !halt_.empty();
+}
+
+void Solver::reset()
+{
+    resetLimits();
+    defaultCycles_ = defaultCycleLimit;
+    defaultClock_ = 0.0;
+    displayHist_ = nullptr;
+    displayTavi_ = TaviCallback();
+    elastic_ = false;
+    run_ = 0;
+}
+
+bool Solver::shouldStop(const SolveTargetList& targets, double elapsed) const
+{
+    if (!hasCycleLimit_ && run_ >= defaultCycles_)
+        return true;
+    if (!hasClockLimit_ && defaultClock_ > 0.0 && elapsed >= defaultClock_)
+        return true;
+    std::vector<bool> conditions;
+    if (hasCycleLimit_)
+        conditions.push_back(run_ >= cycleLimit_);
+    if (hasSuperLimit_)
+        conditions.push_back(run_ >= superLimit_);
+    if (hasClockLimit_)
+        conditions.push_back(elapsed >= clockLimit_);
+    if (!halt_.empty())
+        conditions.push_back(halted_);
+    for (const SolveTarget* target : targets) {
+        if (target && !target->skip())
+            conditions.push_back(run_ > 0 && target->met());
+    }
+    if (conditions.empty())
+        return false;
+    bool all = true;
+    bool any = false;
+    for (bool c : conditions) {
+        all = all && c;
+        any = any || c;
+    }
+    return and_ ? all : any;
+}
+
+uint64_t Solver::solve(InputStack*, const SolveTargetList& targets, bool flag1, bool, bool,
+                       SolveUpdate* update)
+{
+    elastic_ = !flag1;
+    run_ = 0;
+    halted_ = false;
+    targets_ = &targets;
+    struct ClearTargets {
+        const SolveTargetList*& t;
+        ~ClearTargets() { t = nullptr; }
+    } clearTargets{targets_};
+
+    KernelBase* kernel = KernelBase::instance();
+    kelvor::IKernelOutput* output = program_ ? program_->getIKernelOutput() : nullptr;
+    const uint32_t interval =
+        Settings::instance() && Settings::instance()->getUpdateInterval()
+            ? Settings::instance()->getUpdateInterval()
+            : 10;
+    InCycle inCycle(kernel);
+    if (kernel)
+        kernel->resultsIntervalInit();
+    if (output && update)
+        output->cyclingOutput(0, update->getCycleStatusHeader() + update->getCycleLimits());
+
+    kelvor::Poll poll;
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&start]() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    while (!shouldStop(targets, elapsed())) {
+        poll.interruptCheck();
+        if (CycleList* cycles = CycleList::global_)
+            cycles->step();
+        ++run_;
+        if (Globals* globals = Globals::global_) {
+            globals->setTotalCycles(globals->totalCycles() + 1);
+            globals->setSuperCycles(globals->superCycles() + 1);
+        }
+        if (calmInterval_ && run_ % calmInterval_ == 0 && program_ && program_->getIKernel())
+            program_->getIKernel()->calmModel();
+        if (!halt_.empty()) {
+            tavi::Parameter answer;
+            halt_.execute(&answer);
+            halted_ = answer.toBool();
+        }
+        if (kernel)
+            kernel->checkResultsInterval();
+        if (output && update && run_ % interval == 0)
+            output->cyclingOutput(1, update->getCycleStatus());
+    }
+    if (output && update)
+        output->cyclingOutput(2, update->getCycleStatus());
+    return run_;
+}
+
+QStringList Solver::getCycleStatusHeader() const
+{
+    QStringList header{QStringLiteral("Step"), QStringLiteral("Total")};
+    if (targets_) {
+        for (const SolveTarget* t : *targets_)
+            header << t->header();
+    }
+    return header;
+}
+
+QStringList Solver::getCycleStatus() const
+{
+    QStringList row{QString::number(run_),
+                    QString::number(Globals::global_ ? Globals::global_->totalCycles() : 0)};
+    if (targets_) {
+        for (const SolveTarget* t : *targets_)
+            row << QString::number(t->currentValue(), 'e', 6);
+    }
+    return row;
+}
+
+QStringList Solver::getCycleLimits() const
+{
+    QStringList limits;
+    if (hasCycleLimit_)
+        limits << QStringLiteral("cycles %1").arg(cycleLimit_);
+    if (hasSuperLimit_)
+        limits << QStringLiteral("cycles-super %1").arg(superLimit_);
+    if (hasClockLimit_)
+        limits << QStringLiteral("clock %1").arg(clockLimit_);
+    if (!halt_.empty())
+        limits << QStringLiteral("tavi-halt %1").arg(toQString(halt_.symbolName()));
+    if (targets_) {
+        for (const SolveTarget* t : *targets_)
+            limits << QStringLiteral("%1 %2").arg(t->keyword()).arg(t->limit());
+    }
+    limits << QString::fromLatin1(and_ ? "and" : "or");
+    return limits;
+}
+
+} // namespace kelvorxd
