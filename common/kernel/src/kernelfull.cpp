@@ -2,10 +2,13 @@
 #include "kernel/src/kernelfull.h"
 
 #include "kernel/src/buildinfo.h"
+#include "kernel/src/commandmodule.h"
 #include "kernel/src/registration.h"
 #include "matlawutil/include/modellist.h"
 #include "models/registration.h"
 #include "module/src/commandlist.h"
+#include "module/src/globals.h"
+#include "module/src/random.h"
 #include "module/src/ident.h"
 #include "module/src/kernelsettings.h"
 #include "module/src/noticemanager.h"
@@ -46,6 +49,7 @@ KernelFull::~KernelFull()
     }
     kelvor::ThreadPool::deleteAll();
     modelList_.reset();
+    random_.reset();
     noticeManager_.reset();
     settings_.reset();
     ident_.reset();
@@ -82,8 +86,8 @@ kelvor::IKernelInput* KernelFull::getIKernelInput() const
 
 uint64_t KernelFull::getStep() const
 {
-    // The cycle count is the cycling driver's; without it no cycle has run.
-    return 0;
+    // The cycle count of the model-wide values; without them no cycle has run.
+    return Globals::global_ ? Globals::global_->totalCycles() : 0;
 }
 
 DExtent3 KernelFull::getModelExtent() const
@@ -139,6 +143,7 @@ void KernelFull::registerInterface(const QString& name, void* object, bool check
         return;
     }
     interfaceMap_.insert(name, object);
+    registrationOrder_.append(name);
 }
 
 QStringList KernelFull::getRegisteredInterfaceNames() const
@@ -151,9 +156,13 @@ QStringList KernelFull::getRegisteredInterfaceNames() const
 void KernelFull::registerInterfaces()
 {
     registerService<kelvor::IInputRecord>(&record());
+    if (CommandModule* modules = CommandModule::global_)
+        registerService<ICommandModule>(modules);
     registerService<kelvor::IIdent>(ident_.get());
     registerService<kelvor::IKernel>(this);
     registerService<kelvor::INoticeManager>(noticeManager_.get());
+    if (random_)
+        registerService<kelvor::IRandom>(random_.get());
     registerService<kelvor::ISettings>(settings_.get());
     registerService<kelvor::IModelList>(modelList_.get());
 }
@@ -181,6 +190,7 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         // interfaces, the scripting libraries, and last the model prototypes.
         modelList_ = std::make_unique<ModelList>();
         ModelList::global_ = modelList_.get();
+        random_ = std::make_unique<Random>();
         if (CommandList* commands = CommandList::global_)
             registration::addCommands(*commands);
         registerInterfaces();

@@ -22,6 +22,7 @@ namespace kelvorxd {
 class Ident;
 class ModelList;
 class NoticeManager;
+class Random;
 class Settings;
 
 class KernelFull : public kelvor::IProgram, public Kernel {
@@ -68,6 +69,8 @@ public:
     virtual uint8_t getDimension() const;
     // Every registered name, in the registry's order (code unit by code unit).
     virtual QStringList getRegisteredInterfaceNames() const;
+    // Every registered name, in the order of registration.
+    const QStringList& registrationOrder() const { return registrationOrder_; }
     void resetModelImplementation(bool quiet) override;
 
     // Registers `object` under the run-time type name of I, with the duplicate check.
@@ -81,12 +84,14 @@ protected:
     virtual void registerInterfaces();
 
     QMap<QString, void*> interfaceMap_;
+    QStringList registrationOrder_;
 
 private:
     std::unique_ptr<Ident> ident_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<NoticeManager> noticeManager_;
     std::unique_ptr<ModelList> modelList_;
+    std::unique_ptr<Random> random_;
 };
 
 } // namespace kelvorxd

@@ -10,7 +10,14 @@
 //   call FILE [line N | label L] [suppress]   reads a data file on the command's input stack
 //   pause                    reads typed lines until "continue" (reading goes on there after
 //                            errors); a "continue" not typed while paused is the kernel's word
+//   persistent-lines         the command objects' persistent lines: "<n> <source>: <text>"
+//   interface-order          the engine's interface names in the order they were registered
+//   module-find NAME         whether the module command object finds a module of that name
+//   offer list|program-list|load WORDS   offers the rest of the line to the command objects'
+//                            listCommand, programListCommand or loadCommand
 #include "base/src/baseexception.h"
+#include "kernel/src/commandmodule.h"
+#include "kernel/src/kernelfull.h"
 #include "kernel/interface/iparse.h"
 #include "module/src/command.h"
 #include "module/src/commandlist.h"
@@ -46,13 +53,15 @@ private:
     // Whole words only, so that no abbreviation of a kernel keyword ("pr" for "program") is
     // taken from the kernel.
     static constexpr std::string_view words_ =
-        "information^,warning^,prompt^,key^,call^,pause^,continue^";
+        "information^,warning^,prompt^,key^,call^,pause^,continue^,persistent-lines^,"
+        "interface-order^,module-find^,offer^";
 
     static Terminal& terminal(const Parse& parse);
     static InputStack& stack(const Parse& parse);
     static QString rest(const Parse& parse);
     static void call(Parse& parse);
     static bool paused(const InputStack& stack);
+    static void offer(Parse& parse);
 };
 
 Terminal& HostTestCommand::terminal(const Parse& parse)
@@ -100,6 +109,34 @@ void HostTestCommand::call(Parse& parse)
     input.push(new kelvorxd::InputItemFile(name, start, label));
     if (suppress)
         input.suppressEcho();
+}
+
+void HostTestCommand::offer(Parse& parse)
+{
+    kelvorxd::Kernel* kernel = kelvorxd::Kernel::global_;
+    if (!kernel)
+        throw Exception("The test command has no kernel.");
+    bool handled = false;
+    switch (parse.toKeyword("list,program-list,load")) {
+    case 1:
+        handled = kernel->listCommand(parse);
+        break;
+    case 2:
+        handled = kernel->programListCommand(parse);
+        break;
+    default:
+        if (kelvorxd::CommandList* commands = kelvorxd::CommandList::global_) {
+            for (kelvorxd::Command* command : *commands) {
+                if (command->loadCommand(parse)) {
+                    handled = true;
+                    break;
+                }
+            }
+        }
+        break;
+    }
+    if (!handled)
+        terminal(parse).information("not handled");
 }
 
 // Paused: the line came from a keyboard item that keeps reading after errors (pushed by pause).
@@ -150,6 +187,24 @@ kelvorxd::Command::ProcessCode HostTestCommand::processCommand(Parse& parse)
             return pcBad;
         }
         stack(parse).pop();
+        break;
+    case 8:
+        for (const kelvor::InputLine& line : kelvorxd::Kernel::global_->persistantCommand())
+            terminal(parse).information("{} {}: {}", line.line_, line.source_, line.text_);
+        break;
+    case 9:
+        for (const QString& name : kelvorxd::KernelFull::global_->registrationOrder())
+            terminal(parse).information("{}", name);
+        break;
+    case 10: {
+        const QString name = parse.toString();
+        const bool found = kelvorxd::CommandModule::global_ &&
+                           kelvorxd::CommandModule::global_->findModule(name);
+        terminal(parse).information("{} {}", found ? "found" : "no module", name);
+        break;
+    }
+    case 11:
+        offer(parse);
         break;
     default:
         return pcBad;

@@ -70,7 +70,11 @@ TEST(EngineExports, CreateThenDestroyWithAndWithoutInitialize)
         EXPECT_TRUE(engine->getIKernel()->disconnectFromInterface());
         EXPECT_EQ(engine->getIKernelOutput(), nullptr);
         EXPECT_EQ(engine->getIKernelInput(), nullptr);
-        EXPECT_TRUE(output.seen.isEmpty()) << output.seen.join('\n').toStdString();
+        // Start-up writes nothing but the echo of the persistent lines it replays.
+        const QString prompt = QString::fromLatin1(getName()) + QLatin1Char('>');
+        EXPECT_EQ(output.seen, (QStringList{prompt + "model deterministic on\n",
+                                            prompt + "model precision 6\n"}))
+            << output.seen.join('\n').toStdString();
     }
 }
 

@@ -155,9 +155,13 @@ TEST_F(KernelTest, IdentityAfterStartUp)
 TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
 {
     const QStringList names = engine_->getRegisteredInterfaceNames();
+    const QString dim = QString::fromLatin1(KELVOR_DIM == 3 ? "N8kelvor3d" : "N8kelvor2d");
     const QStringList expected{"N6kelvor10IModelListE",     "N6kelvor12IInputRecordE",
                                "N6kelvor14INoticeManagerE", "N6kelvor6IIdentE",
-                               "N6kelvor7IKernelE",         "N6kelvor9ISettingsE"};
+                               "N6kelvor7IKernelE",         "N6kelvor7IRandomE",
+                               "N6kelvor9ISettingsE",       dim + "12IProcessListE",
+                               dim + "13ITaviCallListE",    dim + "14ICommandModuleE",
+                               dim + "7IDomainE",           dim + "8IGlobalsE"};
     EXPECT_EQ(names, expected);
     // Each of them is a name of the documented list.
     for (const QString& name : names) {
@@ -242,6 +246,8 @@ TEST_F(KernelTest, ProjectMasterFileIsTheFirstMatchInTheProjectFolder)
 
 TEST_F(KernelTest, LoopReportsUnhandledWordsWithTheirPosition)
 {
+    // Not the start-up's persistent lines.
+    output_.seen.clear();
     const QString result =
         run({QStringLiteral("; a comment"), QString(), QStringLiteral("frobnicate now")});
     const QString message =

@@ -274,10 +274,11 @@ private:
 
 TEST_F(LoopTest, PersistentCommandsReplayPluginsAndCommandStateInALoopOfTheirOwn)
 {
-    // Nothing to replay: the model-changed flag stays as it was.
+    // The module layer always replays its two settings ("model deterministic", "model
+    // precision"), after which the model counts as unchanged.
     engine_->setModelChanged();
     engine_->processPersistantCommands();
-    EXPECT_TRUE(engine_->modelChanged());
+    EXPECT_FALSE(engine_->modelChanged());
 
     seen_.persistent << InputLine("record kept", "Persistant Command", 1, false, false);
     engine_->processPersistantCommands();
