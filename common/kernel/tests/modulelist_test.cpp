@@ -5,6 +5,7 @@
 #include "kernel/src/modulelist.h"
 
 #include "module/src/cyclelist.h"
+#include "module/src/fosregistry.h"
 #include "module/src/kernelbase.h"
 #include "module/src/process.h"
 #include "testmodule/include/testphysics.h"
@@ -293,6 +294,25 @@ TEST(ModuleList, TheTestPhysicsModulesLoadByName)
     list.resetModel();
     EXPECT_EQ(hookCount("resetModel"), 2);
 
+    // The ratio shrinks by 10 % a step while the element is stable (f <= F), else by 4 %.
+    const auto setCritical =
+        reinterpret_cast<testmodule::SetCriticalFunc>(dlsym(library, "testmoduleSetCritical"));
+    ASSERT_NE(setCritical, nullptr);
+    auto ratio = [&list] {
+        ModelStateMap info;
+        list.modelStateInformation(info);
+        return info[QStringLiteral("Modules/testa/Ratio")].value(0).toDouble();
+    };
+    ASSERT_NE(FactorOfSafetyModelElement::findRegistered("TESTA-element"), nullptr);
+    setCritical(1.5);
+    FactorOfSafetyModelElement::scaleAllActive(1.5, true);
+    cycles.step();
+    EXPECT_DOUBLE_EQ(ratio(), 0.9);
+    FactorOfSafetyModelElement::scaleAllActive(1.6, false);
+    cycles.step();
+    EXPECT_DOUBLE_EQ(ratio(), 0.9 * 0.96);
+    setCritical(DBL_MAX);
+
     // A file that is no module library: the loader's message, and the list stays as it was.
     const QString junk = QString::fromStdString(testing::TempDir()) + "/libjunkmodule3d009.so";
     {
@@ -307,6 +327,7 @@ TEST(ModuleList, TheTestPhysicsModulesLoadByName)
     EXPECT_FALSE(already);
     EXPECT_EQ(list.size(), 2u);
     list.clear();
+    EXPECT_EQ(FactorOfSafetyModelElement::findRegistered("testa-element"), nullptr);
     EXPECT_TRUE(processes.getLimitKeywords().isEmpty());
     EXPECT_TRUE(cycles.cyclePoints().isEmpty());
 }
