@@ -233,7 +233,8 @@ std::string Tokenizer::delimited(std::string_view text) const
         if (c == '\'')
             sq = true;
         if (isDelimiter(c) || isComment(c) || is(c, Open) || isLineBlank(c) ||
-            (c == continuationMark && i + 1 == text.size()) || text == "?")
+            (c == continuationMark && i + 1 == text.size()) || text == "?" ||
+            (i + 3 == text.size() && text.substr(i) == "..."))
             plain = false;
     }
     if (plain)

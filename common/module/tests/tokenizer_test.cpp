@@ -116,11 +116,13 @@ TEST(Tokenizer, ColumnsCountUtf16Units)
 TEST(Tokenizer, DelimitedTextsReadBackAsOneToken)
 {
     Tokenizer t;
-    const char* cases[] = {"plain", "a b", "a\"b c", "a\"b'c d\\e", "x;y", "?", "end&", ""};
+    const char* cases[] = {"plain", "a b", "a\"b c", "a\"b'c d\\e", "x;y", "?", "end&", "end...", ""};
     for (const char* text : cases) {
         const std::string d = t.delimited(text);
-        const auto tokens = split(t, QString::fromStdString(d));
+        bool continued = true;
+        const auto tokens = split(t, QString::fromStdString(d), &continued);
         ASSERT_EQ(tokens.size(), 1u) << text << " -> " << d;
+        EXPECT_FALSE(continued) << d;
         EXPECT_TRUE(tokens[0].closed) << d;
     }
     EXPECT_EQ(t.delimited("plain"), "plain");
