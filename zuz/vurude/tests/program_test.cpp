@@ -5,6 +5,7 @@
 #include "vurude/src/mainwindowzuz.h"
 
 #include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guikerneloutput.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
@@ -14,6 +15,8 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,34 @@ TEST_F(Program, AThrowingSlotShowsItsText)
                             std::_Exit(8);
                         w.close();
                     });
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// Engine progress in the status bar: -1 opens it with the title, values show clamped to the
+// bar, 101 closes it.
+TEST_F(Program, ProgressShowsInTheStatusBar)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    auto* output = kelvorxd::GuiKernelOutput::global_;
+                    auto* bar = w.statusBar()->findChild<QProgressBar*>("EngineProgress");
+                    if (!bar || bar->isVisible())
+                        std::_Exit(10);
+                    struct Step {
+                        int percent;
+                        bool visible;
+                        int value;
+                    };
+                    const Step steps[] = {{-1, true, 0}, {40, true, 40}, {100, true, 100},
+                                          {101, false, 100}};
+                    int code = 11;
+                    for (const Step& st : steps) {
+                        output->progress(st.percent, QStringLiteral("Saving"));
+                        if (bar->isVisible() != st.visible || bar->value() != st.value)
+                            std::_Exit(code);
+                        ++code;
+                    }
+                    w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
 }
