@@ -40,8 +40,16 @@ bool openFirst(QFile& file, const QString& folder, const QString& base)
 bool append(Log log, const QString& text)
 {
     QFile& file = logFile(log);
-    if (!file.isOpen() && !openFirst(file, kelvor::system::getApplicationDir(), baseName(log)))
-        return false;
+    if (!file.isOpen()) {
+        static bool failed[2] = {false, false};
+        bool& known = failed[log == Log::Command ? 0 : 1];
+        if (known)
+            return false;
+        if (!openFirst(file, kelvor::system::getApplicationDir(), baseName(log))) {
+            known = true;
+            return false;
+        }
+    }
     file.write((text + QLatin1Char('\n')).toUtf8());
     file.flush();
     return true;

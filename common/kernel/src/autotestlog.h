@@ -2,7 +2,8 @@
 // command log and every error it reports to the error log. Each log is opened on first use, in
 // the application folder, as base + ".txt", else the first of base + "1.txt" ... base +
 // "999.txt" that opens, in append mode, and stays open until the process ends. When none opens
-// the text is not logged (the next text tries again) and the caller goes on.
+// the text is not logged and the caller goes on; the failure is remembered, so later texts of
+// that log are dropped at once instead of trying the 1000 names again.
 #pragma once
 
 #include <QtCore/QString>

@@ -49,6 +49,8 @@ constexpr std::string_view programTable =
     "playback,quit^ exit^ stop^,return,system,undo,-test,-moo,-mdp,threads,warning,encrypt,"
     "automatic-model-save,remote";
 
+constexpr std::string_view topTable = "data,model,plot,program,project,-test";
+
 constexpr std::string_view legacyTable = "-new,-save,-restore,-set,-title -heading,-calm";
 
 } // namespace
@@ -109,7 +111,12 @@ bool Kernel::dataCommand(Parse& parse)
 void Kernel::jobTitleCommand(Parse& parse)
 {
     QString title;
-    if (parse.isString(&title) != IParse::rcOK) {
+    // The title is asked for only when nothing follows; anything that is not a text (an
+    // unclosed quote or bracket, the help word) is the parser's error, and nothing changes.
+    const IParse::RetCode rc = parse.isString(&title);
+    if (rc != IParse::rcOK && rc != IParse::rcMiss)
+        parse.checkError(rc);
+    if (rc == IParse::rcMiss) {
         kelvor::InputContext context;
         context.prompt_ = QStringLiteral("Job Title>");
         context.starting_ = settings().getJobTitle();
@@ -168,10 +175,22 @@ void Kernel::projectCommand(Parse&)
 // "program", or a line that no command object took (outside automatic-test mode).
 Kernel::ProcessCode Kernel::programCommand(Parse& parse)
 {
+    // Without the word "program", a first word that abbreviates one of the top keywords is
+    // that keyword ("pl" is "plot", "d" is "data"), unless it spells a program word in full.
+    const bool bare = parse.getTokenIndex() == 0;
+    const IString word = bare ? parse.getToken() : IString();
+    const bool top = bare && kelvor::keyword::find(topTable, word) != 0;
     uint32_t index = 0;
-    if (parse.isKeyword(programTable, &index) != IParse::rcOK)
+    if (parse.isKeyword(programTable, &index) != IParse::rcOK) {
+        if (top)
+            return Command::pcBad;
         return anyCommand([&](Command& c) { return c.programCommand(parse); }) ? Command::pcOK
                                                                                : Command::pcBad;
+    }
+    if (top && kelvor::keyword::findFull(programTable, word) == 0) {
+        parse.decrement();
+        return Command::pcBad;
+    }
     switch (index) {
     case 9:
         if (output_)

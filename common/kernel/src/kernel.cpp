@@ -372,6 +372,8 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
                                 bool suppress)
 {
     std::unique_ptr<kelvor::IInputItem> owned(item);
+    if (parse_.empty())
+        quitting_ = false;
     if (!parse_.empty() && !recursive) {
         parse_.back().storedInput_.push_back(std::move(owned));
         parse_.back().storedInputPath_.push_back(inputPath.toStdString());
@@ -412,7 +414,7 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
             } else {
                 result = commandLoop(parse);
             }
-            if (!result.isEmpty())
+            if (!result.isEmpty() || quitting_)
                 break;
             auto& stored = parse_[depth - 1].storedInput_;
             if (stored.empty())
@@ -424,6 +426,8 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
                 paths.erase(paths.begin());
             stack->push(next.release());
         }
+    } catch (const QuitException&) {
+        throw;
     } catch (const std::exception& e) {
         if (!recursive)
             throw;
@@ -509,11 +513,8 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
     context.undoAllowed_ = true;
     context.continuation_ = false;
     context.checkExpectedError_ = true;
-    bool go = true;
-    bool result = true;
     try {
         do {
-            result = true;
             poll();
             interruptCheck();
             if (!stack || !stack->current())
@@ -533,10 +534,20 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                 context.continuation_ = false;
                 line = parse.getOriginalInput().back();
             } else {
-                if (autoTestMode())
-                    logCommandLine(parse, line);
                 poll();
                 context.continuation_ = parse.addTokens(line);
+                // The line is split once; the echo and the command log show it as the parser
+                // holds it, with the command's secret masked.
+                const bool shown = stack->echoDue();
+                const bool logged = autoTestMode();
+                if (shown || logged) {
+                    const QString text =
+                        parse.maskedLine(int(parse.getOriginalInput().size()) - 1);
+                    if (shown)
+                        stack->echo(context.prompt_, text);
+                    if (logged)
+                        autotestlog::append(autotestlog::Log::Command, text);
+                }
                 if (context.continuation_)
                     continue;
             }
@@ -566,16 +577,18 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             poll();
             if (code == Command::pcBad && parse.isToken())
                 parse.checkError(kelvor::IParse::rcBad);
-            if (code == Command::pcQuit && stack && !Command::checkModelAndProject(*stack))
-                go = false;
+            if (code == Command::pcQuit && stack && !Command::checkModelAndProject(*stack)) {
+                // "abort" was emitted: no further command runs, in this loop or around it.
+                quitting_ = true;
+                throw QuitException();
+            }
             if (parse.isToken())
                 parse.checkError(kelvor::IParse::rcExtra);
             parse.clear();
             poll();
             if (term_)
                 term_->safeInterruptCheck(InputStackStateCalculator(stack));
-        } while (go);
-        return result;
+        } while (true);
     } catch (const kelvor::InterruptException& e) {
         executeDeferredCallbacks();
         if (!e.safe_) {
@@ -587,13 +600,13 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             throw;
         return false;
     } catch (const QuitException&) {
-        abort();
+        endByQuit(parse);
         return true;
     } catch (const std::exception& e) {
         executeDeferredCallbacks();
         QString message = QString::fromUtf8(e.what());
         if (message == QLatin1String("quit")) {
-            abort();
+            endByQuit(parse);
             return true;
         }
         if (message.startsWith(QLatin1String("help"))) {
@@ -616,16 +629,17 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
     }
 }
 
-void Kernel::logCommandLine(const Parse& parse, const kelvor::InputLine& line)
+void Kernel::endByQuit(Parse& parse)
 {
-    // Masked as the echo and the input record mask it: the earlier lines of a continued command
-    // decide whether this one holds a mail password.
-    QString previous;
-    if (parse.isContinued()) {
-        for (const kelvor::InputLine& earlier : parse.getOriginalInput())
-            previous += earlier.text_ + QLatin1Char(' ');
+    parse.clear();
+    if (!quitting_) {
+        quitting_ = true;
+        abort();
     }
-    autotestlog::append(autotestlog::Log::Command, InputStack::maskSecrets(line.text_, previous));
+    // A nested loop (a script's command section, the persistent commands) ends the loops
+    // around it too.
+    if (parse_.size() > 1)
+        throw QuitException();
 }
 
 bool Kernel::processException(Parse& parse, const std::exception& e, const QString& message)

@@ -223,8 +223,9 @@ protected:
     // After a failed command: unwinds the input as it asks; true when the error is to go on
     // to the caller.
     bool processException(Parse& parse, const std::exception& e, const QString& message);
-    // Appends a line the loop read to the command log of the automatic-test mode, masked.
-    void logCommandLine(const Parse& parse, const kelvor::InputLine& line);
+    // The loop ends by quit: emits "abort" once; in a nested loop raises QuitException so
+    // that the loops around it end too.
+    void endByQuit(Parse& parse);
     [[noreturn]] void notAvailable(const char* what) const;
     // Plain text on the terminal (the program's text output).
     void writeText(const QString& text);
@@ -236,6 +237,7 @@ protected:
     kelvor::IKernelOutput* output_ = nullptr;
     Terminal* term_ = nullptr; // owned
     bool quon_ = false;
+    bool quitting_ = false; // "abort" was emitted by a quit; no further command runs
     bool allowPolling_ = true;
     QString saveFileName_;
     ObjectSignal reset_;

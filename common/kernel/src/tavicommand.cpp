@@ -251,10 +251,8 @@ void TaviCommand::substitute(Parse& parse)
             return;
     }
     struct Replacement {
-        int line;
-        int first;
-        int last;
-        QString text;
+        int index;
+        std::string text;
     };
     std::vector<Replacement> replacements;
     for (int i = 1; i < count; ++i) {
@@ -262,27 +260,15 @@ void TaviCommand::substitute(Parse& parse)
         const IString token = parse.getToken(mark.get());
         if (!isInlineToken(token) && !isBracketToken(token))
             continue;
-        const int line = parse.getLineNumber(mark.get());
-        const IVect2 extent = parse.getTokenExtent(mark.get());
         tavi::Parameter value;
         if (tavi::isTaviSubstitution(parse, &value, mark.get()) != kelvor::IParse::rcOK)
             continue;
-        replacements.push_back({line, extent.x(), extent.y(), valueText(value)});
+        replacements.push_back({i, valueText(value).toStdString()});
     }
-    if (replacements.empty())
-        return;
-    QList<kelvor::InputLine> lines = parse.getOriginalInput();
-    // Last first, so that the columns of the earlier tokens stay right.
-    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
-        if (it->line < 0 || it->line >= lines.size())
-            continue;
-        QString& text = lines[it->line].text_;
-        if (it->first < 0 || it->last < it->first || it->last >= text.size())
-            continue;
-        text.replace(it->first, it->last - it->first + 1, it->text);
-    }
-    parse.clear();
-    parse.addAllTokens(lines);
+    // Last first, so that the indices of the earlier tokens stay right. The value's text is
+    // split into tokens in the place of the script token; the line is not read again.
+    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it)
+        parse.replaceToken(it->index, it->text);
 }
 
 } // namespace kelvorxd

@@ -4,6 +4,7 @@
 #include "base/src/baseexception.h"
 #include "module/src/parse.h"
 #include "utility/interface/itextinput.h"
+#include "utility/src/poll.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -85,26 +86,56 @@ QString InputItemFile::labelOf(const QString& line)
     return line.mid(start, i - start);
 }
 
-InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QString& label)
+QStringList InputItemFile::readLines(const QString& path, const char* what)
 {
-    const QFileInfo info(name);
-    path_ = info.absoluteFilePath();
-    QFile file(path_);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw Exception("Unable to open data file \"{}\".", path_);
-    QByteArray bytes = file.readAll();
+    const QFileInfo info(path);
+    const QString lower = QString::fromLatin1(what).toLower();
+    if (info.exists() && !info.isDir() && !info.isFile())
+        throw Exception("{} \"{}\" is not a regular file.", what, path);
+    if (info.size() > maxFileSize)
+        throw Exception("{} \"{}\" is larger than {} MiB.", what, path, maxFileSize >> 20);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw Exception("Unable to open {} \"{}\".", lower, path);
+    // Read in pieces with a poll between them, so that a slow file can be interrupted (a file
+    // of one piece is read without one); the limit holds also for a file that grows while it
+    // is read.
+    kelvor::Poll poll;
+    QByteArray bytes;
+    constexpr qint64 piece = qint64(1) << 20;
+    for (;;) {
+        const QByteArray part = file.read(piece);
+        if (part.isEmpty())
+            break;
+        if (bytes.size() + part.size() > maxFileSize)
+            throw Exception("{} \"{}\" is larger than {} MiB.", what, path, maxFileSize >> 20);
+        bytes += part;
+        if (file.atEnd())
+            break;
+        poll();
+    }
     if (file.error() != QFileDevice::NoError)
-        throw Exception("Unable to read data file \"{}\": {}.", path_, file.errorString());
+        throw Exception("Unable to read {} \"{}\": {}.", lower, path, file.errorString());
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    lines_ = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (const int nul = bytes.indexOf('\0'); nul >= 0)
+        throw Exception("{} \"{}\" holds a NUL byte in line {}.", what, path,
+                        bytes.left(nul).count('\n') + 1);
+    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
     // A final line end does not start a further line.
-    if (!lines_.isEmpty() && lines_.back().isEmpty())
-        lines_.removeLast();
-    for (QString& l : lines_) {
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines) {
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
     }
+    return lines;
+}
+
+InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QString& label)
+{
+    path_ = QFileInfo(name).absoluteFilePath();
+    lines_ = readLines(path_, "Data file");
     if (startLine > uint32_t(lines_.size()))
         throw Exception("Data file \"{}\" has {} lines; it cannot be read from line {}.", path_,
                         lines_.size(), startLine + 1);

@@ -71,7 +71,9 @@ private:
 // The lines of a data file, read whole when the item is made. `startLine` lines are skipped
 // first (0 reads from the first line); a non-empty `label` starts after that label's line.
 // A file that cannot be read, a label that is not there or a start past the end raise an
-// Exception, so nothing is pushed.
+// Exception, so nothing is pushed. So do a file that is not a regular one (a FIFO or a
+// device: reading one could wait for ever or never end), one larger than maxFileSize, and a
+// NUL byte (named by its line): a file is never taken in part.
 class InputItemFile : public InputItem {
 public:
     InputItemFile(const QString& name, uint32_t startLine = 0, const QString& label = QString());
@@ -86,6 +88,12 @@ public:
 
     // The label of a label line (without the colon); empty for any other line.
     static QString labelOf(const QString& line);
+
+    static constexpr qint64 maxFileSize = qint64(256) << 20;
+    // The lines of a text file read as a data file is (UTF-8, a byte-order mark dropped, "\r"
+    // before a line end dropped), with the refusals above; `what` names the file in errors
+    // ("Data file").
+    static QStringList readLines(const QString& path, const char* what);
 
 private:
     QString path_;

@@ -1,11 +1,13 @@
-// The input stack: reading, popping, unwinding after errors, echo with masking.
+// The input stack: reading, popping, unwinding after errors, echo; the secret of a command.
 #include "module/src/inputstack.h"
 
 #include "module/src/inputitem.h"
 #include "module/src/kernelbase.h"
-#include "module/src/tokenizer.h"
+#include "base/src/baseexception.h"
 
 #include <QtCore/QDir>
+
+#include <algorithm>
 
 namespace kelvorxd {
 
@@ -23,46 +25,41 @@ InputStack::~InputStack()
 
 kelvor::InputLine InputStack::getInput(const kelvor::InputContext& context)
 {
+    lastShown_ = false;
     while (kelvor::IInputItem* item = current()) {
         kelvor::InputLine line;
         if (item->getLine(context, &line)) {
-            if (!line.interactive_ && !item->echoSuppressed())
-                echoLine(context, line);
+            lastShown_ = !line.interactive_ && !item->echoSuppressed();
             return line;
         }
         pop();
     }
-    pending_.clear();
     return kelvor::InputLine();
 }
 
-void InputStack::echoLine(const kelvor::InputContext& context, const kelvor::InputLine& line)
+bool InputStack::echoDue() const
 {
-    // Nothing is shown (echo is switched while no command is running, so a command is either
-    // shown whole or not at all).
-    if (!echo_ || (echoShown_ && !echoShown_())) {
-        pending_.clear();
-        return;
-    }
-    const QString masked = maskSecrets(line.text_, pending_);
-    // Keep the command's earlier lines while it is continued.
-    static const kelvor::Tokenizer tokenizer;
-    std::vector<kelvor::Token> tokens;
-    if (tokenizer.split(line.text_, 0, tokens).continued)
-        pending_ += line.text_ + QLatin1Char(' ');
-    else
-        pending_.clear();
-    echo_(context.prompt_, masked);
+    // Echo is switched while no command is running, so a command is shown whole or not at all.
+    return lastShown_ && echo_ && (!echoShown_ || echoShown_());
+}
+
+void InputStack::echo(const QString& prompt, const QString& text) const
+{
+    if (echo_)
+        echo_(prompt, text);
 }
 
 void InputStack::push(kelvor::IInputItem* item)
 {
     if (!item)
         return;
+    std::unique_ptr<kelvor::IInputItem> owned(item);
+    if (int(items_.size()) >= maxDepth)
+        throw Exception("Input items are nested more than {} deep: \"{}\" is not read.",
+                        maxDepth, item->name());
     if (auto* keyboard = dynamic_cast<InputItemKeyboard*>(item); keyboard && !keyboard->input())
         keyboard->setInput(textInput_);
-    items_.emplace_back(item);
-    pending_.clear();
+    items_.push_back(std::move(owned));
     pushSignal_(item->type(), item->name(), true);
 }
 
@@ -72,7 +69,6 @@ void InputStack::pop()
         return;
     std::unique_ptr<kelvor::IInputItem> item = std::move(items_.back());
     items_.pop_back();
-    pending_.clear();
     popSignal_(item->type(), item->name());
 }
 
@@ -80,7 +76,6 @@ void InputStack::popAll(bool notify)
 {
     if (!notify) {
         items_.clear();
-        pending_.clear();
         return;
     }
     while (!items_.empty())
@@ -91,7 +86,6 @@ bool InputStack::popToExpectedErrorItem()
 {
     while (!items_.empty() && !items_.back()->keepOnError())
         pop();
-    pending_.clear();
     return items_.empty();
 }
 
@@ -135,42 +129,75 @@ QStringList InputStack::allFiles() const
     return files;
 }
 
-QString InputStack::maskSecrets(const QString& line, const QString& previous)
+namespace secrets {
+
+int secretIndex(const kelvor::Token* const* tokens, int n)
 {
-    // The words of "program mail password" as a command names them: "program" may be left
-    // out, and each word may be abbreviated as the command tables allow.
-    static const kelvor::Tokenizer tokenizer;
-    std::vector<kelvor::Token> before;
-    std::vector<kelvor::Token> tokens;
-    if (!previous.isEmpty())
-        tokenizer.split(previous, 0, before);
-    const QByteArray bytes = line.toUtf8();
-    tokenizer.split(std::string_view(bytes.constData(), size_t(bytes.size())), 1, tokens);
-    std::vector<const kelvor::Token*> all;
-    for (const auto& t : before)
-        all.push_back(&t);
-    for (const auto& t : tokens)
-        all.push_back(&t);
-    // Abbreviations are recognised whatever the synonym switch says: masking too much is safe.
-    auto abbreviates = [](const kelvor::Token* t, const char* word) {
-        const QString text = QString::fromStdString(t->text);
-        return !t->isGroup() && !text.isEmpty() &&
-               QString::fromLatin1(word).startsWith(text, Qt::CaseInsensitive);
+    auto abbreviates = [](const kelvor::Token* t, std::string_view word) {
+        if (t->isGroup() || t->text.empty() || t->text.size() > word.size())
+            return false;
+        for (size_t i = 0; i < t->text.size(); ++i) {
+            char c = t->text[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            if (c != word[i])
+                return false;
+        }
+        return true;
     };
-    size_t i = 0;
-    if (i < all.size() && abbreviates(all[i], "program"))
+    n = std::min(n, headTokens);
+    int i = 0;
+    if (i < n && abbreviates(tokens[i], "program"))
         ++i;
-    if (i + 2 >= all.size())
-        return line;
-    if (!abbreviates(all[i], "mail") || !abbreviates(all[i + 1], "password"))
-        return line;
-    const kelvor::Token* secret = all[i + 2];
-    if (secret->line != 1)
-        return line; // the password is on an earlier line, which was masked already
-    // Columns count UTF-16 units of this line.
-    QString masked = line;
-    masked.replace(secret->first, secret->last - secret->first + 1, QStringLiteral("********"));
-    return masked;
+    if (i + 2 >= n)
+        return -1;
+    if (!abbreviates(tokens[i], "mail") || !abbreviates(tokens[i + 1], "password"))
+        return -1;
+    return i + 2;
+}
+
+QString masked(const QString& text, const kelvor::Token& secret)
+{
+    if (secret.first < 0 || secret.first >= text.size())
+        return text;
+    QString out = text;
+    out.replace(secret.first, std::min(secret.last, int(text.size()) - 1) - secret.first + 1,
+                QStringLiteral("********"));
+    return out;
+}
+
+} // namespace secrets
+
+QString SecretMasker::mask(const QString& line)
+{
+    const int index = line_++;
+    const size_t before = head_.size();
+    std::vector<kelvor::Token> tokens;
+    const bool continued = tokenizer_.split(line, index, tokens).continued;
+    for (kelvor::Token& t : tokens) {
+        if (head_.size() >= size_t(secrets::headTokens))
+            break;
+        head_.push_back(std::move(t));
+    }
+    QString result = line;
+    // Only a line that brought tokens to the head can hold the secret.
+    if (head_.size() > before) {
+        const kelvor::Token* head[secrets::headTokens];
+        for (size_t i = 0; i < head_.size(); ++i)
+            head[i] = &head_[i];
+        const int secret = secrets::secretIndex(head, int(head_.size()));
+        if (secret >= int(before) && head_[size_t(secret)].line == index)
+            result = secrets::masked(line, head_[size_t(secret)]);
+    }
+    if (!continued)
+        reset();
+    return result;
+}
+
+void SecretMasker::reset()
+{
+    head_.clear();
+    line_ = 0;
 }
 
 bool InputStackStateCalculator::safeInterruptAllowed() const

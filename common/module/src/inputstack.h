@@ -3,13 +3,17 @@
 //
 // Each push and pop is announced (type, name, and for a push true), once per item. Lines of
 // items that are not interactive are echoed as the prompt followed by the line, unless the
-// item's echo is suppressed; a "program mail password" line is echoed with the password
-// masked (maskSecrets), and every other record of input should mask it the same way.
+// item's echo is suppressed. The stack does not split lines: its reader splits each line once
+// and echoes it as it is to be shown (echo()), with the password of a "program mail password"
+// command masked by the one rule of `secrets`, which every record of input uses.
+//
+// Items nest at most maxDepth deep: a push beyond it (a data file that calls itself) fails.
 #pragma once
 
 #include "shared/src/signal.h"
 
 #include "kernel/interface/iinputitem.h"
+#include "module/src/tokenizer.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -25,6 +29,34 @@ class ITextInput;
 namespace kelvorxd {
 
 class Terminal;
+
+// The secret of a command: the word after "password" in a "program mail password" command
+// ("program" may be left out; each word may be abbreviated, whatever the synonym switch says:
+// masking too much is safe). Only the first four tokens of a command decide it, so a command
+// continued over many lines costs nothing more.
+namespace secrets {
+
+constexpr int headTokens = 4;
+// The index of the secret among the first `n` tokens of a command (at most headTokens are
+// read); -1 when the command holds none.
+int secretIndex(const kelvor::Token* const* tokens, int n);
+// `text` with the columns of `secret` replaced by asterisks.
+QString masked(const QString& text, const kelvor::Token& secret);
+
+} // namespace secrets
+
+// Masks a stream of command lines handed over one physical line at a time (the input record's
+// lines): it splits each line once and keeps the first tokens of the command that is open.
+class SecretMasker {
+public:
+    QString mask(const QString& line);
+    void reset();
+
+private:
+    kelvor::Tokenizer tokenizer_;
+    std::vector<kelvor::Token> head_; // the open command's first tokens
+    int line_ = 0;                    // physical lines of the open command so far
+};
 
 class InputStack {
 public:
@@ -49,10 +81,17 @@ public:
     }
 
     // The next line: from the top item, popping exhausted items; an empty line (no text, no
-    // source) when no item is left.
+    // source) when no item is left. It is not echoed here (see echoDue).
     kelvor::InputLine getInput(const kelvor::InputContext& context);
-    // Takes ownership; a null item is ignored.
+    // Whether the line getInput gave last is to be shown: it is not typed, its item's echo is
+    // not suppressed, and the echo is set and on.
+    bool echoDue() const;
+    // Shows `text` (the last line, split and masked by the reader) after `prompt`.
+    void echo(const QString& prompt, const QString& text) const;
+    // Takes ownership; a null item is ignored. Raises an Exception (and deletes the item) when
+    // maxDepth items stand on the stack already.
     void push(kelvor::IInputItem* item);
+    static constexpr int maxDepth = 1000;
     // Removes the top item.
     void pop();
     // Removes every item; with `notify` false the pop notices are not sent.
@@ -73,23 +112,16 @@ public:
     // Every file that the items read, from the bottom up.
     QStringList allFiles() const;
 
-    // A command line with the word after "password" of a "program mail password" command
-    // replaced by asterisks; `previous` is the text of earlier lines of the same command (a
-    // continued command). Other lines come back unchanged.
-    static QString maskSecrets(const QString& line, const QString& previous = QString());
-
     shared::Signal<const char*, const QString&, bool> pushSignal_;
     shared::Signal<const char*, const QString&> popSignal_;
 
 private:
-    void echoLine(const kelvor::InputContext& context, const kelvor::InputLine& line);
-
     Terminal* term_;
     kelvor::ITextInput* textInput_ = nullptr;
     Echo echo_;
     std::function<bool()> echoShown_;
     std::vector<std::unique_ptr<kelvor::IInputItem>> items_;
-    QString pending_; // earlier lines of a continued command, for masking
+    bool lastShown_ = false; // the last line is not typed and its item is echoed
 };
 
 // Where an input stack stands, as the terminal's safe-interrupt check sees it between

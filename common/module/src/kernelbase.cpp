@@ -3,10 +3,10 @@
 #include "module/src/kernelbase.h"
 
 #include "module/src/inputstack.h"
-#include "module/src/tokenizer.h"
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace kelvorxd {
 
@@ -15,18 +15,9 @@ KernelBase* KernelBase::global_ = nullptr;
 KernelBase::KernelBase(kelvor::IKernelInput* input) : kelvor::KernelInput(input)
 {
     global_ = this;
-    // Masks as the input stack's echo does, keeping the earlier lines of a continued command.
-    record().setMasker([previous = QString()](const QString& line) mutable {
-        const QString masked = InputStack::maskSecrets(line, previous);
-        static const kelvor::Tokenizer tokenizer;
-        std::vector<kelvor::Token> tokens;
-        const QByteArray bytes = line.toUtf8();
-        if (tokenizer.split(std::string_view(bytes.constData(), size_t(bytes.size())), 0, tokens)
-                .continued)
-            previous += line + QLatin1Char(' ');
-        else
-            previous.clear();
-        return masked;
+    // Masks by the rule of the echo, following continued commands line by line.
+    record().setMasker([masker = std::make_shared<SecretMasker>()](const QString& line) {
+        return masker->mask(line);
     });
 }
 

@@ -2,7 +2,7 @@
 // errors, playback and the restore point.
 #include "module/src/kernelinput.h"
 
-#include "shared/src/file.h"
+#include "module/src/inputitem.h"
 #include "utility/src/poll.h"
 #include "utility/src/interruptexception.h"
 #include "utility/src/pollservice.h"
@@ -149,19 +149,21 @@ uint32_t KernelInput::prompt(const QString& message, const QString& options, con
 
 void KernelInput::addError(const QString& text)
 {
+    if (errors_.size() >= maxErrors)
+        errors_.removeFirst();
     errors_.append(text);
 }
 
 bool KernelInput::startPlayback(const QString& path)
 {
-    shared::FileRead file{IString(path)};
-    if (!file.openText())
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir() || !info.isReadable())
         return false;
-    const QString source = QFileInfo(path).absoluteFilePath();
+    const QString source = info.absoluteFilePath();
     QList<InputLine> lines;
     uint32_t n = 0;
-    for (const auto& text : file.readAllLines())
-        lines.append(InputLine(QString::fromUtf8(text.c_str()), source, ++n, false, false));
+    for (const QString& text : kelvorxd::InputItemFile::readLines(source, "Playback file"))
+        lines.append(InputLine(text, source, ++n, false, false));
     startPlaybackOf(std::move(lines));
     return true;
 }

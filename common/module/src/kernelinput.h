@@ -88,8 +88,9 @@ public:
     uint32_t prompt(const QString& message, const QString& options, const QString& keys,
                     uint32_t ok, uint32_t cancel);
 
-    // The errors that ended interactive commands, oldest first.
+    // The errors that ended interactive commands, oldest first: the last maxErrors of them.
     void addError(const QString& text);
+    static constexpr int maxErrors = 100;
     const QStringList& errors() const { return errors_; }
 
     // The input record (also InputRecord::global_ while this object lives).
@@ -102,7 +103,9 @@ public:
     void save(Archive2& archive) const { record_->save(archive); }
     void restore(Archive2& archive) { record_->restore(archive); }
 
-    // Playback of recorded input: the lines of a file (false when it cannot be read), or the
+    // Playback of recorded input: the lines of a file (false when it cannot be opened; a file
+    // that is not a regular one, too large or holding a NUL byte raises the Exception of
+    // kelvorxd::InputItemFile::readLines), or the
     // record without its last n lines (undone lines left out). The lines are handed out by
     // nextPlaybackLine until the end or stopPlayback.
     bool startPlayback(const QString& path);

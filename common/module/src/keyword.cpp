@@ -121,16 +121,19 @@ Synonym readSynonym(std::string_view text)
     return {text.substr(dashes), true};
 }
 
+// A hidden synonym matches only in full, with or without its dash: a short word must never
+// reach a legacy or developer entry by accident.
 Fit fitSynonym(std::string_view text, std::string_view word, bool asciiWord)
 {
     const Synonym s = readSynonym(text);
-    Fit best = fit(s.name, word, asciiWord);
-    if (s.hidden && best != Fit::Full && word.size() > 1 && word[0] == '-') {
-        const Fit dashed = fit(s.name, word.substr(1), asciiWord);
-        if (dashed != Fit::None)
-            best = dashed;
-    }
-    return best;
+    const Fit best = fit(s.name, word, asciiWord);
+    if (!s.hidden)
+        return best;
+    if (best == Fit::Full)
+        return best;
+    if (word.size() > 1 && word[0] == '-' && fit(s.name, word.substr(1), asciiWord) == Fit::Full)
+        return Fit::Full;
+    return Fit::None;
 }
 
 // Calls f(entry, position in entry, synonym text) for every synonym, in order, until f
@@ -174,11 +177,26 @@ int find(std::string_view table, std::string_view word)
         return 0;
     const bool synonyms = synonymsAllowed.load(std::memory_order_relaxed);
     const bool asciiWord = isAscii(word);
+    // Most synonyms differ from the word in their first letter: a word that starts with an
+    // ASCII letter skips those at once (a hidden synonym is compared with the letter after a
+    // dash too).
+    const char first = lower(word[0]);
+    const char afterDash = word.size() > 1 && word[0] == '-' ? lower(word[1]) : 0;
+    const bool quick = first >= 'a' && first <= 'z';
     int full = 0;
     int prefix = 0;
     forEachSynonym(table, [&](int entry, int position, std::string_view text) {
         if (!synonyms && position > 0)
             return false;
+        if (quick) {
+            size_t d = 0;
+            while (d < text.size() && text[d] == '-')
+                ++d;
+            const char c = d < text.size() ? text[d] : 0;
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (letter && lower(c) != first && (d == 0 || lower(c) != afterDash))
+                return false;
+        }
         const Fit f = fitSynonym(text, word, asciiWord);
         if (f == Fit::Full) {
             full = entry;
@@ -189,6 +207,25 @@ int find(std::string_view table, std::string_view word)
         return false;
     });
     return full ? full : prefix;
+}
+
+int findFull(std::string_view table, std::string_view word)
+{
+    if (word.empty())
+        return 0;
+    const bool synonyms = synonymsAllowed.load(std::memory_order_relaxed);
+    const bool asciiWord = isAscii(word);
+    int full = 0;
+    forEachSynonym(table, [&](int entry, int position, std::string_view text) {
+        if (!synonyms && position > 0)
+            return false;
+        if (fitSynonym(text, word, asciiWord) == Fit::Full) {
+            full = entry;
+            return true;
+        }
+        return false;
+    });
+    return full;
 }
 
 std::vector<std::string> visibleWords(std::string_view table)

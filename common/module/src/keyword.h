@@ -2,14 +2,14 @@
 // whether a typed word is an accepted form of one documentation keyword.
 //
 // A table is a text of comma-separated entries; the words of one entry, separated by blanks,
-// are synonyms; a leading "-" marks a hidden (legacy) synonym, which matches with or without
-// its dash; a "^" stands after the shortest accepted abbreviation. Entries are numbered from 1,
-// empty ones included; stray blanks around words are ignored.
+// are synonyms; a leading "-" marks a hidden (legacy or developer) synonym, which matches only
+// in full, with or without its dash; a "^" stands after the shortest accepted abbreviation.
+// Entries are numbered from 1, empty ones included; stray blanks around words are ignored.
 //
 // Matching ignores case. A word that spells a synonym in full selects its entry at once,
-// wherever that entry stands. Otherwise the first entry, in table order, with a synonym that
-// begins with the word takes it, provided the word is at least as long as the synonym's
-// minimum: the part before its "^", or one character when it has no "^".
+// wherever that entry stands. Otherwise the first entry, in table order, with a visible
+// synonym that begins with the word takes it, provided the word is at least as long as the
+// synonym's minimum: the part before its "^", or one character when it has no "^".
 #pragma once
 
 #include <QtCore/QString>
@@ -24,6 +24,10 @@ namespace keyword {
 
 // The 1-based number of the entry of `table` that `word` selects; 0 when none does.
 int find(std::string_view table, std::string_view word);
+
+// The entry of `table` of which `word` spells a synonym in full; 0 when none (abbreviations
+// do not count).
+int findFull(std::string_view table, std::string_view word);
 
 // The first synonym of every entry that is not hidden, without its "^", in table order; empty
 // entries give nothing. Help texts list these.

@@ -343,6 +343,53 @@ void Parse::stripTokens(IMark* first, IMark* last)
     expectCount_ = 0;
 }
 
+void Parse::replaceToken(int index, std::string_view text)
+{
+    if (index < 0 || index >= int(tokens_.size()))
+        return;
+    std::vector<Token> parts;
+    const kelvor::Tokenizer::Line split = tok_.split(text, 0, parts);
+    const Token& old = tokens_[size_t(index)];
+    std::string after = split.trailing;
+    if (parts.empty()) {
+        after.insert(0, old.skipped);
+    } else {
+        parts.front().skipped.insert(0, old.skipped);
+        for (Token& t : parts) {
+            t.line = old.line;
+            t.first = old.first;
+            t.last = old.last;
+        }
+    }
+    if (index + 1 < int(tokens_.size()))
+        tokens_[size_t(index) + 1].skipped.insert(0, after);
+    else
+        pendingSkip_.insert(0, after);
+    const int added = int(parts.size());
+    tokens_.erase(tokens_.begin() + index);
+    tokens_.insert(tokens_.begin() + index, std::make_move_iterator(parts.begin()),
+                   std::make_move_iterator(parts.end()));
+    if (pos_ > index)
+        pos_ = std::max(index, pos_ + added - 1);
+    expectPos_ = -1;
+    expectCount_ = 0;
+}
+
+QString Parse::maskedLine(int index) const
+{
+    if (index < 0 || index >= int(lines_.size()))
+        return QString();
+    const QString& text = lines_[index].text_;
+    const int n = std::min(int(tokens_.size()), secrets::headTokens);
+    const Token* head[secrets::headTokens];
+    for (int i = 0; i < n; ++i)
+        head[i] = &tokens_[size_t(i)];
+    const int secret = secrets::secretIndex(head, n);
+    if (secret < 0 || tokens_[size_t(secret)].line != index)
+        return text;
+    return secrets::masked(text, tokens_[size_t(secret)]);
+}
+
 IString Parse::convertToDelimited(const IString& text)
 {
     static const kelvor::Tokenizer defaults;
@@ -688,7 +735,8 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
             text = unquote(*t);
         if (text.empty() && kind != Kind::String)
             rc = rcBad;
-    } else if (!unquotedAllowed || isHelpToken(*t)) {
+    } else if (!unquotedAllowed || isHelpToken(*t) || !t->closed) {
+        // An unclosed bracket group is no text either.
         rc = rcBad;
     } else {
         text = t->text;

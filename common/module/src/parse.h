@@ -110,7 +110,14 @@ public:
     // Removes the tokens from `first` up to, not including, `last` (null: the current
     // position). The current position follows; other marks are not adjusted.
     void stripTokens(IMark* first, IMark* last);
+    // Replaces token `index` by the tokens of `text` split with this parser's rules, as if the
+    // line had held `text` in its place: they take the token's line and columns, and the
+    // delimiters around `text` join those around the token. The input lines stay as typed.
+    void replaceToken(int index, std::string_view text);
     bool isContinued() const { return continued_; }
+    // The text of input line `index` of the command as it may be shown or recorded: with the
+    // secret of the command (module/src/inputstack.h, `secrets`) masked when it stands there.
+    QString maskedLine(int index) const;
 
     // Where the command came from.
     InputStack* getStack() const { return stack_; }

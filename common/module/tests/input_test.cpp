@@ -1,5 +1,6 @@
 // The input stack and its items: file lines, labels and start lines, reading order, push and
-// pop notices, unwinding after errors, echo with the mail password masked, state commands.
+// pop notices, unwinding after errors, echo with the mail password masked, refused files, the
+// depth limit, state commands.
 #include "module/src/inputstack.h"
 
 #include "base/src/baseexception.h"
@@ -10,6 +11,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -131,42 +134,132 @@ TEST_F(InputTest, ErrorsUnwindToAnItemThatKeepsReading)
     EXPECT_EQ(plain.current(), nullptr);
 }
 
-TEST_F(InputTest, EchoShowsFileLinesWithTheMailPasswordMasked)
+// Reads the stack's lines as the command loop does: each line split once by the parser, and
+// echoed as the parser masks it.
+std::vector<QString> readEchoed(InputStack& stack, const QString& prompt)
 {
     std::vector<QString> echoed;
-    InputStack stack;
     stack.setEcho(
-        [&](const QString& prompt, const QString& text) { echoed.push_back(prompt + text); });
+        [&](const QString& p, const QString& text) { echoed.push_back(p + text); });
+    Parse parse;
+    InputContext c;
+    c.prompt_ = prompt;
+    while (stack.current()) {
+        const InputLine line = stack.getInput(c);
+        if (!stack.current() && line.text_.isEmpty())
+            break;
+        const bool continued = parse.addTokens(line);
+        if (stack.echoDue())
+            stack.echo(c.prompt_, parse.maskedLine(int(parse.getOriginalInput().size()) - 1));
+        if (!continued)
+            parse.clear();
+    }
+    return echoed;
+}
+
+TEST_F(InputTest, EchoShowsFileLinesWithTheMailPasswordMasked)
+{
     const QString path = write(QStringLiteral("m.dat"), "program mail password secret ; c\n"
                                                         "mail pass 'two words'\n"
                                                         "prog mail &\n"
                                                         "  password hidden\n"
+                                                        "program &\n"
+                                                        "mail &\n"
+                                                        "password secret3 ; three lines\n"
+                                                        "program mail password &\n"
+                                                        "  & ; still open\n"
+                                                        "  last\n"
                                                         "model new\n");
+    InputStack stack;
     stack.push(new InputItemFile(path));
-    InputContext c;
-    c.prompt_ = QStringLiteral("zorv3d>");
-    while (stack.current())
-        stack.getInput(c);
-    EXPECT_EQ(echoed, (std::vector<QString>{
-                          QStringLiteral("zorv3d>program mail password ******** ; c"),
-                          QStringLiteral("zorv3d>mail pass ********"),
-                          QStringLiteral("zorv3d>prog mail &"),
-                          QStringLiteral("zorv3d>  password ********"),
-                          QStringLiteral("zorv3d>model new"),
-                      }));
-    // Suppressed items and typed lines are not echoed.
-    echoed.clear();
-    stack.push(new InputItemFile(path));
-    stack.suppressEcho();
-    stack.getInput(c);
+    EXPECT_EQ(readEchoed(stack, QStringLiteral("zorv3d>")),
+              (std::vector<QString>{
+                  QStringLiteral("zorv3d>program mail password ******** ; c"),
+                  QStringLiteral("zorv3d>mail pass ********"),
+                  QStringLiteral("zorv3d>prog mail &"),
+                  QStringLiteral("zorv3d>  password ********"),
+                  QStringLiteral("zorv3d>program &"),
+                  QStringLiteral("zorv3d>mail &"),
+                  QStringLiteral("zorv3d>password ******** ; three lines"),
+                  QStringLiteral("zorv3d>program mail password &"),
+                  QStringLiteral("zorv3d>  & ; still open"),
+                  QStringLiteral("zorv3d>  ********"),
+                  QStringLiteral("zorv3d>model new"),
+              }));
+    // Suppressed items and typed lines are not echoed; "model" is not "program".
+    InputStack quiet;
+    quiet.push(new InputItemFile(path));
+    quiet.suppressEcho();
     InputItemStringList* typed =
         new InputItemStringList(QStringList{QStringLiteral("x")}, QStringLiteral("K"));
     typed->interactive(true);
-    stack.push(typed);
-    stack.getInput(c);
-    EXPECT_TRUE(echoed.empty());
-    EXPECT_EQ(InputStack::maskSecrets(QStringLiteral("model mail password x")),
-              QStringLiteral("model mail password x"));
+    quiet.push(typed);
+    quiet.push(new InputItemStringList(QStringList{QStringLiteral("model mail password x")},
+                                       QStringLiteral("L")));
+    EXPECT_EQ(readEchoed(quiet, QString()),
+              std::vector<QString>{QStringLiteral("model mail password x")});
+}
+
+TEST_F(InputTest, TheRecordMaskerFollowsCommandsLineByLine)
+{
+    SecretMasker masker;
+    const std::pair<const char*, const char*> lines[] = {
+        {"program mail password hunter2", "program mail password ********"},
+        {"program &", "program &"},
+        {"mail &", "mail &"},
+        {"password secret3", "password ********"},
+        {"p m &", "p m &"},
+        {"pa 'two words' & ; goes on", "pa ******** & ; goes on"},
+        {"model mail password x", "model mail password x"}, // the same command
+        {"model mail password x", "model mail password x"},
+        {"mail password", "mail password"},
+        {"x", "x"},
+    };
+    for (const auto& [line, masked] : lines)
+        EXPECT_EQ(masker.mask(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
+}
+
+TEST_F(InputTest, FilesThatCannotBeReadWholeAreRefusedBeforeReading)
+{
+    auto message = [](const QString& path) -> std::string {
+        try {
+            InputItemFile item(path);
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        return {};
+    };
+    // A NUL byte is named by its line, also inside a quoted word; nothing is cut off.
+    const QString nul = write(QStringLiteral("nul.dat"), QByteArray("a\nb '\0c'\nd\n", 11));
+    EXPECT_EQ(message(nul), "Data file \"" + nul.toStdString() + "\" holds a NUL byte in line 2.");
+    const QString fifo = dir_.filePath(QStringLiteral("fifo.dat"));
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    EXPECT_EQ(message(fifo), "Data file \"" + fifo.toStdString() + "\" is not a regular file.");
+    EXPECT_EQ(message(QStringLiteral("/dev/zero")),
+              "Data file \"/dev/zero\" is not a regular file.");
+    const QString big = dir_.filePath(QStringLiteral("big.dat"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(InputItemFile::maxFileSize + 1)); // sparse
+    }
+    EXPECT_EQ(message(big), "Data file \"" + big.toStdString() + "\" is larger than 256 MiB.");
+    EXPECT_EQ(message(dir_.path()), "Unable to open data file \"" + dir_.path().toStdString() + "\".");
+}
+
+TEST_F(InputTest, ItemsNestAtMostTheDepthLimit)
+{
+    InputStack stack;
+    for (int i = 0; i < InputStack::maxDepth; ++i)
+        stack.push(new InputItemStringList(QStringList{QStringLiteral("x")}, QStringLiteral("L")));
+    try {
+        stack.push(
+            new InputItemStringList(QStringList{QStringLiteral("x")}, QStringLiteral("deep")));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Input items are nested more than 1000 deep: \"deep\" is not read.");
+    }
+    EXPECT_EQ(stack.size(), InputStack::maxDepth);
 }
 
 TEST_F(InputTest, KeyboardItemsReadThroughTheTextInput)

@@ -129,8 +129,11 @@ TEST(KernelBase, TheInputRecordMasksMailPasswordsAlsoInContinuedCommands)
     k.addInput(InputLine("program mail &", "Keyboard", 2, false, true));
     k.addInput(InputLine("  password hunter2", "Keyboard", 3, false, true));
     k.addInput(InputLine("model new", "Keyboard", 4, false, true));
-    const QStringList lines = k.record().getInputLines(0, 4);
-    ASSERT_EQ(lines.size(), 4);
+    k.addInput(InputLine("program &", "Keyboard", 5, false, true));
+    k.addInput(InputLine("mail &", "Keyboard", 6, false, true));
+    k.addInput(InputLine("password hunter2", "Keyboard", 7, false, true));
+    const QStringList lines = k.record().getInputLines(0, 7);
+    ASSERT_EQ(lines.size(), 7);
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
     EXPECT_EQ(lines[3], "model new");

@@ -9,10 +9,12 @@
 #include "utility/src/poll.h"
 #include "utility/src/interruptexception.h"
 #include "utility/src/pollservice.h"
+#include "base/tests/errorof.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 namespace kelvor::test {
@@ -232,6 +234,40 @@ TEST_F(KernelInputTest, PlaybackOfTheRecordLeavesOutTheLastLinesAndUndoneOnes)
     input.reset();
     EXPECT_EQ(input.record().getTotalInputLines(), 0u);
     EXPECT_EQ(input.timeProcessing(), 0u);
+}
+
+TEST_F(KernelInputTest, PlaybackFilesAreReadWholeOrRefused)
+{
+    KernelInput input(&host);
+    QTemporaryDir dir;
+    const QString good = dir.filePath("run.dat");
+    const QString nul = dir.filePath("nul.dat");
+    for (const auto& [path, bytes] : {std::pair{good, QByteArray("a\r\nb\n")},
+                                      std::pair{nul, QByteArray("a\nb\0c\n", 6)}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(input.startPlayback(good));
+    QStringList played;
+    InputLine line;
+    while (input.nextPlaybackLine(&line))
+        played.append(line.text_);
+    EXPECT_EQ(played, QStringList({"a", "b"}));
+    // Today the rest of the file would be cut off at the NUL; it is an error naming its line.
+    EXPECT_EQ(errorOf([&] { input.startPlayback(nul); }),
+              "Playback file \"" + nul.toStdString() + "\" holds a NUL byte in line 2.");
+    EXPECT_FALSE(input.isPlayback());
+}
+
+TEST_F(KernelInputTest, TheErrorRecordKeepsTheLastErrors)
+{
+    KernelInput input(&host);
+    for (int i = 1; i <= KernelInput::maxErrors + 50; ++i)
+        input.addError(QString::number(i));
+    ASSERT_EQ(input.errors().size(), KernelInput::maxErrors);
+    EXPECT_EQ(input.errors().front(), QString::number(51));
+    EXPECT_EQ(input.errors().back(), QString::number(KernelInput::maxErrors + 50));
 }
 
 } // namespace

@@ -33,6 +33,25 @@ TEST(KeywordTable, EntriesSynonymsHiddenFormsAndAbbreviations)
         {programTable, "gui", 9},
         {programTable, "-test", 23},
         {programTable, "test", 23},
+        // ... but only in full: a short word never reaches a hidden entry, it takes the next
+        // visible one that it begins or nothing.
+        {programTable, "t", 26},
+        {programTable, "tes", 0},
+        {programTable, "mo", 0},
+        {programTable, "-mo", 0},
+        {programTable, "md", 0},
+        {programTable, "g", 0},
+        {"-define", "d", 0},
+        {"-define", "def", 0},
+        {"-define", "-d", 0},
+        {"-define", "DEFINE", 1},
+        {"-define", "-define", 1},
+        {"named-range --filter range", "filt", 0},
+        // Capitals in the table, dashes before a hidden word, digits first.
+        {"Echo,Model", "m", 2},
+        {"x,-Gui", "-GUI", 2},
+        {"x,3d-view,--deep", "3D", 2},
+        {"x,3d-view,--deep", "-deep", 3},
         // Without "^" any leading part selects the first entry that begins with it ...
         {programTable, "c", 1},
         {programTable, "cont", 2},

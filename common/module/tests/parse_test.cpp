@@ -174,6 +174,19 @@ TEST(Parse, StandardErrorTexts)
              p.toInt();
          },
          "\"x\" is not a valid integer."},
+        // A quote or bracket that is not closed is no text.
+        {"title \"abc",
+         [](const Parse& p) {
+             p.increment();
+             p.toString();
+         },
+         "\"\"abc\" is not a valid text."},
+        {"title [a",
+         [](const Parse& p) {
+             p.increment();
+             p.toString();
+         },
+         "\"[a\" is not a valid text."},
         {"foo",
          [](const Parse& p) {
              p.isKeyword("model,program");
@@ -300,6 +313,65 @@ TEST(Parse, ContinuedLinesJoinIntoOneCommand)
     EXPECT_EQ(text, QStringLiteral("a 'b;c'"));
     EXPECT_EQ(p.getNumberOfTokens(), 2);
     EXPECT_EQ(p.getLine(), 1);
+}
+
+// A token replaced by a text reads as if the line had held the text there: a vector's
+// delimiters still mark it as one, a quoted text is one token, nothing is split again.
+TEST(Parse, ReplacedTokensReadAsIfTyped)
+{
+    Parse p;
+    p.addTokens(line(QStringLiteral("model gravity @g x")));
+    p.replaceToken(2, "(0,0,-10)");
+    EXPECT_EQ(p.getNumberOfTokens(), 6);
+    p.increment();
+    p.increment();
+    EXPECT_EQ(p.getTokenExtent(), IVect2(14, 15));
+    EXPECT_EQ(p.toDVect3(), DVect3(0, 0, -10));
+    EXPECT_EQ(p.getToken(), IString("x"));
+    EXPECT_EQ(p.getOriginalInput()[0].text_, QStringLiteral("model gravity @g x"));
+
+    Parse q;
+    q.addTokens(line(QStringLiteral("model title [t]")));
+    q.replaceToken(2, "'a ; b'");
+    q.increment();
+    q.increment();
+    EXPECT_EQ(q.toString(), QStringLiteral("a ; b"));
+    EXPECT_FALSE(q.isToken());
+    // A value that is no token at all leaves its delimiters only.
+    Parse r;
+    r.addTokens(line(QStringLiteral("a @e b")));
+    r.replaceToken(1, "");
+    EXPECT_EQ(r.getNumberOfTokens(), 2);
+    r.increment();
+    EXPECT_EQ(r.getSkipped(), std::string("  "));
+}
+
+// The secret of a "program mail password" command is masked in the line that holds it,
+// whichever line of a continued command that is.
+TEST(Parse, MaskedLinesHideTheMailPassword)
+{
+    struct Case {
+        std::vector<const char*> lines;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {{"program mail password secret"}, {"program mail password ********"}},
+        {{"program &", "mail &", "password secret3"}, {"program &", "mail &", "password ********"}},
+        {{"mail password &", "  'a b' ; x"}, {"mail password &", "  ******** ; x"}},
+        {{"program mail list"}, {"program mail list"}},
+        {{"model mail password x"}, {"model mail password x"}},
+        {{"define password a", "mail password x", "end"},
+         {"define password a", "mail password x", "end"}},
+    };
+    for (const Case& c : cases) {
+        ParseTavi p;
+        for (const char* text : c.lines)
+            p.addTokens(line(QString::fromUtf8(text)));
+        std::vector<std::string> shown;
+        for (int i = 0; i < int(p.getOriginalInput().size()); ++i)
+            shown.push_back(p.maskedLine(i).toStdString());
+        EXPECT_EQ(shown, std::vector<std::string>(c.shown.begin(), c.shown.end())) << c.lines[0];
+    }
 }
 
 // A definition is gathered whole by the script-aware parser: each case lists its lines, and

@@ -15,10 +15,11 @@
 //   #> interrupt N   the user interrupts at the engine's N-th poll from now (default 1); the
 //                    interrupt stays up until that command ends
 //   #> file NAME     runs the data file NAME (relative to the working folder) as one input item,
-//                    as the program's editor runs a file
+//                    as the program's editor runs a file; it ends like a typed command
 // --strip-cwd removes the host's working folder (and the separator after it) from everything
-// it prints. Exit status: 0 after the script, 2 for a bad command line or script, 3 when the
-// engine cannot be loaded or initialised.
+// it prints. Exit status: 0 after the script, 1 when an exception left the engine, 2 for a bad
+// command line or script (also one holding a NUL byte), 3 when the engine cannot be loaded or
+// initialised.
 #include "host.h"
 
 #include "base/src/baseexception.h"
@@ -70,7 +71,8 @@ bool readNumber(const char* text, uint32_t* value)
     return ok;
 }
 
-QStringList readScript(const QString& name, bool* ok)
+// The lines of the script; `why` tells what failed when it cannot be read.
+QStringList readScript(const QString& name, bool* ok, QString* why)
 {
     QFile file;
     if (name.isEmpty() || name == QLatin1String("-"))
@@ -79,9 +81,18 @@ QStringList readScript(const QString& name, bool* ok)
         file.setFileName(name);
         *ok = file.open(QIODevice::ReadOnly);
     }
-    if (!*ok)
+    if (!*ok) {
+        *why = QStringLiteral("the script cannot be read");
         return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    }
+    const QByteArray bytes = file.readAll();
+    if (const int nul = bytes.indexOf('\0'); nul >= 0) {
+        *ok = false;
+        *why = QStringLiteral("the script holds a NUL byte in line %1")
+                   .arg(bytes.left(nul).count('\n') + 1);
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     for (QString& l : lines) {
@@ -182,9 +193,10 @@ int main(int argc, char** argv)
         return usage("no engine named");
 
     bool readable = false;
-    const QStringList script = readScript(o.script, &readable);
+    QString why;
+    const QStringList script = readScript(o.script, &readable, &why);
     if (!readable)
-        return usage("the script cannot be read");
+        return usage(why.toUtf8().constData());
 
     enginehost::Printer printer;
     if (o.stripCwd)
@@ -236,6 +248,8 @@ int main(int argc, char** argv)
                     printer.line(QStringLiteral("*** [host] ") + QString::fromUtf8(e.what()));
                     status = 1;
                 }
+                // The file was one command of the editor: a scripted interrupt ends with it.
+                input.endCommand();
                 continue;
             }
             if (!queueAnswer(text, uint32_t(i + 1), answers)) {
