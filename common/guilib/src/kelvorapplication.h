@@ -53,8 +53,8 @@ public:
     // Opens a documentation page (relative to the documentation folder; a web address as it
     // is). The program has no help viewer, so every page opens in the system's browser and
     // `search` is not used; an empty `file` means the program's own help.
-    virtual void showContextHelp(const QString& page, const QString& file,
-                                 const QString& search);
+    void showContextHelp(const QString& page, const QString& file,
+                         const QString& search) override;
     void showMainHelp(const QString& page, const QString& search)
     {
         showContextHelp(page, QString(), search);

@@ -24,6 +24,13 @@ public:
     // Whether the program shows the engine's object tree; the base answers false.
     virtual bool useObjectTree() const { return false; }
     virtual QString getHelpFileFrontPage() const { return QString(); }
+    // Opens a documentation page; the base has no help to show.
+    virtual void showContextHelp(const QString& page, const QString& file, const QString& search)
+    {
+        Q_UNUSED(page)
+        Q_UNUSED(file)
+        Q_UNUSED(search)
+    }
     // The folder of the program's executable.
     static QString getApplicationDir();
 

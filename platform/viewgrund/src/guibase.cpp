@@ -1,0 +1,69 @@
+// The program's small helpers.
+#include "viewgrund/src/guibase.h"
+
+#include "base/src/baseexception.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+namespace kelvor::guibase {
+
+QString encodeInQuotes(const QString& name)
+{
+    QChar quote;
+    if (!name.contains(QLatin1Char('"')))
+        quote = QLatin1Char('"');
+    else if (!name.contains(QLatin1Char('\'')))
+        quote = QLatin1Char('\'');
+    else
+        throw Exception(IString("The name {} holds both double and single quotes and cannot be "
+                                "given to a command."),
+                        IString(name));
+    QString body = name;
+    body.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    return quote + body + quote;
+}
+
+QString getDelimitedString(const QString& text)
+{
+    return encodeInQuotes(text);
+}
+
+QString addExtension(const QString& name, const QString& selectedFilter)
+{
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    // The patterns are inside the last brackets of the filter; without brackets the filter is
+    // the pattern list itself.
+    QString patterns = selectedFilter;
+    const int open = patterns.lastIndexOf(QLatin1Char('('));
+    if (open >= 0) {
+        const int close = patterns.indexOf(QLatin1Char(')'), open);
+        patterns = patterns.mid(open + 1, close < 0 ? -1 : close - open - 1);
+    }
+    const QStringList list =
+        patterns.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+    if (list.isEmpty())
+        return name;
+    static const QRegularExpression plainExtension(QStringLiteral("^\\*\\.([^*?\\[\\]]+)$"));
+    const QRegularExpressionMatch match = plainExtension.match(list.first());
+    if (!match.hasMatch())
+        return name;
+    QString out = name;
+    if (!out.endsWith(QLatin1Char('.')))
+        out += QLatin1Char('.');
+    return out + match.captured(1);
+}
+
+bool recycleFile(const QString& path, QWidget*)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (file.moveToTrash())
+        return true;
+    return QFile::remove(path) || !QFile::exists(path);
+}
+
+} // namespace kelvor::guibase

@@ -1,0 +1,29 @@
+// guibase: small helpers of the program: quoting file names for engine commands, completing a
+// chosen file name with its filter's extension, and moving files to the trash.
+#pragma once
+
+#include <QtCore/QString>
+
+class QWidget;
+
+namespace kelvor::guibase {
+
+// The name as one argument of an engine command that the command parser reads back unchanged:
+// in double quotes when it holds none, else in single quotes when it holds none of those; a
+// backslash is doubled, as the parser reads "\\" inside quotes as one backslash. A name that
+// holds both kinds of quote cannot be written so: throws Exception naming it.
+QString encodeInQuotes(const QString& name);
+// The same quoting for a word handed on the program's command line to an engine command.
+QString getDelimitedString(const QString& text);
+
+// The name to write for a name chosen under a file-dialog filter such as "Data Files (*.dat
+// *.txt)": a name whose file part has no extension gets the filter's first extension (".dat");
+// a name with one, or a filter whose first pattern names no extension ("*", "*.*"), leaves
+// the name unchanged.
+QString addExtension(const QString& name, const QString& selectedFilter);
+
+// Moves the file to the user's trash; where there is none, deletes it. False when the file
+// is still there afterwards. The parent is not used for messages: the caller reports.
+bool recycleFile(const QString& path, QWidget* parent = nullptr);
+
+} // namespace kelvor::guibase
