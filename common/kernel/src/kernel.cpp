@@ -5,6 +5,7 @@
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikerneloutput.h"
 #include "kernel/src/autotestlog.h"
+#include "kernel/src/modulelist.h"
 #include "kernel/src/tavicommand.h"
 #include "system/include/system.h"
 #include "module/src/terminal.h"
@@ -186,10 +187,32 @@ void Kernel::calmModel()
 // Filtering is the modules' business; the command objects take no part.
 void Kernel::filterModel(const IRange&) {}
 
-// The modules' extent; none without modules.
+// The modules' extent; none without modules. In the 2D build the third axis is [0, 0].
 DExtent3 Kernel::getExtent() const
 {
-    return DExtent3::nothing();
+    const ModuleList* modules = ModuleList::global_;
+    if (!modules)
+        return DExtent3::nothing();
+    const DExtent e = modules->getExtent();
+#if KELVOR_DIM == 3
+    return e;
+#else
+    if (e == DExtent::nothing())
+        return DExtent3::nothing();
+    return DExtent3(DVect3(e.tx1_, e.ty1_, 0.0), DVect3(e.tx2_, e.ty2_, 0.0));
+#endif
+}
+
+void Kernel::resultsIntervalInit()
+{
+    if (resultsIntervalOn_)
+        notAvailable("The results interval");
+}
+
+void Kernel::checkResultsInterval()
+{
+    if (resultsIntervalOn_)
+        notAvailable("The results interval");
 }
 
 void Kernel::resetResultsInterval()

@@ -73,6 +73,10 @@ public:
     bool projectChanged() const override { return KernelBase::projectChanged(); }
     virtual void resetModel(bool quiet);
     virtual DExtent3 getExtent() const;
+    // The automatic results files of a solve (the solver calls these): idle while the interval
+    // is off.
+    void resultsIntervalInit() override;
+    void checkResultsInterval() override;
 
     // Factories.
     // A parser over the stack (which it then owns).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -225,13 +226,22 @@ TEST_F(PluginListTest, RegistryFindAllAndLoadAll)
         EXPECT_FALSE(contains(PluginListBase::getPlugins(false, true), &quiet));
         EXPECT_TRUE(contains(PluginListBase::getPlugins(true, false), &program));
 
+        // The fixtures in a folder of their own: the library folder also holds module
+        // libraries whose objects are not test plug-ins.
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
         QStringList expected;
-        for (const char* stem : {"alphacaps", "alpha", "beta", "null", "throw"})
-            expected.append(libPath(stem));
-        EXPECT_EQ(engine.findAll(QString()), expected);
+        for (const char* stem : {"alphacaps", "alpha", "beta", "null", "throw"}) {
+            const QString copy = folder.filePath(QFileInfo(libPath(stem)).fileName());
+            ASSERT_TRUE(QFile::copy(libPath(stem), copy)) << stem;
+            expected.append(copy);
+        }
+        EXPECT_EQ(engine.findAll(folder.path()), expected);
         EXPECT_TRUE(engine.findAll(QStringLiteral("/no/such/folder")).isEmpty());
+        EXPECT_TRUE(engine.findAll(QString()).contains(libPath("alpha")))
+            << "no folder: the library folder";
 
-        EXPECT_EQ(engine.loadAll(IString()), 2u);
+        EXPECT_EQ(engine.loadAll(IString(folder.path().toStdString())), 2u);
         EXPECT_EQ(engine.allNames(false), (QStringList{"ALPHA", "Beta"}));
         EXPECT_TRUE(engine.allNames(true).isEmpty()) << "loadAll files start-up objects";
         ASSERT_EQ(messages.size(), 5u);
