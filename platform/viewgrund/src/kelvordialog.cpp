@@ -88,9 +88,10 @@ void KelvorDialog::keyPressEvent(QKeyEvent* event)
 
 void KelvorDialog::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::WindowTitleChange)
+    // The caption row does not exist yet while the constructor sets the title.
+    if (event->type() == QEvent::WindowTitleChange && title_)
         title_->setText(windowTitle());
-    else if (event->type() == QEvent::WindowIconChange)
+    else if (event->type() == QEvent::WindowIconChange && icon_)
         icon_->setPixmap(windowIcon().pixmap(16, 16));
     QDialog::changeEvent(event);
 }
