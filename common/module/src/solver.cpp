@@ -2,8 +2,10 @@
 
 #include "module/src/cyclelist.h"
 #include "module/src/globals.h"
+#include "module/src/inputstack.h"
 #include "module/src/kernelbase.h"
 #include "module/src/kernelsettings.h"
+#include "module/src/terminal.h"
 
 #include "kernel/interface/ikernel.h"
 #include "kernel/interface/ikerneloutput.h"
@@ -108,7 +110,7 @@ bool Solver::shouldStop(const SolveTargetList& targets, double elapsed) const
     return and_ ? all : any;
 }
 
-uint64_t Solver::solve(InputStack*, const SolveTargetList& targets, bool flag1, bool, bool,
+uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool flag1, bool, bool,
                        SolveUpdate* update)
 {
     elastic_ = !flag1;
@@ -155,6 +157,9 @@ uint64_t Solver::solve(InputStack*, const SolveTargetList& targets, bool flag1, 
         }
         if (kernel)
             kernel->checkResultsInterval();
+        // A safe interrupt ends the run between steps, where the command's line allows one.
+        if (stack && stack->getTerm())
+            stack->getTerm()->safeInterruptCheck(InputStackStateCalculator(stack));
         if (output && update && run_ % interval == 0)
             output->cyclingOutput(1, update->getCycleStatus());
     }

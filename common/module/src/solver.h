@@ -1,8 +1,9 @@
 // Solver (Solver::global_): the cycling driver. A solve runs steps until its limits say stop:
 // - a step polls for interrupts (an interrupt raises and ends the solve), runs the cycle
 //   sequence (CycleList::step), adds one total and one super cycle to the globals, calms the
-//   model every calm interval, asks the halt callback, then asks the kernel base to check the
-//   results interval;
+//   model every calm interval, asks the halt callback, asks the kernel base to check the
+//   results interval, then takes a pending safe interrupt (on the stack's terminal, where the
+//   command's line allows one);
 // - the limits are the cycle limit and super-cycle limit (counted in this run), the clock
 //   limit (seconds of this run), the halt callback (stops when it answers true) and the
 //   targets (checked after the first step); with andCheck(true) all of them must hold, else

@@ -5,8 +5,10 @@
 
 #include "module/src/cyclelist.h"
 #include "module/src/globals.h"
+#include "module/src/inputstack.h"
 #include "module/src/kernelbase.h"
 #include "module/src/process.h"
+#include "module/src/terminal.h"
 #include "module/tests/fakekernelinput.h"
 
 #include "shared/tests/testsettings.h"
@@ -95,6 +97,23 @@ TEST(Solver, AnInterruptEndsTheRunAndLeavesTheCycleFlagClear)
     kelvor::pollservice::setRaiserEnabled(true);
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(f.globals.getTotalCycles(), 5u);
+    EXPECT_FALSE(f.kernel.getInCycle());
+}
+
+TEST(Solver, ASafeInterruptEndsTheRunAfterTheStepThatWasRunning)
+{
+    Fixture f;
+    kelvorxd::Terminal term(nullptr, nullptr, nullptr);
+    InputStack stack(&term);
+    f.input.safeInterrupted = true;
+    f.solver.setCycleLimit(100);
+    try {
+        f.solver.solve(&stack, SolveTargetList(), true, false, false, nullptr);
+        ADD_FAILURE() << "no interrupt";
+    } catch (const kelvor::InterruptException& e) {
+        EXPECT_TRUE(e.safe_);
+    }
+    EXPECT_EQ(f.globals.getTotalCycles(), 1u);
     EXPECT_FALSE(f.kernel.getInCycle());
 }
 
