@@ -43,7 +43,8 @@ using kelvorxd::Terminal;
 
 class HostTestCommand : public kelvorxd::Command {
 public:
-    // Sorts after the kernel's own command objects, so they are offered a line first.
+    // Its words are typed in full and no other command object has them, so where it sorts among
+    // the command objects (before "Module" and "Process") changes nothing.
     static constexpr const char* name_ = "900EngineHostTest";
 
     IString getName() const override { return name_; }
