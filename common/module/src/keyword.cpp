@@ -1,9 +1,15 @@
-// Keyword tables and the keyword matcher. Tables are read straight from their text on every
-// call (no parsed copy is kept): one pass over a table costs less than looking it up would.
+// Keyword tables and the keyword matcher. `find`, which every command object calls for every
+// line, keeps each table it meets split into its synonyms, with the synonyms worth comparing
+// for each first letter, in a small cache per thread; the other functions read the text.
 #include "module/src/keyword.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace kelvor {
 
@@ -167,14 +173,52 @@ void forEachSynonym(std::string_view table, F f)
     }
 }
 
-} // namespace
+// Tables shorter than this are read, not looked up.
+constexpr size_t shortTable = 32;
 
-namespace keyword {
+// A table split into its synonyms, in table order, and for each letter the synonyms that a
+// word beginning with it must be compared with: those whose first character after any
+// dashes is that letter (either case) or no letter at all.
+struct SplitWord {
+    std::string_view text; // into Split::text
+    int entry = 0;
+    int position = 0;
+};
 
-int find(std::string_view table, std::string_view word)
+struct Split {
+    std::string text;
+    std::vector<SplitWord> words;
+    std::array<std::vector<uint32_t>, 26> byLetter;
+};
+
+std::unique_ptr<Split> makeSplit(std::string_view table)
 {
-    if (word.empty())
-        return 0;
+    auto split = std::make_unique<Split>();
+    split->text.assign(table);
+    const std::string_view text(split->text);
+    forEachSynonym(text, [&](int entry, int position, std::string_view word) {
+        split->words.push_back({word, entry, position});
+        return false;
+    });
+    for (size_t k = 0; k < split->words.size(); ++k) {
+        const std::string_view w = split->words[k].text;
+        size_t d = 0;
+        while (d < w.size() && w[d] == '-')
+            ++d;
+        const char c = d < w.size() ? lower(w[d]) : 0;
+        if (c >= 'a' && c <= 'z') {
+            split->byLetter[size_t(c - 'a')].push_back(uint32_t(k));
+        } else {
+            for (auto& list : split->byLetter)
+                list.push_back(uint32_t(k));
+        }
+    }
+    return split;
+}
+
+// `find` by one pass over the text of the table.
+int findInText(std::string_view table, std::string_view word)
+{
     const bool synonyms = synonymsAllowed.load(std::memory_order_relaxed);
     const bool asciiWord = isAscii(word);
     // Most synonyms differ from the word in their first letter: a word that starts with an
@@ -206,6 +250,89 @@ int find(std::string_view table, std::string_view word)
             prefix = entry;
         return false;
     });
+    return full ? full : prefix;
+}
+
+// The split of `table`, looked up by where its text lies and confirmed by its content (a
+// table built at run time may reuse the storage of another); null when the table is to be
+// read instead. A table is split when it is met a second time at the same place with the
+// same text, so a text converted for one call costs a copy, not a split. Tables are almost
+// always constants, so the cache stays small; should texts built on the fly fill it, it
+// starts over.
+const Split* splitOf(std::string_view table)
+{
+    struct Key {
+        const char* data;
+        size_t size;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const
+        {
+            return std::hash<const void*>()(k.data) ^ (k.size * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    struct Entry {
+        std::string text;
+        std::unique_ptr<Split> split;
+    };
+    constexpr size_t limit = 512;
+    thread_local std::unordered_map<Key, Entry, Hash> cache;
+    const Key key{table.data(), table.size()};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= limit)
+            cache.clear();
+        cache.emplace(key, Entry{std::string(table), nullptr});
+        return nullptr;
+    }
+    Entry& e = it->second;
+    if (std::memcmp(e.text.data(), table.data(), table.size()) != 0) {
+        e.text.assign(table);
+        e.split.reset();
+        return nullptr;
+    }
+    if (!e.split)
+        e.split = makeSplit(table);
+    return e.split.get();
+}
+
+} // namespace
+
+namespace keyword {
+
+int find(std::string_view table, std::string_view word)
+{
+    if (word.empty())
+        return 0;
+    // A short table (a single name, often a text converted for the call) is cheaper to read
+    // than to look up.
+    const Split* split = table.size() < shortTable ? nullptr : splitOf(table);
+    if (!split)
+        return findInText(table, word);
+    const bool synonyms = synonymsAllowed.load(std::memory_order_relaxed);
+    const bool asciiWord = isAscii(word);
+    // Most synonyms differ from the word in their first letter: a word that starts with an
+    // ASCII letter compares only the synonyms that start with it or with no letter (a word
+    // that starts with a dash compares all).
+    const char first = lower(word[0]);
+    const std::vector<uint32_t>* candidates =
+        first >= 'a' && first <= 'z' ? &split->byLetter[size_t(first - 'a')] : nullptr;
+    const size_t count = candidates ? candidates->size() : split->words.size();
+    int full = 0;
+    int prefix = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const SplitWord& w = split->words[candidates ? (*candidates)[k] : k];
+        if (!synonyms && w.position > 0)
+            continue;
+        const Fit f = fitSynonym(w.text, word, asciiWord);
+        if (f == Fit::Full) {
+            full = w.entry;
+            break;
+        }
+        if (f == Fit::Prefix && prefix == 0 && synonyms)
+            prefix = w.entry;
+    }
     return full ? full : prefix;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using kelvor::keyword::find;
@@ -85,8 +87,31 @@ TEST(KeywordTable, EntriesSynonymsHiddenFormsAndAbbreviations)
         {"", "call", 0},
         {"-", "-", 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(find(c.table, c.word), c.index) << c.table << " / " << c.word;
+    // The first meeting of a table reads it; later ones use the kept split.
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases)
+            EXPECT_EQ(find(c.table, c.word), c.index)
+                << c.table << " / " << c.word << " / " << round;
+    }
+}
+
+// A table built at run time may be rewritten in the same storage: the answer follows its text.
+TEST(KeywordTable, RewrittenTableAnswersByItsNewText)
+{
+    std::string table(programTable);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(find(table, "cont"), 2);
+    const char* storage = table.data();
+    table.replace(table.find("continue"), 8, "xontinue");
+    ASSERT_EQ(table.data(), storage);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(find(table, "cont"), 0);
+        EXPECT_EQ(find(table, "xon"), 2);
+        EXPECT_EQ(find(table, "quit"), 19);
+    }
+    table.replace(table.find("xontinue"), 8, "continue");
+    EXPECT_EQ(find(table, "cont"), 2);
+    EXPECT_EQ(find(table, "xon"), 0);
 }
 
 TEST(KeywordTable, SynonymSwitchOffAcceptsOnlyFirstWordsInFull)
