@@ -1062,8 +1062,11 @@ bool ParseTavi::opensDefinition() const
         const Token* t = tokenAt(index);
         return t && !t->isGroup() ? std::string_view(t->text) : std::string_view();
     };
+    // "define" may be shortened to "def", the editor's definition header, but no further: a
+    // line starting "d" or "de" is an ordinary command.
     int name = 0;
-    if (kelvor::keyword::find("-define", word(0)) != 0) {
+    if (kelvor::keyword::find("-define", word(0)) != 0 ||
+        kelvor::keyword::find("def^ine", word(0)) != 0) {
         name = 1;
     } else if (kelvor::keyword::find("tavi", word(0)) != 0) {
         const int k = kelvor::keyword::find(taviKeywords, word(1));

@@ -386,6 +386,8 @@ TEST(Parse, ScriptParserGathersADefinitionUpToItsEnd)
     const Case cases[] = {
         {{"define f a b", "  x = a", "END ; done", "model x"}, 3, 4},
         {{"-define f", "end"}, 2, 2},
+        {{"def f", "end"}, 2, 2},
+        {{"DEFIN f", "end"}, 2, 2},
         {{"tavi define f a", "end"}, 2, 4},
         {{"tavi operator plus(a, b)", "end"}, 2, 5},
         {{"ta op plus(a)", "end"}, 2, 4},
@@ -397,6 +399,8 @@ TEST(Parse, ScriptParserGathersADefinitionUpToItsEnd)
         {{"define", "end"}, 1, 1},
         {{"tavi list", "end"}, 1, 2},
         {{"defines f", "end"}, 1, 2},
+        {{"de f", "end"}, 1, 2},
+        {{"d f", "end"}, 1, 2},
         {{"define f", "  return 1"}, 0, 2},
     };
     for (const Case& c : cases) {
