@@ -1,6 +1,8 @@
 // The main-window base.
 #include "viewgrund/src/mainwindow.h"
 
+#include <QtCore/QMetaObject>
+
 namespace kelvor {
 
 MainWindow* MainWindow::global_ = nullptr;
@@ -14,6 +16,57 @@ MainWindow::~MainWindow()
 {
     if (global_ == this)
         global_ = nullptr;
+}
+
+void MainWindow::registerOpen(const QString& name, const QString& masks, QObject* receiver,
+                              const char* slotName)
+{
+    OpenType type{name, masks, receiver, QByteArray(slotName)};
+    for (OpenType& t : openTypes_) {
+        if (t.name == name) {
+            t = type;
+            return;
+        }
+    }
+    openTypes_.append(type);
+}
+
+bool MainWindow::openWith(const QString& name, const QString& path, bool multiple)
+{
+    for (const OpenType& t : openTypes_) {
+        if (t.name != name)
+            continue;
+        if (!t.receiver)
+            return false;
+        return QMetaObject::invokeMethod(t.receiver.data(), t.slot.constData(),
+                                         Qt::DirectConnection, Q_ARG(QString, path),
+                                         Q_ARG(bool, multiple));
+    }
+    return false;
+}
+
+void MainWindow::sendFileOpenedSignal(const QString& path, const QString& type,
+                                      const QVariant& data)
+{
+    Q_EMIT fileOpened(path, type, data);
+}
+
+void MainWindow::sendFileClosedSignal(const QString& path, const QString& type,
+                                      const QVariant& data)
+{
+    Q_EMIT fileClosed(path, type, data);
+}
+
+void MainWindow::sendFileModifiedSignal(const QString& path, const QString& type,
+                                        const QVariant& data)
+{
+    Q_EMIT fileModified(path, type, data);
+}
+
+void MainWindow::sendFileRenamedSignal(const QString& oldPath, const QString& newPath,
+                                       const QString& type)
+{
+    Q_EMIT fileRenamed(oldPath, newPath, type);
 }
 
 } // namespace kelvor

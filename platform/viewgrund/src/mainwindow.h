@@ -1,7 +1,11 @@
 // MainWindow: the program's main-window base: the one instance, the menu refresh that panes
-// ask for, and the status bar. The product's main window derives from it.
+// ask for, the status bar, the open types of the Open dialog and the file notices. The
+// product's main window derives from it.
 #pragma once
 
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
 #include <QtWidgets/QMainWindow>
 
 class QAction;
@@ -17,6 +21,41 @@ public:
     // The main window, null before it exists and once its destruction has begun.
     static MainWindow* global_;
 
+    // The status-bar toggles a page may handle (IPage::handlesStatus, toggleStatus).
+    enum StatusBarToggle {
+        FloatingNav = 0,
+        SurfaceSelection = 1,
+        PerspectiveView = 2,
+        GridSnap = 3,
+        ViewTolerance = 4
+    };
+
+    // An open type of the Open dialog: its name ("Data File: Call"), the file masks joined by
+    // blanks, and the slot, by name, that takes (const QString& path, bool multiple).
+    struct OpenType {
+        QString name;
+        QString masks;
+        QPointer<QObject> receiver;
+        QByteArray slot;
+    };
+    // Adds an open type, or replaces the one of that name.
+    void registerOpen(const QString& name, const QString& masks, QObject* receiver,
+                      const char* slotName);
+    QList<OpenType> getOpenTypes() const { return openTypes_; }
+    // Hands a chosen file to the slot of the open type; false when there is no such type, its
+    // receiver is gone or it has no such slot.
+    bool openWith(const QString& name, const QString& path, bool multiple);
+
+    // The file notices: each emits its signal with the same arguments.
+    void sendFileOpenedSignal(const QString& path, const QString& type,
+                              const QVariant& data = QVariant());
+    void sendFileClosedSignal(const QString& path, const QString& type,
+                              const QVariant& data = QVariant());
+    void sendFileModifiedSignal(const QString& path, const QString& type,
+                                const QVariant& data = QVariant());
+    void sendFileRenamedSignal(const QString& oldPath, const QString& newPath,
+                               const QString& type);
+
     // Brings every menu up to date, as if each were about to show.
     virtual void updateAllMenus() {}
     // No main window of this system adds an extra edit command.
@@ -26,6 +65,15 @@ public:
 
 Q_SIGNALS:
     void editMenuAboutToShow();
+    void fileOpened(const QString& path, const QString& type, const QVariant& data);
+    void fileClosed(const QString& path, const QString& type, const QVariant& data);
+    void fileModified(const QString& path, const QString& type, const QVariant& data);
+    void fileRenamed(const QString& oldPath, const QString& newPath, const QString& type);
+    void beenModified();
+    void executeProjectNow(bool wait);
+
+private:
+    QList<OpenType> openTypes_;
 };
 
 } // namespace kelvor
