@@ -142,8 +142,9 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
     };
     // The continuation mark, or three dots, with nothing but blanks or a comment after them.
     auto continuesAt = [&](size_t at) {
-        return (line[at] == continuationMark && restIsBlank(line, at + 1)) ||
-               (line.compare(at, 3, "...") == 0 && restIsBlank(line, at + 3));
+        const char c = line[at];
+        return (c == continuationMark && restIsBlank(line, at + 1)) ||
+               (c == '.' && line.compare(at, 3, "...") == 0 && restIsBlank(line, at + 3));
     };
     while (i < n) {
         const char c = line[i];
