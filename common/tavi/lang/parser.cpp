@@ -545,6 +545,18 @@ private:
     // loop := "loop" ( name "(" expr "," expr [ "," expr ] ")" | "while" condition
     //                | "for" name "=" expr "," expr [ "," expr ] | "foreach" name expr )
     //         EOL block ( "endloop" | "end" ) EOL
+    // A counted loop's "A, B [, S]".
+    void bounds(Stmt* s)
+    {
+        s->from_ = expr();
+        expect(Tok::Comma);
+        s->to_ = expr();
+        if (at(Tok::Comma)) {
+            lx_.advance();
+            s->step_ = expr();
+        }
+    }
+
     Stmt* loopStatement()
     {
         Depth d(*this);
@@ -556,13 +568,7 @@ private:
             s = tree_.newStmt(StmtKind::For, line);
             s->name_ = name(&s->raw_);
             expect(Tok::LParen);
-            s->from_ = expr();
-            expect(Tok::Comma);
-            s->to_ = expr();
-            if (at(Tok::Comma)) {
-                lx_.advance();
-                s->step_ = expr();
-            }
+            bounds(s);
             expect(Tok::RParen);
         } else if (atKeyword(Keyword::While)) {
             lx_.advance();
@@ -573,13 +579,7 @@ private:
             s = tree_.newStmt(StmtKind::For, line);
             s->name_ = name(&s->raw_);
             expect(Tok::Assign);
-            s->from_ = expr();
-            expect(Tok::Comma);
-            s->to_ = expr();
-            if (at(Tok::Comma)) {
-                lx_.advance();
-                s->step_ = expr();
-            }
+            bounds(s);
         } else if (atKeyword(Keyword::Foreach)) {
             lx_.advance();
             s = tree_.newStmt(StmtKind::Foreach, line);

@@ -228,14 +228,27 @@ void GuiKernelInput::setProcessing(bool on)
     Q_EMIT processingNotice(on);
 }
 
-void GuiKernelInput::wait(const bool& answered)
+void GuiKernelInput::await(Request kind, const std::function<void()>& ask)
 {
+    struct Restore {
+        GuiKernelInput* self;
+        Request request;
+        bool answered;
+        ~Restore()
+        {
+            self->request_ = request;
+            self->answered_ = answered;
+        }
+    } restore{this, request_, answered_};
+    request_ = kind;
+    answered_ = false;
+    ask();
     QEventLoop loop;
     loop_ = &loop;
-    while (!answered && !(GuiProgram::global_ && GuiProgram::global_->quitRequested()))
+    while (!answered_ && !(GuiProgram::global_ && GuiProgram::global_->quitRequested()))
         loop.exec();
     loop_ = nullptr;
-    if (!answered)
+    if (!answered_)
         throw QuitException();
 }
 
@@ -243,22 +256,9 @@ kelvor::InputLine GuiKernelInput::getInput(const kelvor::InputContext& context)
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&GuiKernelInput::inputNotice)))
         return kelvor::InputLine();
-    const Request outer = request_;
-    const bool outerAnswered = answered_;
-    request_ = Request::Line;
-    answered_ = false;
     line_.clear();
-    Q_EMIT inputNotice(context.prompt_, context.starting_);
-    try {
-        wait(answered_);
-    } catch (...) {
-        request_ = outer;
-        answered_ = outerAnswered;
-        throw;
-    }
+    await(Request::Line, [&] { Q_EMIT inputNotice(context.prompt_, context.starting_); });
     const QString text = line_;
-    request_ = outer;
-    answered_ = outerAnswered;
     return kelvor::InputLine(text, QStringLiteral("Keyboard"), ++typed_, context.undoAllowed_,
                              true);
 }
@@ -267,20 +267,7 @@ int GuiKernelInput::getKey()
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&GuiKernelInput::getKeySignal)))
         return 27;
-    const Request outer = request_;
-    const bool outerAnswered = answered_;
-    request_ = Request::Key;
-    answered_ = false;
-    Q_EMIT getKeySignal();
-    try {
-        wait(answered_);
-    } catch (...) {
-        request_ = outer;
-        answered_ = outerAnswered;
-        throw;
-    }
-    request_ = outer;
-    answered_ = outerAnswered;
+    await(Request::Key, [&] { Q_EMIT getKeySignal(); });
     return key_;
 }
 
@@ -289,22 +276,9 @@ uint32_t GuiKernelInput::prompt(const QString& message, const QString& options,
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&GuiKernelInput::promptSignal)))
         return cancel;
-    const Request outer = request_;
-    const bool outerAnswered = answered_;
-    request_ = Request::Prompt;
-    answered_ = false;
     answer_ = cancel;
-    Q_EMIT promptSignal(message, options, keys, ok, cancel);
-    try {
-        wait(answered_);
-    } catch (...) {
-        request_ = outer;
-        answered_ = outerAnswered;
-        throw;
-    }
+    await(Request::Prompt, [&] { Q_EMIT promptSignal(message, options, keys, ok, cancel); });
     const uint32_t answer = answer_;
-    request_ = outer;
-    answered_ = outerAnswered;
     return answer;
 }
 

@@ -24,6 +24,7 @@
 #include <QtCore/QStringList>
 
 #include <deque>
+#include <functional>
 
 class QAction;
 class QEventLoop;
@@ -129,8 +130,6 @@ private:
     QString run(const QStringList& lines, bool startMark, bool interactive);
     void scheduleQueue();
     void setProcessing(bool on);
-    // Waits in a local loop until `answered` or a quit.
-    void wait(const bool& answered);
 
     kelvor::IKernel* kernel_ = nullptr;
     std::deque<Pending> queue_;
@@ -144,6 +143,10 @@ private:
 
     // The pending request and its answer.
     enum class Request { None, Line, Key, Prompt };
+    // Makes `kind` the pending request, calls `ask` (which emits the request's signal) and waits
+    // in a local loop until it is answered (QuitException on a quit); the request it replaced is
+    // pending again afterwards, also when the wait throws.
+    void await(Request kind, const std::function<void()>& ask);
     Request request_ = Request::None;
     QString line_;
     int key_ = 0;
