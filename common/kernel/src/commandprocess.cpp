@@ -30,14 +30,10 @@ Process* CommandProcess::findProcess(Parse& parse) const
     const ProcessList* list = ProcessList::global_;
     if (!list)
         return nullptr;
-    for (Process* process : list->allProcesses(false)) {
-        if (process->name().isEmpty() || parse.isKeyword(process->name()) != kelvor::IParse::rcOK)
-            continue;
-        if (!process->configured())
-            throw Exception("Process %1 is not configured", process->name());
-        return process;
-    }
-    return nullptr;
+    Process* process = list->findProcess(parse);
+    if (process && !process->configured())
+        throw Exception("Process %1 is not configured", process->name());
+    return process;
 }
 
 bool CommandProcess::setCommandProcess(Process* process, Parse& parse)

@@ -53,7 +53,7 @@ double SolveTarget::convert(const QVariant& value, const Process*)
 // Processes.
 
 Process::Process(const QString& name, bool configured, bool on)
-    : name_(name), configured_(configured), on_(on)
+    : name_(name), keyword_(name.toUtf8().toStdString()), configured_(configured), on_(on)
 {
 }
 
@@ -229,7 +229,7 @@ std::vector<Process*> ProcessList::allProcesses(bool activeOnly) const
 Process* ProcessList::findProcess(kelvor::IParse& parse) const
 {
     for (const auto& p : processes_) {
-        if (!p->name().isEmpty() && parse.isKeyword(p->name()) == kelvor::IParse::rcOK)
+        if (!p->keyword().empty() && parse.isKeyword(p->keyword()) == kelvor::IParse::rcOK)
             return p.get();
     }
     return nullptr;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kelvor {
@@ -73,6 +74,8 @@ public:
 
     const QString& name() const { return name_; }
     QString getName() const { return name_; }
+    // The name in UTF-8, made once: the command loop matches it against every line.
+    const std::string& keyword() const { return keyword_; }
     bool configured() const { return configured_; }
     bool getConfigured() const { return configured_; }
     void setConfigured(bool on) { configured_ = on; }
@@ -101,6 +104,7 @@ public:
 
 private:
     QString name_;
+    std::string keyword_;
     bool configured_;
     bool on_;
     bool energy_ = false;
