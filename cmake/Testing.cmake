@@ -69,16 +69,17 @@ endfunction()
 
 # A fuzz target, run by ctest for a bounded time (label "long"):
 #
-#   kelvor_fuzz(NAME n SOURCES ... [LIBRARIES ...] [EXCLUDE regex] CORPUS dir... [DICT file]
-#               [SECONDS s] [WORKERS n] [MAX_LEN n])
+#   kelvor_fuzz(NAME n [DIM] SOURCES ... [LIBRARIES ...] [EXCLUDE regex] CORPUS dir...
+#               [DICT file] [SECONDS s] [WORKERS n] [MAX_LEN n])
 #
 # The target's own sources and the sources of LIBRARIES (less those matching EXCLUDE) are built
 # with clang and libFuzzer in a project of their own (cmake/fuzz); the run starts from the
-# CORPUS folders. A crash, a sanitizer report, a leak or a timeout of one input fails the test.
+# CORPUS folders. DIM compiles the target's own sources (not the libraries') for the first built
+# dimension (KELVOR_DIM and kelvorxd set as in a DIM library). A crash, a sanitizer report, a leak or a timeout of one input fails the test.
 # Only in a build without KELVOR_SANITIZE and with clang present.
 find_program(KELVOR_CLANGXX NAMES clang++-14 clang++)
 function(kelvor_fuzz)
-    cmake_parse_arguments(F "" "NAME;DICT;SECONDS;WORKERS;MAX_LEN;EXCLUDE"
+    cmake_parse_arguments(F "DIM" "NAME;DICT;SECONDS;WORKERS;MAX_LEN;EXCLUDE"
         "SOURCES;LIBRARIES;CORPUS" ${ARGN})
     if(NOT KELVOR_TESTS OR NOT KELVOR_CLANGXX OR NOT KELVOR_SANITIZE STREQUAL "")
         return()
@@ -92,6 +93,7 @@ function(kelvor_fuzz)
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_SOURCES ${F_SOURCES})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_LIBRARIES ${F_LIBRARIES})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_EXCLUDE "${F_EXCLUDE}")
+    set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_DIM ${F_DIM})
     ExternalProject_Add(${F_NAME}_build
         SOURCE_DIR ${KELVOR_ROOT}/cmake/fuzz
         BINARY_DIR ${dir}
@@ -131,7 +133,14 @@ function(_kelvor_fuzz_configs)
         get_property(sources GLOBAL PROPERTY KELVOR_FUZZ_${name}_SOURCES)
         get_property(libraries GLOBAL PROPERTY KELVOR_FUZZ_${name}_LIBRARIES)
         get_property(exclude GLOBAL PROPERTY KELVOR_FUZZ_${name}_EXCLUDE)
+        get_property(dim GLOBAL PROPERTY KELVOR_FUZZ_${name}_DIM)
         set(properties)
+        # A DIM target's own sources are compiled for the first built dimension.
+        if(dim)
+            list(GET KELVOR_DIMS 0 d)
+            string(APPEND properties "set_source_files_properties(${sources}\n"
+                "    PROPERTIES COMPILE_DEFINITIONS [==[KELVOR_DIM=${d};kelvorxd=kelvor${d}d]==])\n")
+        endif()
         foreach(lib IN LISTS libraries)
             get_property(s GLOBAL PROPERTY KELVOR_LIB_${lib}_SOURCES)
             get_property(defines GLOBAL PROPERTY KELVOR_LIB_${lib}_DEFINES)
