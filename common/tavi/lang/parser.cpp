@@ -209,13 +209,7 @@ private:
                 Depth d(*this);
                 Stmt* s = tree_.newStmt(StmtKind::Section, line);
                 lx_.advance();
-                expectEol();
-                const Block b = block(s->body_, false);
-                if (!closes(b, Keyword::Endsection))
-                    blockError(b, "endsection", line);
-                s->endLine_ = cur().line_;
-                lx_.advance();
-                expectEol();
+                closedBody(s, Keyword::Endsection, "endsection", line);
                 return s;
             }
             case Keyword::Exit: {
@@ -545,6 +539,19 @@ private:
     // loop := "loop" ( name "(" expr "," expr [ "," expr ] ")" | "while" condition
     //                | "for" name "=" expr "," expr [ "," expr ] | "foreach" name expr )
     //         EOL block ( "endloop" | "end" ) EOL
+    // The rest of a block's header line, its body and the closer that must end it (or a plain
+    // "end"), which stands alone on its line.
+    void closedBody(Stmt* s, Keyword closer, const char* closerText, std::int32_t line)
+    {
+        expectEol();
+        const Block b = block(s->body_, false);
+        if (!closes(b, closer))
+            blockError(b, closerText, line);
+        s->endLine_ = cur().line_;
+        lx_.advance();
+        expectEol();
+    }
+
     // A counted loop's "A, B [, S]".
     void bounds(Stmt* s)
     {
@@ -588,13 +595,7 @@ private:
         } else {
             unexpected("a name, 'while', 'for' or 'foreach'");
         }
-        expectEol();
-        const Block b = block(s->body_, false);
-        if (!closes(b, Keyword::Endloop))
-            blockError(b, "endloop", line);
-        s->endLine_ = cur().line_;
-        lx_.advance();
-        expectEol();
+        closedBody(s, Keyword::Endloop, "endloop", line);
         return s;
     }
 
