@@ -6,7 +6,8 @@
 # Makes one executable per test (per dimension with DIM: n3d, n2d), linked with gtest_main, and
 # one ctest entry for it. DEFINES are compile definitions of the test; DEPENDS are targets
 # that must be built before it runs (plug-ins it loads). The label "unit" is always added;
-# "sanitize" marks tests that the sanitizer builds (./test --sanitize) run. Without KELVOR_TESTS
+# "sanitize" marks tests that the address-sanitizer build (./test --sanitize) runs, "threads" the
+# tests that run code on several threads, which the thread-sanitizer build runs. Without KELVOR_TESTS
 # the test functions do nothing, so that folders declare their tests unconditionally.
 if(KELVOR_TESTS)
     enable_testing()
@@ -34,16 +35,23 @@ function(_kelvor_test_one target)
     if("sanitize" IN_LIST T_LABELS)
         set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${target})
     endif()
+    if("threads" IN_LIST T_LABELS)
+        set_property(GLOBAL APPEND PROPERTY KELVOR_THREAD_TESTS ${target})
+    endif()
 endfunction()
 
-# The tests labelled "sanitize", so that a sanitizer build compiles only what they need.
+# The tests labelled "sanitize" (target kelvor_sanitize_tests) and "threads"
+# (kelvor_thread_tests), so that a sanitizer build compiles only what its tests need.
 function(kelvor_finish_tests)
     _kelvor_fuzz_configs()
-    get_property(targets GLOBAL PROPERTY KELVOR_SANITIZE_TESTS)
-    add_custom_target(kelvor_sanitize_tests)
-    if(targets)
-        add_dependencies(kelvor_sanitize_tests ${targets})
-    endif()
+    foreach(kind SANITIZE THREAD)
+        string(TOLOWER ${kind} name)
+        get_property(targets GLOBAL PROPERTY KELVOR_${kind}_TESTS)
+        add_custom_target(kelvor_${name}_tests)
+        if(targets)
+            add_dependencies(kelvor_${name}_tests ${targets})
+        endif()
+    endforeach()
 endfunction()
 
 function(kelvor_test)
