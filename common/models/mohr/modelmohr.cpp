@@ -138,8 +138,11 @@ void ModelMohr::deriveParameters(const char* cohesionMessage, bool checkDilation
     nph_ = flowFactor(friction_);
     csn_ = 2.0 * cohesion_ * std::sqrt(nph_);
     nps_ = flowFactor(dilation_);
+    apexFriction_ = friction_;
+    apexCohesion_ = cohesion_;
+    apex_ = friction_ > 0.0 ? cohesion_ / std::tan(friction_ * degrad) : 0.0;
     if (friction_ != 0.0)
-        tension_ = std::min(cohesion_ / std::tan(friction_ * degrad), tension_);
+        tension_ = std::min(apex_, tension_);
     else if (isD0(cohesion_))
         tension_ = 0.0;
     if (elastic)
@@ -309,8 +312,34 @@ void ModelMohr::runPlaneStress(State* state)
     state->viscous_ = false;
 }
 
+// With the mean stress m and q = sqrt(J2), the principal values satisfy p3 <= m + 2 q / sqrt(3)
+// and p3 - p1 <= 2 q, so that f_s = (N_phi - 1) p3 + (p3 - p1) - 2c sqrt(N_phi) is at most
+// (N_phi - 1)(m + 2 q / sqrt(3)) + 2 q - 2c sqrt(N_phi). The bounds must hold with a margin
+// well above rounding, so that the decomposition would not have found a yield either.
+bool ModelMohr::surelyElastic(const SymTensor& s) const
+{
+    const double m = s.trace() / 3.0;
+    const double q = std::sqrt(s.getJ2());
+    const double p3 = m + 1.1547005383792517 * q; // 2 / sqrt(3), rounded up
+    const double margin = 1e-10 * (std::abs(m) + q + csn_ + std::abs(tension_));
+    if ((nph_ - 1.0) * p3 + 2.0 * q - csn_ > -margin)
+        return false;
+    if (p3 - tension_ > -margin)
+        return false;
+    return !(friction_ > 0.0) || p3 - apexOf(friction_) < -margin;
+}
+
+double ModelMohr::apexOf(double fric) const
+{
+    if (fric == apexFriction_ && cohesion_ == apexCohesion_)
+        return apex_;
+    return cohesion_ / std::tan(fric * degrad);
+}
+
 void ModelMohr::runGeneral(State* state)
 {
+    if (surelyElastic(state->stnS_))
+        return;
     SymTensorInfo info;
     DVect3 prin = state->stnS_.getEigenInfo(&info);
     uint32 iPlasticity = 0;
@@ -373,7 +402,7 @@ void ModelMohr::apexCorrection(const double& fric, State* s, DVect3* prin, uint3
 {
     if (fric <= 0.0)
         return;
-    const double apex = cohesion_ / std::tan(fric * degrad);
+    const double apex = apexOf(fric);
     if (prin->x() < apex && prin->y() < apex && prin->z() < apex)
         return;
     if (iPlasticity)

@@ -86,6 +86,11 @@ protected:
     void runUniaxial(State* state);
     void runPlaneStress(State* state);
     void runGeneral(State* state);
+    // True when bounds from the invariants show that the trial stress violates none of the
+    // shear, tension and apex conditions, so that no principal decomposition is needed.
+    bool surelyElastic(const SymTensor& s) const;
+    // c / tan(fric), cached for the friction and cohesion of the last derivation.
+    double apexOf(double fric) const;
 
     double cohesion_ = 0.0;
     double friction_ = 0.0;
@@ -99,6 +104,11 @@ protected:
     double sc1_ = 0.0;
     double sc2_ = 0.0;
     double sc3_ = 0.0;
+    // The apex c / tan(phi) for the friction and cohesion it was computed with, so that a step
+    // computes a tangent only when a derived model changed them.
+    double apex_ = 0.0;
+    double apexFriction_ = 0.0;
+    double apexCohesion_ = 0.0;
 
 private:
     // Steps 1 to 8 of both parameter updates.

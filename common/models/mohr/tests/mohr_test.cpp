@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -404,6 +405,74 @@ TEST(MohrCoulomb, ReturnsAndTheirCodes)
         p = trial;
         m.shearCorrection(&h.zone(), &p, &code, fs);
         EXPECT_EQ(code, 1u);
+    }
+}
+
+// Trials just inside every surface keep their stress exactly; trials just outside are
+// corrected. Principal values at a relative distance of 1e-7 from a surface, on random axes.
+TEST(MohrCoulomb, TrialsNearTheSurfaces)
+{
+    const double c = 1e5, nph = 3.0, csn = 2 * c * std::sqrt(nph);
+    const double apex = c / std::tan(30 * deg);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const auto randomAxes = [&]() {
+        DVect3 a(u(rng), u(rng), u(rng)), b(u(rng), u(rng), u(rng));
+        return Axes3D(a, b, cross(a, b), true);
+    };
+    struct Case {
+        const char* name;
+        double t;
+        // Principal values on the surface for a parameter x in [0, 1).
+        DVect3 (*onSurface)(double x, double csn, double t, double apex);
+        models::uint64 bit;
+    };
+    const Case cases[] = {
+        {"shear", 1e10,
+         [](double x, double strength, double, double) {
+             const double p3 = -1e6 * (1 + x), p1 = 3.0 * p3 - strength;
+             return DVect3(p1, p1 + (p3 - p1) * x, p3);
+         },
+         1},
+        {"shear, corner", 1e10,
+         [](double x, double strength, double, double) {
+             const double p3 = -2e5 * x;
+             return DVect3(3.0 * p3 - strength, p3, p3);
+         },
+         1},
+        {"tension", 5e4,
+         [](double x, double, double t, double) { return DVect3(-1e5 * x, t * x, t); }, 2},
+        {"apex", 1e10,
+         // The shear cone's tip: the only stress on the apex inside the cone.
+         [](double, double, double, double a) { return DVect3(a, a, a); },
+         2},
+    };
+    for (const Case& k : cases) {
+        for (int i = 0; i < 200; ++i) {
+            const double x = (i % 20 + 1) / 21.0; // p2 clear of p1
+            const DVect3 p = k.onSurface(x, csn, k.t, apex);
+            const double scale = std::abs(p.x()) + std::abs(p.z()) + csn;
+            const Axes3D axes = randomAxes();
+            const double d = 1e-7 * scale;
+            for (int side : {-1, 1}) {
+                // Inside: every principal value moved away from the surface's gradient.
+                DVect3 q = p;
+                if (k.bit == 1)
+                    q = DVect3(p.x() - side * d, p.y(), p.z());
+                else
+                    q = p + DVect3(side * d, side * d, side * d);
+                Mohr h({c, 30, 10, k.t});
+                const SymTensor trial = SymTensor::fromPrincipal(q, axes);
+                const SymTensor s = returnFrom(h, trial);
+                if (side > 0) {
+                    EXPECT_EQ(h.state() & k.bit, k.bit) << k.name << " " << i << " outside";
+                    EXPECT_NE(s, trial) << k.name << " " << i;
+                } else {
+                    EXPECT_EQ(h.state() & 3u, 0u) << k.name << " " << i << " inside";
+                    EXPECT_EQ(s, trial) << k.name << " " << i;
+                }
+            }
+        }
     }
 }
 
