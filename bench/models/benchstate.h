@@ -1,0 +1,55 @@
+// What the model benchmarks share: the zone record, with every query of models::State answered
+// by a constant (volume 1 for the sub-zone and the zone), as cheaply as a host could, and the
+// counters of a run benchmark.
+#pragma once
+
+#include "models/src/state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace models::bench {
+
+class BenchState final : public State {
+public:
+    double getSubZoneVolume() const override { return 1.0; }
+    double getZoneVolume(bool) const override { return 1.0; }
+    DVect3 getRotation() const override { return DVect3(); }
+    double getDensity() const override { return 0.0; }
+    void setDensity(const double&) override {}
+    double getTemperature() const override { return 0.0; }
+    double getTimeStep() const override { return 0.0; }
+    double getPorosity() const override { return 0.0; }
+    bool isLarge() const override { return false; }
+    bool isThermal() const override { return false; }
+    bool isCreep() const override { return false; }
+    bool isFluid() const override { return false; }
+    bool isThermalInUse() const override { return false; }
+    bool isCreepInUse() const override { return false; }
+    bool isFluidInUse() const override { return false; }
+    SymTensor getEffectiveZoneStress() const override { return SymTensor(); }
+    double getAveragePP() const override { return 0.0; }
+    double getTMUtility(unsigned) const override { return 0.0; }
+    double getFMUtility(unsigned) const override { return 0.0; }
+    void* getTableIndexFromID(const std::string&) const override { return nullptr; }
+    double getYFromX(void*, const double&) const override { return 0.0; }
+    double getSlopeFromX(void*, const double&) const override { return 0.0; }
+    kelvor::IProgram* getIProgram() const override { return nullptr; }
+    IGenericZone* getIZone() const override { return nullptr; }
+    IGenericTet* getITet() const override { return nullptr; }
+    std::uint64_t getZoneID() const override { return 1; }
+    std::uint64_t getTetID() const override { return 1; }
+};
+
+// per_run: the time of one call on one thread (averaged over the threads); items_per_second:
+// the calls of all threads together.
+inline void perRun(benchmark::State& s, std::int64_t calls)
+{
+    s.counters["per_run"] = benchmark::Counter(
+        double(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert |
+                           benchmark::Counter::kAvgThreads);
+    s.SetItemsProcessed(calls);
+}
+
+} // namespace models::bench

@@ -1,0 +1,146 @@
+// Time of one run call of the plastic models "mohr-coulomb", "drucker-prager" and "von-mises"
+// (one sub-zone step in the general condition) in an elastic step and in a yielding step: one
+// object stepped over and over, and zones of distinct objects and records stepped on 1, 2, 4
+// and all cores, each thread with zones of its own. Every call starts from the same stress, so
+// that each yielding call returns to the surface (von Mises without hardening, so that its back
+// stress stays put). The host calls through the model interface, and so does the benchmark.
+#include "benchstate.h"
+
+#include "models/drucker/modeldrucker.h"
+#include "models/mohr/modelmohr.h"
+#include "models/vonmises/modelvonmises.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using models::ConstitutiveModel;
+using models::bench::BenchState;
+using models::bench::perRun;
+
+enum Kind : int { Mohr, Drucker, VonMises };
+enum Step : int { Elastic, Yielding };
+
+struct Destroy {
+    void operator()(ConstitutiveModel* m) const { m->destroy(); }
+};
+
+ConstitutiveModel* make(Kind kind)
+{
+    ConstitutiveModel* m = nullptr;
+    switch (kind) {
+    case Mohr:
+        m = new models::ModelMohr(0);
+        m->setProperty(5, 1e5, 0);  // cohesion
+        m->setProperty(6, 30.0, 0); // friction
+        m->setProperty(7, 10.0, 0); // dilation
+        m->setProperty(8, 1e9, 0);  // tension, lowered to the apex
+        break;
+    case Drucker:
+        m = new models::ModelDrucker(0);
+        m->setProperty(5, 0.5, 0); // q_phi
+        m->setProperty(6, 1e5, 0); // k_phi
+        m->setProperty(7, 0.2, 0); // q_psi
+        m->setProperty(8, 1e9, 0);
+        break;
+    case VonMises:
+        m = new models::ModelVonMises(0);
+        m->setProperty(5, 1e5, 0); // strength
+        m->setProperty(6, 0.0, 0); // no hardening
+        break;
+    }
+    m->setProperty(1, 2e8, 0);
+    m->setProperty(2, 1e8, 0);
+    return m;
+}
+
+// The stress every call starts from: well inside the yield surface, or beyond it with all six
+// components, so that the yielding step needs the full principal decomposition.
+SymTensor startOf(Kind kind, Step step)
+{
+    if (step == Elastic)
+        return SymTensor(-2e5, -1.5e5, -1e5, 1e4, -5e3, 2e3);
+    switch (kind) {
+    case Mohr:
+        return SymTensor(-2e6, -1e5, -3e5, 1e5, 2e5, -3e4);
+    case Drucker:
+        return SymTensor(-1e6, -2e5, 0, 5e5, 1e5, -1e5);
+    case VonMises:
+        break;
+    }
+    return SymTensor(3e5, -1e5, 5e4, 8e4, -6e4, 4e4);
+}
+
+struct Zone {
+    Zone(Kind kind, Step step) : model(make(kind)), start(startOf(kind, step))
+    {
+        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
+        state.total_sub_zones_ = 1;
+        state.overlay_ = 1;
+        call(); // initialised before timing
+        wanted = step == Yielding;
+    }
+    void call()
+    {
+        state.stnS_ = start;
+        model->run(KELVOR_DIM, &state);
+    }
+    bool yielded() const { return (state.state_ & 3u) != 0; }
+
+    std::unique_ptr<ConstitutiveModel, Destroy> model;
+    SymTensor start;
+    BenchState state;
+    bool wanted = false;
+};
+
+void BM_RunOneObject(benchmark::State& s)
+{
+    Zone zone(Kind(s.range(0)), Step(s.range(1)));
+    for (auto _ : s) {
+        zone.call();
+        benchmark::DoNotOptimize(zone.state.stnS_);
+    }
+    if (zone.yielded() != zone.wanted)
+        s.SkipWithError("the step does not do what its name says");
+    perRun(s, s.iterations());
+}
+
+// Each thread steps its own 4096 zones once per iteration.
+void BM_RunZones(benchmark::State& s)
+{
+    constexpr int zones = 4096;
+    std::vector<std::unique_ptr<Zone>> mine;
+    mine.reserve(zones);
+    for (int i = 0; i < zones; ++i)
+        mine.push_back(std::make_unique<Zone>(Kind(s.range(0)), Step(s.range(1))));
+    for (auto _ : s) {
+        for (auto& z : mine)
+            z->call();
+        benchmark::ClobberMemory();
+    }
+    perRun(s, s.iterations() * zones);
+}
+
+void kinds(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"model", "yield"});
+    for (int kind : {Mohr, Drucker, VonMises}) {
+        for (int step : {Elastic, Yielding})
+            b->Args({kind, step});
+    }
+}
+
+BENCHMARK(BM_RunOneObject)->Apply(kinds);
+BENCHMARK(BM_RunZones)
+    ->Apply(kinds)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+
+} // namespace
