@@ -302,6 +302,32 @@ TEST(MohrCoulomb, PlaneStressReturns)
     }
 }
 
+// General condition: shear is chosen when f_s / sqrt(1 + N_phi^2) >= f_t, tension when f_t is
+// the larger. With c = 0 and phi = 0 (t lowered to 0, N_phi = 1) the trial p1 = 1 - sqrt(2),
+// p3 = 1 gives f_s = sqrt(2) and f_t = 1 exactly: a tie; one ulp less of f_s is tension.
+TEST(MohrCoulomb, GeneralTieGoesToShear)
+{
+    const double rc = std::sqrt(2.0);
+    const double p1 = 1.0 - rc; // exact
+    struct Case {
+        const char* name;
+        double p1;
+        models::uint64 bits;
+    };
+    const Case cases[] = {
+        {"tie", p1, 1},
+        // f_s one ulp either side (both differences exact).
+        {"shear a hair larger", 1.0 - std::nextafter(rc, 2.0), 1},
+        {"shear a hair smaller", 1.0 - std::nextafter(rc, 0.0), 2},
+    };
+    for (const Case& k : cases) {
+        Mohr h({0.0, 0, 0, 1e10});
+        returnFrom(h, SymTensor(k.p1, 0.5, 1.0));
+        EXPECT_EQ(h.value("tension"), 0.0) << k.name;
+        EXPECT_EQ(h.state() & 3u, k.bits) << k.name << ": " << h.stateText();
+    }
+}
+
 // Isotropic tension: to the cut-off t, which is the apex c / tan phi when t is set above it;
 // brittle drops it to 0.
 TEST(MohrCoulomb, HydrostaticTension)
