@@ -92,8 +92,17 @@ function(_kelvor_record name rank dim)
     set_property(GLOBAL PROPERTY KELVOR_LIB_${name}_PRIVATE ${R_PRIVATE})
 endfunction()
 
+# The engine's shared libraries bind their own functions at link time: no call within one of
+# them goes through the PLT, and the compiler may inline a library's exported functions into
+# their callers (so the hot inline value operations of the scripting runtime stay inline, and a
+# call out of line is a direct one). Function addresses may then differ between libraries for
+# inline functions (each library calls its own copy); data stays shared.
+set(KELVOR_ENGINE_COMPILE_OPTIONS -fno-semantic-interposition)
+set(KELVOR_ENGINE_LINK_OPTIONS -Wl,-Bsymbolic-functions)
+
 function(_kelvor_make_library target kind)
-    cmake_parse_arguments(L "HIDDEN;AUTOMOC" "" "SOURCES;HEADERS;PUBLIC;PRIVATE;DEFINES" ${ARGN})
+    cmake_parse_arguments(L "HIDDEN;AUTOMOC;ENGINE" "" "SOURCES;HEADERS;PUBLIC;PRIVATE;DEFINES"
+        ${ARGN})
     if(kind STREQUAL "INTERFACE")
         add_library(${target} INTERFACE ${L_HEADERS})
         target_include_directories(${target} INTERFACE ${KELVOR_INCLUDE_ROOTS})
@@ -116,6 +125,10 @@ function(_kelvor_make_library target kind)
     if(L_AUTOMOC)
         set_target_properties(${target} PROPERTIES AUTOMOC ON)
     endif()
+    if(L_ENGINE AND kind STREQUAL "SHARED")
+        target_compile_options(${target} PRIVATE ${KELVOR_ENGINE_COMPILE_OPTIONS})
+        target_link_options(${target} PRIVATE ${KELVOR_ENGINE_LINK_OPTIONS})
+    endif()
 endfunction()
 
 function(kelvor_library)
@@ -133,6 +146,9 @@ function(kelvor_library)
             list(APPEND flags ${f})
         endif()
     endforeach()
+    if(K_RANK MATCHES "^E")
+        list(APPEND flags ENGINE)
+    endif()
     list(TRANSFORM K_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     _kelvor_record(${K_NAME} "${K_RANK}" "${K_DIM}" SOURCES ${K_SOURCES} HEADERS ${K_HEADERS}
         DIM_HEADERS ${K_DIM_HEADERS} PUBLIC ${K_PUBLIC} PRIVATE ${K_PRIVATE} DEFINES ${K_DEFINES})
@@ -181,6 +197,9 @@ function(kelvor_dim_target)
     set(flags)
     if(K_HIDDEN)
         set(flags HIDDEN)
+    endif()
+    if(K_PART_OF OR K_RANK MATCHES "^E")
+        list(APPEND flags ENGINE)
     endif()
     if(K_EXECUTABLE)
         add_executable(${K_NAME} ${K_SOURCES})
