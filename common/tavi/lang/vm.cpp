@@ -194,6 +194,46 @@ inline double plainNumberOf(const Parameter& p) noexcept
     return p.is(T::Int) ? double(p.asInt()) : p.asDouble();
 }
 
+// Comparisons and conditions: plain numbers and booleans inline, the rest by the value helpers
+// (which give the same answers for numbers: an integer compares as its float value).
+[[gnu::always_inline]] inline bool isEqual(const Parameter& x, const Parameter& y)
+{
+    if (x.is(T::Int) && y.is(T::Int))
+        return x.asInt() == y.asInt();
+    if (isPlainNumber(x) && isPlainNumber(y))
+        return plainNumberOf(x) == plainNumberOf(y);
+    return value::equal(x, y);
+}
+[[gnu::always_inline]] inline bool isLess(const Parameter& x, const Parameter& y)
+{
+    if (x.is(T::Int) && y.is(T::Int))
+        return x.asInt() < y.asInt();
+    if (isPlainNumber(x) && isPlainNumber(y))
+        return plainNumberOf(x) < plainNumberOf(y);
+    return value::less(x, y);
+}
+[[gnu::always_inline]] inline bool isLessEqual(const Parameter& x, const Parameter& y)
+{
+    if (x.is(T::Int) && y.is(T::Int))
+        return x.asInt() <= y.asInt();
+    if (isPlainNumber(x) && isPlainNumber(y))
+        return plainNumberOf(x) <= plainNumberOf(y);
+    return value::lessEqual(x, y);
+}
+[[gnu::always_inline]] inline bool isTrue(const Parameter& v)
+{
+    switch (v.type()) {
+    case T::Bool:
+        return v.asBool();
+    case T::Int:
+        return v.asInt() != 0;
+    case T::Double:
+        return v.asDouble() != 0.0;
+    default:
+        return value::truth(v);
+    }
+}
+
 // Copies src into dst, src possibly being part of what dst holds.
 inline void assignFrom(Parameter& dst, const Parameter& src)
 {
@@ -522,34 +562,33 @@ void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32
                 break;
             }
             case OpCode::NOT: {
-                const Parameter& b = base[i.b()];
-                const bool t = b.is(T::Bool) ? b.asBool() : value::truth(b);
+                const bool t = isTrue(base[i.b()]);
                 base[i.a()].setBool(!t);
                 break;
             }
             case OpCode::EQ: {
                 SAVE_PC();
-                const bool r = value::equal(base[i.b()], base[i.c()]);
+                const bool r = isEqual(base[i.b()], base[i.c()]);
                 base[i.a()].setBool(r);
                 break;
             }
             case OpCode::NE: {
                 SAVE_PC();
-                const bool r = !value::equal(base[i.b()], base[i.c()]);
+                const bool r = !isEqual(base[i.b()], base[i.c()]);
                 base[i.a()].setBool(r);
                 break;
             }
             case OpCode::LT: {
                 const Parameter& b = base[i.b()];
                 const Parameter& c = base[i.c()];
-                const bool r = BOTH_INT(b, c) ? b.asInt() < c.asInt() : value::less(b, c);
+                const bool r = isLess(b, c);
                 base[i.a()].setBool(r);
                 break;
             }
             case OpCode::LE: {
                 const Parameter& b = base[i.b()];
                 const Parameter& c = base[i.c()];
-                const bool r = BOTH_INT(b, c) ? b.asInt() <= c.asInt() : value::lessEqual(b, c);
+                const bool r = isLessEqual(b, c);
                 base[i.a()].setBool(r);
                 break;
             }
@@ -560,8 +599,7 @@ void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32
                 break;
             case OpCode::JT:
             case OpCode::JF: {
-                const Parameter& a = base[i.a()];
-                const bool t = a.is(T::Bool) ? a.asBool() : value::truth(a);
+                const bool t = isTrue(base[i.a()]);
                 if (t == (i.op() == OpCode::JT))
                     pc += i.sc();
                 break;
@@ -583,16 +621,16 @@ void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32
             pc += i.sc();                                                                          \
         break;                                                                                     \
     }
-                CMPJUMP(JNEQ, base[i.b()], x == y, value::equal(a, b))
-                CMPJUMP(JNNE, base[i.b()], x != y, !value::equal(a, b))
-                CMPJUMP(JNLT, base[i.b()], x < y, value::less(a, b))
-                CMPJUMP(JNLE, base[i.b()], x <= y, value::lessEqual(a, b))
-                CMPJUMP(JNEQK, k[i.b()], x == y, value::equal(a, b))
-                CMPJUMP(JNNEK, k[i.b()], x != y, !value::equal(a, b))
-                CMPJUMP(JNLTK, k[i.b()], x < y, value::less(a, b))
-                CMPJUMP(JNLEK, k[i.b()], x <= y, value::lessEqual(a, b))
-                CMPJUMP(JNGTK, k[i.b()], x > y, value::less(b, a))
-                CMPJUMP(JNGEK, k[i.b()], x >= y, value::lessEqual(b, a))
+                CMPJUMP(JNEQ, base[i.b()], x == y, isEqual(a, b))
+                CMPJUMP(JNNE, base[i.b()], x != y, !isEqual(a, b))
+                CMPJUMP(JNLT, base[i.b()], x < y, isLess(a, b))
+                CMPJUMP(JNLE, base[i.b()], x <= y, isLessEqual(a, b))
+                CMPJUMP(JNEQK, k[i.b()], x == y, isEqual(a, b))
+                CMPJUMP(JNNEK, k[i.b()], x != y, !isEqual(a, b))
+                CMPJUMP(JNLTK, k[i.b()], x < y, isLess(a, b))
+                CMPJUMP(JNLEK, k[i.b()], x <= y, isLessEqual(a, b))
+                CMPJUMP(JNGTK, k[i.b()], x > y, isLess(b, a))
+                CMPJUMP(JNGEK, k[i.b()], x >= y, isLessEqual(b, a))
 #undef CMPJUMP
 
             case OpCode::CALL: {

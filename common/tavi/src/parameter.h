@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tavi/interface/iparameter.h"
+#include "tavi/src/elementstore.h"
 #include "tavi/src/pointer.h"
 #include "tavi/src/shareddata.h"
 
@@ -341,7 +342,10 @@ public:
     explicit Parameter(const kelvor::Thing* t);
     ~Parameter() override { dest(); }
 
-    Parameter& operator=(const Parameter& other)
+    // The value operations below are forced inline: the VM's plain paths (integers, floats,
+    // booleans) must make no call, and a large dispatch loop would otherwise get them out of
+    // line.
+    [[gnu::always_inline]] Parameter& operator=(const Parameter& other)
     {
         if (this == &other)
             return *this;
@@ -351,7 +355,7 @@ public:
         }
         return assignSlow(other);
     }
-    Parameter& operator=(Parameter&& other) noexcept
+    [[gnu::always_inline]] Parameter& operator=(Parameter&& other) noexcept
     {
         if (this == &other)
             return *this;
@@ -379,13 +383,13 @@ public:
     // The value becomes a Pointer to t. Build-specific code only (pointerthing.h).
     Parameter& operator=(const kelvor::Thing* t);
 
-    Type type() const noexcept { return type_; }
-    bool is(Type t) const noexcept { return type_ == t; }
+    [[gnu::always_inline]] Type type() const noexcept { return type_; }
+    [[gnu::always_inline]] bool is(Type t) const noexcept { return type_ == t; }
 
     // Plain setters: the value takes the type and value given.
-    void setBool(bool v) noexcept { setPlain(Type::Bool).b_ = v; }
-    void setInt(std::int64_t v) noexcept { setPlain(Type::Int).i_ = v; }
-    void setDouble(double v) noexcept { setPlain(Type::Double).d_ = v; }
+    [[gnu::always_inline]] void setBool(bool v) noexcept { setPlain(Type::Bool).b_ = v; }
+    [[gnu::always_inline]] void setInt(std::int64_t v) noexcept { setPlain(Type::Int).i_ = v; }
+    [[gnu::always_inline]] void setDouble(double v) noexcept { setPlain(Type::Double).d_ = v; }
     void setVect2(const DVect2& v) noexcept { setPlain(Type::Vect2).v2_ = v; }
     void setVect3(const DVect3& v) noexcept { setPlain(Type::Vect3).v3_ = v; }
     void setTensor(const SymTensor& t) noexcept { setPlain(Type::Tensor).t_ = t; }
@@ -394,9 +398,9 @@ public:
     void setPointer(const kelvor::Thing* t, kelvor::thingcore::Internal* d) noexcept;
 
     // Direct access; the value must have that type.
-    bool asBool() const noexcept { return check(Type::Bool).b_; }
-    std::int64_t asInt() const noexcept { return check(Type::Int).i_; }
-    double asDouble() const noexcept { return check(Type::Double).d_; }
+    [[gnu::always_inline]] bool asBool() const noexcept { return check(Type::Bool).b_; }
+    [[gnu::always_inline]] std::int64_t asInt() const noexcept { return check(Type::Int).i_; }
+    [[gnu::always_inline]] double asDouble() const noexcept { return check(Type::Double).d_; }
     const IString& asString() const noexcept { return check(Type::String).s_; }
     const DVect2& asVect2() const noexcept { return check(Type::Vect2).v2_; }
     const DVect3& asVect3() const noexcept { return check(Type::Vect3).v3_; }
@@ -474,7 +478,7 @@ public:
 
     // Releases what the value holds, leaving raw storage (the type is then meaningless until
     // create or createMove).
-    void dest() noexcept
+    [[gnu::always_inline]] void dest() noexcept
     {
         if (!isPlain(type_))
             destSlow();
@@ -520,13 +524,13 @@ public:
 
 private:
     // Types whose values are plain bytes (copied without any call).
-    static constexpr bool isPlain(Type t) noexcept
+    [[gnu::always_inline]] static constexpr bool isPlain(Type t) noexcept
     {
         return t == Type::Bool || t == Type::Int || t == Type::Double || t == Type::Vect2 ||
                t == Type::Vect3 || t == Type::Tensor || t == Type::Index || t == Type::Reference ||
                t == Type::Accum;
     }
-    void copyPlain(const Parameter& other) noexcept
+    [[gnu::always_inline]] void copyPlain(const Parameter& other) noexcept
     {
         switch (other.type_) {
         case Type::Bool: b_ = other.b_; break;
@@ -542,19 +546,19 @@ private:
         }
         type_ = other.type_;
     }
-    Parameter& setPlain(Type t) noexcept
+    [[gnu::always_inline]] Parameter& setPlain(Type t) noexcept
     {
         dest();
         type_ = t;
         return *this;
     }
-    const Parameter& check(Type t) const noexcept
+    [[gnu::always_inline]] const Parameter& check(Type t) const noexcept
     {
         assert(type_ == t && "scripting value of another type");
         (void)t;
         return *this;
     }
-    Parameter& checkNC(Type t) noexcept
+    [[gnu::always_inline]] Parameter& checkNC(Type t) noexcept
     {
         assert(type_ == t && "scripting value of another type");
         (void)t;
@@ -589,6 +593,10 @@ private:
     };
 };
 
+// The element vector of lists (its blocks from tavi::storage: large ones mapped, in huge pages
+// where the system has them, and kept for reuse).
+using ElementVector = std::vector<Parameter, storage::ElementAllocator<Parameter>>;
+
 // The data of a list: its elements and the further word (see List::hint).
 class ListBase : public SharedData<ListBase> {
 public:
@@ -602,7 +610,7 @@ public:
     void restore(Archive2& a) override;
     void remap(Archive2& a) override;
 
-    std::vector<Parameter> elements_;
+    ElementVector elements_;
     std::atomic<std::uint64_t> hint_{0};
 };
 
@@ -624,7 +632,9 @@ public:
     Parameter& addEntry(const Parameter& key, const Parameter& value);
     void removeEntry(std::uint64_t i);
 
-    std::vector<std::pair<Parameter, Parameter>> entries_;
+    std::vector<std::pair<Parameter, Parameter>,
+                storage::ElementAllocator<std::pair<Parameter, Parameter>>>
+        entries_;
 
 private:
     struct KeyIndex;

@@ -1,0 +1,61 @@
+// Storage for the element vectors of lists and maps. Small blocks come from the ordinary heap.
+// Large ones (a list of tens of thousands of values and more) are mapped in whole 2 MB units
+// asked to be backed by huge pages, so that filling a fresh block takes a fault per 2 MB instead
+// of one per 4 kB page; a few large blocks given back are kept and handed out again (their tail
+// cut to the size asked for), so that a script that builds big lists repeatedly does not fault
+// their memory in every time.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+namespace tavi::storage {
+
+// The unit of mapped blocks: the size of a huge page.
+constexpr std::size_t mapUnit = std::size_t(2) << 20;
+// Blocks of at least this many bytes are mapped (and kept).
+constexpr std::size_t largeBlock = mapUnit;
+// Kept blocks: at most this many, of at most this many bytes together.
+constexpr std::size_t keptBlocks = 4;
+constexpr std::size_t keptBytes = std::size_t(256) << 20;
+
+// A block of at least bytes bytes, aligned for any element; std::bad_alloc when there is no
+// memory. A block of largeBlock bytes and more is aligned to mapUnit.
+void* allocate(std::size_t bytes);
+// Gives back a block of allocate(bytes).
+void deallocate(void* p, std::size_t bytes) noexcept;
+
+// The large blocks kept for reuse and their bytes (for tests).
+std::size_t keptCount() noexcept;
+std::size_t keptSize() noexcept;
+// Unmaps every kept block.
+void releaseKept() noexcept;
+
+// The allocator of element vectors (std::vector<T, ElementAllocator<T>>).
+template <typename T>
+struct ElementAllocator {
+    using value_type = T;
+
+    ElementAllocator() noexcept = default;
+    template <typename U>
+    ElementAllocator(const ElementAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(storage::allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { storage::deallocate(p, n * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const ElementAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+} // namespace tavi::storage
