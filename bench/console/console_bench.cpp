@@ -1,0 +1,130 @@
+// The console's output view (offscreen, shown at 800 x 600, row limit 20000 as the console
+// page sets it):
+// - BM_OneCall/n: n lines written in one textOutput call;
+// - BM_LinePerCall/n: n calls of one line each;
+// - BM_HundredPerCall/n: n lines in calls of 100 lines;
+//   n = 10000 stays below the row cap, n = 100000 goes beyond it, so that the oldest lines are
+//   dropped while writing. Items per second are lines per second; "blocks" is the document's
+//   line count afterwards, "rss_MB" the process's resident memory with the full view.
+// - BM_ProgressUpdates: 100000 updates "\rstep i of n" of one line (a cycling progress line);
+//   "blocks" must stay 1.
+#include "guilib/src/textoutput.h"
+
+#include "shared/src/settings.h"
+#include "shared/tests/testsettings.h"
+#include "system/include/system.h"
+
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int rowCap = 20000;
+
+struct World {
+    World()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        shared::Settings::useApplication(KELVOR_ENGINE_KEY);
+        app = new QApplication(argc, argv);
+    }
+    shared::test::SettingsRedirect settings;
+    int argc = 1;
+    char name[14] = "console_bench";
+    char* argv[2] = {name, nullptr};
+    QApplication* app = nullptr;
+};
+
+World& world()
+{
+    static World w;
+    return w;
+}
+
+QString line(int i)
+{
+    return QStringLiteral("  %1 zone 17 stress -1.2345e+05 -2.3456e+05 displacement 1.0e-03\n")
+        .arg(i, 7);
+}
+
+void finish(benchmark::State& state, const kelvorxd::TextOutput& view, int64_t lines)
+{
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["blocks"] = view.document()->blockCount();
+    state.counters["rss_MB"] = double(kelvor::system::getProcessMemory()) / (1024.0 * 1024.0);
+}
+
+template <typename Write>
+void writeLines(benchmark::State& state, int perCall, Write write)
+{
+    world();
+    const int n = static_cast<int>(state.range(0));
+    QStringList calls;
+    QString call;
+    for (int i = 0; i < n; ++i) {
+        call += line(i);
+        if ((i + 1) % perCall == 0 || i + 1 == n) {
+            calls << call;
+            call.clear();
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<kelvorxd::TextOutput>(nullptr, rowCap);
+        view->resize(800, 600);
+        view->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (const QString& c : calls)
+            write(*view, c);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        finish(state, *view, n);
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OneCall(benchmark::State& state)
+{
+    writeLines(state, int(state.range(0)),
+               [](kelvorxd::TextOutput& v, const QString& c) { v.textOutput(c); });
+}
+BENCHMARK(BM_OneCall)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LinePerCall(benchmark::State& state)
+{
+    writeLines(state, 1, [](kelvorxd::TextOutput& v, const QString& c) { v.textOutput(c); });
+}
+BENCHMARK(BM_LinePerCall)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HundredPerCall(benchmark::State& state)
+{
+    writeLines(state, 100, [](kelvorxd::TextOutput& v, const QString& c) { v.textOutput(c); });
+}
+BENCHMARK(BM_HundredPerCall)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProgressUpdates(benchmark::State& state)
+{
+    world();
+    constexpr int n = 100000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kelvorxd::TextOutput view(nullptr, rowCap);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i)
+            view.textOutput(QStringLiteral("\rstep %1 of %2").arg(i).arg(n));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        finish(state, view, n);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProgressUpdates)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

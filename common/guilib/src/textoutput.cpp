@@ -1,0 +1,286 @@
+// The console's output view and its line colouring.
+#include "guilib/src/textoutput.h"
+
+#include "base/src/baseexception.h"
+#include "shared/src/settings.h"
+
+#include <QtCore/QSettings>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QMenu>
+
+#include <algorithm>
+#include <memory>
+
+namespace kelvorxd {
+
+namespace {
+
+constexpr QChar backspace(0x08);
+constexpr QChar carriageReturn(0x0D);
+
+// The program's settings store (the one shared::Settings uses), opened at group "Terminal".
+std::unique_ptr<QSettings> terminalSettings()
+{
+    auto settings = std::make_unique<QSettings>(
+        QSettings::UserScope, QString::fromStdString(shared::Settings::globalOrganization()),
+        QString::fromStdString(shared::Settings::globalApplication()));
+    settings->beginGroup(QStringLiteral("Terminal"));
+    return settings;
+}
+
+} // namespace
+
+TextOutputHighlighter::TextOutputHighlighter(TextOutput* out)
+    : QSyntaxHighlighter(out->document()), output_(out)
+{
+}
+
+void TextOutputHighlighter::highlightBlock(const QString& text)
+{
+    // While text is inserted its line has no type yet (or the type of what it held before):
+    // lines without one are painted in the type being written.
+    int type = currentBlockState();
+    if (static_cast<unsigned>(type) > 3u)
+        type = output_->currentType();
+    setFormat(0, text.length(), output_->getColor(static_cast<TextOutput::LineType>(type)));
+}
+
+TextOutput::TextOutput(QWidget* parent, int rows) : QPlainTextEdit(parent)
+{
+    setMaximumBlockCount(rows);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                            Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    highlighter_ = new TextOutputHighlighter(this);
+    setBackgroundVisible(true);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    readSettings();
+    if (QFontMetrics(font_).lineSpacing() == 0)
+        setFont(defaultFont());
+    lastCR_ = false;
+    backed_ = 0;
+}
+
+TextOutput::~TextOutput()
+{
+    writeSettings();
+    delete highlighter_;
+}
+
+void TextOutput::readSettings()
+{
+    const auto settings = terminalSettings();
+    // The background is read back as text: a colour name.
+    setBackground(QColor(settings->value(QStringLiteral("background2"), QColor(222, 232, 246))
+                             .toString()));
+    setWrapMode(settings->value(QStringLiteral("linewrap2"), 0).toInt());
+    setForeground(settings->value(QStringLiteral("normalColor"), QColor(Qt::black)).value<QColor>(),
+                  NormalLineType);
+    setForeground(settings->value(QStringLiteral("noticeColor"), QColor(0, 128, 0)).value<QColor>(),
+                  NoticeLineType);
+    setForeground(
+        settings->value(QStringLiteral("warningColor"), QColor(255, 85, 0)).value<QColor>(),
+        WarningLineType);
+    setForeground(settings->value(QStringLiteral("errorColor"), QColor(255, 0, 0)).value<QColor>(),
+                  ErrorLineType);
+    setFont(settings->value(QStringLiteral("font"), defaultFont()).value<QFont>());
+}
+
+void TextOutput::writeSettings() const
+{
+    const auto settings = terminalSettings();
+    settings->setValue(QStringLiteral("background2"), background_);
+    settings->setValue(QStringLiteral("linewrap2"), static_cast<int>(lineWrapMode()));
+    settings->setValue(QStringLiteral("font"), font_);
+    settings->setValue(QStringLiteral("normalColor"), colors_[NormalLineType]);
+    settings->setValue(QStringLiteral("noticeColor"), colors_[NoticeLineType]);
+    settings->setValue(QStringLiteral("warningColor"), colors_[WarningLineType]);
+    settings->setValue(QStringLiteral("errorColor"), colors_[ErrorLineType]);
+}
+
+void TextOutput::textOutput(const QString& txt)
+{
+    parseAndOutput(txt, NormalLineType);
+}
+
+void TextOutput::informationOutput(const QString& txt)
+{
+    parseAndOutput(QStringLiteral("--- ") + txt + QLatin1Char('\n'), NoticeLineType);
+}
+
+void TextOutput::warningOutput(const QString& txt)
+{
+    parseAndOutput(QStringLiteral("+++ ") + txt + QLatin1Char('\n'), WarningLineType);
+}
+
+void TextOutput::errorOutput(const QString& txt)
+{
+    parseAndOutput(QStringLiteral("*** ") + txt + QLatin1Char('\n'), ErrorLineType);
+}
+
+void TextOutput::parseAndOutput(const QString& txt, LineType type)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    bool afterBackspace = false;
+
+    const auto writeText = [&](QString token) {
+        currentType_ = type;
+        if (lastCR_) {
+            // A carriage return right after a finished line does not step back into it: the
+            // held-back line end is written and the text starts a new line.
+            if (backed_ != 0 && !afterBackspace)
+                backed_ -= cursor.positionInBlock();
+            cursor.insertText(QStringLiteral("\n"));
+        }
+        lastCR_ = false;
+        if (token.endsWith(QLatin1Char('\n'))) {
+            token.chop(1);
+            lastCR_ = true;
+        }
+        const int n = token.size();
+        if (backed_ == 0) {
+            // Overwrite what follows the cursor on its line. The selection stops at the line's
+            // end, so text longer than the rest of the line never reaches back or forward into
+            // another line.
+            if (!cursor.atBlockEnd()) {
+                const int rest = cursor.block().length() - 1 - cursor.positionInBlock();
+                cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, std::min(n, rest));
+            }
+        } else {
+            cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, backed_);
+            const int k = std::min(n, backed_);
+            cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, k);
+            backed_ = afterBackspace ? backed_ - k : 0;
+        }
+        cursor.insertText(token);
+        QTextBlock last = document()->lastBlock();
+        if (last.isValid()) {
+            last.setUserState(type);
+        } else {
+            for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
+                b.setUserState(type);
+        }
+        setTextCursor(cursor);
+    };
+
+    // Backspaces and carriage returns are tokens of their own; every run of other characters,
+    // line feeds included, is one text token.
+    int start = 0;
+    const int size = txt.size();
+    for (int i = 0; i <= size; ++i) {
+        const bool control = i < size && (txt[i] == backspace || txt[i] == carriageReturn);
+        if (i < size && !control)
+            continue;
+        if (i > start)
+            writeText(txt.mid(start, i - start));
+        start = i + 1;
+        if (!control)
+            break;
+        if (txt[i] == backspace) {
+            ++backed_;
+            afterBackspace = true;
+        } else {
+            backed_ = cursor.positionInBlock();
+            afterBackspace = false;
+        }
+    }
+
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TextOutput::setForeground(const QColor& color, LineType type)
+{
+    colors_[index(type)] = color;
+    if (type == NoticeLineType)
+        Q_EMIT noticeColorChanged(color);
+    highlighter_->rehighlight();
+}
+
+void TextOutput::setBackground(const QColor& col)
+{
+    background_ = col;
+    QPalette p = palette();
+    p.setBrush(QPalette::Active, QPalette::Base, QBrush(col));
+    p.setBrush(QPalette::Inactive, QPalette::Base, QBrush(col));
+    setPalette(p);
+    viewport()->setPalette(p);
+    const QString sheet = QStringLiteral("background-color: rgb(%1, %2, %3)")
+                              .arg(col.red())
+                              .arg(col.green())
+                              .arg(col.blue());
+    viewport()->setStyleSheet(sheet);
+    setStyleSheet(sheet);
+}
+
+void TextOutput::setFont(const QFont& font)
+{
+    font_ = font;
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFont(font_);
+    cursor.mergeCharFormat(format);
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    document()->setDefaultFont(font_);
+    highlighter_->rehighlight();
+    Q_EMIT fontChanged(font_);
+}
+
+void TextOutput::setRows(int rows)
+{
+    setMaximumBlockCount(rows);
+}
+
+void TextOutput::setWrapMode(int mode)
+{
+    setLineWrapMode(static_cast<QPlainTextEdit::LineWrapMode>(mode));
+}
+
+void TextOutput::clear()
+{
+    setPlainText(QString());
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+int TextOutput::getLinesVisible() const
+{
+    const int spacing = QFontMetrics(font_).lineSpacing();
+    if (spacing == 0)
+        throw Exception(corruptDefaultsMessage().toStdString().c_str());
+    return viewport()->height() / spacing;
+}
+
+void TextOutput::resizeEvent(QResizeEvent* e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    Q_EMIT visibleRows(getLinesVisible());
+    ensureCursorVisible();
+}
+
+void TextOutput::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu menu(viewport());
+    QAction* copyAction = menu.addAction(QStringLiteral("Copy"));
+    copyAction->setEnabled(textCursor().hasSelection());
+    connect(copyAction, &QAction::triggered, this, &QPlainTextEdit::copy);
+    connect(menu.addAction(QStringLiteral("Select All")), &QAction::triggered, this,
+            &QPlainTextEdit::selectAll);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("Clear All")), &QAction::triggered, this,
+            &TextOutput::clear);
+    menu.exec(e->globalPos() + QPoint(5, 5));
+}
+
+} // namespace kelvorxd

@@ -1,0 +1,114 @@
+// TextOutput: the console's output pane. A read-only plain-text view that prints engine output
+// as lines of four types (normal, information, warning, error), each in its own colour, treats
+// backspace and carriage return the way a terminal does, keeps at most a set number of lines,
+// and keeps its font, colours, background and wrap mode in the settings group "Terminal".
+// TextOutputHighlighter paints every line in the colour of the type it was written with.
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QSyntaxHighlighter>
+#include <QtWidgets/QPlainTextEdit>
+
+#include <array>
+
+class QContextMenuEvent;
+class QResizeEvent;
+
+namespace kelvorxd {
+
+class TextOutput;
+
+// Colours each line by the type stored as its block user state (0..3); a line without one
+// (-1) takes the type being written.
+class TextOutputHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+public:
+    // Installs itself on the view's document; the view deletes it.
+    explicit TextOutputHighlighter(TextOutput* out);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    TextOutput* output_;
+};
+
+class TextOutput : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    enum LineType { NormalLineType = 0, NoticeLineType = 1, WarningLineType = 2, ErrorLineType = 3 };
+
+    // rows: the initial row limit (the document's maximum block count). Reads the group
+    // "Terminal" of the settings; a stored font of line spacing 0 is replaced by the default.
+    TextOutput(QWidget* parent, int rows);
+    // Writes the settings back and deletes the highlighter.
+    ~TextOutput() override;
+
+    QColor getColor(LineType type) const { return colors_[index(type)]; }
+    QColor getBackground() const { return background_; }
+    QFont getFont() const { return font_; }
+    // The type of the text written last: the colour of a line that has no stored type.
+    LineType currentType() const { return currentType_; }
+    // Whole lines that fit into the viewport. Throws Exception when the font's line spacing is
+    // 0 (corrupt stored defaults).
+    int getLinesVisible() const;
+
+    static QString corruptDefaultsMessage()
+    {
+        return QStringLiteral("It appears the stored defaults are corrupted. Clear the registry "
+                              "in Windows or ~/.config/Kelvor in Linux.");
+    }
+
+public Q_SLOTS:
+    void textOutput(const QString& txt);
+    // "--- ", "+++ " and "*** " before the text, a line end after it.
+    void informationOutput(const QString& txt);
+    void warningOutput(const QString& txt);
+    void errorOutput(const QString& txt);
+    // Writes txt as lines of the type. A backspace steps back one character and a carriage
+    // return to the start of the line, so that the text that follows overwrites; a final line
+    // end is held back until more text arrives, so the view never ends in an empty line. The
+    // pending line end and the back-step count carry over to the next call.
+    void parseAndOutput(const QString& txt, LineType type);
+
+    // Re-colours the document; a new information colour is announced (noticeColorChanged).
+    void setForeground(const QColor& color, LineType type);
+    void setNormalColor(const QColor& color) { setForeground(color, NormalLineType); }
+    void setNoticeColor(const QColor& color) { setForeground(color, NoticeLineType); }
+    void setWarningColor(const QColor& color) { setForeground(color, WarningLineType); }
+    void setErrorColor(const QColor& color) { setForeground(color, ErrorLineType); }
+    void setBackground(const QColor& col);
+    // The font of the whole document and of what follows; announced (fontChanged).
+    void setFont(const QFont& font);
+    void setRows(int rows);
+    // 0: no wrapping, 1: wrapping at the widget's width.
+    void setWrapMode(int mode);
+    // Empties the view; a pending line end and back-step count survive.
+    void clear();
+
+Q_SIGNALS:
+    void visibleRows(int rows);
+    void fontChanged(const QFont& font);
+    void noticeColorChanged(const QColor& color);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    static int index(LineType type) { return type < 0 ? 0 : type > 3 ? 3 : int(type); }
+    static QFont defaultFont() { return QFont(QStringLiteral("Courier New"), 10); }
+    void readSettings();
+    void writeSettings() const;
+
+    QFont font_;
+    std::array<QColor, 4> colors_;
+    QColor background_;
+    TextOutputHighlighter* highlighter_ = nullptr;
+    bool lastCR_ = false;
+    LineType currentType_ = NormalLineType;
+    int backed_ = 0;
+};
+
+} // namespace kelvorxd
