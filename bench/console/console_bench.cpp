@@ -49,9 +49,8 @@ QString line(int i)
         .arg(i, 7);
 }
 
-void finish(benchmark::State& state, const kelvorxd::TextOutput& view, int64_t lines)
+void finish(benchmark::State& state, const kelvorxd::TextOutput& view)
 {
-    state.SetItemsProcessed(state.iterations() * lines);
     state.counters["blocks"] = view.document()->blockCount();
     state.counters["rss_MB"] = double(kelvor::system::getProcessMemory()) / (1024.0 * 1024.0);
 }
@@ -81,10 +80,11 @@ void writeLines(benchmark::State& state, int perCall, Write write)
             write(*view, c);
         QCoreApplication::processEvents();
         state.PauseTiming();
-        finish(state, *view, n);
+        finish(state, *view);
         view.reset();
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
 void BM_OneCall(benchmark::State& state)
@@ -121,9 +121,10 @@ void BM_ProgressUpdates(benchmark::State& state)
             view.textOutput(QStringLiteral("\rstep %1 of %2").arg(i).arg(n));
         QCoreApplication::processEvents();
         state.PauseTiming();
-        finish(state, view, n);
+        finish(state, view);
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ProgressUpdates)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -127,6 +127,9 @@ void TextOutput::parseAndOutput(const QString& txt, LineType type)
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    // One edit for the whole call: the document is laid out (and the highlighter run) once,
+    // after the lines have their types, instead of after every insertion.
+    cursor.beginEditBlock();
     bool afterBackspace = false;
 
     const auto writeText = [&](QString token) {
@@ -166,7 +169,6 @@ void TextOutput::parseAndOutput(const QString& txt, LineType type)
             for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
                 b.setUserState(type);
         }
-        setTextCursor(cursor);
     };
 
     // Backspaces and carriage returns are tokens of their own; every run of other characters,
@@ -191,6 +193,7 @@ void TextOutput::parseAndOutput(const QString& txt, LineType type)
         }
     }
 
+    cursor.endEditBlock();
     cursor.movePosition(QTextCursor::StartOfBlock);
     setTextCursor(cursor);
     ensureCursorVisible();

@@ -145,6 +145,13 @@ TEST_F(Output, ColourChangeRepaintsEarlierLines)
     // The other lines keep their own type's colour.
     EXPECT_EQ(colourOf(doc->findBlockByNumber(0)), QColor(Qt::blue));
     EXPECT_EQ(colourOf(doc->findBlockByNumber(2)), QColor(Qt::magenta));
+
+    // A line continued by a later type is painted in the type it now holds.
+    view.textOutput("tail");
+    view.warningOutput("end");
+    const QTextBlock last = doc->lastBlock();
+    EXPECT_EQ(last.text(), "tail+++ end");
+    EXPECT_EQ(colourOf(last), QColor(Qt::magenta));
 }
 
 TEST_F(Output, ContextMenu)
