@@ -4,9 +4,10 @@
 #
 #   bench/tavi/ratios.sh [BUILD_DIR]      (default: build)
 #
-# Every timed call runs in a process of its own, pinned to one CPU, and each cell is the best
-# of TAVI_BENCH_RUNS such processes; the programs time only their own call (CPU time), not
-# start-up or compiling. The three results of a row must agree, or the row is marked.
+# Each cell is one process of its own, pinned to one CPU, that calls the workload's function
+# TAVI_BENCH_RUNS times and reports the fastest call (CPU time; start-up and compiling are not
+# timed). No process runs more than one workload, so none inherits the allocator state that
+# another left. The three results of a row must agree, or the row is marked.
 #
 # Environment: TAVI_BENCH_CPU (the CPU to pin to; default the last one), TAVI_BENCH_RUNS
 # (default 5), TAVI_BENCH_LUA (default lua5.4), TAVI_BENCH_PYTHON (default /usr/bin/python3,
@@ -48,23 +49,15 @@ else
     echo "taskset not found: the runs are not pinned" >&2
 fi
 
-# best COMMAND...: runs the command $runs times; prints "SECONDS RESULT" of the fastest run,
-# or "- -" when a run fails or the runs disagree on the result.
+# best COMMAND...: runs the command (a program, N and the number of rounds follow) pinned;
+# prints its "SECONDS RESULT", or "- -" when it fails.
 best() {
-    local t r bt="" br=""
-    for ((k = 0; k < runs; ++k)); do
-        read -r t r < <("${pin[@]}" "$@" 2>/dev/null) || { echo "- -"; return; }
-        [[ -n $t ]] || { echo "- -"; return; }
-        if [[ -n $br && $r != "$br" ]]; then
-            echo "- -"
-            return
-        fi
-        br=$r
-        if [[ -z $bt ]] || awk -v a="$t" -v b="$bt" 'BEGIN { exit !(a < b) }'; then
-            bt=$t
-        fi
-    done
-    echo "$bt $br"
+    local t r
+    read -r t r < <("${pin[@]}" "$@" "$runs" 2>/dev/null) && [[ -n $t && -n $r ]] || {
+        echo "- -"
+        return
+    }
+    echo "$t $r"
 }
 
 ratio() { # ratio A B: A / B to three digits, or "-" when either is missing
@@ -88,7 +81,8 @@ rows=(
     "vcall vcall 1000000"
 )
 
-echo "Best of $runs processes each, pinned to CPU $cpu; times in seconds."
+echo "Fastest of $runs calls, one process per workload and language, pinned to CPU $cpu;"
+echo "CPU seconds."
 echo
 echo "| workload | n | tavi | Lua | CPython | tavi/Lua | tavi/CPython |"
 echo "|---|---|---|---|---|---|---|"

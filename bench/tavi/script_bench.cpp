@@ -1,8 +1,9 @@
-// tavi_script_bench FILE N: defines every function of a tavi program file, calls its function
-// `run` once with the integer N and prints the CPU seconds that call took and its result
-// ("0.012345 196418"). One process per call, like the Lua and Python harnesses beside it, so no
-// run inherits the allocator state or warm caches of another workload. Compiling and the
-// runtime's first-call set-up (a trivial function called before) are not timed.
+// tavi_script_bench FILE N [ROUNDS]: defines every function of a tavi program file, calls its
+// function `run` ROUNDS times (default 5) with the integer N and prints the CPU seconds of the
+// fastest call and its result ("0.012345 196418"), as the Lua and Python harnesses beside it
+// do. One process per workload, so that no workload inherits the allocator state of another.
+// Compiling and the runtime's first-call set-up (a trivial function called before) are not
+// timed.
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/src/symbol.h"
@@ -84,14 +85,17 @@ tavi::Symbol* defineText(const char* name, const char* text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tavi_script_bench FILE N\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: tavi_script_bench FILE N [ROUNDS]\n");
         return 2;
     }
     char* end = nullptr;
     const long long n = std::strtoll(argv[2], &end, 10);
-    if (!end || *end != '\0') {
-        std::fprintf(stderr, "tavi_script_bench: N must be an integer, not \"%s\"\n", argv[2]);
+    const bool nOk = end && *end == '\0';
+    const long rounds = argc == 4 ? std::strtol(argv[3], &end, 10) : 5;
+    if (!nOk || !end || *end != '\0' || rounds < 1) {
+        std::fprintf(stderr, "tavi_script_bench: N and ROUNDS must be integers (ROUNDS 1 or "
+                             "more)\n");
         return 2;
     }
     try {
@@ -109,10 +113,16 @@ int main(int argc, char** argv)
             ->execute({}, &result);
 
         const std::vector<tavi::Parameter> args{tavi::Parameter(n)};
-        const double t0 = cpuSeconds();
-        run->execute(args, &result);
-        const double t = cpuSeconds() - t0;
-        std::printf("%.6f %s\n", t, result.tostring().c_str());
+        double best = 0.0;
+        for (long r = 0; r < rounds; ++r) {
+            result = tavi::Parameter();
+            const double t0 = cpuSeconds();
+            run->execute(args, &result);
+            const double t = cpuSeconds() - t0;
+            if (r == 0 || t < best)
+                best = t;
+        }
+        std::printf("%.6f %s\n", best, result.tostring().c_str());
         tavi::Main::global_ = nullptr;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavi_script_bench: %s\n", e.what());

@@ -58,7 +58,13 @@ void typeOf(const Parameter* args, int, Parameter& r)
 
 void toText(const Parameter* args, int, Parameter& r)
 {
-    r.setString(value::deref(args[0]).toString());
+    const Parameter& v = value::deref(args[0]);
+    if (v.is(T::Int)) { // the common case, made without a temporary text
+        char digits[24];
+        r.setString(IString(digits, value::integerText(v.asInt(), digits)));
+        return;
+    }
+    r.setString(v.toString());
 }
 
 void toFloat(const Parameter* args, int, Parameter& r)

@@ -593,14 +593,18 @@ void negate(Parameter& dst, const Parameter& aa)
 
 void appendText(Parameter& s, const Parameter& b)
 {
-    // The string is this value's own: it is changed in place.
+    // The string is this value's own: it is changed in place (std::string's growth is
+    // amortised). append, not IString's operator+= (which returns a copy of the whole text).
     IString& text = const_cast<IString&>(s.asString());
     const Parameter& v = deref(b);
-    // append, not IString's operator+= (which returns a copy of the whole text).
-    if (v.is(T::String))
+    if (v.is(T::String)) {
         text.append(v.asString());
-    else
+    } else if (v.is(T::Int)) {
+        char digits[24];
+        text.append(digits, integerText(v.asInt(), digits));
+    } else {
         text.append(v.toString());
+    }
 }
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include "tavi/src/parameter.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 
 namespace tavi::value {
@@ -25,8 +27,16 @@ bool truth(const Parameter& v);
 void arith(code::OpCode op, Parameter& dst, const Parameter& a, const Parameter& b);
 // dst := -a.
 void negate(Parameter& dst, const Parameter& a);
-// Appends the text of b to the string s (the value of s + b, made in place).
+// Appends the text of b to the string s (the value of s + b, made in place); an integer's
+// text is appended without a temporary string.
 void appendText(Parameter& s, const Parameter& b);
+
+// Writes the text of an integer (as Parameter::toString gives it) into buf, without
+// allocating; returns its length.
+inline std::size_t integerText(std::int64_t v, char (&buf)[24]) noexcept
+{
+    return std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+}
 
 bool equal(const Parameter& a, const Parameter& b);
 bool less(const Parameter& a, const Parameter& b);

@@ -17,6 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 
 namespace tavi::vm {
@@ -86,8 +87,11 @@ struct CallInfo {
     std::uint32_t ret_;       // where the result goes
     const Instr* pc_;         // the next instruction (saved when the frame calls out)
     bool entry_;              // started by call(): its return leaves the loop
-    std::uint32_t outer_ = 0; // inline code in a command section: the section's frame base
+    std::uint32_t outer_;     // inline code in a command section: the section's frame base
 };
+// Trivial, so that the frame array of a thread is not written (and its pages not touched)
+// before frames are pushed; every push gives all fields.
+static_assert(std::is_trivially_default_constructible_v<CallInfo>);
 
 // The frames of one thread: a fixed array (a push never reallocates; the depth is checked
 // before it).
@@ -672,7 +676,7 @@ void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32
                 for (int r = callee->numArgs_; r < callee->numLocals_; ++r)
                     nb[r].setInt(0);
                 st.calls_.push_back(
-                    CallInfo{callee, s, newBase, newBase - 1, callee->code_.data(), false});
+                    CallInfo{callee, s, newBase, newBase - 1, callee->code_.data(), false, 0});
                 ci = &st.calls_.back();
                 p = callee;
                 base = nb;

@@ -32,17 +32,27 @@ Kept& kept()
     return *k;
 }
 
+// The size of the mapping of a block of `bytes`; a kept block cut to it goes back at it.
 std::size_t mappedSize(std::size_t bytes) noexcept
 {
-    return (bytes + mapUnit - 1) / mapUnit * mapUnit;
+    const std::size_t unit = bytes >= mapUnit ? mapUnit : pageUnit;
+    return (bytes + unit - 1) / unit * unit;
 }
 
-// A fresh mapping of `bytes` (a multiple of mapUnit) aligned to mapUnit: map one unit more,
-// then cut the unaligned head and the rest of the tail.
+// A fresh mapping of `bytes` (a mappedSize). One of mapUnit and more is aligned to mapUnit
+// (mapped one unit larger, then the unaligned head and the rest of the tail cut) and asked to
+// be backed by huge pages.
 void* mapBlock(std::size_t bytes)
 {
     if (bytes > std::numeric_limits<std::size_t>::max() - mapUnit)
         throw std::bad_alloc();
+    if (bytes < mapUnit) {
+        void* m =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            throw std::bad_alloc();
+        return m;
+    }
     const std::size_t span = bytes + mapUnit;
     void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED)
@@ -62,7 +72,8 @@ void* mapBlock(std::size_t bytes)
     return p;
 }
 
-// A kept block for `bytes`: the smallest one large enough, its tail beyond `bytes` unmapped
+// A kept block for `bytes` (a mappedSize): the smallest one large enough, its tail beyond
+// `bytes` unmapped
 // (so that it goes back later at exactly the size it is then asked for); null when none fits.
 // A block more than twice the size is left for a larger request.
 void* takeKept(std::size_t bytes) noexcept

@@ -1,9 +1,10 @@
 // Storage for the element vectors of lists and maps. Small blocks come from the ordinary heap.
-// Large ones (a list of tens of thousands of values and more) are mapped in whole 2 MB units
-// asked to be backed by huge pages, so that filling a fresh block takes a fault per 2 MB instead
-// of one per 4 kB page; a few large blocks given back are kept and handed out again (their tail
-// cut to the size asked for), so that a script that builds big lists repeatedly does not fault
-// their memory in every time.
+// Large ones (above the heap's own mapping threshold) are mapped, those of 2 MB and more in
+// whole 2 MB units asked to be backed by huge pages, so that filling a fresh block takes a
+// fault per 2 MB instead of one per 4 kB page. Large blocks given back are kept, within limits,
+// and handed out again (their tail cut to the size asked for): a script that builds big lists
+// again and again, or one list through its growth steps, does not fault its memory in anew
+// every time.
 #pragma once
 
 #include <cstddef>
@@ -12,16 +13,19 @@
 
 namespace tavi::storage {
 
-// The unit of mapped blocks: the size of a huge page.
+// Blocks of at least this many bytes are mapped (and kept): the heap's default threshold for
+// mapping a block of its own.
+constexpr std::size_t largeBlock = std::size_t(128) << 10;
+// Blocks of at least this many bytes are mapped in whole units of this size (a huge page).
 constexpr std::size_t mapUnit = std::size_t(2) << 20;
-// Blocks of at least this many bytes are mapped (and kept).
-constexpr std::size_t largeBlock = mapUnit;
+// The page size that smaller mapped blocks are rounded to.
+constexpr std::size_t pageUnit = std::size_t(4) << 10;
 // Kept blocks: at most this many, of at most this many bytes together.
-constexpr std::size_t keptBlocks = 4;
+constexpr std::size_t keptBlocks = 16;
 constexpr std::size_t keptBytes = std::size_t(256) << 20;
 
 // A block of at least bytes bytes, aligned for any element; std::bad_alloc when there is no
-// memory. A block of largeBlock bytes and more is aligned to mapUnit.
+// memory. A block of mapUnit bytes and more is aligned to mapUnit.
 void* allocate(std::size_t bytes);
 // Gives back a block of allocate(bytes).
 void deallocate(void* p, std::size_t bytes) noexcept;

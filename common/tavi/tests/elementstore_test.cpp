@@ -42,16 +42,23 @@ bool wholeBlock(void* p, std::size_t bytes)
 TEST(ElementStore, BlocksAreWholeAndAligned)
 {
     storage::releaseKept();
-    const std::size_t sizes[] = {1,    72,       4096,      storage::largeBlock - 8,
-                                 storage::largeBlock, storage::largeBlock + 1, 3 * unit + 5};
+    const std::size_t sizes[] = {1,
+                                 72,
+                                 storage::largeBlock - 8,
+                                 storage::largeBlock,
+                                 storage::largeBlock + 1,
+                                 unit - 1,
+                                 unit,
+                                 3 * unit + 5};
     for (std::size_t bytes : sizes) {
         SCOPED_TRACE(bytes);
         void* p = storage::allocate(bytes);
         ASSERT_NE(p, nullptr);
         const auto address = reinterpret_cast<std::uintptr_t>(p);
         EXPECT_EQ(address % alignof(std::max_align_t), 0u);
-        if (mapsLarge && bytes >= storage::largeBlock)
-            EXPECT_EQ(address % unit, 0u);
+        if (mapsLarge && bytes >= storage::largeBlock) {
+            EXPECT_EQ(address % (bytes >= unit ? unit : storage::pageUnit), 0u);
+        }
         EXPECT_TRUE(wholeBlock(p, bytes));
         storage::deallocate(p, bytes);
     }
@@ -86,7 +93,8 @@ TEST(ElementStore, LargeBlocksAreKeptAndReusedAtTheSizeAsked)
         std::size_t bytes_;
         bool reused_;
     };
-    const Case cases[] = {{4 * unit, false}, {3 * unit, true}, {2 * unit, true}, {unit, false}};
+    const Case cases[] = {{4 * unit, false}, {3 * unit, true}, {2 * unit, true},
+                          {2 * unit - storage::pageUnit, true}, {unit, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes_);
         storage::releaseKept();
@@ -175,8 +183,9 @@ TEST(ElementStore, LargeListsKeepTheirValues)
         EXPECT_EQ(sized.size(), std::uint64_t(n) * 2);
         EXPECT_TRUE(sized[std::uint64_t(n) * 2 - 1].is(tavi::ParameterType::Int));
     }
-    if (mapsLarge)
+    if (mapsLarge) {
         EXPECT_GT(storage::keptCount(), 0u);
+    }
     storage::releaseKept();
 }
 
