@@ -4,6 +4,9 @@
 
 #include "guilib/tests/consoletestapp.h"
 
+#include "base/src/baseexception.h"
+#include "base/tests/errorof.h"
+
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
@@ -237,20 +240,47 @@ TEST_F(Output, SettingsReadBackGiveTheSameView)
     EXPECT_EQ(view.document()->defaultFont().pointSize(), 8);
 }
 
-TEST_F(Output, UnreadableStoredValues)
+TEST_F(Output, CorruptStoredValues)
 {
-    {
-        QSettings store(QSettings::UserScope, "Kelvor", KELVOR_ENGINE_KEY);
-        store.beginGroup("Terminal");
-        store.setValue("noticeColor", QStringLiteral("no colour at all"));
-        store.setValue("font", 17);
+    // A font this small has a line spacing of 0.
+    QFont tiny("DejaVu Sans Mono");
+    tiny.setPointSizeF(0.01);
+    ASSERT_EQ(QFontMetrics(tiny).lineSpacing(), 0);
+    struct Case {
+        const char* name;
+        QString key;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {"a colour that is none", "noticeColor", QStringLiteral("no colour at all")},
+        {"a font that is none", "font", 17},
+        {"a font of line spacing 0", "font", tiny},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.reset(); // before the next one: a redirect ends by pointing elsewhere
+        settings_ = std::make_unique<shared::test::SettingsRedirect>();
+        {
+            QSettings store(QSettings::UserScope, "Kelvor", KELVOR_ENGINE_KEY);
+            store.beginGroup("Terminal");
+            store.setValue(c.key, c.stored);
+        }
+        TextOutput view(nullptr, 100);
+        EXPECT_EQ(view.getColor(TextOutput::NoticeLineType).isValid(), c.key != "noticeColor");
+        EXPECT_EQ(view.getColor(TextOutput::ErrorLineType), QColor(255, 0, 0));
+        EXPECT_GT(QFontMetrics(view.getFont()).lineSpacing(), 0);
+        EXPECT_NO_THROW(view.getLinesVisible());
+        view.informationOutput("still written");
+        EXPECT_EQ(view.toPlainText(), "--- still written");
     }
+    // The stored defaults replace such a font only at construction.
     TextOutput view(nullptr, 100);
-    EXPECT_FALSE(view.getColor(TextOutput::NoticeLineType).isValid());
-    EXPECT_EQ(view.getColor(TextOutput::ErrorLineType), QColor(255, 0, 0));
-    EXPECT_GT(QFontMetrics(view.getFont()).lineSpacing(), 0);
-    view.informationOutput("still written");
-    EXPECT_EQ(view.toPlainText(), "--- still written");
+    view.setFont(tiny);
+    EXPECT_EQ(kelvor::test::errorOf<Exception>([&] { view.getLinesVisible(); }),
+              TextOutput::corruptDefaultsMessage().toStdString());
+    EXPECT_EQ(TextOutput::corruptDefaultsMessage(),
+              "It appears the stored defaults are corrupted. Clear the registry in Windows or "
+              "~/.config/Kelvor in Linux.");
 }
 
 TEST_F(Output, VisibleRowsFollowTheHeight)
