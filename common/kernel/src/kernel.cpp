@@ -5,8 +5,10 @@
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikerneloutput.h"
 #include "kernel/src/autotestlog.h"
+#include "kernel/src/docmanager.h"
 #include "kernel/src/modulelist.h"
 #include "kernel/src/tavicommand.h"
+#include "system/include/resource.h"
 #include "system/include/system.h"
 #include "module/src/terminal.h"
 #include "module/src/commandlist.h"
@@ -757,9 +759,17 @@ bool Kernel::checkRestoreVersion(uint32_t format, uint32_t) const
 // Documentation: without the documentation database there is nothing to add to and nothing
 // to check against.
 
-void Kernel::addCommandDocumentation(const QString&, const QStringList&)
+void Kernel::addCommandDocumentation(const QString& name, const QStringList& lines)
 {
-    notAvailable("The command documentation");
+    // String lists are always read with full checking.
+    if (DocManager* docs = DocManager::global_)
+        docs->addCommandDocStringList(name, lines, true);
+}
+
+void Kernel::addCommandDocumentation(const QString& name)
+{
+    static_cast<kelvor::IKernel*>(this)->addCommandDocumentation(
+        name, kelvor::resource::getResourceContents(QStringLiteral("kernel"), name));
 }
 
 void Kernel::addSphinxCommands(const QStringList&)

@@ -109,6 +109,9 @@ public:
     StringList getTestDirectories() const override { return KernelBase::getTestDirectories(); }
     kelvor::IKernelOutput* getIKernelOutput() const override { return output_; }
     void addCommandDocumentation(const QString& name, const QStringList& lines) override;
+    // Reads the grammar text `name` of the resource group "kernel" as above (a name that is
+    // not stored gives no lines, which read nothing).
+    void addCommandDocumentation(const QString& name);
     void addSphinxCommands(const QStringList& lines) override;
     void addSphinxTavi(const QStringList& lines) override;
     QString outputCommandsForModel() override;

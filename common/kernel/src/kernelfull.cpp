@@ -3,6 +3,7 @@
 
 #include "kernel/src/buildinfo.h"
 #include "kernel/src/commandmodule.h"
+#include "kernel/src/docmanager.h"
 #include "kernel/src/registration.h"
 #include "matlawutil/include/modellist.h"
 #include "models/registration.h"
@@ -13,6 +14,7 @@
 #include "module/src/kernelsettings.h"
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
+#include "module/src/terminal.h"
 #include "shared/src/settings.h"
 #include "threadpool/include/threadpool.h"
 #include "utility/src/thing.h"
@@ -50,6 +52,8 @@ KernelFull::~KernelFull()
     kelvor::ThreadPool::deleteAll();
     modelList_.reset();
     random_.reset();
+    // Before the terminal it writes to.
+    delete DocManager::global_;
     noticeManager_.reset();
     settings_.reset();
     ident_.reset();
@@ -186,6 +190,12 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
     if (Kernel::initialize(input, output))
         return true;
     try {
+        // 2. The documentation database over the engine's terminal (made once, deleted with
+        // the engine object), then the grammar of the kernel's command families.
+        if (!DocManager::global_)
+            new DocManager(Terminal::global_);
+        for (const QString& name : DocManager::kernelGrammarNames())
+            addCommandDocumentation(name);
         // The lists, then the command objects (each added as soon as it is built), the
         // interfaces, the scripting libraries, and last the model prototypes.
         modelList_ = std::make_unique<ModelList>();

@@ -2,9 +2,21 @@
 #include "zazevavir/src/exports.h"
 
 #include "kernel/src/buildinfo.h"
+#include "kernel/src/docmanager.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #define ZAZEVAVIR_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Grammar texts handed to the engine as string lists are read while this is true.
+ZAZEVAVIR_EXPORT bool bEnableValidation = true;
+
+namespace {
+
+// The documentation database reads the exported switch from the moment the library is loaded.
+const bool validationSwitchSet = (kelvorxd::DocManager::setValidationSwitch(&bEnableValidation),
+                                  true);
+
+} // namespace
 
 ZAZEVAVIR_EXPORT const char* getName()
 {
