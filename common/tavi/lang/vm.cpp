@@ -813,10 +813,24 @@ void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32
                 value::setIndex(a, b, v);
                 break;
             }
-            case OpCode::GETMEMBER:
+            case OpCode::GETMEMBER: {
+                // A vector's component inline; everything else (and every error) by the helper.
+                const Parameter& b = base[i.b()];
+                const code::Member& m = p->members_[std::size_t(i.c())];
+                if (b.is(T::Vect3) && m.vector_ >= 0 && m.vector_ <= 2) {
+                    const double x = b.asVect3()[unsigned(m.vector_)];
+                    base[i.a()].setDouble(x);
+                    break;
+                }
+                if (b.is(T::Vect2) && m.vector_ >= 0 && m.vector_ <= 1) {
+                    const double x = b.asVect2()[unsigned(m.vector_)];
+                    base[i.a()].setDouble(x);
+                    break;
+                }
                 SAVE_PC();
-                value::getMember(base[i.a()], base[i.b()], p->members_[std::size_t(i.c())]);
+                value::getMember(base[i.a()], b, m);
                 break;
+            }
             case OpCode::GETPATH: {
                 SAVE_PC();
                 const code::Path& path = p->paths_[std::size_t(i.b())];
