@@ -1,5 +1,7 @@
 // The console's output view (offscreen, shown at 800 x 600, row limit 20000 as the console
 // page sets it):
+// - BM_MemoryAtCap: "view_MB", the resident memory of a view holding the 20000 newest of 100000
+//   lines;
 // - BM_OneCall/n: n lines written in one textOutput call;
 // - BM_LinePerCall/n: n calls of one line each;
 // - BM_HundredPerCall/n: n lines in calls of 100 lines;
@@ -18,6 +20,8 @@
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -86,6 +90,35 @@ void writeLines(benchmark::State& state, int perCall, Write write)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+// Runs first, in a fresh heap: the resident memory that a view at the row cap holds (100000
+// lines written in calls of 100, so 80000 were dropped), measured after returning freed heap
+// pages to the system.
+void BM_MemoryAtCap(benchmark::State& state)
+{
+    world();
+    constexpr int n = 100000;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = double(kelvor::system::getProcessMemory());
+        kelvorxd::TextOutput view(nullptr, rowCap);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < n; i += 100) {
+            QString call;
+            for (int j = i; j < i + 100; ++j)
+                call += line(j);
+            view.textOutput(call);
+        }
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        state.counters["view_MB"] = (double(kelvor::system::getProcessMemory()) - before) /
+                                    (1024.0 * 1024.0);
+        state.counters["blocks"] = view.document()->blockCount();
+    }
+}
+BENCHMARK(BM_MemoryAtCap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OneCall(benchmark::State& state)
 {
