@@ -193,10 +193,10 @@ TEST_F(SourcesTest, ListFilesCountGoodFilesAndFilesWithProblems)
 
 TEST_F(DocFixture, StringListsWaitForTheValidationSwitch)
 {
-    const bool off = false;
+    static const bool off = false;
     DocManager::setValidationSwitch(&off);
     read({"a"}, "first");
-    const bool on = true;
+    static const bool on = true; // outlives the test
     DocManager::setValidationSwitch(&on);
     EXPECT_TRUE(commands().isEmpty());
     read({"a"}, "first");
