@@ -1,14 +1,20 @@
 // The main window: start-up steps, menus, closing.
 #include "guilib/src/kelvormainwindow.h"
 
+#include "guilib/src/consoletabspage.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/page.h"
 
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guikerneloutput.h"
 #include "guiengine/src/guiprogram.h"
 #include "kernel/interface/ikernel.h"
 #include "shared/src/returncode.h"
+#include "viewgrund/src/ipage.h"
+#include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/optionsdialog.h"
+#include "viewgrund/src/pagesplitter.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
@@ -17,6 +23,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -26,6 +33,7 @@
 namespace kelvorxd {
 
 KelvorMainWindow* KelvorMainWindow::global_ = nullptr;
+std::function<void(kelvor::OptionsDialog*)> KelvorMainWindow::optionsRunner_;
 
 namespace {
 // The event that runs the next start-up step.
@@ -37,6 +45,9 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
     global_ = this;
     setObjectName(QStringLiteral("KelvorMainWindow"));
     setWindowTitle(KelvorApplication::getLabel(true));
+    // Modules connect to the hook when they are initialised, before any options dialog.
+    if (!kelvor::OptionsDialogHook::global_)
+        new kelvor::OptionsDialogHook(this);
 }
 
 KelvorMainWindow::~KelvorMainWindow()
@@ -46,7 +57,9 @@ KelvorMainWindow::~KelvorMainWindow()
     kelvor::MainWindow::global_ = nullptr;
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         output->setStatusBar(nullptr);
-    if (GuiKernel* kernel = GuiKernel::instance())
+    // Only a window that ran its start-up steps owns the program's end; a window built
+    // without them (tests) leaves the engine objects alone.
+    if (GuiKernel* kernel = GuiKernel::instance(); kernel && step_ > 0)
         kernel->shutdown();
 }
 
@@ -140,7 +153,9 @@ void KelvorMainWindow::initialize()
     addFileMenu();
     addEditMenu();
     toolsMenu_ = menuBar()->addMenu(QStringLiteral("&Tools"));
-    documentsMenu_ = menuBar()->addMenu(QStringLiteral("&Documents"));
+    // Alt+D opens a tile page's document selector, so the menu takes another mnemonic (a
+    // second Alt+D would make both ambiguous and neither would open).
+    documentsMenu_ = menuBar()->addMenu(QStringLiteral("Doc&uments"));
     paneMenu_ = menuBar()->addMenu(QStringLiteral("&Pane"));
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     GuiProgram* program = GuiProgram::global_;
@@ -151,11 +166,8 @@ void KelvorMainWindow::initialize()
         bar->addWidget(program->createExecuteButton(bar));
         addAction(program->f1HelpAction());
     }
-    auto* centre = new QLabel(this);
-    centre->setObjectName(QStringLiteral("CentralArea"));
-    centre->setAlignment(Qt::AlignCenter);
-    centre->setText(KelvorApplication::getLabel(true));
-    setCentralWidget(centre);
+    addToolsMenu();
+    addPageAreas();
     statusBar()->showMessage(QStringLiteral("Ready"));
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         output->setStatusBar(statusBar());
@@ -176,15 +188,27 @@ void KelvorMainWindow::addEditMenu()
     editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     undo_ = editMenu_->addAction(QStringLiteral("&Undo"));
     undo_->setShortcut(QKeySequence::Undo);
+    connect(undo_, &QAction::triggered, this, []() {
+        if (kelvor::IPage* page = kelvor::IPage::getActivePage())
+            page->undo();
+    });
     undoSeparator_ = editMenu_->addSeparator();
     cut_ = editMenu_->addAction(QStringLiteral("Cu&t"));
     cut_->setShortcut(QKeySequence::Cut);
     copy_ = editMenu_->addAction(QStringLiteral("&Copy"));
     copy_->setShortcut(QKeySequence::Copy);
+    connect(copy_, &QAction::triggered, this, []() {
+        if (kelvor::IPage* page = kelvor::IPage::getActivePage())
+            page->copy();
+    });
     paste_ = editMenu_->addAction(QStringLiteral("&Paste"));
     paste_->setShortcut(QKeySequence::Paste);
     selectAll_ = editMenu_->addAction(QStringLiteral("Select &All"));
     selectAll_->setShortcut(QKeySequence::SelectAll);
+    connect(selectAll_, &QAction::triggered, this, []() {
+        if (kelvor::IPage* page = kelvor::IPage::getActivePage())
+            page->selectAll();
+    });
     connect(editMenu_, &QMenu::aboutToShow, this, &KelvorMainWindow::onEditMenuAboutToShow);
     onEditMenuAboutToShow();
 }
@@ -192,10 +216,222 @@ void KelvorMainWindow::addEditMenu()
 void KelvorMainWindow::onEditMenuAboutToShow()
 {
     Q_EMIT editMenuAboutToShow();
-    // No page is active yet: nothing to undo, cut, copy, paste or select.
-    for (QAction* a : {undo_, cut_, copy_, paste_, selectAll_})
+    // Pages neither cut nor paste; the rest follows the active page, all off without one.
+    kelvor::IPage* page = kelvor::IPage::getActivePage();
+    if (undo_)
+        undo_->setEnabled(page && page->canUndo());
+    if (copy_)
+        copy_->setEnabled(page && page->canCopy());
+    if (selectAll_)
+        selectAll_->setEnabled(page && page->canSelectAll());
+    for (QAction* a : {cut_, paste_})
         if (a)
             a->setEnabled(false);
+}
+
+void KelvorMainWindow::copyAvailable(bool available)
+{
+    kelvor::IPage* page = kelvor::IPage::getActivePage();
+    if (copy_)
+        copy_->setEnabled(available && page && page->canCopy());
+}
+
+void KelvorMainWindow::addToolsMenu()
+{
+    options_ = toolsMenu_->addAction(QStringLiteral("&Options..."));
+    options_->setObjectName(QStringLiteral("OptionsAction"));
+    connect(options_, &QAction::triggered, this, &KelvorMainWindow::showOptionsDialog);
+}
+
+void KelvorMainWindow::showOptionsDialog()
+{
+    kelvor::OptionsDialog dialog(this);
+    if (kelvor::OptionsDialogHook* hook = kelvor::OptionsDialogHook::global_)
+        Q_EMIT hook->optionsDialog(&dialog);
+    if (optionsRunner_)
+        optionsRunner_(&dialog);
+    else
+        dialog.exec();
+}
+
+void KelvorMainWindow::addPageAreas()
+{
+    centralSplitter_ = new kelvor::KelvorSplitter(Qt::Vertical, this);
+    centralSplitter_->setObjectName(QStringLiteral("CentralSplitter"));
+    auto* centre = new QLabel(centralSplitter_);
+    centre->setObjectName(QStringLiteral("CentralArea"));
+    centre->setAlignment(Qt::AlignCenter);
+    centre->setText(KelvorApplication::getLabel(true));
+    consoleTabs_ = new QTabWidget(centralSplitter_);
+    consoleTabs_->setObjectName(QStringLiteral("ConsoleTabs"));
+    consoleTabs_->setDocumentMode(true);
+    connect(consoleTabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(consoleTabs_->widget(index));
+        if (dock && dock->getPage() && !dock->getPage()->isActive())
+            dock->getPage()->activate();
+    });
+    centralSplitter_->setStretchFactor(0, 3);
+    centralSplitter_->setStretchFactor(1, 2);
+    setCentralWidget(centralSplitter_);
+
+    contextToolBar_ = addToolBar(QStringLiteral("Context"));
+    contextToolBar_->setObjectName(QStringLiteral("ContextToolBar"));
+
+    static const char* const toggleTexts[] = {"Nav", "Surface", "Perspective", "Snap",
+                                              "Tolerance"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QToolButton(statusBar());
+        b->setObjectName(QStringLiteral("StatusToggle%1").arg(i));
+        b->setText(QString::fromLatin1(toggleTexts[i]));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->hide();
+        connect(b, &QToolButton::clicked, this, [i](bool on) {
+            if (auto* page = dynamic_cast<Page*>(kelvor::IPage::getActivePage()))
+                page->onStatusToggled(i, on);
+        });
+        statusBar()->addPermanentWidget(b);
+        statusToggles_ << b;
+    }
+}
+
+QToolButton* KelvorMainWindow::getStatusToggle(int toggle) const
+{
+    return toggle >= 0 && toggle < statusToggles_.size() ? statusToggles_[toggle] : nullptr;
+}
+
+void KelvorMainWindow::addDockWidget(QDockWidget* add, QDockWidget* beside, int side)
+{
+    if (!add)
+        return;
+    auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(add);
+    kelvor::IPage* page = dock ? dock->getPage() : nullptr;
+    if (dock) {
+        connect(dock, &kelvor::KelvorDockWidget::hideDockWidget, this, &KelvorMainWindow::onHide,
+                Qt::UniqueConnection);
+        if (auto* p = dynamic_cast<Page*>(page))
+            connect(p, &Page::hasBeenActivated, this, &KelvorMainWindow::onPageActivated,
+                    Qt::UniqueConnection);
+    }
+    if (dock && dynamic_cast<ConsoleTabsPage*>(page) && consoleTabs_) {
+        dock->setLayoutArea(QStringLiteral("Console"));
+        const int at = beside ? consoleTabs_->indexOf(beside) : -1;
+        const QString name = page->getTabName().isEmpty() ? page->getTypeName()
+                                                          : page->getTabName();
+        if (at >= 0)
+            consoleTabs_->insertTab(at + 1, dock, name);
+        else
+            consoleTabs_->addTab(dock, name);
+        return;
+    }
+    if (page && page->getTypeName() == QLatin1String("Project")) {
+        if (dock)
+            dock->setLayoutArea(QStringLiteral("Project"));
+        QMainWindow::addDockWidget(Qt::LeftDockWidgetArea, add);
+        return;
+    }
+    if (dock && addToWorkspace(dock, beside, side))
+        return;
+    QMainWindow::addDockWidget(Qt::RightDockWidgetArea, add);
+}
+
+bool KelvorMainWindow::addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside,
+                                      int side)
+{
+    Q_UNUSED(dock)
+    Q_UNUSED(beside)
+    Q_UNUSED(side)
+    return false;
+}
+
+void KelvorMainWindow::onHide(kelvor::KelvorDockWidget* dock)
+{
+    if (!dock)
+        return;
+    if (consoleTabs_) {
+        const int at = consoleTabs_->indexOf(dock);
+        if (at >= 0) {
+            consoleTabs_->removeTab(at);
+            dock->hide();
+            return;
+        }
+    }
+    dock->hide();
+}
+
+void KelvorMainWindow::onPageActivated(kelvor::IPage* page)
+{
+    if (!page)
+        return;
+    if (consoleTabs_) {
+        if (QDockWidget* dock = page->getDock()) {
+            const int at = consoleTabs_->indexOf(dock);
+            if (at >= 0 && consoleTabs_->currentIndex() != at)
+                consoleTabs_->setCurrentIndex(at);
+        }
+    }
+    kelvor::MainWindow::onPageActivated(page);
+    fillContextToolBar(page);
+    for (QMetaObject::Connection& c : pageConnections_)
+        disconnect(c);
+    pageConnections_.clear();
+    for (int i = 0; i < statusToggles_.size(); ++i)
+        statusToggles_[i]->setVisible(page->handlesStatus(i));
+    if (auto* p = dynamic_cast<Page*>(page)) {
+        pageConnections_ << connect(p, &Page::toggleStatus, this, [this](int toggle, bool on) {
+            if (QToolButton* b = getStatusToggle(toggle))
+                b->setChecked(on);
+        });
+        pageConnections_ << connect(p, &Page::copyAvailable, this,
+                                    &KelvorMainWindow::copyAvailable);
+    }
+    if (copy_)
+        copy_->setEnabled(page->canCopy());
+}
+
+void KelvorMainWindow::fillContextToolBar(kelvor::IPage* page)
+{
+    if (!contextToolBar_)
+        return;
+    contextToolBar_->clear();
+    if (page)
+        page->addToContextToolBar(contextToolBar_);
+}
+
+void KelvorMainWindow::showOverlay(QDockWidget* dock, bool show)
+{
+    Q_UNUSED(dock)
+    Q_UNUSED(show)
+}
+
+void KelvorMainWindow::removeOverlay(QDockWidget* dock)
+{
+    Q_UNUSED(dock)
+}
+
+void KelvorMainWindow::dragEnter(QDragEnterEvent* event, QDockWidget* target)
+{
+    Q_UNUSED(event)
+    Q_UNUSED(target)
+}
+
+void KelvorMainWindow::dragMove(QDragMoveEvent* event, QDockWidget* target)
+{
+    Q_UNUSED(event)
+    Q_UNUSED(target)
+}
+
+void KelvorMainWindow::dragLeave(QDragLeaveEvent* event, QDockWidget* target)
+{
+    Q_UNUSED(event)
+    Q_UNUSED(target)
+}
+
+bool KelvorMainWindow::dragDrop(const QDropEvent* event, QWidget* target)
+{
+    Q_UNUSED(event)
+    Q_UNUSED(target)
+    return false;
 }
 
 void KelvorMainWindow::updateMenus()

@@ -19,10 +19,28 @@
 
 #include "viewgrund/src/mainwindow.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 class QAction;
+class QDockWidget;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace kelvor {
+class IPage;
+class KelvorDockWidget;
+class KelvorSplitter;
+class OptionsDialog;
+} // namespace kelvor
 
 namespace kelvorxd {
 
@@ -30,7 +48,8 @@ class KelvorMainWindow : public kelvor::MainWindow {
     Q_OBJECT
 public:
     explicit KelvorMainWindow(QWidget* parent = nullptr);
-    // Marks the program done (GuiKernel::shutdown) once.
+    // Marks the program done (GuiKernel::shutdown) once, when the window has run start-up
+    // steps (start).
     ~KelvorMainWindow() override;
 
     static KelvorMainWindow* global_;
@@ -64,9 +83,46 @@ public:
     // The modules whose sets the console registers: none in this program.
     QStringList guiModulesToRegisterAsSets() const { return {}; }
 
+    // Pages and docks. addDockWidget places a page's dock: a console-tab page (a
+    // ConsoleTabsPage) becomes a tab of the console tab area (after the tab of `beside` when
+    // that is one, else last), a page of type "Project" goes to the left dock area, any other
+    // to the workspace (addToWorkspace; the right dock area while there is no workspace).
+    // The dock's hide and destroy signals are handled here (onHide).
+    void addDockWidget(QDockWidget* add, QDockWidget* beside, int side);
+    QTabWidget* getConsoleTabs() const { return consoleTabs_; }
+    kelvor::KelvorSplitter* getCentralSplitter() const { return centralSplitter_; }
+    QToolBar* getContextToolBar() const { return contextToolBar_; }
+    // The status-bar button of a toggle (MainWindow::StatusBarToggle); null out of range.
+    QToolButton* getStatusToggle(int toggle) const;
+
+    // The drop overlays and drags of the tiled viewer: nothing without a viewer.
+    virtual void showOverlay(QDockWidget* dock, bool show);
+    virtual void removeOverlay(QDockWidget* dock);
+    virtual void dragEnter(QDragEnterEvent* event, QDockWidget* target);
+    virtual void dragMove(QDragMoveEvent* event, QDockWidget* target);
+    virtual void dragLeave(QDragLeaveEvent* event, QDockWidget* target);
+    // False: nothing placed the dropped content.
+    virtual bool dragDrop(const QDropEvent* event, QWidget* target);
+
+    // Builds the options dialog, lets every module add its tabs (the hook's optionsDialog
+    // signal, emitted before the dialog shows) and runs it. The dialog is given to `run`
+    // instead of being shown when a test sets it.
+    void showOptionsDialog();
+    static std::function<void(kelvor::OptionsDialog*)> optionsRunner_;
+    QAction* getOptionsAction() const { return options_; }
+
 public Q_SLOTS:
     // Enables the standard edit actions for the active page (disabled without one).
     void onEditMenuAboutToShow();
+    // Brings the console tab of the page to the front, remembers it, refills the context tool
+    // bar, shows the page's status toggles and refreshes Edit > Copy.
+    void onPageActivated(kelvor::IPage* page) override;
+    // Refreshes Edit > Copy from the active page.
+    void copyAvailable(bool available);
+    // A dock asked to be hidden: a console tab leaves the tab area, any other dock hides.
+    void onHide(kelvor::KelvorDockWidget* dock);
+    // Empties the context tool bar and lets the page add its actions.
+    void fillContextToolBar(kelvor::IPage* page);
 
 protected:
     bool event(QEvent* event) override;
@@ -77,6 +133,13 @@ protected:
     virtual void initialize();
     void addFileMenu();
     void addEditMenu();
+    void addToolsMenu();
+    // The central area (workspace above, console tab area below), the context tool bar and
+    // the status toggles.
+    void addPageAreas();
+    // Places a dock that is neither a console tab nor the project's; false when the window has
+    // no workspace for it.
+    virtual bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side);
 
 private:
     void postStep();
@@ -95,6 +158,12 @@ private:
     QAction* copy_ = nullptr;
     QAction* paste_ = nullptr;
     QAction* selectAll_ = nullptr;
+    QAction* options_ = nullptr;
+    QTabWidget* consoleTabs_ = nullptr;
+    kelvor::KelvorSplitter* centralSplitter_ = nullptr;
+    QToolBar* contextToolBar_ = nullptr;
+    QList<QToolButton*> statusToggles_;
+    QList<QMetaObject::Connection> pageConnections_;
 };
 
 // The main window of this program: the full set of modules (none are built yet).

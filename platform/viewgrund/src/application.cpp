@@ -3,6 +3,8 @@
 
 #include "viewgrund/src/mainwindow.h"
 
+#include <QtCore/QTimer>
+
 namespace kelvor {
 
 Application* Application::global_ = nullptr;
@@ -16,6 +18,24 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                 if (state == Qt::ApplicationActive)
                     Q_EMIT applicationActivated();
             });
+    periodic_ = new QTimer(this);
+    connect(periodic_, &QTimer::timeout, this, &Application::periodicUpdate);
+    setPeriodicInterval(defaultPeriodicInterval);
+}
+
+void Application::setPeriodicInterval(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        periodic_->stop();
+        periodic_->setInterval(0);
+        return;
+    }
+    periodic_->start(milliseconds);
+}
+
+int Application::periodicInterval() const
+{
+    return periodic_->isActive() ? periodic_->interval() : 0;
 }
 
 Application::~Application()

@@ -6,6 +6,8 @@
 #include <QtCore/QString>
 #include <QtWidgets/QApplication>
 
+class QTimer;
+
 namespace kelvor {
 
 class Application : public QApplication {
@@ -37,8 +39,21 @@ public:
     // The automatic-test log the console appends errors to.
     static QString autoTestLogFileName_;
 
+    // The interval of periodicUpdate in milliseconds (defaultPeriodicInterval unless changed;
+    // 0 or less stops the signal).
+    static constexpr int defaultPeriodicInterval = 500;
+    void setPeriodicInterval(int milliseconds);
+    int periodicInterval() const;
+
 Q_SIGNALS:
     void applicationActivated();
+    // Emitted at the periodic interval while the event loop runs; the main window hands it to
+    // every page (IPage::onPeriodicUpdate).
+    void periodicUpdate();
+    void requestImmediateUpdate();
+
+private:
+    QTimer* periodic_ = nullptr;
 };
 
 } // namespace kelvor

@@ -1,6 +1,10 @@
 // The main-window base.
 #include "viewgrund/src/mainwindow.h"
 
+#include "viewgrund/src/application.h"
+#include "viewgrund/src/ipage.h"
+#include "viewgrund/src/kelvordockwidget.h"
+
 #include <QtCore/QMetaObject>
 
 namespace kelvor {
@@ -10,6 +14,38 @@ MainWindow* MainWindow::global_ = nullptr;
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     global_ = this;
+    if (Application* app = Application::global_)
+        connect(app, &Application::periodicUpdate, this, &MainWindow::onPeriodicUpdate);
+}
+
+IPage* MainWindow::getActivatedPage() const
+{
+    // A page may be gone without telling the window: it is trusted only while a dock holds it
+    // or it is still the active page.
+    if (!activated_)
+        return nullptr;
+    if (activated_ == IPage::getActivePage())
+        return activated_;
+    for (KelvorDockWidget* d : KelvorDockWidget::all())
+        if (d->getPage() == activated_)
+            return activated_;
+    return nullptr;
+}
+
+void MainWindow::onPageActivated(IPage* page)
+{
+    activated_ = page;
+}
+
+void MainWindow::onPeriodicUpdate()
+{
+    // A page's update may close docks: each is looked at only while it still exists.
+    QList<QPointer<KelvorDockWidget>> docks;
+    for (KelvorDockWidget* d : KelvorDockWidget::all())
+        docks << d;
+    for (const QPointer<KelvorDockWidget>& d : docks)
+        if (d && d->getPage())
+            d->getPage()->onPeriodicUpdate();
 }
 
 MainWindow::~MainWindow()

@@ -9,8 +9,11 @@
 #include <QtWidgets/QMainWindow>
 
 class QAction;
+class QMenu;
 
 namespace kelvor {
+
+class IPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -63,6 +66,28 @@ public:
     // Whether native drawing is unusable (remote desktops); never here.
     virtual bool badRemote() const { return false; }
 
+    // The tiled viewer's tile menu and document selector menu for the tile of the dock; null
+    // without a viewer.
+    virtual QMenu* getTileMenuForWidget(QWidget& dock) const
+    {
+        Q_UNUSED(dock)
+        return nullptr;
+    }
+    virtual QMenu* getSelectorMenuForWidget(QWidget& dock) const
+    {
+        Q_UNUSED(dock)
+        return nullptr;
+    }
+
+    // The page last activated (null when none or once it is gone).
+    IPage* getActivatedPage() const;
+
+public Q_SLOTS:
+    // Remembers the page activated last.
+    virtual void onPageActivated(IPage* page);
+    // Hands the application's periodic update to the page of every dock.
+    void onPeriodicUpdate();
+
 Q_SIGNALS:
     void editMenuAboutToShow();
     void fileOpened(const QString& path, const QString& type, const QVariant& data);
@@ -74,6 +99,7 @@ Q_SIGNALS:
 
 private:
     QList<OpenType> openTypes_;
+    IPage* activated_ = nullptr;
 };
 
 } // namespace kelvor

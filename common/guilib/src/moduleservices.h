@@ -1,0 +1,57 @@
+// What pages need of the project and plot modules. Those modules are built in libraries above
+// this one, so each implements its interface here and sets the global pointer while it
+// exists; a page reaches them only through these pointers (null: the module is not there).
+#pragma once
+
+#include <QtCore/QString>
+
+namespace kelvor {
+class IParse;
+}
+
+namespace kelvorxd {
+
+class IProjectGuiCommands {
+public:
+    // Runs a project GUI command ("workspace create data-file", ...); the parse stays the
+    // caller's.
+    virtual void guiCommand(const kelvor::IParse& parse) = 0;
+    // The project tree skips its next periodic refresh.
+    virtual void skipNextTreeUpdate() = 0;
+
+    static IProjectGuiCommands* global_;
+
+protected:
+    ~IProjectGuiCommands() = default;
+};
+
+class IPlotCommands {
+public:
+    // Asks the user for a new plot's name and creates the plot; false when the user cancels.
+    // *name is the new plot's name (empty when the plot has none).
+    virtual bool createAndName(QString* name) = 0;
+    // Runs a plot command given without its first keyword; the parse stays the caller's.
+    virtual void plotCommand(const kelvor::IParse& parse) = 0;
+
+    static IPlotCommands* global_;
+
+protected:
+    ~IPlotCommands() = default;
+};
+
+// The 3D display of a page as the page's status toggles use it: the perspective flag of its
+// view and its selection style. The display classes implement it.
+class IPageDisplay {
+public:
+    // False while the display has no view; the perspective calls then do nothing.
+    virtual bool hasView() const = 0;
+    virtual bool getPerspective() const = 0;
+    virtual void setPerspective(bool on) = 0;
+    virtual void setSurfaceSelection(bool surface) = 0;
+    virtual void selectionStyleChanged(bool surface) = 0;
+
+protected:
+    ~IPageDisplay() = default;
+};
+
+} // namespace kelvorxd

@@ -1,0 +1,115 @@
+// The test host's engine: a fake IProgram that is a map from interface name to object, with a
+// kernel whose createStackAndParse tokenises with the engine's real parser (source "Command
+// Line", line 1) and whose other operations answer neutrally. Set it as the program-control
+// object's program so that ClaimProgram gives it.
+#pragma once
+
+#include "kernel/interface/ikernel.h"
+#include "kernel/interface/iprogram.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QStringList>
+
+namespace kelvorxd::test {
+
+using namespace kelvor;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+class FakeKernel final : public IKernel {
+public:
+    // The texts handed to createStackAndParse, in order.
+    QStringList parsed_;
+
+    IKernelBase* getIKernelBase() override { return {}; }
+    bool initialize(IKernelInput* input, IKernelOutput* output) override { return false; }
+    bool disconnectFromInterface() override { return {}; }
+    bool preCommandLineArguments(QStringList* arguments) override { return {}; }
+    bool commandLineArguments(const QStringList& arguments) override { return {}; }
+    QList<InputLine> fromCommandLineArguments(const QStringList& arguments) override { return {}; }
+    QString processCommands(IInputItem* item, const QString& inputPath, bool recursive, bool suppress) override { return {}; }
+    QString processCommands(const QList<InputLine>& lines, const QString& inputPath, bool recursive) override { return {}; }
+    QString processCommand(const InputLine& line, const QString& inputPath, bool recursive) override { return {}; }
+    bool getAutoTestMode() const override { return {}; }
+    StringList getTestDirectories() const override { return {}; }
+    IKernelOutput* getIKernelOutput() const override { return {}; }
+    void addCommandDocumentation(const QString& name, const QStringList& lines) override {}
+    void addSphinxCommands(const QStringList& lines) override {}
+    void addSphinxTavi(const QStringList& lines) override {}
+    QString outputCommandsForModel() override { return {}; }
+    QString outputTaviForModel() override { return {}; }
+    int testValidCommand(const QString& command, QString* message) override { return {}; }
+    int testValidCommandText(const QString& text, QString* message, QList<int>* lines) override { return {}; }
+    QPair<QString, QString> expandCommandKeyword(const QString& text, QString& expanded, int position) override { return {}; }
+    QStringList getCommandInformation(const QString& text, int position, bool full) override { return {}; }
+    QString getSaveFileName() const override { return {}; }
+    bool modelChanged() const override { return {}; }
+    bool projectChanged() const override { return {}; }
+    void saveProject(Archive2& archive) const override {}
+    bool restoreProject(Archive2& archive, uint64_t label) override { return {}; }
+    void remapProject(Archive2& archive) override {}
+    IParse* createStackAndParse(const QString& text) override;
+    bool readSaveFileInfo(shared::Stream& stream, IInputRecord::FileDataSet* files, StringList* lines) override { return {}; }
+    void compressFileList(const QStringList& files) override {}
+    void decompressFileList(const QStringList& files) override {}
+    bool fileIsCompressed(const QString& file) override { return {}; }
+    std::vector<ResultsDesc> getResultsState() const override { return {}; }
+    bool getResultsIntervalOn() const override { return {}; }
+    uint64_t getResultsIntervalClock() const override { return {}; }
+    QString getResultsIntervalProcess() const override { return {}; }
+    uint64_t getResultsIntervalStep() const override { return {}; }
+    double getResultsIntervalTime() const override { return {}; }
+    QString getResultsIntervalPrefix() const override { return {}; }
+    uint32_t getResultsIntervalIndex() const override { return {}; }
+    void startProcessingFile(const QString& file, const QString& type) override {}
+    void stopProcessingFile(const QString& file, const QString& type) override {}
+    void resetProject(bool notify) override {}
+    void cleanModel(bool force) override {}
+    void calmModel() override {}
+    void filterModel(const kelvorxd::IRange& range) override {}
+    ObjectSignal* getResetSignal() override { return {}; }
+    ObjectSignal* getSaveSignal() override { return {}; }
+    ObjectSignal* getRestoredSignal() override { return {}; }
+    void save(shared::Stream& stream, bool readOnly, bool text) override {}
+    StringList restore(shared::Stream& stream, shared::Stream* record) override { return {}; }
+    void logEvent(const QString& event) override {}
+    bool getInCycle() const override { return {}; }
+    QStringList getAllTypeKeywords() const override { return {}; }
+    StateInfoOutput getModelStateInformation() override { return {}; }
+    StateInfoOutput getProgramStateInformation() override { return {}; }
+};
+#pragma GCC diagnostic pop
+
+class FakeProgram final : public IProgram {
+public:
+    // Registers the kernel under its run-time type name.
+    FakeProgram();
+
+    IString getName() const override { return IString("zorv3d"); }
+    uint32_t getCodeVersion() const override { return 900; }
+    uint32_t getUpdateVersion() const override { return 184; }
+    IKernelInput* getIKernelInput() const override { return nullptr; }
+    IKernelOutput* getIKernelOutput() const override { return nullptr; }
+    uint64_t getStep() const override { return 0; }
+    DExtent3 getModelExtent() const override { return DExtent3(); }
+    IKernel* getIKernel() override { return &kernel_; }
+    const IKernel* getIKernel() const override { return &kernel_; }
+    void* findInterface(const QString& name) override { return interfaces_.value(name); }
+    const void* findInterface(const QString& name) const override
+    {
+        return interfaces_.value(name);
+    }
+    void registerInterface(const QString& name, void* object, bool check) override;
+    // The fake lives on the stack or is deleted by its owner.
+    void destroy() override {}
+    bool isModelMapped() const override { return false; }
+    QString getHomePath() const override { return QString(); }
+
+    FakeKernel& kernel() { return kernel_; }
+
+private:
+    FakeKernel kernel_;
+    QMap<QString, void*> interfaces_;
+};
+
+} // namespace kelvorxd::test

@@ -1,0 +1,85 @@
+// The test main window: the program's main window without an engine binding or start-up
+// steps. Its interface (menus, context tool bar, console tab area, status toggles) is built at
+// construction, and the pages it is given are placed as the program places them: console-tab
+// pages in the console tab area, other pages in a simple workspace (a splitter of tiles)
+// above it. Its tile and selector menus are plain menus, so tile tools can open them.
+// TestConsolePage and TestTilePage are small pages for such windows.
+#pragma once
+
+#include "guilib/src/consoletabspage.h"
+#include "guilib/src/kelvormainwindow.h"
+
+#include <QtCore/QList>
+
+class QMenu;
+class QPlainTextEdit;
+
+namespace kelvorxd::test {
+
+class TestMainWindow : public KelvorMainWindow {
+    Q_OBJECT
+public:
+    explicit TestMainWindow(QWidget* parent = nullptr);
+
+    // Builds the page's tool bar, hosts it in a dock, binds it (useDockWidget) and places it.
+    kelvor::KelvorDockWidget* addPage(Page* page);
+    kelvor::KelvorSplitter* getWorkspace() const { return workspace_; }
+
+    QMenu* getTileMenuForWidget(QWidget& dock) const override;
+    QMenu* getSelectorMenuForWidget(QWidget& dock) const override;
+
+protected:
+    bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side) override;
+
+private:
+    kelvor::KelvorSplitter* workspace_ = nullptr;
+    QMenu* tileMenu_ = nullptr;
+    QMenu* selectorMenu_ = nullptr;
+};
+
+// A console tab with a text view; it copies and selects all.
+class TestConsolePage : public ConsoleTabsPage {
+    Q_OBJECT
+public:
+    TestConsolePage(const QString& typeName, const QString& title, QWidget* parent = nullptr);
+
+    QString getTypeName() const override { return typeName_; }
+    QList<QAction*> getToolbarActionList() override { return actions_; }
+    bool canCopy() const override { return true; }
+    bool canSelectAll() const override { return true; }
+    QPlainTextEdit* text() const { return text_; }
+    // An action of the page's own tool bar.
+    QAction* addToolbarAction(const QString& text);
+
+private:
+    QString typeName_;
+    QPlainTextEdit* text_ = nullptr;
+    QList<QAction*> actions_;
+};
+
+// A workspace tile page; it reports floating navigation when asked to.
+class TestTilePage : public Page {
+    Q_OBJECT
+public:
+    TestTilePage(const QString& title, QWidget* parent = nullptr);
+
+    QString getTypeName() const override { return QStringLiteral("Document"); }
+    QList<QAction*> getToolbarActionList() override { return actions_; }
+    bool isTilePage() const override { return true; }
+    bool handlesStatus(int toggle) const override { return toggle == handled_; }
+    void setHandledStatus(int toggle) { handled_ = toggle; }
+    QAction* addToolbarAction(const QString& text);
+
+    // Exposed for tests of the activation stamps and of drags (sent to the handlers
+    // directly: Qt delivers a drop only to the target of a real drag).
+    using Page::timeActivated_;
+    using Page::timeAppActivated_;
+    using Page::dragEnterEvent;
+    using Page::dropEvent;
+
+private:
+    QList<QAction*> actions_;
+    int handled_ = -1;
+};
+
+} // namespace kelvorxd::test
