@@ -124,8 +124,8 @@ void PromptLineEdit::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Z:
         // The console's undo, never the line's own.
         if (control && parentWidget()) {
-            QCoreApplication::postEvent(
-                parentWidget(), new QKeyEvent(QEvent::KeyPress, e->key(), e->modifiers(), e->text()));
+            QCoreApplication::postEvent(parentWidget(), new QKeyEvent(QEvent::KeyPress, e->key(),
+                                                                      e->modifiers(), e->text()));
             return;
         }
         break;
@@ -163,8 +163,8 @@ Prompt::Prompt(QWidget* parent) : QWidget(parent)
     connect(edit_, &PromptLineEdit::showHelp, this, &Prompt::showHelp);
     connect(edit_, &PromptLineEdit::copyLinked, this, &Prompt::copyLinked);
 
-    inlineHelpButton_ = new QPushButton(QIcon(QStringLiteral(":/Icons/inline_help.png")),
-                                        QString(), this);
+    inlineHelpButton_ =
+        new QPushButton(QIcon(QStringLiteral(":/Icons/inline_help.png")), QString(), this);
     inlineHelpButton_->setToolTip(QStringLiteral("Activate inline help (CTRL+Space)."));
     layout->addWidget(inlineHelpButton_, 0);
     if (!follower)

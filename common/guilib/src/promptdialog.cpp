@@ -57,7 +57,8 @@ PromptDialog::PromptDialog(const QString& message, const QString& options, const
     buttonRow->setSpacing(4);
     layout->addLayout(buttonRow);
 
-    const QStringList parts = options.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const QStringList parts =
+        options.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
     setWindowTitle(kelvor::Application::getDialogTitle());
     buttonRow->addStretch();
     for (int i = 0; i < parts.size(); ++i) {

@@ -37,7 +37,12 @@ private:
 class TextOutput : public QPlainTextEdit {
     Q_OBJECT
 public:
-    enum LineType { NormalLineType = 0, NoticeLineType = 1, WarningLineType = 2, ErrorLineType = 3 };
+    enum LineType {
+        NormalLineType = 0,
+        NoticeLineType = 1,
+        WarningLineType = 2,
+        ErrorLineType = 3
+    };
 
     // rows: the initial row limit (the document's maximum block count). Reads the group
     // "Terminal" of the settings; a stored font of line spacing 0 is replaced by the default.

@@ -66,19 +66,33 @@ TEST_F(PromptTest, HistoryAndPrefixSearch)
         {"Down on the edit slot empties the line", {"a"}, {QString("typed"), down}, ""},
         {"Up then Down to the slot empties the line", {"a"}, {up, down}, ""},
         {"a prefix finds the newest match in any case",
-         {"model new", "plot", "MOdel gravity", "zone"}, {QString("mo"), up}, "MOdel gravity"},
+         {"model new", "plot", "MOdel gravity", "zone"},
+         {QString("mo"), up},
+         "MOdel gravity"},
         {"the next Up finds the next older match",
-         {"model new", "plot", "MOdel gravity", "zone"}, {QString("mo"), up, up}, "model new"},
+         {"model new", "plot", "MOdel gravity", "zone"},
+         {QString("mo"), up, up},
+         "model new"},
         {"no older match keeps the prefix",
-         {"model new", "plot", "MOdel gravity", "zone"}, {QString("mo"), up, up, up, up}, "mo"},
+         {"model new", "plot", "MOdel gravity", "zone"},
+         {QString("mo"), up, up, up, up},
+         "mo"},
         {"no match at all keeps the prefix", {"plot", "zone"}, {QString("mo"), up, up}, "mo"},
         {"Down from past the oldest finds the oldest match",
-         {"model a", "plot", "model b"}, {QString("mo"), up, up, up, down}, "model a"},
+         {"model a", "plot", "model b"},
+         {QString("mo"), up, up, up, down},
+         "model a"},
         {"Down with a prefix skips lines that do not match",
-         {"model a", "plot", "model b"}, {QString("mo"), up, up, down}, "model b"},
+         {"model a", "plot", "model b"},
+         {QString("mo"), up, up, down},
+         "model b"},
         {"Down with a prefix back to the slot shows the prefix",
-         {"model a", "plot", "model b"}, {QString("mo"), up, down}, "mo"},
-        {"Escape ends the search", {"model a", "plot"}, {QString("mo"), up, Qt::Key_Escape, up},
+         {"model a", "plot", "model b"},
+         {QString("mo"), up, down},
+         "mo"},
+        {"Escape ends the search",
+         {"model a", "plot"},
+         {QString("mo"), up, Qt::Key_Escape, up},
          "plot"},
         {"Escape empties the line", {"a"}, {QString("typed"), Qt::Key_Escape}, ""},
     };
@@ -162,8 +176,9 @@ TEST_F(PromptTest, GetKeyModeTakesExactlyOneKey)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     };
-    for (const Case c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_X, Qt::NoModifier},
-                         Case{Qt::Key_Escape, Qt::NoModifier}, Case{Qt::Key_Shift, Qt::ShiftModifier}}) {
+    for (const Case c :
+         {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_X, Qt::NoModifier},
+          Case{Qt::Key_Escape, Qt::NoModifier}, Case{Qt::Key_Shift, Qt::ShiftModifier}}) {
         SCOPED_TRACE(c.key);
         keys.clear();
         edit->setText("pending");

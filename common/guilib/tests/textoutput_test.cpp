@@ -34,11 +34,21 @@ void run(TextOutput& view, const std::vector<Step>& steps)
 {
     for (const Step& s : steps) {
         switch (s.op) {
-        case Step::Text: view.textOutput(s.text); break;
-        case Step::Info: view.informationOutput(s.text); break;
-        case Step::Warn: view.warningOutput(s.text); break;
-        case Step::Error: view.errorOutput(s.text); break;
-        case Step::Clear: view.clear(); break;
+        case Step::Text:
+            view.textOutput(s.text);
+            break;
+        case Step::Info:
+            view.informationOutput(s.text);
+            break;
+        case Step::Warn:
+            view.warningOutput(s.text);
+            break;
+        case Step::Error:
+            view.errorOutput(s.text);
+            break;
+        case Step::Clear:
+            view.clear();
+            break;
         }
     }
 }
@@ -70,35 +80,63 @@ TEST_F(Output, WriteSequences)
     };
     const Case cases[] = {
         {"carriage return overwrites from the line's start",
-         {{S::Text, "12345"}, {S::Text, "\rab"}}, "ab345", {0}},
-        {"backspaces step back one character each", {{S::Text, "abc"}, {S::Text, "\b\bX"}}, "aXc", {}},
+         {{S::Text, "12345"}, {S::Text, "\rab"}},
+         "ab345",
+         {0}},
+        {"backspaces step back one character each",
+         {{S::Text, "abc"}, {S::Text, "\b\bX"}},
+         "aXc",
+         {}},
         {"a remaining back-step carries to the next call",
-         {{S::Text, "abc"}, {S::Text, "\b\bX"}, {S::Text, "Y"}}, "aXY", {}},
+         {{S::Text, "abc"}, {S::Text, "\b\bX"}, {S::Text, "Y"}},
+         "aXY",
+         {}},
         {"longer text than the stepped-back part is written whole",
-         {{S::Text, "50%"}, {S::Text, "\r100%"}}, "100%", {}},
+         {{S::Text, "50%"}, {S::Text, "\r100%"}},
+         "100%",
+         {}},
         {"a progress line keeps rewriting one line",
-         {{S::Text, "\r10%"}, {S::Text, "\r20%"}, {S::Text, "\r30%"}}, "30%", {0}},
+         {{S::Text, "\r10%"}, {S::Text, "\r20%"}, {S::Text, "\r30%"}},
+         "30%",
+         {0}},
         {"a carriage return after a finished line starts a new one",
-         {{S::Text, "done\n"}, {S::Text, "\rnext"}}, "done\nnext", {0, 0}},
+         {{S::Text, "done\n"}, {S::Text, "\rnext"}},
+         "done\nnext",
+         {0, 0}},
         {"a final line end is held back: no empty last line",
-         {{S::Text, "abc\n"}, {S::Text, "def\n"}}, "abc\ndef", {0, 0}},
+         {{S::Text, "abc\n"}, {S::Text, "def\n"}},
+         "abc\ndef",
+         {0, 0}},
         {"a trailing carriage return leaves the back-step for the next call",
-         {{S::Text, "12345"}, {S::Text, "\r"}, {S::Text, "ab"}}, "ab345", {}},
-        {"carriage return inside a call after a line feed",
-         {{S::Text, "a\nb\rc"}}, "a\nc", {}},
+         {{S::Text, "12345"}, {S::Text, "\r"}, {S::Text, "ab"}},
+         "ab345",
+         {}},
+        {"carriage return inside a call after a line feed", {{S::Text, "a\nb\rc"}}, "a\nc", {}},
         {"clearing keeps the pending line end",
-         {{S::Text, "x\n"}, {S::Clear, ""}, {S::Text, "y"}}, "\ny", {}},
+         {{S::Text, "x\n"}, {S::Clear, ""}, {S::Text, "y"}},
+         "\ny",
+         {}},
         {"the row limit keeps the newest lines",
          {{S::Text, "1\n"}, {S::Text, "2\n"}, {S::Text, "3\n"}, {S::Text, "4\n"}, {S::Text, "5\n"}},
-         "3\n4\n5", {}, 3},
+         "3\n4\n5",
+         {},
+         3},
+        {"one call beyond the row limit",
+         {{S::Text, "0"}, {S::Text, "1\n2\n3\n4\n5\n"}, {S::Text, "6"}},
+         "4\n5\n6",
+         {},
+         3},
         {"information", {{S::Info, "x"}}, "--- x", {1}},
         {"warning", {{S::Warn, "x"}}, "+++ x", {2}},
         {"error", {{S::Error, "x"}}, "*** x", {3}},
         {"each line keeps the type it was written with",
          {{S::Info, "a"}, {S::Warn, "b"}, {S::Error, "c"}, {S::Text, "d"}},
-         "--- a\n+++ b\n*** c\nd", {1, 2, 3, 0}},
+         "--- a\n+++ b\n*** c\nd",
+         {1, 2, 3, 0}},
         {"normal text after a notice starts its own line",
-         {{S::Text, "x\n"}, {S::Info, "note"}, {S::Text, "y"}}, "x\n--- note\ny", {0, 1, 0}},
+         {{S::Text, "x\n"}, {S::Info, "note"}, {S::Text, "y"}},
+         "x\n--- note\ny",
+         {0, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
