@@ -229,11 +229,12 @@ void KelvorMainWindow::onEditMenuAboutToShow()
             a->setEnabled(false);
 }
 
-void KelvorMainWindow::copyAvailable(bool available)
+void KelvorMainWindow::onCopyAvailable(bool available)
 {
     kelvor::IPage* page = kelvor::IPage::getActivePage();
     if (copy_)
         copy_->setEnabled(available && page && page->canCopy());
+    Q_EMIT copyAvailable();
 }
 
 void KelvorMainWindow::addToolsMenu()
@@ -313,6 +314,8 @@ void KelvorMainWindow::addDockWidget(QDockWidget* add, QDockWidget* beside, int 
             connect(p, &Page::hasBeenActivated, this, &KelvorMainWindow::onPageActivated,
                     Qt::UniqueConnection);
     }
+    if (page && page->getToolBar())
+        page->getToolBar()->show();
     if (dock && dynamic_cast<ConsoleTabsPage*>(page) && consoleTabs_) {
         dock->setLayoutArea(QStringLiteral("Console"));
         const int at = beside ? consoleTabs_->indexOf(beside) : -1;
@@ -348,15 +351,13 @@ void KelvorMainWindow::onHide(kelvor::KelvorDockWidget* dock)
 {
     if (!dock)
         return;
-    if (consoleTabs_) {
-        const int at = consoleTabs_->indexOf(dock);
-        if (at >= 0) {
-            consoleTabs_->removeTab(at);
-            dock->hide();
-            return;
-        }
-    }
-    dock->hide();
+    if (kelvor::IPage* page = dock->getPage(); page && page->getToolBar())
+        page->getToolBar()->hide();
+    if (!consoleTabs_)
+        return;
+    const int at = consoleTabs_->indexOf(dock);
+    if (at >= 0)
+        consoleTabs_->removeTab(at);
 }
 
 void KelvorMainWindow::onPageActivated(kelvor::IPage* page)
@@ -383,10 +384,11 @@ void KelvorMainWindow::onPageActivated(kelvor::IPage* page)
                 b->setChecked(on);
         });
         pageConnections_ << connect(p, &Page::copyAvailable, this,
-                                    &KelvorMainWindow::copyAvailable);
+                                    &KelvorMainWindow::onCopyAvailable);
     }
     if (copy_)
         copy_->setEnabled(page->canCopy());
+    Q_EMIT copyAvailable();
 }
 
 void KelvorMainWindow::fillContextToolBar(kelvor::IPage* page)
@@ -394,8 +396,16 @@ void KelvorMainWindow::fillContextToolBar(kelvor::IPage* page)
     if (!contextToolBar_)
         return;
     contextToolBar_->clear();
-    if (page)
-        page->addToContextToolBar(contextToolBar_);
+    if (!page)
+        return;
+    page->addToContextToolBar(contextToolBar_);
+    if (copy_)
+        copy_->setEnabled(page->canCopy());
+    if (undo_)
+        undo_->setEnabled(page->canUndo());
+    auto* stretch = new QWidget(contextToolBar_);
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    contextToolBar_->addWidget(stretch);
 }
 
 void KelvorMainWindow::showOverlay(QDockWidget* dock, bool show)

@@ -117,12 +117,18 @@ public Q_SLOTS:
     // Brings the console tab of the page to the front, remembers it, refills the context tool
     // bar, shows the page's status toggles and refreshes Edit > Copy.
     void onPageActivated(kelvor::IPage* page) override;
-    // Refreshes Edit > Copy from the active page.
-    void copyAvailable(bool available);
-    // A dock asked to be hidden: a console tab leaves the tab area, any other dock hides.
+    // A page's copy availability changed: refreshes Edit > Copy and emits copyAvailable().
+    void onCopyAvailable(bool available);
+    // A dock asked to be hidden: the page's tool bar hides and a console tab leaves the tab
+    // area; any other dock (or none) is left alone until there is a workspace to take it from.
     void onHide(kelvor::KelvorDockWidget* dock);
-    // Empties the context tool bar and lets the page add its actions.
+    // Empties the context tool bar, lets the page add its actions, enables Edit > Copy and
+    // Undo as the page reports and ends the bar with a stretching widget.
     void fillContextToolBar(kelvor::IPage* page);
+
+Q_SIGNALS:
+    // Copy may have become available or unavailable; read the Copy action's state.
+    void copyAvailable();
 
 protected:
     bool event(QEvent* event) override;

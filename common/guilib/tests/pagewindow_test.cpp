@@ -89,10 +89,13 @@ TEST_F(PageWindowTest, ConsoleTabPagesBecomeTabsAndTheRestTiles)
     EXPECT_EQ(kelvor::KelvorDockWidget::getLargest(QStringLiteral("Nowhere"), QString()),
               nullptr);
 
-    // Hiding a console tab takes it out of the tab area.
+    // Hiding a console tab takes it out of the tab area; a tile stays until there is a
+    // workspace to take it from.
     Q_EMIT record_->getKelvorDock()->hideDockWidget(record_->getKelvorDock());
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->indexOf(record_->getDock()), -1);
+    Q_EMIT tile_->getKelvorDock()->hideDockWidget(tile_->getKelvorDock());
+    EXPECT_EQ(window_->getWorkspace()->indexOf(tile_->getDock()), 0);
 }
 
 TEST_F(PageWindowTest, ActivationFrontsTheTabAndFillsTheContextToolBar)
@@ -102,13 +105,21 @@ TEST_F(PageWindowTest, ActivationFrontsTheTabAndFillsTheContextToolBar)
     EXPECT_EQ(tabs->currentIndex(), 1);
     console_->activate();
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_EQ(window_->getContextToolBar()->actions(), console_->getToolbarActionList());
+    // The page's actions, then the stretching end of the bar.
+    auto contextActions = [this]() {
+        QList<QAction*> list = window_->getContextToolBar()->actions();
+        EXPECT_FALSE(list.isEmpty());
+        if (!list.isEmpty())
+            list.removeLast();
+        return list;
+    };
+    EXPECT_EQ(contextActions(), console_->getToolbarActionList());
     // Choosing a tab activates its page.
     tabs->setCurrentIndex(1);
     EXPECT_EQ(kelvor::IPage::getActivePage(), record_);
-    EXPECT_TRUE(window_->getContextToolBar()->actions().isEmpty());
+    EXPECT_TRUE(contextActions().isEmpty());
     tile_->activate();
-    EXPECT_EQ(window_->getContextToolBar()->actions(), tile_->getToolbarActionList());
+    EXPECT_EQ(contextActions(), tile_->getToolbarActionList());
     EXPECT_FALSE(console_->isActive());
 }
 
@@ -132,6 +143,20 @@ TEST_F(PageWindowTest, EditMenuFollowsTheActivePage)
         EXPECT_FALSE(window_->getEditCutAction()->isEnabled());
         EXPECT_FALSE(window_->getEditPasteAction()->isEnabled());
     }
+
+    // A page that loses its selection turns Copy off and the window says so.
+    console_->activate();
+    int announced = 0;
+    QObject::connect(window_, &KelvorMainWindow::copyAvailable, [&announced]() { ++announced; });
+    Q_EMIT console_->copyAvailable(false);
+    EXPECT_FALSE(window_->getEditCopyAction()->isEnabled());
+    Q_EMIT console_->copyAvailable(true);
+    EXPECT_TRUE(window_->getEditCopyAction()->isEnabled());
+    // A page no longer active does not drive it.
+    tile_->activate();
+    Q_EMIT console_->copyAvailable(true);
+    EXPECT_FALSE(window_->getEditCopyAction()->isEnabled());
+    EXPECT_EQ(announced, 3); // two changes and the activation
 }
 
 TEST_F(PageWindowTest, StatusTogglesShowWhatTheActivePageHandles)
