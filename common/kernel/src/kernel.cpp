@@ -12,6 +12,7 @@
 #include "system/include/system.h"
 #include "module/src/terminal.h"
 #include "module/src/commandlist.h"
+#include "module/src/globals.h"
 #include "module/src/ident.h"
 #include "module/src/inputitem.h"
 #include "module/src/inputstack.h"
@@ -25,6 +26,7 @@
 #include "utility/src/interruptexception.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
 #include <new>
@@ -47,18 +49,42 @@ const char engineAnchor = 0;
 
 // Leaves a protected current folder for the home path, else the user's home folder, else the
 // temporary folder; each candidate is tested once it is the current folder.
-void leaveProtectedFolder(const QString& homePath, const QString& registry)
+template <typename Protected>
+void leaveProtectedFolder(const QString& homePath, const Protected& isProtected)
 {
     namespace sys = kelvor::system;
-    if (!sys::isDirectoryProtected(sys::getCurrentDirectory(), registry))
+    if (!isProtected(sys::getCurrentDirectory()))
         return;
     sys::setCurrentDirectory(homePath);
-    if (!sys::isDirectoryProtected(sys::getCurrentDirectory(), registry))
+    if (!isProtected(sys::getCurrentDirectory()))
         return;
     sys::setCurrentDirectory(QDir::homePath());
-    if (!sys::isDirectoryProtected(sys::getCurrentDirectory(), registry))
+    if (!isProtected(sys::getCurrentDirectory()))
         return;
     sys::setCurrentDirectory(QDir::tempPath());
+}
+
+// The suffixes of the files that a command-line argument names, lower case.
+bool isDataFile(const QString& suffix)
+{
+    static const QStringList data{"b3dat", "b2dat", "j2dat", "j3dat", "dat", "edat", "py", "tvs"};
+    return data.contains(suffix);
+}
+
+bool isSaveFile(const QString& suffix)
+{
+    static const QStringList save{"b3sav", "b2sav", "sav", "j2sav", "j3sav"};
+    return save.contains(suffix);
+}
+
+// A file name as the command parser reads it back: between single quotes, unless the name
+// holds a single quote or a backslash, which the parser would read as the end of the text or
+// an escape; then quoted so that it still reads back unchanged.
+QString quotedName(const QString& name)
+{
+    if (!name.contains(QLatin1Char('\'')) && !name.contains(QLatin1Char('\\')))
+        return QLatin1Char('\'') + name + QLatin1Char('\'');
+    return toQString(Parse::convertToDelimited(IString(name)));
 }
 
 #if KELVOR_DIM == 3
@@ -115,7 +141,8 @@ bool Kernel::getAutoTestMode() const
     return autoTestMode();
 }
 
-// Model hooks. The module list and the shared lists join these as they come into existence.
+// Model hooks: the module list first (once the module command object has made it), then the
+// command objects in the command list's order.
 
 void Kernel::resetModel(bool quiet)
 {
@@ -139,32 +166,51 @@ void Kernel::resetModelImplementation(bool)
         settings->setJobTitle(QString());
     }
     KernelInput::reset();
-    if (CommandList* commands = CommandList::global_) {
+    ModuleList* modules = ModuleList::global_;
+    CommandList* commands = CommandList::global_;
+    if (modules)
+        modules->preResetModel();
+    if (commands)
         commands->preResetModel();
+    if (modules)
+        modules->resetModel();
+    if (commands)
         commands->resetModel();
-    }
     resetResultsInterval();
 }
 
 void Kernel::resetProject(bool)
 {
-    if (CommandList* commands = CommandList::global_) {
+    ModuleList* modules = ModuleList::global_;
+    CommandList* commands = CommandList::global_;
+    if (modules)
+        modules->preResetProject();
+    if (commands) {
         for (Command* command : *commands)
             command->preResetProject();
+    }
+    if (modules)
+        modules->resetProject();
+    if (commands) {
         for (Command* command : *commands)
             command->resetProject();
     }
 }
 
-// Clean passes until no command object asks for another.
+// Clean passes until no command object asks for another; each pass counts in the model-wide
+// values.
 void Kernel::cleanModel(bool all)
 {
     CommandList* commands = CommandList::global_;
-    if (!commands)
-        return;
     bool again = true;
     while (again) {
         again = false;
+        if (Globals* globals = Globals::global_)
+            globals->incrementCleanCounter();
+        if (ModuleList* modules = ModuleList::global_)
+            modules->cleanModel(all);
+        if (!commands)
+            break;
         for (Command* command : *commands)
             command->preCleanModel(all);
         for (Command* command : *commands)
@@ -180,6 +226,8 @@ void Kernel::cleanModel(bool all)
 
 void Kernel::calmModel()
 {
+    if (ModuleList* modules = ModuleList::global_)
+        modules->calmModel();
     if (CommandList* commands = CommandList::global_) {
         for (Command* command : *commands)
             command->calmModel();
@@ -187,7 +235,11 @@ void Kernel::calmModel()
 }
 
 // Filtering is the modules' business; the command objects take no part.
-void Kernel::filterModel(const IRange&) {}
+void Kernel::filterModel(const IRange& range)
+{
+    if (ModuleList* modules = ModuleList::global_)
+        modules->filterModel(range);
+}
 
 // The modules' extent; none without modules. In the 2D build the third axis is [0, 0].
 DExtent3 Kernel::getExtent() const
@@ -338,7 +390,10 @@ bool Kernel::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* outp
         if (Settings* settings = Settings::instance())
             settings->loadPersistant();
         const Ident* ident = Ident::instance();
-        leaveProtectedFolder(getHomePath(), ident ? ident->getRegistryString() : QString());
+        const QString registry = ident ? ident->getRegistryString() : QString();
+        leaveProtectedFolder(getHomePath(), [this, &registry](const QString& folder) {
+            return isDirectoryProtected(folder, registry);
+        });
         return false;
     } catch (const std::exception& e) {
         return reportInitializeError(&e);
@@ -356,9 +411,16 @@ bool Kernel::reportInitializeError(const std::exception* e)
     return true;
 }
 
+bool Kernel::isDirectoryProtected(const QString& folder, const QString& registry) const
+{
+    return kelvor::system::isDirectoryProtected(folder, registry);
+}
+
 bool Kernel::disconnectFromInterface()
 {
     output_ = nullptr;
+    if (term_)
+        term_->disconnectOutput();
     setIKernelInput(nullptr);
     return true;
 }
@@ -368,27 +430,50 @@ void Kernel::notAvailable(const char* what) const
     throw Exception("{} is not available in this engine yet.", what);
 }
 
-// Command-line arguments: an empty list has nothing to do.
+// Command-line arguments.
 
-bool Kernel::preCommandLineArguments(QStringList* arguments)
+bool Kernel::preCommandLineArguments(QStringList*)
 {
-    if (!arguments || arguments->isEmpty())
-        return false;
-    notAvailable("Handling of command-line arguments");
+    return false;
 }
 
 bool Kernel::commandLineArguments(const QStringList& arguments)
 {
-    if (arguments.isEmpty())
-        return false;
-    notAvailable("Handling of command-line arguments");
+    const QList<kelvor::InputLine> lines = fromCommandLineArguments(arguments);
+    if (!lines.isEmpty())
+        processCommands(lines, QString(), false);
+    return false;
 }
 
 QList<kelvor::InputLine> Kernel::fromCommandLineArguments(const QStringList& arguments)
 {
-    if (arguments.isEmpty())
-        return {};
-    notAvailable("Handling of command-line arguments");
+    QStringList texts;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("quit")) {
+            texts << argument;
+        } else if (argument == QLatin1String("-test")) {
+            if (i + 1 == arguments.size())
+                break;
+            texts << QStringLiteral("-test start ") + quotedName(arguments[++i]);
+            texts << QStringLiteral("program quit");
+        } else {
+            const QString suffix = QFileInfo(argument).suffix().toLower();
+            if (isDataFile(suffix))
+                texts << QStringLiteral("program call ") + quotedName(argument);
+            else if (isSaveFile(suffix))
+                texts << QStringLiteral("model restore ") + quotedName(argument);
+        }
+    }
+    QList<kelvor::InputLine> lines;
+    for (int i = 0; i < texts.size(); ++i) {
+        kelvor::InputLine line(texts[i], QStringLiteral("Command Line"), uint32_t(i + 1), false,
+                               false);
+        line.newAllowed_ = true;
+        line.safeInterruptAllowed_ = true;
+        lines << line;
+    }
+    return lines;
 }
 
 // The command loop.

@@ -95,9 +95,19 @@ public:
     // IKernel.
     kelvor::IKernelBase* getIKernelBase() override { return this; }
     bool initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output) override;
+    // Forgets the program's output and input interfaces, also in the terminal; true.
     bool disconnectFromInterface() override;
+    // Runs the lines of fromCommandLineArguments (when there is one) as one list; false.
     bool commandLineArguments(const QStringList& arguments) override;
+    // Nothing to do before the arguments; false.
     bool preCommandLineArguments(QStringList* arguments) override;
+    // One command line per argument that names something: "quit" as it is; "-test" NAME as
+    // "-test start 'NAME'" and "program quit" ("-test" last ends the list); a data file or
+    // script (b3dat, b2dat, j2dat, j3dat, dat, edat, py, tvs) as "program call 'FILE'"; a save
+    // file (b3sav, b2sav, sav, j2sav, j3sav) as "model restore 'FILE'"; anything else names
+    // nothing. Suffixes are compared in lower case. A name holding a single quote or a
+    // backslash is quoted so that it reads back unchanged. The lines come from "Command Line",
+    // numbered from 1.
     QList<kelvor::InputLine> fromCommandLineArguments(const QStringList& arguments) override;
     QString processCommands(kelvor::IInputItem* item, const QString& inputPath, bool recursive,
                             bool suppress) override;
@@ -225,6 +235,9 @@ public:
     bool pollingAllowed() const { return allowPolling_; }
 
 protected:
+    // Whether start-up must leave `folder` as the current folder (the system's check: not
+    // writable). Virtual so that tests can stand for a protected folder.
+    virtual bool isDirectoryProtected(const QString& folder, const QString& registry) const;
     // Reports an exception of initialize to the program as an error line; true.
     bool reportInitializeError(const std::exception* e);
     // After a failed command: unwinds the input as it asks; true when the error is to go on

@@ -4,7 +4,10 @@
 #include "kernel/src/buildinfo.h"
 #include "kernel/src/commandmodule.h"
 #include "kernel/src/docmanager.h"
+#include "kernel/src/modulelist.h"
 #include "kernel/src/registration.h"
+#include "kernel/src/taviinput.h"
+#include "kernel/src/tavioutput.h"
 #include "matlawutil/include/modellist.h"
 #include "models/registration.h"
 #include "module/src/commandlist.h"
@@ -15,13 +18,34 @@
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
 #include "module/src/terminal.h"
+#include "module/src/typeregistry.h"
 #include "shared/src/settings.h"
+#include "tavi/lang/vm.h"
+#include "tavi/src/main.h"
+#include "tavi/sym/symbolthing.h"
 #include "threadpool/include/threadpool.h"
 #include "utility/src/thing.h"
 
 #include "base/src/baseexception.h"
 
 namespace kelvorxd {
+
+// What running scripts need of the engine: polls and input lines through the input bridge,
+// command sections through the output bridge.
+class KernelFull::TaviHost : public tavi::vm::Host {
+public:
+    TaviHost(TaviInput& input, TaviOutput& output) : input_(input), output_(output) {}
+    void poll() override { input_.poll(); }
+    IString sendCommand(const std::vector<kelvor::InputLine>& lines) override
+    {
+        return output_.sendCommand(lines);
+    }
+    IString getInput(const IString& prompt) override { return input_.getInput(prompt); }
+
+private:
+    TaviInput& input_;
+    TaviOutput& output_;
+};
 
 KernelFull* KernelFull::global_ = nullptr;
 
@@ -32,6 +56,10 @@ KernelFull::KernelFull(kelvor::IKernelInput* input) : Kernel(input)
     global_ = this;
     ident_ = std::make_unique<Ident>();
     settings_ = std::make_unique<Settings>();
+    taviInput_ = std::make_unique<TaviInput>(this);
+    taviOutput_ = std::make_unique<TaviOutput>(this);
+    taviHost_ = std::make_unique<TaviHost>(*taviInput_, *taviOutput_);
+    // The input record is the kernel input's (KernelInput::record()).
     noticeManager_ = std::make_unique<NoticeManager>();
     // Claiming a pool creates the process's thread pool.
     kelvor::ThreadPool::returnPool(kelvor::ThreadPool::claimPool());
@@ -50,10 +78,23 @@ KernelFull::~KernelFull()
     } catch (...) {
     }
     kelvor::ThreadPool::deleteAll();
+    // The lists that start-up makes, in reverse order of their making; those not part of this
+    // build yet (user-defined data lists, factor-of-safety object, mail object, particle
+    // traces, histories, ranges, labels, tables) join here at their places.
     modelList_.reset();
     random_.reset();
+    if (taviMain_) {
+        // Scripts can no longer run: nothing is left to run their command sections.
+        tavi::vm::setHost(nullptr);
+        if (tavi::Main::global_ == taviMain_.get())
+            tavi::Main::global_ = nullptr;
+        taviMain_.reset();
+    }
     // Before the terminal it writes to.
     delete DocManager::global_;
+    taviHost_.reset();
+    taviOutput_.reset();
+    taviInput_.reset();
     noticeManager_.reset();
     settings_.reset();
     ident_.reset();
@@ -155,20 +196,32 @@ QStringList KernelFull::getRegisteredInterfaceNames() const
     return interfaceMap_.keys();
 }
 
-// The services of the documented order that this build has; the others are registered here
-// in their places as they come into existence (the first four by the module command object).
+// The services of interfacenames::registrationOrder after the module command object's four,
+// in that order. A service that this build does not have yet is registered at its place, marked
+// below, by the change that brings it.
 void KernelFull::registerInterfaces()
 {
     registerService<kelvor::IInputRecord>(&record());
     if (CommandModule* modules = CommandModule::global_)
         registerService<ICommandModule>(modules);
+    if (taviMain_)
+        registerService<tavi::IMain>(taviMain_.get());
+    // Here: the group list (IGroupList), the history list (IHistoryList).
     registerService<kelvor::IIdent>(ident_.get());
     registerService<kelvor::IKernel>(this);
+    // Here: the label list (ILabelList), the mail object (IMail).
     registerService<kelvor::INoticeManager>(noticeManager_.get());
+    // Here: the particle-trace list (IParticleTraceList).
     if (random_)
         registerService<kelvor::IRandom>(random_.get());
+    // Here: the named-range list (IRangeList), the project range list ("RangeListProject"),
+    // the range-element registry (IRangeElementRegistry).
     registerService<kelvor::ISettings>(settings_.get());
-    registerService<kelvor::IModelList>(modelList_.get());
+    // Here: the table list (ITableList), the user-defined scalar, vector and tensor lists
+    // (IUDScalarList, IUDVectorList, IUDTensorList), the factor-of-safety object
+    // (IFactorOfSafety).
+    if (modelList_)
+        registerService<kelvor::IModelList>(modelList_.get());
 }
 
 // The program's project requests, passed on to it.
@@ -185,6 +238,15 @@ QString KernelFull::restoreProject(const QString& path, bool isInteractive, cons
 
 // Start-up.
 
+namespace {
+
+// The identifiers of the user-defined data types in the type registry.
+constexpr uint32_t udScalarType = 1283546072u;
+constexpr uint32_t udVectorType = 1283546068u;
+constexpr uint32_t udTensorType = 1283546070u;
+
+} // namespace
+
 bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output)
 {
     if (Kernel::initialize(input, output))
@@ -196,15 +258,75 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
             new DocManager(Terminal::global_);
         for (const QString& name : DocManager::kernelGrammarNames())
             addCommandDocumentation(name);
-        // The lists, then the command objects (each added as soon as it is built), the
-        // interfaces, the scripting libraries, and last the model prototypes.
+
+        // 3. The scripting runtime, with its bridges and the symbols as model objects.
+        const Ident* ident = Ident::instance();
+        taviMain_ = std::make_unique<tavi::Main>();
+        tavi::Main::global_ = taviMain_.get();
+        // The language reaches the engine through the host installed below; the runtime
+        // keeps no bridges of its own.
+        taviMain_->initialize(nullptr, nullptr,
+                              IString(ident ? ident->getRegistryString() : QString()));
+        SymbolContainer::install(*taviMain_->globalRuntime());
+        tavi::vm::setHost(taviHost_.get());
+
+        // 4. The runtime follows the cycling state.
+        cyclingChangeNotice.connect(taviMain_.get(), &tavi::Main::engineCycling);
+
+        // 5. The shared lists: the random-number generator, then (as they come) the table,
+        // label, named-range and project range lists, the range-element registry, the history
+        // and particle-trace lists, the mail object and the user-defined scalar, vector and
+        // tensor lists; last the constitutive-model list.
+        random_ = std::make_unique<Random>();
         modelList_ = std::make_unique<ModelList>();
         ModelList::global_ = modelList_.get();
-        random_ = std::make_unique<Random>();
+
+        // 6. The command objects, each added to the command list as soon as it is built.
         if (CommandList* commands = CommandList::global_)
             registration::addCommands(*commands);
+
+        // 7. The factor-of-safety object joins here.
+
+        // 8. The interfaces.
         registerInterfaces();
+
+        // 9. The scripting libraries.
         registration::registerLibraries();
+
+        // 10-11. The scripting-aware history and particle-trace prototypes and the
+        // range-element prototypes join here, with their lists.
+
+        // 12. The mail object's initialisation joins here.
+
+        // 13. The modules that the kernel itself needs.
+        if (ModuleList* modules = ModuleList::global_) {
+            for (const char* name : {"dfn", "geometry", "mpi"}) {
+                const auto [module, message, already] = modules->load(IString(name), 0, false);
+                (void)already;
+                if (!module && term_)
+                    term_->warning(1, "{}", message);
+            }
+        }
+
+        // 14. The user-defined data lists as geometry containers join here, with the lists.
+
+        // 15. The user-defined data types.
+        if (TypeRegistry* types = TypeRegistry::global_) {
+            types->registerType(udScalarType, QStringLiteral("User-Defined Scalar"),
+                                QStringLiteral("data-scalar"), false);
+            types->registerType(udVectorType, QStringLiteral("User-Defined Vector"),
+                                QStringLiteral("data-vector"), false);
+            types->registerType(udTensorType, QStringLiteral("User-Defined Tensor"),
+                                QStringLiteral("data-tensor"), false);
+        }
+
+        // 16. The runtime follows the output precision and the cluster configuration.
+        if (Globals* globals = Globals::global_) {
+            globals->precisionChanged.connect(taviMain_.get(), &tavi::Main::setPrecision);
+            globals->clusterChanged.connect(taviMain_.get(), &tavi::Main::mpiConfigured);
+        }
+
+        // 17. The constitutive-model prototypes.
         models::registerModels(*modelList_);
         return false;
     } catch (const std::exception& e) {
@@ -212,6 +334,40 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
     } catch (...) {
         return reportInitializeError(nullptr);
     }
+}
+
+Module* KernelFull::autoLoadModule(const QString& name, uint32_t version)
+{
+    ModuleList* modules = ModuleList::global_;
+    if (!modules) {
+        if (term_)
+            term_->warning(3, "Module system unavailable.");
+        return nullptr;
+    }
+    const auto [module, message, already] = modules->load(IString(name), version, true);
+    (void)already;
+    if (module) {
+        if (term_)
+            term_->information("{}", message);
+        return module;
+    }
+    if (term_)
+        term_->warning(3, "{}", message);
+    return nullptr;
+}
+
+bool KernelFull::preCommandLineArguments(QStringList* arguments)
+{
+    if (ModuleList* modules = ModuleList::global_)
+        modules->preCommandLineArguments(arguments);
+    return Kernel::preCommandLineArguments(arguments);
+}
+
+bool KernelFull::commandLineArguments(const QStringList& arguments)
+{
+    if (ModuleList* modules = ModuleList::global_)
+        modules->commandLineArguments(arguments);
+    return Kernel::commandLineArguments(arguments);
 }
 
 Parse* KernelFull::createParseObject(InputStack* stack)
@@ -229,11 +385,19 @@ void KernelFull::resetModel(bool quiet)
 
 void KernelFull::resetModelImplementation(bool quiet)
 {
+    // The label list is cleared here first, once it is part of the engine.
     Kernel::resetModelImplementation(quiet);
+    // Here, as the lists come: the history list is cleared and samples every 10 steps again;
+    // the particle-trace and table lists, the label list and the named-range list are cleared.
+    if (tavi::Main* main = tavi::Main::global_) {
+        main->modelResetLambdaCount();
+        main->reset();
+    }
     if (settings_) {
         settings_->setReadOnly(false);
         settings_->setResultsState(false);
     }
+    // The factor-of-safety solver is reset here, once it is part of the engine.
     if (noticeManager_)
         noticeManager_->tagAll();
 }
@@ -241,6 +405,7 @@ void KernelFull::resetModelImplementation(bool quiet)
 void KernelFull::resetProject(bool notify)
 {
     Kernel::resetProject(notify);
+    // The project range list is cleared here, once it is part of the engine.
     clearProjectChanged();
 }
 

@@ -2,7 +2,8 @@
 // the interface registry through which the program and the module plug-ins find the engine's
 // services by interface name, creates the engine's singletons, lists and command objects at
 // start-up, and tears everything down in order when the program destroys it. Constructing it
-// points the settings store at this build's (organisation "Kelvor", the engine key).
+// points the settings store at this build's (organisation "Kelvor", the engine key) and makes
+// the scripting runtime's bridges to the engine; start-up makes the runtime itself.
 #pragma once
 
 #include "kernel/src/kernel.h"
@@ -17,13 +18,20 @@
 #include <cstdint>
 #include <memory>
 
+namespace tavi {
+class Main;
+}
+
 namespace kelvorxd {
 
 class Ident;
+class Module;
 class ModelList;
 class NoticeManager;
 class Random;
 class Settings;
+class TaviInput;
+class TaviOutput;
 
 class KernelFull : public kelvor::IProgram, public Kernel {
 public:
@@ -62,6 +70,10 @@ public:
     using Kernel::saveProject;
 
     bool initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output) override;
+    // Offers the arguments to the module list (when there is one), then runs the kernel's own
+    // conversion; the answer is the kernel's.
+    bool commandLineArguments(const QStringList& arguments) override;
+    bool preCommandLineArguments(QStringList* arguments) override;
     Parse* createParseObject(InputStack* stack) override;
     void resetModel(bool quiet) override;
     void resetProject(bool notify) override;
@@ -72,6 +84,16 @@ public:
     // Every registered name, in the order of registration.
     const QStringList& registrationOrder() const { return registrationOrder_; }
     void resetModelImplementation(bool quiet) override;
+
+    // Loads the module plug-in `name` (at least `version`) as a plug-in. A loaded module's
+    // message goes out as information and the module is returned; otherwise a warning of
+    // level 3 carries the load's message ("Module system unavailable." without a module
+    // list) and the result is null.
+    Module* autoLoadModule(const QString& name, uint32_t version);
+
+    // The scripting runtime's bridges to the engine (they live as long as the engine object).
+    TaviInput& taviInput() { return *taviInput_; }
+    TaviOutput& taviOutput() { return *taviOutput_; }
 
     // Registers `object` under the run-time type name of I, with the duplicate check.
     template <typename I> void registerService(I* object)
@@ -87,11 +109,17 @@ protected:
     QStringList registrationOrder_;
 
 private:
+    class TaviHost;
+
     std::unique_ptr<Ident> ident_;
     std::unique_ptr<Settings> settings_;
+    std::unique_ptr<TaviInput> taviInput_;
+    std::unique_ptr<TaviOutput> taviOutput_;
+    std::unique_ptr<TaviHost> taviHost_;
     std::unique_ptr<NoticeManager> noticeManager_;
-    std::unique_ptr<ModelList> modelList_;
+    std::unique_ptr<tavi::Main> taviMain_;
     std::unique_ptr<Random> random_;
+    std::unique_ptr<ModelList> modelList_;
 };
 
 } // namespace kelvorxd

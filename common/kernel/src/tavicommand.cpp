@@ -2,22 +2,20 @@
 #include "kernel/src/tavicommand.h"
 
 #include "base/src/baseexception.h"
-#include "kernel/src/buildinfo.h"
+#include "kernel/src/kernelfull.h"
 #include "kernel/src/taviinput.h"
-#include "kernel/src/tavioutput.h"
 #include "kernel/interface/ikernelinput.h"
 #include "module/src/kernelinput.h"
 #include "module/src/parse.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
-#include "tavi/sym/symbolthing.h"
 #include "tavi/lang/helpers.h"
 #include "tavi/lang/language.h"
-#include "tavi/lang/vm.h"
 #include "tavi/src/functioninfo.h"
 
 #include <QtCore/QRegularExpression>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -130,42 +128,6 @@ void define(Parse& parse)
 
 } // namespace
 
-class TaviCommand::Host : public tavi::vm::Host {
-public:
-    Host(TaviInput& input, TaviOutput& output) : input_(input), output_(output) {}
-    void poll() override { input_.poll(); }
-    IString sendCommand(const std::vector<kelvor::InputLine>& lines) override
-    {
-        return output_.sendCommand(lines);
-    }
-    IString getInput(const IString& prompt) override { return input_.getInput(prompt); }
-
-private:
-    TaviInput& input_;
-    TaviOutput& output_;
-};
-
-TaviCommand::TaviCommand()
-    : input_(std::make_unique<TaviInput>()), output_(std::make_unique<TaviOutput>()),
-      host_(std::make_unique<Host>(*input_, *output_))
-{
-    if (!tavi::Main::global_) {
-        main_ = std::make_unique<tavi::Main>();
-        main_->initialize(nullptr, nullptr, buildinfo::engineName);
-        tavi::Main::global_ = main_.get();
-    }
-    // The symbols as model objects (one container for the runtime).
-    SymbolContainer::install(*tavi::Main::global_->globalRuntime());
-    tavi::vm::setHost(host_.get());
-}
-
-TaviCommand::~TaviCommand()
-{
-    tavi::vm::setHost(nullptr);
-    if (main_ && tavi::Main::global_ == main_.get())
-        tavi::Main::global_ = nullptr;
-}
-
 Command::ProcessCode TaviCommand::processCommand(Parse& parse)
 {
     if (!tavi::Main::global_ || !parse.isToken())
@@ -176,7 +138,10 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
     }
     const IString first = parse.getToken();
     // Input that a script asks for while it runs comes from the lines after this one.
-    const TaviInput::Source source(*input_, parse.getStack());
+    KernelFull* kernel = KernelFull::global_;
+    std::optional<TaviInput::Source> source;
+    if (kernel)
+        source.emplace(kernel->taviInput(), parse.getStack());
     if (isInlineToken(first)) {
         // In automatic-test mode a line starting with '@' is no script line.
         if (kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode())

@@ -1,17 +1,11 @@
-// TaviCommand: the engine's side of the scripting language. It creates the scripting runtime
-// (tavi::Main) with its bridges to the engine's input and output, defines functions from
-// "define ... end" blocks (also "tavi define" and "tavi operator"), runs inline lines ("@..."
-// statements and "[expr]" lines, which print their non-empty value) and replaces script values
-// ("@NAME", "[EXPR]") in the data slots of every other command before it runs.
+// TaviCommand: the engine's side of the scripting language, over the runtime (tavi::Main) that
+// start-up makes. It defines functions from "define ... end" blocks (also "tavi define" and
+// "tavi operator"), runs inline lines ("@..." statements and "[expr]" lines, which print their
+// non-empty value) and replaces script values ("@NAME", "[EXPR]") in the data slots of every
+// other command before it runs.
 #pragma once
 
 #include "module/src/command.h"
-
-#include <memory>
-
-namespace tavi {
-class Main;
-}
 
 namespace kelvor {
 class InputContext;
@@ -20,14 +14,9 @@ class InputContext;
 namespace kelvorxd {
 
 class Parse;
-class TaviInput;
-class TaviOutput;
 
 class TaviCommand : public Command {
 public:
-    // Creates the runtime (when the process has none yet) and installs the bridges.
-    TaviCommand();
-    ~TaviCommand() override;
 
     IString getName() const override { return "030Tavi"; }
     ProcessCode processCommand(Parse& parse) override;
@@ -44,13 +33,6 @@ public:
     // it asked; the command loop then runs the gathered command. Called by the kernel's
     // command loop (Kernel::commandLoopNoCatch) where the input of a command ends early.
     static bool continueTypedDefinition(Parse& parse, const kelvor::InputContext& context);
-
-private:
-    class Host;
-    std::unique_ptr<TaviInput> input_;
-    std::unique_ptr<TaviOutput> output_;
-    std::unique_ptr<Host> host_;
-    std::unique_ptr<tavi::Main> main_; // null when another runtime existed already
 };
 
 } // namespace kelvorxd

@@ -5,8 +5,19 @@
 #include "kernel/interface/ikernelinput.h"
 #include "module/src/inputstack.h"
 #include "module/src/kernelinput.h"
+#include "utility/src/poll.h"
 
 namespace kelvorxd {
+
+TaviInput::TaviInput(Kernel* kernel) : kernel_(kernel)
+{
+    kelvor::pollservice::registerFlag(&pollFlag_[0]);
+}
+
+TaviInput::~TaviInput()
+{
+    kelvor::pollservice::removeFlag(&pollFlag_[0]);
+}
 
 void TaviInput::poll()
 {

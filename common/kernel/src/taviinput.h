@@ -5,16 +5,23 @@
 
 #include "base/src/istring.h"
 
+#include <atomic>
+
 namespace kelvorxd {
 
 class InputStack;
+class Kernel;
 
 class TaviInput {
 public:
-    TaviInput() = default;
+    // Keeps the kernel; the first byte of its poll flag is registered with the interrupt
+    // poller for as long as the bridge lives.
+    explicit TaviInput(Kernel* kernel);
     TaviInput(const TaviInput&) = delete;
     TaviInput& operator=(const TaviInput&) = delete;
-    ~TaviInput() = default;
+    ~TaviInput();
+
+    Kernel* kernel() const { return kernel_; }
 
     // Pumps the program's input and throws InterruptException (or QuitException) when the
     // program asked for one.
@@ -42,6 +49,9 @@ public:
     };
 
 private:
+    Kernel* kernel_;
+    // Both bytes start raised; the poller raises the first one at its cadence.
+    std::atomic<bool> pollFlag_[2] = {true, true};
     InputStack* source_ = nullptr;
 };
 

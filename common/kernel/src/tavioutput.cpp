@@ -13,7 +13,7 @@ namespace kelvorxd {
 
 IString TaviOutput::sendCommand(const std::vector<kelvor::InputLine>& lines)
 {
-    Kernel* kernel = Kernel::global_;
+    Kernel* kernel = kernel_;
     if (!kernel)
         throw Exception("Command sections cannot run: no engine takes the commands.");
     const QList<kelvor::InputLine> list(lines.begin(), lines.end());

@@ -10,9 +10,12 @@
 
 namespace kelvorxd {
 
+class Kernel;
+
 class TaviOutput {
 public:
-    TaviOutput() = default;
+    // Command sections run on `kernel`.
+    explicit TaviOutput(Kernel* kernel) : kernel_(kernel) {}
     TaviOutput(const TaviOutput&) = delete;
     TaviOutput& operator=(const TaviOutput&) = delete;
     ~TaviOutput() = default;
@@ -20,6 +23,9 @@ public:
     // Runs the lines (with their own sources and line numbers); the text of the error that
     // ended them, empty when they all ran. An interrupt or a quit passes through.
     IString sendCommand(const std::vector<kelvor::InputLine>& lines);
+
+private:
+    Kernel* kernel_;
 };
 
 } // namespace kelvorxd

@@ -53,6 +53,13 @@ public:
     static Terminal* instance() { return global_; }
 
     kelvor::IKernelOutput* getIKernelOutput() const { return output_; }
+    // Forgets the program's output and text output (the program is going): messages and text
+    // are dropped from then on.
+    void disconnectOutput()
+    {
+        output_ = nullptr;
+        text_ = nullptr;
+    }
     virtual kelvor::ITextOutput* getITextOutput() const;
     kelvor::ITextInput* getITextInput() const { return input_; }
 

@@ -2,6 +2,7 @@
 #include "tavi/src/main.h"
 
 #include "tavi/src/globalruntime.h"
+#include "tavi/lang/vm.h"
 #include "tavi/src/moduleslots.h"
 #include "tavi/src/library.h"
 
@@ -44,6 +45,15 @@ void Main::initialize(IInput* input, IOutput* output, const IString& name)
     input_ = input;
     output_ = output;
     name_ = name;
+}
+
+void Main::reset()
+{
+    if (vm::running())
+        throw Exception("The model cannot be reset while a script is running.");
+    globalRuntime_->clearSymbols();
+    // Call sites remember their callees per generation of definitions: none stays valid.
+    vm::definitionsChanged();
 }
 
 Library* Main::registerLibrary(Library* lib, bool plugin)

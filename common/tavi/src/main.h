@@ -44,6 +44,15 @@ public:
     // lib.
     Library* registerLibrary(Library* lib, bool plugin);
 
+    // The model's reset: every global symbol goes (the intrinsics and structure types stay).
+    // Refused with Exception while a script runs on this thread, since the running code and
+    // its symbols would go with them.
+    void reset();
+    // The count by which unnamed functions are numbered; a model reset starts it again at 0.
+    // (The language has no unnamed functions yet, so nothing counts up.)
+    std::uint64_t lambdaCount() const noexcept { return lambdaCount_; }
+    void modelResetLambdaCount() noexcept { lambdaCount_ = 0; }
+
     // IMain.
     bool isOperator(char c) const override;
     LibraryData getLibraryData(const IString& name, bool exact) const override;
@@ -77,6 +86,7 @@ private:
     std::atomic<bool> engineCycling_{false};
     bool mpiConfigured_ = false;
     unsigned precision_ = 6;
+    std::uint64_t lambdaCount_ = 0;
 };
 
 // Whether booleans convert to numbers (true 1, false 0); off by default. Numbers always

@@ -22,13 +22,13 @@ void Printer::print(const QString& text)
 
 void Output::information(const QString& message)
 {
-    if (informationOn_)
+    if (informationOn_ && !quiet_)
         printer_.line(QStringLiteral("--- ") + message);
 }
 
 void Output::warning(const QString& message, uint32_t, int, const QString&)
 {
-    if (warningOn_)
+    if (warningOn_ && !quiet_)
         printer_.line(QStringLiteral("+++ ") + message);
 }
 
@@ -44,6 +44,8 @@ void Output::waitNotice(bool, const QString&) {}
 
 void Output::promptNotice(const QString& message)
 {
+    if (quiet_)
+        return;
     printer_.line(QStringLiteral("[host] notice: ") + message);
 }
 

@@ -49,6 +49,9 @@ public:
     explicit Output(Printer& printer) : printer_(printer) {}
 
     int errors() const { return errors_; }
+    // While set, information, warnings and prompt notices are not printed (errors and text
+    // still are): the host sets it while the engine starts, unless asked to show start-up.
+    void setQuiet(bool on) { quiet_ = on; }
 
     // IKernelOutput.
     void information(const QString& message) override;
@@ -83,6 +86,7 @@ private:
     Printer& printer_;
     bool informationOn_ = true;
     bool warningOn_ = true;
+    bool quiet_ = false;
     int errors_ = 0;
 };
 

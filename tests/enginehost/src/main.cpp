@@ -52,6 +52,7 @@ struct Options {
     bool autoTest = false;
     bool stripCwd = false;
     bool echo = true;
+    bool startUp = false; // show what the engine says while it starts
 };
 
 int usage(const char* why)
@@ -59,7 +60,7 @@ int usage(const char* why)
     std::fprintf(stderr,
                  "enginehost: %s\nusage: enginehost --engine NAME --major N [--minor N] "
                  "[--library PATTERN] [--key KEY] [--auto-test] [--strip-cwd] "
-                 "[--no-echo] [SCRIPT | -]\n",
+                 "[--no-echo] [--start-up] [SCRIPT | -]\n",
                  why);
     return 2;
 }
@@ -177,6 +178,8 @@ int main(int argc, char** argv)
             o.key = QString::fromUtf8(v);
         } else if (!std::strcmp(a, "--auto-test")) {
             o.autoTest = true;
+        } else if (!std::strcmp(a, "--start-up")) {
+            o.startUp = true;
         } else if (!std::strcmp(a, "--strip-cwd")) {
             o.stripCwd = true;
         } else if (!std::strcmp(a, "--no-echo")) {
@@ -222,7 +225,12 @@ int main(int argc, char** argv)
     // own name only when it is initialised.)
     printer.line(QStringLiteral("[host] engine %1 %2.%3").arg(o.engine).arg(o.major).arg(minor));
     kelvor::IKernel* kernel = program->getIKernel();
-    if (!kernel || kernel->initialize(&input, &output)) {
+    // What the engine says while it starts (a warning for each module plug-in that is not
+    // there) is left out unless asked for; its errors are always shown.
+    output.setQuiet(!o.startUp);
+    const bool failed = !kernel || kernel->initialize(&input, &output);
+    output.setQuiet(false);
+    if (failed) {
         printer.line(QStringLiteral("*** Kernel failed to initialize."));
         program->destroy();
         return 3;

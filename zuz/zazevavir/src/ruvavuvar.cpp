@@ -3,12 +3,66 @@
 
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/src/buildinfo.h"
+#include "kernel/src/modulelist.h"
 #include "module/src/ident.h"
+#include "module/src/process.h"
+#include "module/src/terminal.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <dlfcn.h>
+
 namespace zazevavir {
+
+namespace {
+
+// Loads one physics module for start-up. One that does not load is reported (the load's
+// message as a prompt notice, then as a warning of level 1) and start-up goes on; a module
+// that loads is not reported.
+void loadModule(const QString& name)
+{
+    kelvorxd::ModuleList* modules = kelvorxd::ModuleList::global_;
+    if (!modules)
+        return;
+    const auto [module, message, already] = modules->load(IString(name), 0, false);
+    (void)already;
+    if (module)
+        return;
+    if (kelvorxd::Terminal* term = kelvorxd::Terminal::global_) {
+        term->promptNotice(QString::fromStdString(message));
+        term->warning(1, "{}", message);
+    }
+}
+
+} // namespace
+
+const QStringList& RuvavuVAR::physicsModules()
+{
+    static const QStringList names{
+#if KELVOR_DIM == 3
+        "contact",    "zone",        "extruder",  "jox",         "joxthermal",
+        "rblock",     "contactjoxrblock",         "rblockthermal", "wallzone",
+        "joxmpi",     "zuz",         "sel",       "zonesel",     "mpmsel",
+        "dfnzone",    "body",        "joxconvert", "ccfd",       "wallsel",
+        "ballzone",   "block",       "blocksel",  "joxsel",      "rblocksel",
+        "python",     "joxpython",   "joxthermalpython",         "rblockpython",
+        "zonepython", "ccfdpython",  "selpython", "dfnpython",   "blockpython",
+#else
+        "contact",    "zone",        "extruder",  "jox",         "joxthermal",
+        "rblock",     "contactjoxrblock",         "rblockthermal", "wallzone",
+        "joxmpi",     "zuz",         "sel",       "zonesel",     "mpmsel",
+        "joxsel",     "rblocksel",   "python",    "joxpython",   "joxthermalpython",
+        "rblockpython", "zonepython",
+#endif
+    };
+    return names;
+}
+
+QString RuvavuVAR::pythonRuntime() const
+{
+    return QStringLiteral(KELVOR_PYTHON_RUNTIME);
+}
 
 RuvavuVAR* RuvavuVAR::global_ = nullptr;
 
@@ -45,6 +99,14 @@ bool RuvavuVAR::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* o
     if (KernelFull::initialize(input, output))
         return true;
     try {
+        if (kelvorxd::ProcessList* processes = kelvorxd::ProcessList::global_)
+            processes->setReady(true);
+        // The Python modules need the runtime's symbols in the process. The handle is not
+        // kept: the runtime stays for the process's life. A missing runtime is not reported
+        // here; the Python modules then fail to load and are warned about below.
+        (void)dlopen(pythonRuntime().toUtf8().constData(), RTLD_LAZY | RTLD_GLOBAL);
+        for (const QString& name : physicsModules())
+            loadModule(name);
         resetModel(true);
         processPersistantCommands();
         return false;
