@@ -8,11 +8,12 @@
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
+#include <string_view>
 
 namespace tavi {
 
@@ -136,13 +137,13 @@ void ListBase::remap(Archive2&) {}
 namespace {
 
 // The normal form of a map key: integers (doubles with an integer value among them),
-// non-integer doubles, booleans and texts.
+// non-integer doubles, booleans and texts (a view of the key's own text).
 struct MapKey {
     enum Kind : std::uint8_t { Bool, Int, Double, Text };
     Kind kind_ = Int;
     std::int64_t i_ = 0;
     double d_ = 0.0;
-    std::string s_;
+    std::string_view s_;
 
     bool operator==(const MapKey& o) const noexcept
     {
@@ -156,18 +157,28 @@ struct MapKey {
     }
 };
 
-struct MapKeyHash {
-    std::size_t operator()(const MapKey& k) const noexcept
-    {
-        switch (k.kind_) {
-        case MapKey::Double: return std::hash<double>()(k.d_) ^ 0x9e3779b9u;
-        case MapKey::Text: return std::hash<std::string>()(k.s_);
-        case MapKey::Bool: return std::hash<std::int64_t>()(k.i_) ^ 0x7f4a7c15u;
-        default: return std::hash<std::int64_t>()(k.i_);
-        }
-    }
-};
+// A well-mixed 64-bit hash (the finaliser of splitmix64), so that keys in any pattern spread
+// over a power-of-two table.
+std::uint64_t mix(std::uint64_t x) noexcept
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
 
+std::uint64_t hashOf(const MapKey& k) noexcept
+{
+    switch (k.kind_) {
+    case MapKey::Double: return mix(std::hash<double>()(k.d_) ^ 0x9e3779b9u);
+    case MapKey::Text: return mix(std::hash<std::string_view>()(k.s_));
+    case MapKey::Bool: return mix(std::uint64_t(k.i_) ^ 0x7f4a7c15u);
+    default: return mix(std::uint64_t(k.i_));
+    }
+}
+
+// The normal form of p, which must outlive it; a key of another type raises Exception.
 MapKey mapKey(const Parameter& p)
 {
     MapKey k;
@@ -204,8 +215,53 @@ MapKey mapKey(const Parameter& p)
 
 } // namespace
 
+// The index from keys to entries: open addressing with linear probing over a power-of-two
+// table at most half full. A slot holds an entry's position + 1 (0: free) and its key's hash;
+// the keys themselves are read from the entries, so the index copies none and makes no
+// allocation per entry (its table comes from tavi::storage, like the entries).
 struct MapBase::KeyIndex {
-    std::unordered_map<MapKey, std::uint64_t, MapKeyHash> map_;
+    struct Slot {
+        std::uint64_t hash_;
+        std::uint64_t entry_; // position + 1; 0 for a free slot
+    };
+    std::vector<Slot, storage::ElementAllocator<Slot>> slots_;
+
+    // The position of the entry whose key is k (hash h), or -1.
+    std::int64_t find(const MapBase& map, const MapKey& k, std::uint64_t h) const
+    {
+        if (slots_.empty())
+            return -1;
+        const std::uint64_t mask = slots_.size() - 1;
+        for (std::uint64_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.entry_ == 0)
+                return -1;
+            if (s.hash_ == h && mapKey(map.entries_[s.entry_ - 1].first) == k)
+                return static_cast<std::int64_t>(s.entry_ - 1);
+        }
+    }
+    void place(std::uint64_t h, std::uint64_t entry) noexcept
+    {
+        const std::uint64_t mask = slots_.size() - 1;
+        std::uint64_t i = h & mask;
+        while (slots_[i].entry_ != 0)
+            i = (i + 1) & mask;
+        slots_[i] = Slot{h, entry};
+    }
+    // Makes room for `count` entries (may throw std::bad_alloc; the index is then unchanged).
+    void reserve(std::uint64_t count)
+    {
+        if (count * 2 <= slots_.size())
+            return;
+        std::uint64_t size = 8;
+        while (size < count * 2)
+            size *= 2;
+        std::vector<Slot, storage::ElementAllocator<Slot>> old(size, Slot{0, 0});
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.entry_ != 0)
+                place(s.hash_, s.entry_);
+    }
 };
 
 MapBase::MapBase() : index_(std::make_unique<KeyIndex>()) {}
@@ -220,30 +276,27 @@ MapBase::~MapBase() = default;
 
 std::int64_t MapBase::findEntry(const Parameter& key) const
 {
-    auto it = index_->map_.find(mapKey(key));
-    return it == index_->map_.end() ? -1 : static_cast<std::int64_t>(it->second);
+    const MapKey k = mapKey(key);
+    return index_->find(*this, k, hashOf(k));
 }
 
 Parameter& MapBase::addEntry(const Parameter& key, const Parameter& value)
 {
-    MapKey k = mapKey(key);
+    const std::uint64_t h = hashOf(mapKey(key));
+    index_->reserve(entries_.size() + 1);
     entries_.emplace_back(key, value);
-    try {
-        index_->map_.emplace(std::move(k), entries_.size() - 1);
-    } catch (...) {
-        entries_.pop_back();
-        throw;
-    }
+    index_->place(h, entries_.size());
     return entries_.back().second;
 }
 
 void MapBase::removeEntry(std::uint64_t i)
 {
-    index_->map_.erase(mapKey(entries_[i].first));
+    // The entries after i move down one place: the index is made again (as the position of
+    // every later entry changes anyway).
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    for (auto& [key, pos] : index_->map_)
-        if (pos > i)
-            --pos;
+    std::fill(index_->slots_.begin(), index_->slots_.end(), KeyIndex::Slot{0, 0});
+    for (std::uint64_t j = 0; j < entries_.size(); ++j)
+        index_->place(hashOf(mapKey(entries_[j].first)), j + 1);
 }
 
 void MapBase::save(Archive2&) const
@@ -293,9 +346,9 @@ Parameter& Map::set(const Parameter& key, const Parameter& value, bool create)
     detach();
     const std::int64_t i = d_->findEntry(k);
     if (i >= 0) {
-        Parameter& e = d_->entries_[static_cast<std::uint64_t>(i)].second;
-        e = std::move(v);
-        return e;
+        const auto at = static_cast<std::uint64_t>(i);
+        d_->entries_[at].second = std::move(v);
+        return d_->entries_[at].second;
     }
     if (!create)
         throw Exception("Key {} is not in the map.", k.toString());

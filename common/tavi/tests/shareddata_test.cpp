@@ -145,6 +145,51 @@ TEST(Map, KeysInInsertionOrderAndCopyOnWrite)
               "A map key must be a boolean, a number or a string, not a list.");
 }
 
+// Keys of every kind, many of them (the index grows many times, and integer keys in steps of a
+// power of two land on one slot of a table that is not mixed), found again after removals in
+// the middle (which move every later entry) and in a copy.
+TEST(Map, ManyKeysOfEveryKindAreFoundAfterGrowthAndRemoval)
+{
+    const int n = 2000;
+    auto keyOf = [](int i) -> Parameter {
+        switch (i % 4) {
+        case 0: return Parameter(std::int64_t(i) * 1024);
+        case 1: return Parameter(double(i) + 0.25);
+        case 2: return Parameter(IString("k" + std::to_string(i)));
+        default: return Parameter(IString(std::to_string(i * 1024))); // a text, not a number
+        }
+    };
+    Map m;
+    for (int i = 0; i < n; ++i)
+        m.set(keyOf(i), Parameter(i), true);
+    m.set(Parameter(true), Parameter(-1), true);
+    m.set(Parameter(false), Parameter(-2), true);
+    ASSERT_EQ(m.size(), std::uint64_t(n) + 2);
+    // An integral float is the integer key.
+    EXPECT_EQ(m.find(Parameter(1024.0 * 4))->asInt(), 4);
+
+    const Map copy = m;
+    for (int i = 0; i < n; i += 3)
+        ASSERT_TRUE(m.remove(keyOf(i)));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const Parameter* inM = m.find(keyOf(i));
+        if (i % 3 == 0) {
+            EXPECT_EQ(inM, nullptr);
+        } else {
+            ASSERT_NE(inM, nullptr);
+            EXPECT_EQ(inM->asInt(), i);
+        }
+        ASSERT_NE(copy.find(keyOf(i)), nullptr);
+        EXPECT_EQ(copy.find(keyOf(i))->asInt(), i);
+    }
+    EXPECT_EQ(m.find(Parameter(false))->asInt(), -2);
+    EXPECT_EQ(m.find(Parameter(1)), nullptr); // true is no number key
+    // Insertion order survives removals.
+    EXPECT_EQ(m.keyAt(0).list(), keyOf(1).list());
+    EXPECT_EQ(m.keyAt(1).list(), keyOf(2).list());
+}
+
 TEST(Array, GetAndErrors)
 {
     const Array none;
