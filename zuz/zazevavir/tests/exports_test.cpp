@@ -46,6 +46,8 @@ TEST(EngineExports, NameAndVersions)
     EXPECT_STREQ(getName(), KELVOR_DIM == 3 ? "zorv3d" : "zorv2d");
     EXPECT_EQ(getMajorVersion(), 900);
     EXPECT_EQ(getMinorVersion(), 184);
+    // The validation switch is exported too (this test links only the exports), true at load.
+    EXPECT_TRUE(bEnableValidation);
 }
 
 // Run under the sanitizer builds: neither path may leak or touch freed memory.
