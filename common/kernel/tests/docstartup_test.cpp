@@ -38,7 +38,7 @@ TEST(DocStartup, TheEngineReadsItsGrammarAtStartUp)
         QStringList names;
         for (const kelvorxd::DocDef* d : docs->getCommandList())
             names << d->name();
-        for (const char* word : {"d^ata", "m^odel", "pro^gram", "p^lot", "def^ine", "tavi^",
+        for (const char* word : {"d^ata", "m^odel", "pr^ogram", "p^lot", "def^ine", "tavi^",
                                  "-cycle^", "-new^", "quit^"})
             EXPECT_TRUE(names.contains(QString::fromLatin1(word))) << word;
         const int model = docs->findCommandIndexByName(QStringLiteral("m^odel"));
