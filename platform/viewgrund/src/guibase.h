@@ -3,10 +3,17 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtGui/QIcon>
 
 class QWidget;
 
 namespace kelvor::guibase {
+
+// An icon that a page or a tile fills with its pictures (addPixmap per mode and state).
+class IIcon : public QIcon {
+public:
+    using QIcon::QIcon;
+};
 
 // The name as one argument of an engine command that the command parser reads back unchanged:
 // in double quotes when it holds none, else in single quotes when it holds none of those; a

@@ -5,6 +5,8 @@
 // operations; the widget class that implements the page (Page) declares them as signals.
 #pragma once
 
+#include "viewgrund/src/guibase.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPoint>
 #include <QtCore/QString>
@@ -23,14 +25,6 @@ class Archive2;
 class ControlPanelEntry;
 class KelvorDockWidget;
 class PageSplitter;
-
-namespace guibase {
-// An icon that a page fills with its pane pictures.
-class IIcon : public QIcon {
-public:
-    using QIcon::QIcon;
-};
-} // namespace guibase
 
 class IPage {
 public:
