@@ -5,14 +5,15 @@
 #                   [ARGS ...] [LOGS file ...])
 #
 # The host runs SCRIPT (its lines typed one command at a time) in the script's folder and its
-# console text must equal EXPECTED byte for byte. ENGINE, LIBRARY and EXPECTED may hold "@D@",
-# which becomes "3d" or "2d". By default the case runs the product's engine library of each
+# console text must equal EXPECTED byte for byte. SCRIPT, ENGINE, LIBRARY and EXPECTED may
+# hold "@D@", which becomes "3d" or "2d". By default the case runs the product's engine library of each
 # dimension (zorv3d in libaxkh7b379.so, zorv2d in libzorv2d900.so, version 900.184). TEST_ENGINE
 # runs the test engine instead (kelvortest@D@, 1.0: the product's
 # engine with the test command of tests/enginehost/testengine), for what no product command
 # shows yet. ENGINE names any other engine library.
-# LOGS names files that the engine writes in its application folder: the host then runs from a
-# folder of its own, and those files are appended to the text after the run.
+# Each run has a settings folder of its own, made afresh (the user's settings are never read or
+# changed). LOGS names files that the engine writes in its application folder: the host then
+# runs from a folder of its own, and those files are appended to the text after the run.
 # Paths are relative to the folder of the calling file. With the environment variable
 # KELVOR_UPDATE_EXPECTED set, a run writes its text into EXPECTED instead of comparing (review
 # the change before committing it).
@@ -43,9 +44,10 @@ function(enginehost_case)
     if(NOT C_MINOR)
         set(C_MINOR 0)
     endif()
-    get_filename_component(script ${C_SCRIPT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
     foreach(dim IN LISTS KELVOR_DIMS)
         set(d ${dim}d)
+        string(REPLACE "@D@" ${d} script "${C_SCRIPT}")
+        get_filename_component(script ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
         if(product)
             set(C_ENGINE zorv@D@)
             set(C_MAJOR 900)
@@ -75,6 +77,7 @@ function(enginehost_case)
             COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:enginehost${d}> -DSCRIPT=${script}
                     -DEXPECTED=${expected} -DARGS=${args} ${logs}
                     -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.out
+                    -DCONFIG=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.config
                     -P ${ENGINEHOST_RUN_CASE})
         set_tests_properties(enginehost_${C_NAME}_${d} PROPERTIES LABELS "unit;enginehost"
             TIMEOUT 120)

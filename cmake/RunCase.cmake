@@ -6,10 +6,13 @@
 # engine's application folder holds only what this run writes there; after the run each file
 # of LOGS in that folder is appended to the text as "[file NAME]" and its lines ("[no file
 # NAME]" when there is none).
+#
+# With CONFIG the engine's settings live in that folder (XDG_CONFIG_HOME), made afresh, so that
+# a case neither reads nor changes the user's settings.
 string(REPLACE "|" ";" args "${ARGS}")
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 set(host ${HOST})
-set(environment)
+set(variables)
 if(APPDIR)
     get_filename_component(hostdir ${HOST} DIRECTORY)
     get_filename_component(hostname ${HOST} NAME)
@@ -17,7 +20,16 @@ if(APPDIR)
     file(MAKE_DIRECTORY ${APPDIR})
     file(CREATE_LINK ${HOST} ${APPDIR}/${hostname} COPY_ON_ERROR)
     set(host ${APPDIR}/${hostname})
-    set(environment ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${hostdir}:$ENV{LD_LIBRARY_PATH}")
+    list(APPEND variables "LD_LIBRARY_PATH=${hostdir}:$ENV{LD_LIBRARY_PATH}")
+endif()
+if(CONFIG)
+    file(REMOVE_RECURSE ${CONFIG})
+    file(MAKE_DIRECTORY ${CONFIG})
+    list(APPEND variables "XDG_CONFIG_HOME=${CONFIG}")
+endif()
+set(environment)
+if(variables)
+    set(environment ${CMAKE_COMMAND} -E env ${variables})
 endif()
 execute_process(COMMAND ${environment} ${host} ${args} --strip-cwd ${SCRIPT}
     WORKING_DIRECTORY ${dir}

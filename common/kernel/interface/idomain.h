@@ -25,11 +25,12 @@ public:
     virtual QStringList getConditionNames() const = 0;
     // The condition index of an axis (0 x, 1 y, 2 z); -1 for an axis the build lacks.
     virtual int getCondition(uint32_t axis) const = 0;
-    // The condition name of the axis named "x", "y" or "z"; empty for anything else.
+    // The condition name of the axis named "x", "y" or "z" (or its number from 1); empty for
+    // anything else.
     virtual QString getCondition(const QString& axis) const = 0;
     // Ignored for an axis the build lacks or an index outside the names.
     virtual void setCondition(uint32_t axis, int index) = 0;
-    // By names; false when either is unknown.
+    // By names (the axis as for getCondition); false when either is unknown.
     virtual bool setCondition(const QString& axis, const QString& condition) = 0;
     virtual DMatrix<3, 3> getStrainRate() const = 0;
     virtual void setStrainRate(const DMatrix<3, 3>& rate) = 0;

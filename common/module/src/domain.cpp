@@ -21,11 +21,11 @@ DExtent defaultExtent()
 int axisIndex(const QString& axis)
 {
     const QString a = axis.toLower();
-    if (a == QLatin1String("x"))
+    if (a == QLatin1String("x") || a == QLatin1String("1"))
         return 0;
-    if (a == QLatin1String("y"))
+    if (a == QLatin1String("y") || a == QLatin1String("2"))
         return 1;
-    if (a == QLatin1String("z") && KELVOR_DIM == 3)
+    if ((a == QLatin1String("z") || a == QLatin1String("3")) && KELVOR_DIM == 3)
         return 2;
     return -1;
 }
@@ -47,13 +47,13 @@ Domain::~Domain()
 
 DExtent Domain::getDomainExtent() const
 {
-    std::lock_guard<SpinLock> lock(spin_);
+    std::lock_guard<SpinLock> lock(extentLock_);
     return extent_;
 }
 
 void Domain::setDomainExtent(const DExtent& extent, bool)
 {
-    std::lock_guard<SpinLock> lock(spin_);
+    std::lock_guard<SpinLock> lock(extentLock_);
     extent_ = extent;
 }
 

@@ -1,9 +1,11 @@
 // Domain: the model domain (IDomain), one object owned by the module command object and reached
-// through Domain::global_: the extent, a boundary condition per axis, the strain rate, the remap
-// tolerance, and a spin flag that guards readers on other threads. The condition names are
-// "destroy", "reflect" and "stop" (index 0, 1, 2); after construction and reset the extent is
-// [-1, 1] on every axis, every axis has condition 0, the strain rate is zero and the tolerance
-// 0.1. The "Domain" block holds all of it.
+// through Domain::global_: the extent, a boundary condition per axis, the strain rate and the
+// remap tolerance. The extent is read and written whole under a lock of its own; spin() is the
+// flag that callers on several threads hold around a read-modify-write of the domain (the
+// scripting intrinsics do). The condition names are "destroy", "reflect" and "stop" (index 0,
+// 1, 2); an axis named by text is "x", "y", "z" or its number from 1 ("1", "2", "3"). After
+// construction and reset the extent is [-1, 1] on every axis, every axis has condition 0, the
+// strain rate is zero and the tolerance 0.1. The "Domain" block holds all of it.
 #pragma once
 
 #include "kernel/interface/idomain.h"
@@ -54,6 +56,7 @@ private:
     std::array<int, 3> conditions_{};
     DMatrix<3, 3> strainRate_;
     double remapTolerance_ = 0.1;
+    mutable SpinLock extentLock_;
     mutable SpinLock spin_;
 };
 

@@ -1,6 +1,6 @@
 // Field widths of listings that follow the output precision p (Globals::precision, 6 when no
-// globals exist): a vector in scientific notation takes 25 + 3p characters, one in fixed
-// notation 16 + 3p.
+// globals exist): a 3-vector in scientific notation takes 25 + 3p characters, one in fixed
+// notation 16 + 3p; a 2-vector in scientific notation 17 + 2p.
 #pragma once
 
 #include "module/src/globals.h"
@@ -18,6 +18,12 @@ inline int evector3()
 inline int fvector3()
 {
     return 16 + 3 * precision();
+}
+// A vector of the build's dimension in scientific notation: p + 7 characters a component,
+// as evector3 gives them.
+inline int evector()
+{
+    return KELVOR_DIM == 2 ? 17 + 2 * precision() : evector3();
 }
 
 } // namespace kelvorxd::format

@@ -13,19 +13,29 @@
 //   persistent-lines         the command objects' persistent lines: "<n> <source>: <text>"
 //   interface-order          the engine's interface names in the order they were registered
 //   module-find NAME         whether the module command object finds a module of that name
-//   offer list|program-list|load WORDS   offers the rest of the line to the command objects'
-//                            listCommand, programListCommand or loadCommand
+//   offer list|program-list|model-list|load WORDS   offers the rest of the line to the
+//                            command objects' listCommand, programListCommand,
+//                            modelListCommand or loadCommand
+//   offer model-information|program-information   every command object's lines of the model
+//                            (each followed by its section name) or program information
+//   fos-values F TOL         sets the factor of safety and its tolerance in the global values
+//   solve-trace              from now on, reports each solver run as it ends: "elastic" or
+//                            "normal" and the steps it ran
+//   solver-display           the solver's display callback and history ("none" when not set)
 #include "base/src/baseexception.h"
 #include "kernel/src/commandmodule.h"
 #include "kernel/src/kernelfull.h"
 #include "kernel/interface/iparse.h"
 #include "module/src/command.h"
 #include "module/src/commandlist.h"
+#include "module/src/globals.h"
 #include "module/src/inputitem.h"
 #include "module/src/inputstack.h"
 #include "module/src/kernelinput.h"
 #include "module/src/parse.h"
+#include "module/src/solver.h"
 #include "module/src/terminal.h"
+#include "shared/src/signal.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include <QtCore/QString>
@@ -55,7 +65,7 @@ private:
     // taken from the kernel.
     static constexpr std::string_view words_ =
         "information^,warning^,prompt^,key^,call^,pause^,continue^,persistent-lines^,"
-        "interface-order^,module-find^,offer^";
+        "interface-order^,module-find^,offer^,fos-values^,solve-trace^,solver-display^";
 
     static Terminal& terminal(const Parse& parse);
     static InputStack& stack(const Parse& parse);
@@ -63,6 +73,12 @@ private:
     static void call(Parse& parse);
     static bool paused(const InputStack& stack);
     static void offer(Parse& parse);
+    void traceSolves(Parse& parse);
+
+    // Connected to the kernel's cycling notice by solve-trace.
+    struct Receiver : shared::Connector {
+    } receiver_;
+    bool tracing_ = false;
 };
 
 Terminal& HostTestCommand::terminal(const Parse& parse)
@@ -118,13 +134,32 @@ void HostTestCommand::offer(Parse& parse)
     if (!kernel)
         throw Exception("The test command has no kernel.");
     bool handled = false;
-    switch (parse.toKeyword("list,program-list,load")) {
+    switch (parse.toKeyword("list,program-list,model-list,model-information,"
+                            "program-information,load")) {
     case 1:
         handled = kernel->listCommand(parse);
         break;
     case 2:
         handled = kernel->programListCommand(parse);
         break;
+    case 3:
+        handled = kernel->modelListCommand(parse);
+        break;
+    case 4:
+        if (kelvorxd::CommandList* commands = kelvorxd::CommandList::global_) {
+            for (const kelvorxd::Command* command : *commands) {
+                const IString section = command->listModelInformation(parse);
+                if (!section.empty())
+                    terminal(parse).information("section {} ({})", section, command->getName());
+            }
+        }
+        return;
+    case 5:
+        if (kelvorxd::CommandList* commands = kelvorxd::CommandList::global_) {
+            for (const kelvorxd::Command* command : *commands)
+                command->listProgramInformation(terminal(parse));
+        }
+        return;
     default:
         if (kelvorxd::CommandList* commands = kelvorxd::CommandList::global_) {
             for (kelvorxd::Command* command : *commands) {
@@ -138,6 +173,24 @@ void HostTestCommand::offer(Parse& parse)
     }
     if (!handled)
         terminal(parse).information("not handled");
+}
+
+void HostTestCommand::traceSolves(Parse& parse)
+{
+    kelvorxd::Kernel* kernel = kelvorxd::Kernel::global_;
+    if (!kernel)
+        throw Exception("The test command has no kernel.");
+    if (tracing_)
+        return;
+    tracing_ = true;
+    Terminal* term = &terminal(parse);
+    kernel->cyclingChangeNotice.connect(&receiver_, [term](bool on) {
+        const kelvorxd::Solver* solver = kelvorxd::Solver::global_;
+        if (on || !solver)
+            return;
+        term->information("solver run {}, {} steps", solver->lastRunElastic() ? "elastic" : "normal",
+                          solver->cyclesRun());
+    });
 }
 
 // Paused: the line came from a keyboard item that keeps reading after errors (pushed by pause).
@@ -207,6 +260,29 @@ kelvorxd::Command::ProcessCode HostTestCommand::processCommand(Parse& parse)
     case 11:
         offer(parse);
         break;
+    case 12: {
+        kelvorxd::Globals* globals = kelvorxd::Globals::global_;
+        if (!globals)
+            throw Exception("The test command has no global values.");
+        const double factor = parse.toDouble();
+        const double tolerance = parse.toDouble();
+        globals->setFactorOfSafety(factor);
+        globals->setFactorOfSafetyTol(tolerance);
+        break;
+    }
+    case 13:
+        traceSolves(parse);
+        break;
+    case 14: {
+        const kelvorxd::Solver* solver = kelvorxd::Solver::global_;
+        if (!solver)
+            throw Exception("The test command has no solver.");
+        const IString callback = solver->displayTavi().symbolName();
+        terminal(parse).information("display callback {}, history {}",
+                                    callback.empty() ? IString("none") : callback,
+                                    solver->displayHist() ? "set" : "none");
+        break;
+    }
     default:
         return pcBad;
     }
