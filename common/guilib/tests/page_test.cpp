@@ -12,6 +12,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "shared/tests/testsettings.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/pagesplitter.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QMimeData>
@@ -280,6 +281,85 @@ TEST_F(PageTest, ClearingTheWindowToolsKeepsTheExecuteButtonOnRequest)
         if (keep)
             delete execute;
         delete dock;
+    }
+}
+
+// A display that records what the page asks of it.
+class RecordingDisplay : public IPageDisplay {
+public:
+    bool hasView() const override { return view_; }
+    bool getPerspective() const override { return perspective_; }
+    void setPerspective(bool on) override { perspective_ = on; }
+    void setSurfaceSelection(bool surface) override { log_ << QStringLiteral("surface %1").arg(surface); }
+    void selectionStyleChanged(bool surface) override { log_ << QStringLiteral("style %1").arg(surface); }
+    bool view_ = true;
+    bool perspective_ = false;
+    QStringList log_;
+};
+
+TEST_F(PageTest, StatusTogglesReachTheDisplay)
+{
+    TestTilePage* page = addTile(QStringLiteral("Doc"));
+    RecordingDisplay display;
+    page->display_ = &display;
+    QSignalSpy spy(page, &Page::toggleStatus);
+
+    // Activation reports the view's perspective.
+    display.perspective_ = true;
+    page->setActive(true);
+    ASSERT_FALSE(spy.isEmpty());
+    EXPECT_EQ(spy.takeLast(), (QList<QVariant>{kelvor::MainWindow::PerspectiveView, true}));
+
+    // The user's toggles: perspective flips whatever `on` says; selection style is set and
+    // announced; other toggles leave the display alone.
+    page->onStatusToggled(kelvor::MainWindow::PerspectiveView, true);
+    EXPECT_FALSE(display.perspective_);
+    page->onStatusToggled(kelvor::MainWindow::SurfaceSelection, true);
+    page->onStatusToggled(kelvor::MainWindow::GridSnap, true);
+    EXPECT_EQ(display.log_, (QStringList{QStringLiteral("surface 1"), QStringLiteral("style 1")}));
+
+    // Without a view the perspective is neither reported nor flipped.
+    display.view_ = false;
+    spy.clear();
+    page->setActive(true);
+    EXPECT_TRUE(spy.isEmpty());
+    page->onStatusToggled(kelvor::MainWindow::PerspectiveView, true);
+    EXPECT_FALSE(display.perspective_);
+
+    // The display's own changes are reported.
+    page->onSelectionStyleChanged(false);
+    page->onGridSnapChanged(true);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0), (QList<QVariant>{kelvor::MainWindow::SurfaceSelection, false}));
+    EXPECT_EQ(spy.at(1), (QList<QVariant>{kelvor::MainWindow::GridSnap, true}));
+    page->display_ = nullptr;
+}
+
+TEST_F(PageTest, DockingHidesTheControlPanelAndWheelFocusIsCleared)
+{
+    auto* page = new TestTilePage(QStringLiteral("Doc"));
+    page->splitter_ = new kelvor::PageSplitter(QString(), page);
+    auto* panel = new QWidget(page->splitter_);
+    page->splitter_->setControlPanel(panel);
+    window_->addPage(page);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(page->getKelvorDock()->canShowMenu());
+
+    struct Case {
+        Qt::FocusPolicy before;
+        Qt::FocusPolicy after;
+    };
+    const Case cases[] = {{Qt::WheelFocus, Qt::StrongFocus}, {Qt::StrongFocus, Qt::StrongFocus},
+                          {Qt::ClickFocus, Qt::ClickFocus}, {Qt::NoFocus, Qt::NoFocus}};
+    for (const Case& c : cases) {
+        QWidget top;
+        auto* child = new QWidget(&top);
+        auto* grandchild = new QWidget(child);
+        for (QWidget* w : {&top, child, grandchild})
+            w->setFocusPolicy(c.before);
+        Page::clearMouseWheelFocusPolicy(&top);
+        for (QWidget* w : {&top, child, grandchild})
+            EXPECT_EQ(w->focusPolicy(), c.after) << int(c.before);
     }
 }
 

@@ -8,9 +8,11 @@
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvortoolbutton.h"
 #include "viewgrund/src/mainwindow.h"
+#include "viewgrund/src/pagesplitter.h"
 #include "shared/tests/testsettings.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -246,6 +248,44 @@ TEST_F(Docks, PeriodicUpdateReachesEveryDockedPage)
     EXPECT_EQ(app_->periodicInterval(), 250);
     app_->setPeriodicInterval(0);
     EXPECT_EQ(app_->periodicInterval(), 0);
+}
+
+TEST_F(Docks, PageSplitterRestoresOnlySizesThatFit)
+{
+    struct Case {
+        QVariant stored;
+        bool restored;
+    };
+    const Case cases[] = {
+        {QVariantList{120, 80}, true},
+        {QVariantList{120}, false},           // another number of children
+        {QVariantList{120, -5}, false},       // a negative size
+        {QVariantList{120, QStringLiteral("x")}, false},
+        {QVariant(), false},                  // nothing stored
+    };
+    for (const Case& c : cases) {
+        {
+            QSettings settings;
+            settings.beginGroup(QStringLiteral("PageSplitter"));
+            settings.remove(QStringLiteral("test"));
+            if (c.stored.isValid())
+                settings.setValue(QStringLiteral("test"), c.stored);
+        }
+        PageSplitter splitter(QStringLiteral("test"));
+        splitter.resize(203, 50);
+        new QWidget(&splitter);
+        new QWidget(&splitter);
+        splitter.setSizes({100, 100});
+        const QList<int> before = splitter.sizes();
+        EXPECT_EQ(splitter.restoreSizes(), c.restored) << c.stored.toString().toStdString();
+        if (c.restored)
+            EXPECT_EQ(splitter.sizes(), (QList<int>{120, 80}));
+        else
+            EXPECT_EQ(splitter.sizes(), before);
+    }
+    // A splitter without a settings name stores nothing.
+    PageSplitter unnamed{QString()};
+    EXPECT_FALSE(unnamed.restoreSizes());
 }
 
 TEST_F(Docks, ColorButtonSignalsNewColoursAndNamesThemInItsBuddy)

@@ -8,6 +8,7 @@
 
 #include "guilib/src/consoletabspage.h"
 #include "guilib/src/kelvormainwindow.h"
+#include "guilib/src/moduleservices.h"
 
 #include <QtCore/QList>
 
@@ -66,8 +67,16 @@ public:
     QString getTypeName() const override { return QStringLiteral("Document"); }
     QList<QAction*> getToolbarActionList() override { return actions_; }
     bool isTilePage() const override { return true; }
-    bool handlesStatus(int toggle) const override { return toggle == handled_; }
+    bool handlesStatus(int toggle) const override
+    {
+        return toggle == handled_ || (display_ && toggle == kelvor::MainWindow::PerspectiveView);
+    }
     void setHandledStatus(int toggle) { handled_ = toggle; }
+    // A display (it makes the page handle the perspective toggle) and a main splitter.
+    IPageDisplay* currentDisplay() override { return display_; }
+    kelvor::PageSplitter* getMainSplitter() const override { return splitter_; }
+    IPageDisplay* display_ = nullptr;
+    kelvor::PageSplitter* splitter_ = nullptr;
     QAction* addToolbarAction(const QString& text);
 
     // Exposed for tests of the activation stamps and of drags (sent to the handlers
