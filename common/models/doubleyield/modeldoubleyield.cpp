@@ -147,6 +147,14 @@ void ModelDoubleYield::copy(const ConstitutiveModel* source)
 
 void ModelDoubleYield::deriveConstants()
 {
+    // A function of the strength alone: not again for the same values.
+    if (derived_ && cohesion_ == derivedCohesion_ && friction_ == derivedFriction_ &&
+        dilation_ == derivedDilation_)
+        return;
+    derived_ = true;
+    derivedCohesion_ = cohesion_;
+    derivedFriction_ = friction_;
+    derivedDilation_ = dilation_;
     nph_ = flowFactor(friction_);
     csn_ = 2.0 * cohesion_ * std::sqrt(nph_);
     rc_ = std::sqrt(1.0 + nph_ * nph_);
@@ -190,6 +198,7 @@ void ModelDoubleYield::initialize(uint32 dim, State* state)
         dilation_ = state->getYFromX(iDilation_, sHP_);
     if (iCapPressure_)
         capPressure_ = state->getYFromX(iCapPressure_, vHP_);
+    derived_ = false;
     deriveConstants();
     if (friction_ != 0.0)
         tension_ = std::min(tension_, apexOf(friction_));

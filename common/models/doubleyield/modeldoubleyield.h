@@ -73,6 +73,12 @@ private:
     // The return of the trial stress to the surfaces it violates, with the sub-zone's
     // increments (times its volume v) added to slots 0 to 2; k is the bulk modulus in use.
     void yieldReturn(State* state, double v, double k);
+
+    // The strength the constants were last derived from; derived_ false: none yet.
+    bool derived_ = false;
+    double derivedCohesion_ = 0.0;
+    double derivedFriction_ = 0.0;
+    double derivedDilation_ = 0.0;
 };
 
 } // namespace models

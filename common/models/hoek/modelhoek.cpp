@@ -282,7 +282,8 @@ void ModelHoek::fitTangent(double p)
         psi = (hb_cd_ == -1.0 ? 1.0 : hb_cd_) * friction_;
     dilation_ = std::min(psi, friction_);
 
-    const double q = sci * std::pow(base, a);
+    // base^a from the power already found, where that is exact.
+    const double q = base > 0.0 ? sci * base * power : sci * std::pow(base, a);
     cohesion_ = ((1.0 - k) * p + q) / 2.0 / std::sqrt(k);
     if (reduced)
         cohesion_ *= scale_;

@@ -123,7 +123,9 @@ void ModelStrainSoftening::initialize(uint32 dim, State* state)
             friction_ = state->getYFromX(iFriction_, sHP_);
         if (iDilation_)
             dilation_ = state->getYFromX(iDilation_, sHP_);
+        updated_ = false;
         updateParameters(false, &sf1_, &sf3_, state);
+        recordUpdate(state);
     } catch (...) {
         // A model that failed to initialise tries again at its next step.
         setValid(0);
@@ -181,7 +183,32 @@ void ModelStrainSoftening::run(uint32 dim, State* state)
     }
     if (tensile > 0.0 && iTension_)
         tension_ = state->getYFromX(iTension_, tHP_);
+    updateAtZoneEnd(state);
+}
+
+void ModelStrainSoftening::recordUpdate(const State* state)
+{
+    updated_ = true;
+    updatedGeneral_ = state && state->condition_ == State::D3;
+    updatedCohesion_ = cohesion_;
+    updatedFriction_ = friction_;
+    updatedDilation_ = dilation_;
+    updatedTension_ = tension_;
+    updatedE1_ = e1_;
+    updatedE2_ = e2_;
+}
+
+void ModelStrainSoftening::updateAtZoneEnd(State* state)
+{
+    // The update is a function of these inputs alone (the tension after its cut-off gives
+    // itself again).
+    if (updated_ && updatedGeneral_ == (state->condition_ == State::D3) &&
+        updatedCohesion_ == cohesion_ && updatedFriction_ == friction_ &&
+        updatedDilation_ == dilation_ && updatedTension_ == tension_ && updatedE1_ == e1_ &&
+        updatedE2_ == e2_)
+        return;
     updateParameters(true, &sf1_, &sf3_, state);
+    recordUpdate(state);
 }
 
 void ModelStrainSoftening::softenGeneral(State* state, double v)

@@ -79,11 +79,26 @@ protected:
     void* iTension_ = nullptr;
 
 private:
+    // The parameter update of a zone's end, skipped when none of its inputs changed since the
+    // last one (it would give the same constants again).
+    void updateAtZoneEnd(State* state);
+    void recordUpdate(const State* state);
+
     // The three conditions; each adds the sub-zone's increments (times its volume v) to
     // slots 0 and 1.
     void softenGeneral(State* state, double v);
     void softenPlaneStress(State* state, double v);
     void softenUniaxial(State* state, double v);
+
+    // The inputs of the last parameter update; updated_ false: none since initialisation.
+    bool updated_ = false;
+    bool updatedGeneral_ = false;
+    double updatedCohesion_ = 0.0;
+    double updatedFriction_ = 0.0;
+    double updatedDilation_ = 0.0;
+    double updatedTension_ = 0.0;
+    double updatedE1_ = 0.0;
+    double updatedE2_ = 0.0;
 };
 
 } // namespace models
