@@ -113,6 +113,12 @@ bool keep(void* p, std::size_t bytes) noexcept
 // Under the address sanitizer every block comes from the heap, where the sanitizer sees it.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool mapLarge = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool mapLarge = false;
+#else
+constexpr bool mapLarge = true;
+#endif
 #else
 constexpr bool mapLarge = true;
 #endif

@@ -18,8 +18,15 @@ using tavi::Parameter;
 
 namespace {
 
+// Under the address sanitizer every block is a heap block, which the sanitizer checks.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool mapsLarge = false; // every block is a heap block, which the sanitizer checks
+constexpr bool mapsLarge = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool mapsLarge = false;
+#else
+constexpr bool mapsLarge = true;
+#endif
 #else
 constexpr bool mapsLarge = true;
 #endif
