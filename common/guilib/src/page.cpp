@@ -277,6 +277,11 @@ void Page::clearToolbar(bool keepExecuteButton, QWidget** executeToolButton)
             w->deleteLater();
         }
     }
+    // Each fill makes new tile actions; the old ones (their buttons scheduled above) go too.
+    for (const QPointer<QWidgetAction>& a : tileActions_)
+        if (a)
+            a->deleteLater();
+    tileActions_.clear();
     IPage::clearToolbar(keepExecuteButton, executeToolButton);
 }
 
@@ -317,6 +322,7 @@ QAction* Page::getTileMenuAction(KelvorDockWidget& dock)
     if (!isTilePage())
         return nullptr;
     auto* action = new QWidgetAction(this);
+    tileActions_ << action;
     action->setEnabled(true);
     auto* button = new QPushButton(this);
     button->setObjectName(QStringLiteral("SplitButton"));
@@ -355,6 +361,7 @@ QAction* Page::getTileSelectorMenuAction(KelvorDockWidget& dock)
     button->setStyleSheet(QStringLiteral("text-align:left; border: 0; padding-top: 3px"));
 
     auto* action = new QWidgetAction(this);
+    tileActions_ << action;
     action->setEnabled(true);
     action->setDefaultWidget(button);
     if (MainWindow* window = MainWindow::global_)

@@ -14,6 +14,8 @@
 #include "viewgrund/src/ipage.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
 
@@ -135,6 +137,8 @@ protected:
 private:
     QString selectorLabel() const;
     QShortcut* selectorShortcut_ = nullptr;
+    // The selector and Split actions made so far; clearing the tools lets them go.
+    QList<QPointer<QWidgetAction>> tileActions_;
 };
 
 } // namespace kelvorxd

@@ -171,6 +171,13 @@ TEST_F(PageTest, SelectorFollowsTheTitleUntilItIsCleared)
     page->setPageTitle(QStringLiteral("Third"));
     EXPECT_EQ(second->text(), QStringLiteral(" *Third"));
     EXPECT_EQ(first->text(), QStringLiteral(" *Other")); // cleared, not yet deleted
+
+    // Rebuilding the tools any number of times leaves one selector and one Split.
+    for (int i = 0; i < 5; ++i)
+        page->fillToolbar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<QWidgetAction*>().size(), 2);
+    EXPECT_EQ(page->getKelvorDock()->findChildren<RightButton*>().size(), 1);
 }
 
 TEST_F(PageTest, AltDOpensTheSelectorMenu)
