@@ -24,8 +24,15 @@ const QStringList& DocManager::kernelGrammarNames()
 {
     // Read in this order, so that a command's definition chain tries the command objects'
     // words in the order the kernel offers them a line (the last read is tried first).
+    // The domain keywords and the gravity vector are the build's own.
     static const QStringList names = {QStringLiteral("kernel"), QStringLiteral("process"),
-                                      QStringLiteral("module"), QStringLiteral("tavi")};
+                                      QStringLiteral("module"),
+#if KELVOR_DIM == 3
+                                      QStringLiteral("domain3d"),
+#else
+                                      QStringLiteral("domain2d"),
+#endif
+                                      QStringLiteral("tavi")};
     return names;
 }
 
