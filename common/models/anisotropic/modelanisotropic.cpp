@@ -269,12 +269,21 @@ double ModelAnisotropic::stiffness(unsigned i, unsigned j) const noexcept
 
 void ModelAnisotropic::multiply(const double v[6], double out[6]) const noexcept
 {
-    out[0] = A11_ * v[0] + A12_ * v[1] + A13_ * v[2] + A14_ * v[3] + A15_ * v[4] + A16_ * v[5];
-    out[1] = A12_ * v[0] + A22_ * v[1] + A23_ * v[2] + A24_ * v[3] + A25_ * v[4] + A26_ * v[5];
-    out[2] = A13_ * v[0] + A23_ * v[1] + A33_ * v[2] + A34_ * v[3] + A35_ * v[4] + A36_ * v[5];
-    out[3] = A14_ * v[0] + A24_ * v[1] + A34_ * v[2] + A44_ * v[3] + A45_ * v[4] + A46_ * v[5];
-    out[4] = A15_ * v[0] + A25_ * v[1] + A35_ * v[2] + A45_ * v[3] + A55_ * v[4] + A56_ * v[5];
-    out[5] = A16_ * v[0] + A26_ * v[1] + A36_ * v[2] + A46_ * v[3] + A56_ * v[4] + A66_ * v[5];
+    // Everything is read before anything is written, so that the stores into out (which the
+    // compiler cannot tell apart from the members) force no reloads.
+    const double v0 = v[0], v1 = v[1], v2 = v[2], v3 = v[3], v4 = v[4], v5 = v[5];
+    const double o0 = A11_ * v0 + A12_ * v1 + A13_ * v2 + A14_ * v3 + A15_ * v4 + A16_ * v5;
+    const double o1 = A12_ * v0 + A22_ * v1 + A23_ * v2 + A24_ * v3 + A25_ * v4 + A26_ * v5;
+    const double o2 = A13_ * v0 + A23_ * v1 + A33_ * v2 + A34_ * v3 + A35_ * v4 + A36_ * v5;
+    const double o3 = A14_ * v0 + A24_ * v1 + A34_ * v2 + A44_ * v3 + A45_ * v4 + A46_ * v5;
+    const double o4 = A15_ * v0 + A25_ * v1 + A35_ * v2 + A45_ * v3 + A55_ * v4 + A56_ * v5;
+    const double o5 = A16_ * v0 + A26_ * v1 + A36_ * v2 + A46_ * v3 + A56_ * v4 + A66_ * v5;
+    out[0] = o0;
+    out[1] = o1;
+    out[2] = o2;
+    out[3] = o3;
+    out[4] = o4;
+    out[5] = o5;
 }
 
 void ModelAnisotropic::AnisotropicElasticTrial(State* s)

@@ -147,6 +147,7 @@ void ModelCanisotropic::updateMCParameters()
     csn_ = 2.0 * cohesion_ * std::sqrt(nph_);
     nps_ = (1.0 + sd) / (1.0 - sd);
     rc_ = std::sqrt(1.0 + nph_ * nph_);
+    apex_ = friction_ > 0.0 ? cohesion_ / std::tan(friction_ * degrad) : 0.0;
     if (friction_ != 0.0)
         tension_ = std::min(tension_, cohesion_ / std::tan(friction_ * degrad));
     else if (isD0(cohesion_))
@@ -186,6 +187,23 @@ void ModelCanisotropic::updateUbiParameters()
     normZ_ = u.z();
 }
 
+// With the mean stress m and q = sqrt(J2), the principal values satisfy p3 <= m + 2 q / sqrt(3)
+// and p3 - p1 <= 2 q, so f_s = (N_phi - 1) p3 + (p3 - p1) - 2 c sqrt(N_phi) is at most
+// (N_phi - 1)(m + 2 q / sqrt(3)) + 2 q - 2 c sqrt(N_phi). The margin lies well above the
+// rounding of a decomposition, which would then find no yield either.
+bool ModelCanisotropic::surelyElastic(const SymTensor& s) const
+{
+    const double m = s.trace() / 3.0;
+    const double q = std::sqrt(s.getJ2());
+    const double p3 = m + 1.1547005383792517 * q; // 2 / sqrt(3), rounded up
+    const double margin = 1e-10 * (std::abs(m) + q) + 1e-300;
+    if (!((nph_ - 1.0) * p3 + 2.0 * q - csn_ < -margin))
+        return false;
+    if (!(p3 - tension_ < -margin))
+        return false;
+    return !(friction_ > 0.0) || p3 - apex_ < -margin;
+}
+
 SymTensor ModelCanisotropic::quasiStress(const SymTensor& g) const
 {
     const double v[6] = {g.d11_, g.d22_, g.d33_, 2.0 * g.d12_, 2.0 * g.d13_, 2.0 * g.d23_};
@@ -213,17 +231,18 @@ void ModelCanisotropic::run(uint32 dim, State* state)
         return;
 
     // Matrix.
-    SymTensorInfo info;
-    DVect3 p = state->stnS_.getEigenInfo(&info);
-    const double lode = state->stnS_.getLode();
-    const double fs = nph_ * p.z() - p.x() - csn_;
-    const double ft = p.z() - tension_;
-    if (fs / rc_ > 0.0 && fs / rc_ >= ft)
-        shearCorrection(state, info, lode, fs);
-    else if (ft > 0.0 && ft >= fs / rc_)
-        tensionCorrection(state, info, &p, ft, brittle_);
-    if (friction_ > 0.0)
-        apexCorrection(state, p);
+    if (!surelyElastic(state->stnS_)) {
+        SymTensorInfo info;
+        DVect3 p = state->stnS_.getEigenInfo(&info);
+        const double fs = nph_ * p.z() - p.x() - csn_;
+        const double ft = p.z() - tension_;
+        if (fs / rc_ > 0.0 && fs / rc_ >= ft)
+            shearCorrection(state, info, state->stnS_.getLode(), fs);
+        else if (ft > 0.0 && ft >= fs / rc_)
+            tensionCorrection(state, info, &p, ft, brittle_);
+        if (friction_ > 0.0)
+            apexCorrection(state, p);
+    }
 
     // Joints.
     stressToLocal(state->stnS_);
@@ -327,7 +346,7 @@ unsigned ModelCanisotropic::tensionCorrection(State* s, const SymTensorInfo& inf
 
 void ModelCanisotropic::apexCorrection(State* s, const DVect3& p)
 {
-    const double apex = cohesion_ / std::tan(friction_ * degrad);
+    const double apex = apex_;
     if (p.x() < apex && p.y() < apex && p.z() < apex)
         return;
     s->state_ |= bits::tensionNow;

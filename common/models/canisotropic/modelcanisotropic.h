@@ -66,6 +66,9 @@ public:
     void stressInGlobal(const SymTensor& t0, SymTensor* t1) const;
 
 private:
+    // True when bounds from the invariants put the stress inside the matrix shear, tension
+    // and apex conditions, so that no principal decomposition is needed.
+    bool surelyElastic(const SymTensor& s) const;
     // K (G11, G22, G33, 2 G12, 2 G13, 2 G23).
     SymTensor quasiStress(const SymTensor& g) const;
     void shearCorrection(State* s, const SymTensorInfo& info, double lode, const double& fs);
@@ -91,6 +94,7 @@ private:
     uint32 switch_ = 0;
     double e1_ = 0.0, e2_ = 0.0, g2_ = 0.0;
     double nph_ = 0.0, csn_ = 0.0, nps_ = 0.0, rc_ = 0.0;
+    double apex_ = 0.0; // c / tan(phi) of the last derivation (0 without friction)
     double normX_ = 0.0, normY_ = 0.0, normZ_ = 0.0;
     double jCohesion_ = 0.0, jFriction_ = 0.0, jDilation_ = 0.0, jTension_ = 0.0;
     double sig_ = 0.0, tau_ = 0.0, sp13_ = 0.0, sp23_ = 0.0;

@@ -1,0 +1,129 @@
+// Time of one run call of "anisotropic" (an elastic step) and of "ubiquitous-anisotropic" (an
+// elastic and a yielding step of the matrix), to set beside the "elastic" and "mohr-coulomb"
+// rows: one object stepped over and over, and zones of distinct objects and records stepped on
+// 1 and all cores, each thread with zones of its own. Every call starts from the same stress.
+#include "benchstate.h"
+
+#include "models/anisotropic/modelanisotropic.h"
+#include "models/canisotropic/modelcanisotropic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using models::ConstitutiveModel;
+using models::bench::BenchState;
+using models::bench::perRun;
+
+enum Kind : int { Anisotropic, UbiquitousAnisotropic };
+enum Step : int { Elastic, Yielding };
+
+struct Destroy {
+    void operator()(ConstitutiveModel* m) const { m->destroy(); }
+};
+
+ConstitutiveModel* make(Kind kind)
+{
+    ConstitutiveModel* m = nullptr;
+    if (kind == Anisotropic) {
+        m = new models::ModelAnisotropic(0);
+    } else {
+        m = new models::ModelCanisotropic(0);
+        const models::uint32 j = models::ModelAnisotropic::propertyTotal_;
+        m->setProperty(j + 1, 1e5, 0);  // joint cohesion
+        m->setProperty(j + 2, 25.0, 0); // joint friction
+        m->setProperty(j + 4, 1e9, 0);  // joint tension, lowered to the apex
+        m->setProperty(j + 5, 1e5, 0);  // cohesion
+        m->setProperty(j + 6, 30.0, 0); // friction
+        m->setProperty(j + 7, 10.0, 0); // dilation
+    }
+    m->setProperty(1, 4e8, 0);  // young-plane
+    m->setProperty(2, 2e8, 0);  // young-normal
+    m->setProperty(3, 0.2, 0);  // poisson-plane
+    m->setProperty(4, 0.25, 0); // poisson-normal
+    m->setProperty(5, 1e8, 0);  // shear-normal
+#if KELVOR_DIM == 3
+    m->setProperty(6, 35.0, 0);  // dip
+    m->setProperty(7, 120.0, 0); // dip-direction
+#endif
+    return m;
+}
+
+SymTensor startOf(Step step)
+{
+    if (step == Elastic)
+        return SymTensor(-2e5, -1.5e5, -1e5, 1e4, -5e3, 2e3);
+    return SymTensor(-2e6, -1e5, -3e5, 1e5, 2e5, -3e4);
+}
+
+struct Zone {
+    Zone(Kind kind, Step step) : model(make(kind)), start(startOf(step))
+    {
+        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
+        state.total_sub_zones_ = 1;
+        state.overlay_ = 1;
+        call(); // initialised before timing
+        wanted = step == Yielding;
+    }
+    void call()
+    {
+        state.stnS_ = start;
+        model->run(KELVOR_DIM, &state);
+    }
+    bool yielded() const { return (state.state_ & 0x33u) != 0; }
+
+    std::unique_ptr<ConstitutiveModel, Destroy> model;
+    SymTensor start;
+    BenchState state;
+    bool wanted = false;
+};
+
+void BM_AnisoRunOneObject(benchmark::State& s)
+{
+    Zone zone(Kind(s.range(0)), Step(s.range(1)));
+    for (auto _ : s) {
+        zone.call();
+        benchmark::DoNotOptimize(zone.state.stnS_);
+    }
+    if (zone.yielded() != zone.wanted)
+        s.SkipWithError("the step does not do what its name says");
+    perRun(s, s.iterations());
+}
+
+// Each thread steps its own 4096 zones once per iteration.
+void BM_AnisoRunZones(benchmark::State& s)
+{
+    constexpr int zones = 4096;
+    std::vector<std::unique_ptr<Zone>> mine;
+    mine.reserve(zones);
+    for (int i = 0; i < zones; ++i)
+        mine.push_back(std::make_unique<Zone>(Kind(s.range(0)), Step(s.range(1))));
+    for (auto _ : s) {
+        for (auto& z : mine)
+            z->call();
+        benchmark::ClobberMemory();
+    }
+    perRun(s, s.iterations() * zones);
+}
+
+void kinds(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"model", "yield"});
+    b->Args({Anisotropic, Elastic});
+    b->Args({UbiquitousAnisotropic, Elastic});
+    b->Args({UbiquitousAnisotropic, Yielding});
+}
+
+BENCHMARK(BM_AnisoRunOneObject)->Apply(kinds);
+BENCHMARK(BM_AnisoRunZones)
+    ->Apply(kinds)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+
+} // namespace
