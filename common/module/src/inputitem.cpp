@@ -9,7 +9,30 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace kelvorxd {
+
+namespace {
+
+// Whether no byte reaches 0x80, tested eight bytes at a time.
+bool isAscii(const char* begin, const char* end)
+{
+    uint64_t bits = 0;
+    const char* p = begin;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        bits |= word;
+    }
+    for (; p < end; ++p)
+        bits |= static_cast<unsigned char>(*p);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
+} // namespace
 
 // A list of lines.
 
@@ -118,10 +141,25 @@ QStringList InputItemFile::readLines(const QString& path, const char* what)
         throw Exception("Unable to read {} \"{}\": {}.", lower, path, file.errorString());
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    if (const int nul = bytes.indexOf('\0'); nul >= 0)
+    if (const auto* nul = static_cast<const char*>(
+            std::memchr(bytes.constData(), '\0', size_t(bytes.size()))))
         throw Exception("{} \"{}\" holds a NUL byte in line {}.", what, path,
-                        bytes.left(nul).count('\n') + 1);
-    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
+                        std::count(bytes.constData(), nul, '\n') + 1);
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    if (isAscii(begin, end)) {
+        // ASCII (most data files): each line is made from its own bytes, in one pass.
+        QStringList lines;
+        for (const char* p = begin; p < end;) {
+            const auto* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const char* stop = feed ? feed : end;
+            const char* last = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
+            lines.append(QString::fromLatin1(p, int(last - p)));
+            p = feed ? feed + 1 : end;
+        }
+        return lines;
+    }
+    QStringList lines = QString::fromUtf8(begin, bytes.size()).split(QLatin1Char('\n'));
     // A final line end does not start a further line.
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();

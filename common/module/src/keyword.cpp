@@ -142,6 +142,14 @@ Fit fitSynonym(std::string_view text, std::string_view word, bool asciiWord)
     return Fit::None;
 }
 
+// The characters that end a synonym: the entry separator and blanks.
+constexpr std::array<bool, 256> endsSynonym = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {',', ' ', '\t', '\r', '\n'})
+        ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+}();
+
 // Calls f(entry, position in entry, synonym text) for every synonym, in order, until f
 // answers true.
 template <typename F>
@@ -164,7 +172,7 @@ void forEachSynonym(std::string_view table, F f)
             continue;
         }
         size_t j = i;
-        while (j < n && table[j] != ',' && !isBlank(table[j]))
+        while (j < n && !endsSynonym[static_cast<unsigned char>(table[j])])
             ++j;
         if (f(entry, position, table.substr(i, j - i)))
             return;
@@ -173,16 +181,22 @@ void forEachSynonym(std::string_view table, F f)
     }
 }
 
-// Tables shorter than this are read, not looked up.
-constexpr size_t shortTable = 32;
+// Tables shorter than this (one short word) are read, not looked up.
+constexpr size_t shortTable = 8;
 
 // A table split into its synonyms, in table order, and for each letter the synonyms that a
 // word beginning with it must be compared with: those whose first character after any
-// dashes is that letter (either case) or no letter at all.
+// dashes is that letter (either case) or no letter at all. A synonym of ASCII characters is
+// kept ready to compare: in small letters, without its dashes when it is hidden and without
+// its carets, with its minimum.
 struct SplitWord {
     std::string_view text; // into Split::text
     int entry = 0;
     int position = 0;
+    bool ascii = false;
+    bool hidden = false;
+    int minimum = 1;
+    std::string key;
 };
 
 struct Split {
@@ -191,13 +205,56 @@ struct Split {
     std::array<std::vector<uint32_t>, 26> byLetter;
 };
 
+SplitWord prepare(std::string_view text, int entry, int position)
+{
+    SplitWord w;
+    w.text = text;
+    w.entry = entry;
+    w.position = position;
+    w.ascii = isAscii(text);
+    const Synonym s = readSynonym(text);
+    w.hidden = s.hidden;
+    int caret = -1;
+    for (const char c : s.name) {
+        if (c == '^') {
+            if (caret < 0)
+                caret = int(w.key.size());
+            continue;
+        }
+        w.key += lower(c);
+    }
+    w.minimum = caret >= 0 ? caret : 1;
+    return w;
+}
+
+// fitSynonym for a word in small ASCII letters against a prepared synonym.
+inline Fit fitPrepared(const SplitWord& w, std::string_view lowWord, std::string_view word)
+{
+    if (!w.ascii)
+        return fitSynonym(w.text, word, true);
+    const std::string_view key(w.key);
+    if (w.hidden) {
+        if (lowWord == key)
+            return Fit::Full;
+        if (lowWord.size() > 1 && lowWord[0] == '-' && lowWord.substr(1) == key)
+            return Fit::Full;
+        return Fit::None;
+    }
+    if (lowWord.size() > key.size() ||
+        std::memcmp(lowWord.data(), key.data(), lowWord.size()) != 0)
+        return Fit::None;
+    if (lowWord.size() == key.size())
+        return Fit::Full;
+    return int(lowWord.size()) >= w.minimum ? Fit::Prefix : Fit::None;
+}
+
 std::unique_ptr<Split> makeSplit(std::string_view table)
 {
     auto split = std::make_unique<Split>();
     split->text.assign(table);
     const std::string_view text(split->text);
     forEachSynonym(text, [&](int entry, int position, std::string_view word) {
-        split->words.push_back({word, entry, position});
+        split->words.push_back(prepare(word, entry, position));
         return false;
     });
     for (size_t k = 0; k < split->words.size(); ++k) {
@@ -217,10 +274,9 @@ std::unique_ptr<Split> makeSplit(std::string_view table)
 }
 
 // `find` by one pass over the text of the table.
-int findInText(std::string_view table, std::string_view word)
+int findInText(std::string_view table, std::string_view word, bool asciiWord)
 {
     const bool synonyms = synonymsAllowed.load(std::memory_order_relaxed);
-    const bool asciiWord = isAscii(word);
     // Most synonyms differ from the word in their first letter: a word that starts with an
     // ASCII letter skips those at once (a hidden synonym is compared with the letter after a
     // dash too).
@@ -258,7 +314,9 @@ int findInText(std::string_view table, std::string_view word)
 // read instead. A table is split when it is met a second time at the same place with the
 // same text, so a text converted for one call costs a copy, not a split. Tables are almost
 // always constants, so the cache stays small; should texts built on the fly fill it, it
-// starts over.
+// starts over. A small direct-mapped index in front of the map answers the tables met on
+// every line without hashing; a table's split can stand only in the slot of its place and size,
+// which is emptied whenever the map lets that split go.
 const Split* splitOf(std::string_view table)
 {
     struct Key {
@@ -276,24 +334,47 @@ const Split* splitOf(std::string_view table)
         std::string text;
         std::unique_ptr<Split> split;
     };
+    struct Front {
+        const char* data = nullptr;
+        size_t size = 0;
+        const Split* split = nullptr;
+    };
     constexpr size_t limit = 512;
-    thread_local std::unordered_map<Key, Entry, Hash> cache;
+    // The index needs no construction, so reaching it costs one look-up of the thread's
+    // storage; the map is reached only when the index misses.
+    thread_local std::array<Front, 64> front;
+    const auto address = reinterpret_cast<uintptr_t>(table.data());
+    Front& slot = front[((address >> 3) ^ (address >> 9) ^ table.size()) & 63];
+    if (slot.data == table.data() && slot.size == table.size()) {
+        if (std::memcmp(slot.split->text.data(), table.data(), table.size()) == 0)
+            return slot.split;
+    }
+    // The index holds only splits that the map owns: it is emptied with the map.
+    struct Map : std::unordered_map<Key, Entry, Hash> {
+        ~Map() { front.fill(Front{}); }
+    };
+    thread_local Map map;
     const Key key{table.data(), table.size()};
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        if (cache.size() >= limit)
-            cache.clear();
-        cache.emplace(key, Entry{std::string(table), nullptr});
+    auto it = map.find(key);
+    if (it == map.end()) {
+        if (map.size() >= limit) {
+            front.fill(Front{});
+            map.clear();
+        }
+        map.emplace(key, Entry{std::string(table), nullptr});
         return nullptr;
     }
     Entry& e = it->second;
     if (std::memcmp(e.text.data(), table.data(), table.size()) != 0) {
+        // Only this table's own slot can hold its split.
+        slot = Front{};
         e.text.assign(table);
         e.split.reset();
         return nullptr;
     }
     if (!e.split)
         e.split = makeSplit(table);
+    slot = Front{table.data(), table.size(), e.split.get()};
     return e.split.get();
 }
 
@@ -301,17 +382,57 @@ const Split* splitOf(std::string_view table)
 
 namespace keyword {
 
+bool lowerAscii(std::string_view word, std::string& lowered)
+{
+    // Eight characters at a time: a byte b below 0x80 is a capital when b + 0x3F reaches 0x80
+    // and b + 0x25 does not; its small letter sets bit 0x20. A byte from 0x80 up (which may
+    // spoil its neighbours' sums) makes the word not ASCII, and then the text is dropped.
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x80 * ones;
+    lowered.assign(word);
+    char* text = lowered.data();
+    const size_t n = lowered.size();
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text + i, 8);
+        high |= x;
+        const uint64_t capitals = (x + 0x3F * ones) & ~(x + 0x25 * ones) & highs;
+        x |= capitals >> 2;
+        std::memcpy(text + i, &x, 8);
+    }
+    for (; i < n; ++i) {
+        high |= static_cast<unsigned char>(text[i]);
+        text[i] = lower(text[i]);
+    }
+    if (high & highs) {
+        lowered.clear();
+        return false;
+    }
+    return true;
+}
+
 int find(std::string_view table, std::string_view word)
 {
     if (word.empty())
         return 0;
+    std::string lowered;
+    lowerAscii(word, lowered);
+    return keyword::find(table, word, std::string_view(lowered));
+}
+
+int find(std::string_view table, std::string_view word, std::string_view lowWord)
+{
+    if (word.empty())
+        return 0;
+    const bool asciiWord = !lowWord.empty();
     // A short table (a single name, often a text converted for the call) is cheaper to read
     // than to look up.
     const Split* split = table.size() < shortTable ? nullptr : splitOf(table);
     if (!split)
-        return findInText(table, word);
+        return findInText(table, word, asciiWord);
     const bool synonyms = synonymsAllowed.load(std::memory_order_relaxed);
-    const bool asciiWord = isAscii(word);
     // Most synonyms differ from the word in their first letter: a word that starts with an
     // ASCII letter compares only the synonyms that start with it or with no letter (a word
     // that starts with a dash compares all).
@@ -325,7 +446,7 @@ int find(std::string_view table, std::string_view word)
         const SplitWord& w = split->words[candidates ? (*candidates)[k] : k];
         if (!synonyms && w.position > 0)
             continue;
-        const Fit f = fitSynonym(w.text, word, asciiWord);
+        const Fit f = asciiWord ? fitPrepared(w, lowWord, word) : fitSynonym(w.text, word, false);
         if (f == Fit::Full) {
             full = w.entry;
             break;

@@ -24,6 +24,12 @@ namespace keyword {
 
 // The 1-based number of the entry of `table` that `word` selects; 0 when none does.
 int find(std::string_view table, std::string_view word);
+// The same, for a caller that offers one word to many tables: `lowered` is the word in small
+// letters as `lowerAscii` gives it (empty when the word holds a byte beyond ASCII).
+int find(std::string_view table, std::string_view word, std::string_view lowered);
+// Sets `lowered` to `word` in small letters and answers true when the word is ASCII; else
+// empties it and answers false.
+bool lowerAscii(std::string_view word, std::string& lowered);
 
 // The entry of `table` of which `word` spells a synonym in full; 0 when none (abbreviations
 // do not count).

@@ -200,6 +200,25 @@ bool parseDouble(std::string_view s, double* value, bool* overflow)
     return true;
 }
 
+// The UTF-8 text of `text`, held by `buffer`: an ASCII text (the common case) is copied unit
+// by unit into the buffer's storage, which lines reuse; any other is converted.
+std::string_view utf8(const QString& text, std::string& buffer)
+{
+    const auto n = size_t(text.size());
+    buffer.resize(n);
+    const QChar* units = text.constData();
+    for (size_t k = 0; k < n; ++k) {
+        const char16_t u = units[k].unicode();
+        if (u >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            buffer.assign(bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        buffer[k] = char(u);
+    }
+    return buffer;
+}
+
 class ParseMark : public kelvor::IParse::IMark {
 public:
     explicit ParseMark(int index) : index_(index) {}
@@ -275,8 +294,13 @@ Terminal* Parse::getTerm() const
 
 void Parse::clear()
 {
+    forgetLowered();
     tokens_.clear();
-    lines_.clear();
+    // A list that no one shares keeps its storage for the next command.
+    if (lines_.isDetached())
+        lines_.erase(lines_.begin(), lines_.end());
+    else
+        lines_.clear();
     pendingSkip_.clear();
     continued_ = false;
     pos_ = 0;
@@ -288,9 +312,9 @@ bool Parse::addTokens(const InputLine& line, QString* text)
 {
     const int index = int(lines_.size());
     lines_.append(line);
-    const QByteArray bytes = line.text_.toUtf8();
+    forgetLowered();
+    const std::string_view view = utf8(line.text_, bytes_);
     const size_t before = tokens_.size();
-    const std::string_view view(bytes.constData(), size_t(bytes.size()));
     kelvor::Tokenizer::Line result = tok_.split(view, index, tokens_);
     if (tokens_.size() > before) {
         if (!pendingSkip_.empty())
@@ -301,7 +325,7 @@ bool Parse::addTokens(const InputLine& line, QString* text)
     }
     continued_ = result.continued;
     if (text)
-        *text = QString::fromUtf8(bytes.constData(), result.commandEnd).trimmed();
+        *text = QString::fromUtf8(view.data(), result.commandEnd).trimmed();
     return continued_;
 }
 
@@ -335,6 +359,7 @@ void Parse::stripTokens(IMark* first, IMark* last)
     if (b == a)
         return;
     tokens_.erase(tokens_.begin() + a, tokens_.begin() + b);
+    forgetLowered();
     if (pos_ >= b)
         pos_ -= b - a;
     else if (pos_ > a)
@@ -366,6 +391,7 @@ void Parse::replaceToken(int index, std::string_view text)
     else
         pendingSkip_.insert(0, after);
     const int added = int(parts.size());
+    forgetLowered();
     tokens_.erase(tokens_.begin() + index);
     tokens_.insert(tokens_.begin() + index, std::make_move_iterator(parts.begin()),
                    std::make_move_iterator(parts.end()));
@@ -397,26 +423,6 @@ IString Parse::convertToDelimited(const IString& text)
 }
 
 // Position.
-
-int Parse::at(IMark* mark) const
-{
-    return mark ? mark->getIndex() : pos_;
-}
-
-void Parse::moveTo(IMark* mark, int index) const
-{
-    if (mark)
-        mark->setIndex(index);
-    else
-        pos_ = index;
-}
-
-const Token* Parse::tokenAt(int index) const
-{
-    if (index < 0 || index >= int(tokens_.size()))
-        return nullptr;
-    return &tokens_[size_t(index)];
-}
 
 bool Parse::isHelpToken(const Token& t) const
 {
@@ -486,21 +492,33 @@ std::string Parse::getSkipped(IMark* mark) const
 
 // What reads looked for.
 
-void Parse::expect(int index, Kind kind, std::string_view what, std::string bounds) const
+void Parse::expect(int index, Kind kind, std::string_view what) const
+{
+    if (Expect* e = nextExpect(index, kind, what))
+        e->bounds.clear();
+}
+
+void Parse::expect(int index, Kind kind, std::string_view what, std::string&& bounds) const
+{
+    if (Expect* e = nextExpect(index, kind, what))
+        e->bounds = std::move(bounds);
+}
+
+Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) const
 {
     if (index != expectPos_) {
         expectPos_ = index;
         expectCount_ = 0;
     }
     if (expectCount_ >= 64)
-        return;
+        return nullptr;
     if (expectCount_ == expects_.size())
         expects_.emplace_back();
     Expect& e = expects_[expectCount_++];
     e.kind = kind;
     e.what.assign(what);
-    e.bounds = std::move(bounds);
     e.range = false;
+    return &e;
 }
 
 void Parse::markRange(int index) const
@@ -517,6 +535,27 @@ void Parse::addHelp(const QString& text) const
 
 // Keywords.
 
+std::string_view Parse::lowered(int index, const Token& t) const
+{
+    // The commands offer a line's first words to table after table: the small-letter forms of
+    // the last few words looked up are kept until the tokens change.
+    for (const Lowered& l : lowered_) {
+        if (l.token == index)
+            return l.text;
+    }
+    Lowered& l = lowered_[loweredNext_];
+    loweredNext_ = (loweredNext_ + 1) % lowered_.size();
+    kelvor::keyword::lowerAscii(t.text, l.text);
+    l.token = index;
+    return l.text;
+}
+
+void Parse::forgetLowered()
+{
+    for (Lowered& l : lowered_)
+        l.token = -1;
+}
+
 kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
 {
     const int i = at(mark);
@@ -525,9 +564,11 @@ kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index
         expect(i, Kind::Keyword, table);
         return rcMiss;
     }
-    const int found = t->isGroup() ? 0 : kelvor::keyword::find(table, t->text);
+    const int found = t->isGroup() ? 0 : kelvor::keyword::find(table, t->text, lowered(i, *t));
     if (found == 0) {
-        expect(i, Kind::Keyword, table);
+        // Only the help word lists the tables it was offered; any other word needs the kind
+        // alone, so the table's text is not kept for it.
+        expect(i, Kind::Keyword, isHelpToken(*t) ? table : std::string_view());
         return rcBad;
     }
     if (index)
@@ -1062,6 +1103,15 @@ bool ParseTavi::opensDefinition() const
         const Token* t = tokenAt(index);
         return t && !t->isGroup() ? std::string_view(t->text) : std::string_view();
     };
+    // Only a word that starts with "d", "-" or "t" (or a character beyond ASCII, which case
+    // folding might turn into one) can select one of the headers: every other line is decided
+    // by its first character.
+    const std::string_view first = word(0);
+    if (first.empty())
+        return false;
+    if (const auto c = static_cast<unsigned char>(first[0]);
+        c < 0x80 && c != 'd' && c != 'D' && c != 't' && c != 'T' && c != '-')
+        return false;
     // "define" may be shortened to "def", the editor's definition header, but no further: a
     // line starting "d" or "de" is an ordinary command.
     int name = 0;

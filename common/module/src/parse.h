@@ -26,6 +26,7 @@
 #include <QtCore/QPair>
 #include <QtCore/QStringList>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -202,12 +203,25 @@ public:
 protected:
     // Keeps a line among the command's input lines without reading tokens from it.
     void appendLine(const InputLine& line) { lines_.append(line); }
-    int at(IMark* mark) const;
-    void moveTo(IMark* mark, int index) const;
-    const kelvor::Token* tokenAt(int index) const;
+    // Defined here so that every reader inlines them.
+    int at(IMark* mark) const { return mark ? mark->getIndex() : pos_; }
+    void moveTo(IMark* mark, int index) const
+    {
+        if (mark)
+            mark->setIndex(index);
+        else
+            pos_ = index;
+    }
+    const kelvor::Token* tokenAt(int index) const
+    {
+        if (index < 0 || index >= int(tokens_.size()))
+            return nullptr;
+        return &tokens_[size_t(index)];
+    }
     bool isHelpToken(const kelvor::Token& t) const;
     // Remembers what a failed read at `index` looked for.
-    void expect(int index, Kind kind, std::string_view what = {}, std::string bounds = {}) const;
+    void expect(int index, Kind kind, std::string_view what = {}) const;
+    void expect(int index, Kind kind, std::string_view what, std::string&& bounds) const;
 
 private:
     struct Expect {
@@ -217,6 +231,8 @@ private:
         bool range = false; // the token was of the kind but out of bounds
     };
 
+    // The record of the next read that fails at `index`, null past the limit.
+    Expect* nextExpect(int index, Kind kind, std::string_view what) const;
     template <typename T>
     RetCode readInteger(IMark* mark, Kind kind, T min, T max, T* value) const;
     RetCode readVector(IMark* mark, int n, double* components) const;
@@ -229,6 +245,16 @@ private:
     std::vector<kelvor::Token> tokens_;
     QList<InputLine> lines_;
     std::string pendingSkip_; // delimiters after the last token
+    std::string bytes_;       // the UTF-8 text of the line being split
+    // The small-letter form of token `index` (`t`) for the keyword matcher.
+    struct Lowered {
+        int token = -1;
+        std::string text;
+    };
+    std::string_view lowered(int index, const kelvor::Token& t) const;
+    void forgetLowered();
+    mutable std::array<Lowered, 4> lowered_;
+    mutable size_t loweredNext_ = 0;
     bool continued_ = false;
     InputStack* stack_ = nullptr;
     mutable int pos_ = 0;

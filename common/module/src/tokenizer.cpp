@@ -30,6 +30,13 @@ public:
                        : (u >= 0xE0 && u < 0xF0 ? 2 : (u >= 0xC0 && u < 0xE0 ? 1 : 0));
         return pending_ == 3 ? 2 : 1;
     }
+    // The width of `count` ASCII characters.
+    int ascii(size_t count)
+    {
+        if (count > 0)
+            pending_ = 0;
+        return int(count);
+    }
 
 private:
     int pending_ = 0;
@@ -44,6 +51,8 @@ bool Token::isQuoted() const
 
 Tokenizer::Tokenizer()
 {
+    for (const char c : {'\r', '\n', continuationMark, '.'})
+        classes_[static_cast<unsigned char>(c)] |= Special;
     setCommentChars(QStringLiteral(";"));
     setDelimiters(QStringLiteral(" \t,=()"));
     setStringChars(QStringLiteral("\"\"''[]"));
@@ -162,7 +171,9 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
             result.commandEnd = int(i);
             break;
         }
-        Token t;
+        // Built in place: the vector of a parser that is cleared for every line keeps its
+        // storage.
+        Token& t = tokens.emplace_back();
         t.line = lineIndex;
         t.first = col;
         const size_t start = i;
@@ -173,6 +184,15 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
             advance();
             if (close == c) {
                 while (i < n) {
+                    // Plain ASCII characters up to the next one that matters.
+                    size_t j = i;
+                    while (j < n && line[j] != close && line[j] != '\\' &&
+                           static_cast<unsigned char>(line[j]) < 0x80)
+                        ++j;
+                    col += columns.ascii(j - i);
+                    i = j;
+                    if (i >= n)
+                        break;
                     const char d = line[i];
                     if (d == '\\' && i + 1 < n) {
                         advance();
@@ -188,6 +208,14 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
             } else {
                 int depth = 1;
                 while (i < n) {
+                    size_t j = i;
+                    while (j < n && line[j] != close && line[j] != c && !isComment(line[j]) &&
+                           static_cast<unsigned char>(line[j]) < 0x80)
+                        ++j;
+                    col += columns.ascii(j - i);
+                    i = j;
+                    if (i >= n)
+                        break;
                     const char d = line[i];
                     if (isComment(d))
                         break;
@@ -202,6 +230,14 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
             }
         } else {
             while (i < n) {
+                // Plain ASCII characters of the word, then the one that may end it.
+                size_t j = i;
+                while (j < n && !stopsWord(line[j]))
+                    ++j;
+                col += columns.ascii(j - i);
+                i = j;
+                if (i >= n)
+                    break;
                 const char d = line[i];
                 if (isDelimiter(d) || isComment(d) || d == '\r' || d == '\n' || is(d, Open))
                     break;
@@ -214,9 +250,7 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
         // on its second unit).
         t.last = std::max(t.first, col - 1);
         t.text.assign(line.data() + start, i - start);
-        t.skipped = std::move(skipped);
-        skipped.clear();
-        tokens.push_back(std::move(t));
+        t.skipped.swap(skipped);
     }
     result.trailing = std::move(skipped);
     return result;

@@ -80,11 +80,19 @@ public:
     std::string delimited(std::string_view text) const;
 
 private:
-    enum Class : uint8_t { Delimiter = 1, Comment = 2, Open = 4 };
+    // Special: a character that is looked at inside a word whatever the rules (line ends, the
+    // continuation mark, the dot of "...").
+    enum Class : uint8_t { Delimiter = 1, Comment = 2, Open = 4, Special = 8 };
     bool is(char c, Class k) const
     {
         const auto u = static_cast<unsigned char>(c);
         return u < 128 && (classes_[u] & k);
+    }
+    // Whether a word's scan must look at c: not a plain ASCII character of a word.
+    bool stopsWord(char c) const
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 128 || classes_[u] != 0;
     }
     bool restIsBlank(std::string_view line, size_t from) const;
 

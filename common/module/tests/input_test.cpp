@@ -219,6 +219,46 @@ TEST_F(InputTest, TheRecordMaskerFollowsCommandsLineByLine)
         EXPECT_EQ(masker.mask(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
 }
 
+// Line ends, a final line without one, empty lines and a carriage return before a line end,
+// the same whether the file is plain ASCII or holds characters beyond it.
+TEST_F(InputTest, LinesSplitAlikeInAsciiAndOtherFiles)
+{
+    struct Case {
+        const char* bytes;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"a", {"a"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\n\n\nb\n\n", {"a", "", "", "b", ""}},
+        {"a\r\r\n\r\n\r", {"a\r", "", ""}},
+        {"a\rb\n", {"a\rb"}},
+        {"\xEF\xBB\xBF" "a\n", {"a"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const QByteArray& tail : {QByteArray(), QByteArray("\xC3\xA9")}) {
+            // The same content with a character beyond ASCII at its start.
+            QByteArray bytes(c.bytes);
+            const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+            bytes.insert(bom ? 3 : 0, tail);
+            QStringList expected;
+            for (const char* l : c.lines)
+                expected << QString::fromUtf8(l);
+            if (!tail.isEmpty()) {
+                if (expected.isEmpty())
+                    expected << QString();
+                expected.front().prepend(QString::fromUtf8(tail));
+            }
+            const QString path = write(QStringLiteral("lines%1.dat").arg(n++), bytes);
+            EXPECT_EQ(InputItemFile::readLines(path, "Data file"), expected) << bytes.toStdString();
+        }
+    }
+}
+
 TEST_F(InputTest, FilesThatCannotBeReadWholeAreRefusedBeforeReading)
 {
     auto message = [](const QString& path) -> std::string {

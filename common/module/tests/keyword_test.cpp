@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,74 @@ TEST(KeywordTable, RewrittenTableAnswersByItsNewText)
     table.replace(table.find("xontinue"), 8, "continue");
     EXPECT_EQ(find(table, "cont"), 2);
     EXPECT_EQ(find(table, "xon"), 0);
+}
+
+// Many tables built at run time, more than the matcher keeps at once, of every length, met in
+// turn and rewritten in place: each answer follows the text the table holds at the call.
+TEST(KeywordTable, ManyRuntimeTablesEachAnswerByTheirOwnText)
+{
+    constexpr int count = 700;
+    std::vector<std::string> tables;
+    tables.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        // Lengths from a few characters up to a long table.
+        std::string table = "k" + n;
+        for (int e = 0; e < i % 12; ++e)
+            table += ",entry" + std::to_string(e) + "x" + n;
+        tables.push_back(table);
+    }
+    auto expectAll = [&](const char* firstLetter, int round) {
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            EXPECT_EQ(find(tables[size_t(i)], firstLetter + n), 1) << tables[size_t(i)] << round;
+            const int last = i % 12;
+            if (last > 0) {
+                EXPECT_EQ(find(tables[size_t(i)], "ENTRY" + std::to_string(last - 1) + "X" + n),
+                          last + 1)
+                    << tables[size_t(i)] << round;
+            }
+            EXPECT_EQ(find(tables[size_t(i)], "zz"), 0);
+        }
+    };
+    for (int round = 0; round < 3; ++round)
+        expectAll("k", round);
+    // The same storage, new text.
+    for (std::string& t : tables)
+        t[0] = 'q';
+    for (int round = 0; round < 3; ++round) {
+        expectAll("Q", round);
+        EXPECT_EQ(find(tables[5], "k5"), 0);
+    }
+}
+
+// The small letters of a word that the keyword matcher compares, eight characters at a time
+// and one by one: every ASCII character keeps its place, only capitals change; a byte beyond
+// ASCII anywhere makes the word unfit.
+TEST(KeywordTable, LowerAsciiMapsCapitalsOnlyAndRefusesOtherBytes)
+{
+    std::string all;
+    for (int c = 1; c < 128; ++c)
+        all += char(c);
+    std::string expected;
+    for (const char c : all)
+        expected += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    std::string lowered;
+    for (size_t start = 0; start < all.size(); ++start) {
+        for (const size_t length : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(17)}) {
+            const std::string word = all.substr(start, length);
+            ASSERT_TRUE(kelvor::keyword::lowerAscii(word, lowered)) << start;
+            EXPECT_EQ(lowered, expected.substr(start, length)) << start << " " << length;
+        }
+    }
+    for (const size_t at : {size_t(0), size_t(6), size_t(7), size_t(8), size_t(15), size_t(16)}) {
+        for (const char high : {'\x80', '\xC3', '\xFF'}) {
+            std::string word = "ABCDEFGHIJKLMNOPQ";
+            word[at] = high;
+            EXPECT_FALSE(kelvor::keyword::lowerAscii(word, lowered)) << at;
+            EXPECT_TRUE(lowered.empty());
+        }
+    }
 }
 
 TEST(KeywordTable, SynonymSwitchOffAcceptsOnlyFirstWordsInFull)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using kelvor::test::errorOf;
@@ -138,6 +140,37 @@ TEST(Parse, KeywordsConsumeOnlyOnAMatch)
     EXPECT_EQ(p.keywordTestEnum("y,z"), 0u);
     EXPECT_EQ(p.keywordTestEnum("y,x"), 2u);
     EXPECT_EQ(p.isKeyword("x"), IParse::rcMiss);
+}
+
+// Commands offer the same words to table after table, by position and by mark, and the words
+// change under them (script values, stripped parts, a new line): every answer is that of the
+// word standing there at the call.
+TEST(Parse, KeywordAnswersFollowTheWordAtThePosition)
+{
+    const char* table = "alpha,beta,gamma,delta,epsilon,zeta,eta,theta";
+    Parse p(line(QStringLiteral("ALPHA beta Gamma delta EPSILON zeta")));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 5; i >= 0; --i) {
+            std::unique_ptr<IParse::IMark> m(p.createMark(i));
+            uint32_t index = 0;
+            EXPECT_EQ(p.isKeyword(table, &index, m.get()), IParse::rcOK) << i;
+            EXPECT_EQ(index, uint32_t(i + 1)) << i;
+        }
+    }
+    uint32_t index = 0;
+    p.replaceToken(0, "theta");
+    EXPECT_EQ(p.isKeyword(table, &index), IParse::rcOK);
+    EXPECT_EQ(index, 8u);
+    std::unique_ptr<IParse::IMark> first(p.createMark(1));
+    std::unique_ptr<IParse::IMark> last(p.createMark(3));
+    p.stripTokens(first.get(), last.get());
+    std::unique_ptr<IParse::IMark> m(p.createMark(1));
+    EXPECT_EQ(p.isKeyword(table, &index, m.get()), IParse::rcOK);
+    EXPECT_EQ(index, 4u);
+    p.clear();
+    p.addTokens(line(QStringLiteral("ETA")));
+    EXPECT_EQ(p.isKeyword(table, &index), IParse::rcOK);
+    EXPECT_EQ(index, 7u);
 }
 
 TEST(Parse, StandardErrorTexts)

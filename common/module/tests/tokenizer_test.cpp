@@ -113,6 +113,62 @@ TEST(Tokenizer, ColumnsCountUtf16Units)
     EXPECT_EQ(tokens[2].first, 7);
 }
 
+// Runs of plain ASCII and characters beyond it, in words, quoted texts and bracket groups:
+// each token's columns are the UTF-16 units before it, its text the bytes as typed.
+TEST(Tokenizer, ColumnsOfMixedTextsInEveryKindOfToken)
+{
+    const char* lines[] = {
+        "ab\xC3\xA9" "cd \xE2\x82\xAC" "xyz \xF0\x9F\x98\x80q",
+        "'\xC3\xA9t\xC3\xA9 d\\'x' \"\xF0\x9F\x98\x80\" \"ab\xE2\x82\xAC\"",
+        "[a\xC3\xA9[\xF0\x9F\x98\x80]b] [\xE2\x82\xAC]z",
+        "\xC3\xA9,\xC3\xA9=\xC3\xA9(x)\xC3\xA9&",
+        "long-plain-word-of-ascii \xC3\xA9long-word-after-one",
+    };
+    Tokenizer t;
+    for (const char* text : lines) {
+        const std::string bytes(text);
+        std::vector<Token> tokens;
+        t.split(std::string_view(bytes), 0, tokens);
+        ASSERT_FALSE(tokens.empty()) << text;
+        size_t from = 0;
+        for (const Token& token : tokens) {
+            const size_t at = bytes.find(token.text, from);
+            ASSERT_NE(at, std::string::npos) << text;
+            const int before = int(QString::fromUtf8(bytes.data(), int(at)).size());
+            const int width = int(QString::fromStdString(token.text).size());
+            EXPECT_EQ(token.first, before) << text << " / " << token.text;
+            EXPECT_EQ(token.last, before + width - 1) << text << " / " << token.text;
+            from = at + token.text.size();
+        }
+    }
+}
+
+// Bytes that fit no UTF-8 sequence count one column each, also where plain ASCII follows a
+// cut sequence or a stray continuation byte.
+TEST(Tokenizer, BytesOutsideSequencesCountOneColumn)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::pair<int, int>> columns;
+    };
+    const Case cases[] = {
+        {"\xC3x \x80y", {{0, 1}, {3, 4}}},
+        {"ab\xE2\x82 cd", {{0, 2}, {4, 5}}},
+        {"\x80\x80\x80 z", {{0, 2}, {4, 4}}},
+        {"'\xC3' \"a\x80" "b\"", {{0, 2}, {4, 8}}},
+        {"[\xF0\x9F] x", {{0, 3}, {5, 5}}},
+    };
+    Tokenizer t;
+    for (const Case& c : cases) {
+        std::vector<Token> tokens;
+        t.split(std::string_view(c.line), 0, tokens);
+        std::vector<std::pair<int, int>> columns;
+        for (const Token& token : tokens)
+            columns.emplace_back(token.first, token.last);
+        EXPECT_EQ(columns, c.columns) << c.line;
+    }
+}
+
 TEST(Tokenizer, DelimitedTextsReadBackAsOneToken)
 {
     Tokenizer t;
