@@ -22,6 +22,7 @@ CycleList::~CycleList()
 void CycleList::addPoint(double position, const QString& name, const void* owner, Action action)
 {
     entries_.emplace(position, Entry{name, owner, nextKey_++, std::move(action)});
+    ++version_;
 }
 
 uint64_t CycleList::addCall(double position, const QString& name, Action action)
@@ -30,6 +31,7 @@ uint64_t CycleList::addCall(double position, const QString& name, Action action)
         throw Exception("Cannot add a tavi call at a reserved location.");
     const uint64_t key = nextKey_++;
     entries_.emplace(position, Entry{name, nullptr, key, std::move(action)});
+    ++version_;
     return key;
 }
 
@@ -38,6 +40,7 @@ void CycleList::removeCall(uint64_t key)
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->second.key == key) {
             entries_.erase(it);
+            ++version_;
             return;
         }
     }
@@ -48,10 +51,12 @@ void CycleList::removeOwner(const void* owner)
     if (!owner)
         return;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.owner == owner)
+        if (it->second.owner == owner) {
             it = entries_.erase(it);
-        else
+            ++version_;
+        } else {
             ++it;
+        }
     }
 }
 
@@ -85,12 +90,30 @@ QList<QPair<double, QString>> CycleList::cycleEntries() const
 
 void CycleList::step() const
 {
-    // A copy, so that an action may change the sequence.
-    std::vector<Action> actions;
-    actions.reserve(entries_.size());
-    for (const auto& entry : entries_)
-        actions.push_back(entry.second.action);
-    for (const Action& action : actions) {
+    // The sequence as it was when the step began: an action may change the sequence (the
+    // change applies from the next step), and a step run from inside an action takes a copy.
+    if (cachedVersion_ != version_ || stepping_) {
+        std::vector<Action> actions;
+        actions.reserve(entries_.size());
+        for (const auto& entry : entries_)
+            actions.push_back(entry.second.action);
+        if (stepping_) {
+            for (const Action& action : actions) {
+                if (action)
+                    action();
+            }
+            return;
+        }
+        cache_ = std::move(actions);
+        cachedVersion_ = version_;
+    }
+    stepping_ = true;
+    struct Done {
+        bool& stepping;
+        ~Done() { stepping = false; }
+    } done{stepping_};
+    // cache_ is not replaced while it runs: only a step outside an action rebuilds it.
+    for (const Action& action : cache_) {
         if (action)
             action();
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace kelvorxd {
 
@@ -50,6 +51,12 @@ private:
     };
     std::multimap<double, Entry> entries_;
     uint64_t nextKey_ = 1;
+    // The actions in running order as step runs them, made again only after the sequence
+    // changed (version_), so that a step copies nothing.
+    uint64_t version_ = 0;
+    mutable uint64_t cachedVersion_ = ~uint64_t(0);
+    mutable std::vector<Action> cache_;
+    mutable bool stepping_ = false;
 };
 
 } // namespace kelvorxd

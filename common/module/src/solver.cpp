@@ -86,28 +86,28 @@ bool Solver::shouldStop(const SolveTargetList& targets, double elapsed) const
         return true;
     if (!hasClockLimit_ && defaultClock_ > 0.0 && elapsed >= defaultClock_)
         return true;
-    std::vector<bool> conditions;
+    // Counted as they come, so that a step allocates nothing.
+    int conditions = 0;
+    int met = 0;
+    auto condition = [&](bool c) {
+        ++conditions;
+        met += c ? 1 : 0;
+    };
     if (hasCycleLimit_)
-        conditions.push_back(run_ >= cycleLimit_);
+        condition(run_ >= cycleLimit_);
     if (hasSuperLimit_)
-        conditions.push_back(run_ >= superLimit_);
+        condition(run_ >= superLimit_);
     if (hasClockLimit_)
-        conditions.push_back(elapsed >= clockLimit_);
+        condition(elapsed >= clockLimit_);
     if (!halt_.empty())
-        conditions.push_back(halted_);
+        condition(halted_);
     for (const SolveTarget* target : targets) {
         if (target && !target->skip())
-            conditions.push_back(run_ > 0 && target->met());
+            condition(run_ > 0 && target->met());
     }
-    if (conditions.empty())
+    if (conditions == 0)
         return false;
-    bool all = true;
-    bool any = false;
-    for (bool c : conditions) {
-        all = all && c;
-        any = any || c;
-    }
-    return and_ ? all : any;
+    return and_ ? met == conditions : met > 0;
 }
 
 uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool flag1, bool, bool,
@@ -136,7 +136,11 @@ uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool f
 
     kelvor::Poll poll;
     const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&start]() {
+    // The clock is read only where a clock limit can end the run.
+    const bool timed = hasClockLimit_ || defaultClock_ > 0.0;
+    auto elapsed = [&start, timed]() {
+        if (!timed)
+            return 0.0;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     while (!shouldStop(targets, elapsed())) {

@@ -298,6 +298,46 @@ TEST(CycleList, CallsRunInPositionOrderAndReservedPlacesAreRefused)
     EXPECT_EQ(cycles.cycleEntries(), (QList<QPair<double, QString>>{{0.0, "call"}}));
 }
 
+// A step runs the sequence as it was when the step began; what an action adds or removes
+// counts from the next step, also after the step was run unchanged before (and kept).
+TEST(CycleList, AChangeMadeByAnActionCountsFromTheNextStep)
+{
+    CycleList cycles;
+    std::string order;
+    uint64_t added = 0;
+    uint64_t victim = cycles.addCall(2.0, "victim", [&] { order += "v"; });
+    cycles.addCall(1.0, "changer", [&] {
+        order += "c";
+        if (victim) {
+            cycles.removeCall(victim);
+            victim = 0;
+            added = cycles.addCall(3.0, "added", [&] { order += "a"; });
+        }
+    });
+    cycles.step();
+    EXPECT_EQ(order, "cv");
+    order.clear();
+    cycles.step();
+    EXPECT_EQ(order, "ca");
+    order.clear();
+    cycles.step();
+    EXPECT_EQ(order, "ca");
+    order.clear();
+    cycles.removeCall(added);
+    cycles.step();
+    EXPECT_EQ(order, "c");
+    // A step started from inside an action runs the sequence too.
+    int inner = 0;
+    cycles.addCall(5.0, "nested", [&] {
+        if (inner++ == 0)
+            cycles.step();
+    });
+    order.clear();
+    cycles.step();
+    EXPECT_EQ(order, "cc");
+    EXPECT_EQ(inner, 2);
+}
+
 TEST(TaviCallback, ACopyHoldsItsOwnArguments)
 {
     TaviCallback a;
