@@ -79,6 +79,15 @@ TEST(Anisotropic, Card)
     EXPECT_EQ(w.getProperty(1), base::Property(7.0));
     w.setProperty(2, 3.0, 0);
     EXPECT_EQ(m.getProperty(2), base::Property(3.0));
+    // The restore version reaches the weak plane: a restored "angle" leaves the normal alone.
+    const models::uint32 angle = ModelAnisotropic::propertyTotal_;
+    m.setProperty(angle, 30.0, 0);
+    const base::Property normal = m.getProperty(angle - 1);
+    m.setProperty(angle, 60.0, 1);
+    EXPECT_EQ(m.getProperty(angle), base::Property(60.0));
+    EXPECT_EQ(m.getProperty(angle - 1), normal);
+    m.setProperty(angle, 60.0, 0);
+    EXPECT_NE(m.getProperty(angle - 1), normal);
 }
 
 // In the material axes (dip 0, dip direction 90 keep them global), with

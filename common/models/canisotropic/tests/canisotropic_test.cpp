@@ -267,7 +267,6 @@ TEST(UbiquitousAnisotropic, MatrixApex)
     }
 }
 
-#if KELVOR_DIM == 3
 SymTensor outer(const DVect3& a, const DVect3& b)
 {
     return SymTensor(a.x() * b.x(), a.y() * b.y(), a.z() * b.z(),
@@ -278,7 +277,8 @@ SymTensor outer(const DVect3& a, const DVect3& b)
 // Joint slip: on a plane of any orientation with unit normal n and a unit a in the plane,
 // a trial -sn n n + tau (a n + n a) slips when tau > cj + sn tan(phi_j), and ends on
 // tau = cj - sigma tan(phi_j), with sigma = -sn + dsigma, dsigma = -fsj tan(psi_j) e1 /
-// (e1 tan(phi_j) tan(psi_j) + 2G) (0 without dilation).
+// (e1 tan(phi_j) tan(psi_j) + 2G) (0 without dilation). In a section the plane is given by
+// its angle (the dip column), and a lies in the section.
 TEST(UbiquitousAnisotropic, JointSlip)
 {
     struct Case {
@@ -292,13 +292,20 @@ TEST(UbiquitousAnisotropic, JointSlip)
         Strength s;
         s.c = 1e30, s.phi = 0, s.t = 1e30;
         s.jc = c.jc, s.jphi = c.jphi, s.jpsi = c.jpsi, s.jt = 1e30;
-        const DVect3 n = Orientation3::getNormFromDipDD(c.dip * deg, c.dd * deg);
-        const Axes3D ax = Axes3D::make(n, true, 0.0);
-        const DVect3 a = (ax.e1() * 0.6 + ax.e2() * 0.8).unit();
         const double q = std::tan(c.jphi * deg);
         const double strength = c.jc + c.sn * q;
         for (double ratio : {0.99, 1.2, 2.0}) {
             Caniso h(s, c.dip, c.dd);
+#if KELVOR_DIM == 3
+            const DVect3 n = h.get("normal").to<DVect3>();
+            const Axes3D ax = Axes3D::make(n, true, 0.0);
+            const DVect3 a = (ax.e1() * 0.6 + ax.e2() * 0.8).unit();
+#else
+            h.set("angle", c.dip);
+            const DVect2 n2 = h.get("normal").to<DVect2>();
+            const DVect3 n(n2.x(), n2.y(), 0), a(-n2.y(), n2.x(), 0);
+#endif
+            ASSERT_NEAR(n.mag(), 1, 1e-12);
             const SymTensor t = outer(n, n) * -c.sn + outer(a, n) * (2 * ratio * strength);
             const SymTensor r = returnFrom(h, t);
             const std::string at = std::to_string(c.dip) + "/" + std::to_string(c.dd) + " " +
@@ -321,6 +328,7 @@ TEST(UbiquitousAnisotropic, JointSlip)
     }
 }
 
+#if KELVOR_DIM == 3
 // The joint apex cj / tan(phi_j): a slip that leaves the normal stress beyond it ends there,
 // without shear, and the apex alone sets "j-tension-n".
 TEST(UbiquitousAnisotropic, JointApex)
