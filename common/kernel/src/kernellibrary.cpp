@@ -13,11 +13,8 @@ namespace kelvorxd {
 namespace {
 
 constexpr const char* signatures[] = {
-    "str := code.name()",
-    "int := version.code.major()",
-    "int := version.code.minor()",
-    "bool := code.debug()",
-    "int := time.kernel()",
+    "str := code.name()",   "int := version.code.major()", "int := version.code.minor()",
+    "bool := code.debug()", "int := time.kernel()",
 };
 
 } // namespace

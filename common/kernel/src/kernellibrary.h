@@ -15,9 +15,7 @@ class KernelLibrary : public LibraryModule {
 public:
     enum Intrinsic : std::uint32_t { CodeName, VersionMajor, VersionMinor, CodeDebug, TimeKernel };
 
-    KernelLibrary(std::uint32_t code, const IString& signature) : LibraryModule(code, signature)
-    {
-    }
+    KernelLibrary(std::uint32_t code, const IString& signature) : LibraryModule(code, signature) {}
 
     // Registers the five intrinsics with the scripting runtime, in the order above.
     static void registerAll();

@@ -17,7 +17,6 @@ class Parse;
 
 class TaviCommand : public Command {
 public:
-
     IString getName() const override { return "030Tavi"; }
     ProcessCode processCommand(Parse& parse) override;
 

@@ -35,27 +35,61 @@ void loadModule(const QString& name)
     }
 }
 
+// The physics modules in their order of loading; the 2D build has no "dfnzone", "body",
+// "joxconvert", "ccfd", "wallsel", "ballzone", "block", "blocksel", "ccfdpython", "selpython",
+// "dfnpython" or "blockpython".
+#if KELVOR_DIM == 3
+constexpr const char* physicsModuleNames[] = {"contact",
+                                              "zone",
+                                              "extruder",
+                                              "jox",
+                                              "joxthermal",
+                                              "rblock",
+                                              "contactjoxrblock",
+                                              "rblockthermal",
+                                              "wallzone",
+                                              "joxmpi",
+                                              "zuz",
+                                              "sel",
+                                              "zonesel",
+                                              "mpmsel",
+                                              "dfnzone",
+                                              "body",
+                                              "joxconvert",
+                                              "ccfd",
+                                              "wallsel",
+                                              "ballzone",
+                                              "block",
+                                              "blocksel",
+                                              "joxsel",
+                                              "rblocksel",
+                                              "python",
+                                              "joxpython",
+                                              "joxthermalpython",
+                                              "rblockpython",
+                                              "zonepython",
+                                              "ccfdpython",
+                                              "selpython",
+                                              "dfnpython",
+                                              "blockpython"};
+#else
+constexpr const char* physicsModuleNames[] = {
+    "contact",          "zone",          "extruder",  "jox",       "joxthermal", "rblock",
+    "contactjoxrblock", "rblockthermal", "wallzone",  "joxmpi",    "zuz",        "sel",
+    "zonesel",          "mpmsel",        "joxsel",    "rblocksel", "python",     "joxpython",
+    "joxthermalpython", "rblockpython",  "zonepython"};
+#endif
+
 } // namespace
 
 const QStringList& RuvavuVAR::physicsModules()
 {
-    static const QStringList names{
-#if KELVOR_DIM == 3
-        "contact",    "zone",        "extruder",  "jox",         "joxthermal",
-        "rblock",     "contactjoxrblock",         "rblockthermal", "wallzone",
-        "joxmpi",     "zuz",         "sel",       "zonesel",     "mpmsel",
-        "dfnzone",    "body",        "joxconvert", "ccfd",       "wallsel",
-        "ballzone",   "block",       "blocksel",  "joxsel",      "rblocksel",
-        "python",     "joxpython",   "joxthermalpython",         "rblockpython",
-        "zonepython", "ccfdpython",  "selpython", "dfnpython",   "blockpython",
-#else
-        "contact",    "zone",        "extruder",  "jox",         "joxthermal",
-        "rblock",     "contactjoxrblock",         "rblockthermal", "wallzone",
-        "joxmpi",     "zuz",         "sel",       "zonesel",     "mpmsel",
-        "joxsel",     "rblocksel",   "python",    "joxpython",   "joxthermalpython",
-        "rblockpython", "zonepython",
-#endif
-    };
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char* name : physicsModuleNames)
+            list << QString::fromLatin1(name);
+        return list;
+    }();
     return names;
 }
 

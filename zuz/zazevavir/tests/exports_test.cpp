@@ -72,10 +72,15 @@ TEST(EngineExports, CreateThenDestroyWithAndWithoutInitialize)
         EXPECT_TRUE(engine->getIKernel()->disconnectFromInterface());
         EXPECT_EQ(engine->getIKernelOutput(), nullptr);
         EXPECT_EQ(engine->getIKernelInput(), nullptr);
-        // Start-up writes nothing but the echo of the persistent lines it replays.
+        // Start-up writes nothing but a warning (and a notice) for each module plug-in that is
+        // not there, and the echo of the persistent lines it replays.
+        QStringList rest;
+        for (const QString& s : output.seen)
+            if (!s.startsWith(QLatin1String("+++ ")) && !s.startsWith(QLatin1String("notice ")))
+                rest << s;
         const QString prompt = QString::fromLatin1(getName()) + QLatin1Char('>');
-        EXPECT_EQ(output.seen, (QStringList{prompt + "model deterministic on\n",
-                                            prompt + "model precision 6\n"}))
+        EXPECT_EQ(rest, (QStringList{prompt + "model deterministic on\n",
+                                     prompt + "model precision 6\n"}))
             << output.seen.join('\n').toStdString();
     }
 }

@@ -88,7 +88,8 @@ public:
 protected:
     bool isDirectoryProtected(const QString& folder, const QString& registry) const override
     {
-        return isProtected ? isProtected(folder) : RuvavuVAR::isDirectoryProtected(folder, registry);
+        return isProtected ? isProtected(folder)
+                           : RuvavuVAR::isDirectoryProtected(folder, registry);
     }
     QString pythonRuntime() const override
     {
@@ -185,6 +186,12 @@ TEST(StartUp, AFailureEndsItWithOneErrorAndTheEngineStillGoes)
             return {InputLine(QStringLiteral("frobnicate"), QString(), 1, false, false)};
         }
     };
+    // A command object whose model reset throws what is no standard exception.
+    class BadReset : public kelvorxd::Command {
+    public:
+        IString getName() const override { return IString("AaaBadReset"); }
+        void resetModel() override { throw 42; }
+    };
     struct Case {
         const char* what;
         std::function<void(RuvavuVAR&)> prepare;
@@ -198,6 +205,9 @@ TEST(StartUp, AFailureEndsItWithOneErrorAndTheEngineStillGoes)
         {"a persistent line fails",
          [](RuvavuVAR&) { ASSERT_TRUE(kelvorxd::CommandList::global_->add(new BadLine())); },
          "Unrecognized keyword \"frobnicate\"."},
+        {"a reset throws no standard exception",
+         [](RuvavuVAR&) { ASSERT_TRUE(kelvorxd::CommandList::global_->add(new BadReset())); },
+         "Unknown fatal error."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,7 +410,10 @@ public:
         return DExtent(DVect2(-1, -2), DVect2(4, 5));
 #endif
     }
-    void destroy() override { delete this; }
+    void destroy() override
+    {
+        delete this;
+    }
 
 private:
     Recorder& r_;
@@ -476,9 +489,9 @@ TEST_F(Hooks, ModelResetVisitsModulesFirstAndResetsTheKernelState)
         EXPECT_EQ(run({"@x = 1"}), QString());
         engine_->resetModel(c.quiet);
         EXPECT_EQ(signals, c.signals);
-        EXPECT_EQ(r_.log, (QStringList{"module preResetModel", "Aaa1 preResetModel",
-                                       "Aaa2 preResetModel", "module resetModel",
-                                       "Aaa1 resetModel", "Aaa2 resetModel"}));
+        EXPECT_EQ(r_.log,
+                  (QStringList{"module preResetModel", "Aaa1 preResetModel", "Aaa2 preResetModel",
+                               "module resetModel", "Aaa1 resetModel", "Aaa2 resetModel"}));
         EXPECT_EQ(engine_->getResultsIntervalIndex(), 1u);
         EXPECT_FALSE(engine_->modelChanged());
         EXPECT_EQ(tavi::Main::global_->globalRuntime()->findSymbol("x"), nullptr);
@@ -499,9 +512,9 @@ TEST_F(Hooks, ProjectResetLeavesTheModelAlone)
     engine_->loadCommands() << QStringLiteral("program load module \"x\"");
     engine_->setModelChanged();
     engine_->resetProject(false);
-    EXPECT_EQ(r_.log, (QStringList{"module preResetProject", "Aaa1 preResetProject",
-                                   "Aaa2 preResetProject", "module resetProject",
-                                   "Aaa1 resetProject", "Aaa2 resetProject"}));
+    EXPECT_EQ(r_.log,
+              (QStringList{"module preResetProject", "Aaa1 preResetProject", "Aaa2 preResetProject",
+                           "module resetProject", "Aaa1 resetProject", "Aaa2 resetProject"}));
     EXPECT_EQ(engine_->loadCommands(), QStringList{"program load module \"x\""});
     EXPECT_TRUE(engine_->modelChanged());
     EXPECT_FALSE(engine_->projectChanged());
@@ -538,8 +551,7 @@ TEST(HooksBeforeStartUp, CommandObjectsAreVisitedAndTheExtentIsEmpty)
     engine->calmModel();
     engine->resetProject(false);
     EXPECT_EQ(r.log, (QStringList{"Aaa1 preCleanModel", "Aaa1 cleanModel", "Aaa1 postCleanModel",
-                                  "Aaa1 calmModel", "Aaa1 preResetProject",
-                                  "Aaa1 resetProject"}));
+                                  "Aaa1 calmModel", "Aaa1 preResetProject", "Aaa1 resetProject"}));
     const double big = std::numeric_limits<double>::max();
     const DExtent3 e = engine->getExtent();
     EXPECT_EQ(e.lowerBound(), DVect3(big, big, big));
@@ -565,7 +577,8 @@ TEST_F(Started, AResetFromARunningScriptIsRefusedAndTheScriptStays)
                    "end"}),
               QString());
     const QString result = run({"[f()]"});
-    EXPECT_TRUE(result.contains(QLatin1String("while a script is running"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QLatin1String("while a script is running")))
+        << result.toStdString();
     tavi::GlobalRuntime& runtime = *tavi::Main::global_->globalRuntime();
     EXPECT_NE(runtime.findSymbol("f"), nullptr);
     EXPECT_NE(runtime.findSymbol("kept"), nullptr);
