@@ -1,5 +1,7 @@
 #include "viewgrund/src/filelistmodel.h"
 
+#include "viewgrund/src/filelistview.h"
+
 #include "base/src/baseexception.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
@@ -301,11 +303,7 @@ QIcon FileListModel::getIcon(FileData::State state, const QString& type) const
 
 QTreeView* FileListModel::getView(QWidget* parent)
 {
-    auto* view = new QTreeView(parent);
-    view->setModel(this);
-    view->setHeaderHidden(true);
-    view->setRootIsDecorated(false);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* view = new FileListView(this, parent);
     views_.append(view);
     return view;
 }

@@ -69,7 +69,7 @@ public:
                  const QString& type = QStringLiteral("default"));
     QIcon getIcon(FileData::State state, const QString& type) const;
 
-    // A new tree view of the list (parent owns it); the views of the list that still exist.
+    // A new view of the list (a FileListView; parent owns it); the views that still exist.
     QTreeView* getView(QWidget* parent);
     QList<QTreeView*> getViewList() const;
 

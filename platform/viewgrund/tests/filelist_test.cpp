@@ -3,6 +3,7 @@
 // capabilities of each kind, the list's record (round trip, golden files, unknown labels, bad
 // input), the set and data-file specifics, the live views, and the modules in name order.
 #include "viewgrund/src/filelistmodel.h"
+#include "viewgrund/src/filelistview.h"
 #include "viewgrund/src/guimodule.h"
 
 #include "viewgrund/src/application.h"
@@ -13,6 +14,7 @@
 #include "shared/tests/testsettings.h"
 
 #include <QtGui/QPixmap>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -369,6 +372,81 @@ std::string fileBytes(const std::string& path)
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+// The entries of a view's context menu ("" for a separator) for the selected rows, and what
+// the chosen entry requests.
+TEST_F(FileLists, ViewMenuFollowsTheCapabilitiesAndRequestsForTheSelection)
+{
+    const auto make = [](const QString& kind) -> FileListModel* {
+        if (kind == "saves")
+            return new FileListModel_SavedStates("S", nullptr, 1);
+        if (kind == "results")
+            return new FileListModel_ResultStates("R", nullptr, 1);
+        if (kind == "plots")
+            return new FileListModel_Plots("P", nullptr, 1);
+        if (kind == "sets")
+            return new FileListModel_Sets("T", nullptr, 1);
+        return new FileListModel_DataFiles("D", nullptr, 1);
+    };
+    const struct {
+        const char* kind;
+        QList<int> selected;
+        QStringList entries;
+        const char* chosen;
+        QStringList requests;
+    } cases[] = {
+        {"saves", {0}, {"Restore", "Compress", "Decompress", "Show Containing Folder", "",
+                        "Remove from List", "Delete"},
+         "Restore", {"open /x/a"}},
+        {"saves", {0}, {"Restore", "Compress", "Decompress", "Show Containing Folder", "",
+                        "Remove from List", "Delete"},
+         "Delete", {"delete /x/a"}},
+        {"saves", {2, 0}, {"Close", "Compress", "Decompress", "", "Remove from List", "Delete"},
+         "Compress", {"compress /x/a,/x/c"}},
+        {"saves", {0, 2}, {"Close", "Compress", "Decompress", "", "Remove from List", "Delete"},
+         "Delete", {"delete /x/a", "delete /x/c"}},
+        {"saves", {1, 2}, {"Close", "Compress", "Decompress", "", "Remove from List", "Delete"},
+         "Decompress", {"decompress /x/b,/x/c"}},
+        {"results", {1}, {"Restore", "Show Containing Folder", "", "Remove from List", "Delete"},
+         "Remove from List", {"remove /x/b"}},
+        {"plots", {2}, {"Open", "Close", "Rename", "", "Delete"}, "Rename", {"rename /x/c"}},
+        {"plots", {0}, {"Open", "Rename", "", "Delete"}, "Open", {"open /x/a"}},
+        {"sets", {0, 1}, {"", "Delete"}, "Delete", {"delete /x/a", "delete /x/b"}},
+        {"data", {0}, {"Open", "Call", "Rename", "Show Containing Folder", "", "Remove from List",
+                       "Delete"},
+         "Call", {"call /x/a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.chosen);
+        std::unique_ptr<FileListModel> list(make(c.kind));
+        for (const char* p : {"/x/a", "/x/b", "/x/c"})
+            list->addFile(p);
+        list->openFile("/x/c");
+        QStringList* log = recordSignals(*list);
+        if (auto* data = qobject_cast<FileListModel_DataFiles*>(list.get()))
+            QObject::connect(data, &FileListModel_DataFiles::callRequested,
+                             [log](const QString& p) { *log << "call " + p; });
+        QWidget host;
+        auto* view = static_cast<FileListView*>(list->getView(&host));
+        EXPECT_EQ(view->buildContextMenu(&host), nullptr);
+        for (int row : c.selected)
+            view->selectionModel()->select(list->index(row), QItemSelectionModel::Select);
+        std::unique_ptr<QMenu> menu(view->buildContextMenu(&host));
+        ASSERT_TRUE(menu);
+        QStringList entries;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            entries << a->text();
+            if (a->text() == c.chosen)
+                chosen = a;
+        }
+        EXPECT_EQ(entries, c.entries);
+        ASSERT_TRUE(chosen);
+        chosen->trigger();
+        EXPECT_EQ(*log, c.requests);
+        EXPECT_EQ(list->rowCount(), 3);
+    }
 }
 
 // The project files keep these records: they must keep reading, and the writer must still
