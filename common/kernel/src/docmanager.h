@@ -280,6 +280,44 @@ public:
     void showPhraseSource(DocPhraseRef* ref);
     bool checkPhraseInSubphrase(DocPhraseRef* ref, DocPhrase* phrase) const;
 
+    // Checking against the grammar. validateLine answers -1 for a valid line, else the start
+    // column of the token where matching stopped (0 when none was left); the message receives
+    // what was expected there. validateText and validateTextFile answer the number of failing
+    // commands, with one "Line: ..." message line each; `errorlines` (may be null) gets one
+    // entry per physical line, 0 or the failure's 1-based column. While the manual index is
+    // loaded the line and in-memory checks answer at once.
+    int validateLine(const QString& line, QString* errmsg);
+    int validateText(const QString& text, QString* errmsg, QList<int>* errorlines);
+    int validateTextFile(const QString& filename, QString* errmsg);
+    int validateText0(QString* errmsg, QList<int>* errorlines);
+    // Matches the tokens already in the checking parser; true for a valid line.
+    bool validate();
+    // Item `i` of `p`, and all items of `p`: 1 matched, 0 stop and accept, -1 mismatch.
+    int validatePhraseIndex(DocPhrase* p, int i);
+    int validatePhrase(DocPhrase* p);
+    QString getTextLine();
+    bool isMoreText() const;
+    const QString& getExpect() const { return expect_; }
+
+    // Keyword expansion: in grammar mode (command, first keyword) in full; in manual mode
+    // ("xyzsphinx", manual address) of what is at the cursor, `outFileName` its directory.
+    QPair<QString, QString> validateLineExpand(const QString& line, QString& outFileName,
+                                               int cursor);
+    // Keeps the word under or just before the cursor and what precedes it.
+    static void chopToCursor(QString& line2, int cursor);
+    // Reduces a script expression to the dotted intrinsic name it calls or assigns from.
+    static void removeExtraneousTavi(QString& tok);
+    // Walks the manual index with the words of `tmp` (consumed); answers the child map of the
+    // last command page matched, null when none.
+    DocMap* findFirstTerminalCommand(QStringList& tmp, QString& totalCommand,
+                                     QString& terminalUrl, QString& fileName,
+                                     QString& totalTotalCommand, QString& totalTerminalUrl,
+                                     QString& theTotalCommand, QPair<bool, bool>& usesRange);
+    // The manual index the expansion walks.
+    DocMap& sphinxCommands() { return sphinxCommands_; }
+    QMap<QString, QPair<QString, QString>>& sphinxTavi() { return sphinxTavi_; }
+    void setRangeEntry(DocMap* m) { rangeEntry_ = m; }
+
 private:
     // A reader warning (level 8, line 1, source "CommandDoc") with the text as it is.
     void warn(const IString& message);
@@ -329,6 +367,9 @@ private:
 
     static const bool* validationSwitch_;
 };
+
+// `x` without its first '^'.
+QString cleanCarat(QString x);
 
 // The preprocessor of markup files. processFileWithPP gives the expanded text of a file (one
 // output line per input line, each followed by "\n"), or an empty text when the file cannot be

@@ -877,13 +877,17 @@ QString Kernel::outputTaviForModel()
     notAvailable("The command documentation");
 }
 
-int Kernel::testValidCommand(const QString&, QString*)
+int Kernel::testValidCommand(const QString& command, QString* message)
 {
+    if (DocManager* docs = DocManager::global_)
+        return docs->validateLine(command, message);
     return -1;
 }
 
-int Kernel::testValidCommandText(const QString&, QString*, QList<int>*)
+int Kernel::testValidCommandText(const QString& text, QString* message, QList<int>* lines)
 {
+    if (DocManager* docs = DocManager::global_)
+        return docs->validateText(text, message, lines);
     return -1;
 }
 
