@@ -1,0 +1,153 @@
+// The control panel beside a page: ControlPanel2 holds the entries of the pages; an entry that
+// holds sets (ControlPanelEntrySetContainer) shows one of them at a time; ControlSet is a group
+// of controls with a name, caption, icon and tool tip; ControlSetStacker stacks sets one above
+// the other by their stretch factors; ControlSetInfo shows lines of information.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtGui/QIcon>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace kelvor {
+
+class ControlPanelEntry;
+class ControlPanelEntrySetContainer;
+class IPage;
+
+// The panel: entries one above the other; the first panel made is global_.
+class ControlPanel2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit ControlPanel2(QWidget* parent = nullptr);
+    ~ControlPanel2() override;
+    static ControlPanel2* global_;
+
+    // Takes the entry into the panel (the panel becomes its parent).
+    void addEntry(ControlPanelEntry* entry);
+    QList<ControlPanelEntry*> entries() const;
+
+private:
+    QVBoxLayout* layout_;
+    QList<QPointer<ControlPanelEntry>> entries_;
+};
+
+// One entry of the panel; shown and hidden as its page asks.
+class ControlPanelEntry : public QWidget {
+    Q_OBJECT
+public:
+    ControlPanelEntry(QWidget* parent, const QString& name);
+    const QString& entryName() const { return name_; }
+
+private:
+    QString name_;
+};
+
+// A group of controls. owner is the container that shows it (may be null); with caption true
+// the set shows a caption row (its icon and caption) above its controls.
+class ControlSet : public QWidget {
+    Q_OBJECT
+public:
+    ControlSet(QWidget* parent, ControlPanelEntrySetContainer* owner, bool caption);
+
+    ControlPanelEntrySetContainer* owner() const { return owner_; }
+    // The set's share of the height when it is stacked with others (1 by default).
+    void setStretch(int stretch) { stretch_ = stretch; }
+    int stretch() const { return stretch_; }
+
+    virtual QString getName() const { return objectName(); }
+    virtual QString getCaption() const { return getName(); }
+    virtual QIcon getIcon() const { return {}; }
+    virtual QString getToolTip() const { return toolTip(); }
+
+    // The layout the set's controls go into, below the caption row when there is one.
+    QVBoxLayout* contentLayout() const { return content_; }
+
+private:
+    ControlPanelEntrySetContainer* owner_;
+    int stretch_ = 1;
+    QVBoxLayout* content_;
+};
+
+// The caption row of a set: its icon and caption, kept up to date by refresh().
+class ControlSetCaption : public QWidget {
+    Q_OBJECT
+public:
+    ControlSetCaption(ControlSet* set, QWidget* parent);
+    void refresh();
+    QString text() const;
+
+private:
+    ControlSet* set_;
+    QLabel* icon_;
+    QLabel* text_;
+};
+
+// Sets one above the other, each with its stretch factor.
+class ControlSetStacker : public ControlSet {
+    Q_OBJECT
+public:
+    ControlSetStacker(QWidget* parent, const QString& name);
+
+    void setName(const QString& name);
+    QString getName() const override { return name_; }
+    QIcon getIcon() const override { return icon_; }
+    // The icon from pictures for its on and off states (normal mode).
+    void setIcon(const QString& onFile, const QString& offFile);
+    void addSet(ControlSet* set);
+    QList<ControlSet*> sets() const;
+
+private:
+    QString name_;
+    QIcon icon_;
+    QList<QPointer<ControlSet>> sets_;
+};
+
+// Lines of information, one per line.
+class ControlSetInfo : public ControlSet {
+    Q_OBJECT
+public:
+    ControlSetInfo(QWidget* parent, const QString& name);
+    void displayInfo(const QStringList& lines);
+    QString text() const;
+
+private:
+    QLabel* label_;
+};
+
+// An entry that holds sets and shows one at a time; every container has a set named
+// "Context Help" (its information set).
+class ControlPanelEntrySetContainer : public ControlPanelEntry {
+    Q_OBJECT
+public:
+    // name: the entry's name; idText: the identifier of its sets; text: the text shown above
+    // the sets.
+    ControlPanelEntrySetContainer(QWidget* parent, const QString& name, const QString& idText,
+                                  const QString& text);
+
+    // Adds the set; with display true it becomes the set shown.
+    void addControl(ControlSet* set, bool display);
+    // The set of that name, or null.
+    ControlSet* setFromName(const QString& name) const;
+    void displaySet(ControlSet* set);
+    ControlSet* displayedSet() const;
+    // The text shown above the sets.
+    void setName(const QString& text);
+    QString name() const;
+    const QString& idText() const { return idText_; }
+
+    virtual IPage* getPage() { return nullptr; }
+    virtual ControlSet* getInformationControlSet() { return info_; }
+
+private:
+    QString idText_;
+    QLabel* title_;
+    QStackedWidget* stack_;
+    ControlSetInfo* info_;
+};
+
+} // namespace kelvor
