@@ -12,7 +12,6 @@ ControlPanel2* ControlPanel2::global_ = nullptr;
 ControlPanel2::ControlPanel2(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->addStretch(1);
     if (!global_)
         global_ = this;
 }
@@ -27,8 +26,8 @@ void ControlPanel2::addEntry(ControlPanelEntry* entry)
 {
     if (!entry || entries().contains(entry))
         return;
-    // Above the closing stretch.
-    layout_->insertWidget(layout_->count() - 1, entry);
+    // The entries shown share the panel's height.
+    layout_->addWidget(entry, 1);
     entries_.append(entry);
 }
 
