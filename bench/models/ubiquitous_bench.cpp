@@ -1,0 +1,121 @@
+// Time of one run call of "ubiquitous-joint" in an elastic step and in a step in which the
+// joint slips, to set beside the "elastic" and "mohr-coulomb" rows: one object stepped over
+// and over, and zones of distinct objects and records stepped on 1 and all cores, each thread
+// with zones of its own. Every call starts from the same stress.
+#include "benchstate.h"
+
+#include "models/ubiquitous/modelubiquitous.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using models::ConstitutiveModel;
+using models::bench::BenchState;
+using models::bench::perRun;
+
+enum Step : int { Elastic, JointSlip };
+
+struct Destroy {
+    void operator()(ConstitutiveModel* m) const { m->destroy(); }
+};
+
+ConstitutiveModel* make()
+{
+    auto* m = new models::ModelUbiquitous(0);
+    m->setProperty(1, 2e8, 0);   // bulk
+    m->setProperty(2, 1e8, 0);   // shear
+    m->setProperty(5, 1e6, 0);   // cohesion
+    m->setProperty(6, 30.0, 0);  // friction
+    m->setProperty(7, 10.0, 0);  // dilation
+    m->setProperty(8, 1e6, 0);   // tension
+    m->setProperty(10, 1e5, 0);  // joint cohesion
+    m->setProperty(11, 25.0, 0); // joint friction
+    m->setProperty(12, 5.0, 0);  // joint dilation
+    m->setProperty(13, 1e9, 0);  // joint tension, lowered to the apex
+#if KELVOR_DIM == 3
+    m->setProperty(14, 35.0, 0);  // dip
+    m->setProperty(15, 120.0, 0); // dip-direction
+#else
+    m->setProperty(17, 35.0, 0); // angle
+#endif
+    return m;
+}
+
+SymTensor startOf(Step step)
+{
+    if (step == Elastic)
+        return SymTensor(-2e5, -1.5e5, -1e5, 1e4, -5e3, 2e3);
+    return SymTensor(-1e6, -1e5, -3e5, 4e5, 3e5, -3e4);
+}
+
+struct Zone {
+    explicit Zone(Step step) : model(make()), start(startOf(step))
+    {
+        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
+        state.total_sub_zones_ = 1;
+        state.overlay_ = 1;
+        call(); // initialised before timing
+        wanted = step == JointSlip;
+    }
+    void call()
+    {
+        state.stnS_ = start;
+        model->run(KELVOR_DIM, &state);
+    }
+    bool slipped() const { return (state.state_ & 0x30u) != 0; }
+
+    std::unique_ptr<ConstitutiveModel, Destroy> model;
+    SymTensor start;
+    BenchState state;
+    bool wanted = false;
+};
+
+void BM_UbiquitousRunOneObject(benchmark::State& s)
+{
+    Zone zone{Step(s.range(0))};
+    for (auto _ : s) {
+        zone.call();
+        benchmark::DoNotOptimize(zone.state.stnS_);
+    }
+    if (zone.slipped() != zone.wanted)
+        s.SkipWithError("the step does not do what its name says");
+    perRun(s, s.iterations());
+}
+
+// Each thread steps its own 4096 zones once per iteration.
+void BM_UbiquitousRunZones(benchmark::State& s)
+{
+    constexpr int zones = 4096;
+    std::vector<std::unique_ptr<Zone>> mine;
+    mine.reserve(zones);
+    for (int i = 0; i < zones; ++i)
+        mine.push_back(std::make_unique<Zone>(Step(s.range(0))));
+    for (auto _ : s) {
+        for (auto& z : mine)
+            z->call();
+        benchmark::ClobberMemory();
+    }
+    perRun(s, s.iterations() * zones);
+}
+
+void steps(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"slip"});
+    b->Args({Elastic});
+    b->Args({JointSlip});
+}
+
+BENCHMARK(BM_UbiquitousRunOneObject)->Apply(steps);
+BENCHMARK(BM_UbiquitousRunZones)
+    ->Apply(steps)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+
+} // namespace
