@@ -365,6 +365,23 @@ TEST_F(FileLists, RecordRestoresIntoAFreshList)
     }
 }
 
+TEST_F(FileLists, SetRecordKeepsTheEntriesTypes)
+{
+    FileListModel_Sets sets("Cuts", nullptr, 1);
+    sets.setTypes({"Cut", "CutPlane"});
+    sets.addFile("CutPlaneA");
+    sets.addFile("Cutb");
+    sets.openFile("Cutb");
+    for (const auto& layout : recordLayouts) {
+        SCOPED_TRACE(layout.name);
+        FileListModel_Sets fresh("Cuts", nullptr, 1);
+        restoreList(saveList(sets, layout.mode, layout.format), fresh);
+        EXPECT_EQ(rows(fresh), (QStringList{"CutPlaneA:2", "Cutb:1"}));
+        EXPECT_EQ(fresh.getType(0), QStringLiteral("CutPlane"));
+        EXPECT_EQ(fresh.getType(1), QStringLiteral("Cut"));
+    }
+}
+
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
