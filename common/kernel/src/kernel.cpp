@@ -891,9 +891,12 @@ int Kernel::testValidCommandText(const QString& text, QString* message, QList<in
     return -1;
 }
 
-QPair<QString, QString> Kernel::expandCommandKeyword(const QString&, QString&, int)
+QPair<QString, QString> Kernel::expandCommandKeyword(const QString& text, QString& expanded,
+                                                     int cursor)
 {
-    notAvailable("The command documentation");
+    if (DocManager* docs = DocManager::global_)
+        return docs->validateLineExpand(text, expanded, cursor);
+    return {};
 }
 
 QStringList Kernel::getCommandInformation(const QString&, int, bool)
