@@ -152,159 +152,163 @@ void ModelMohrT::run(uint32 dim, State* state)
         plastic = true;
     }
 
-    SymTensorInfo info;
-    DVect3 p = s.getEigenInfo(&info);
-    const Axes3D& axes = info.getAxes();
-    const DVect3 u[3] = {axes.e1(), axes.e2(), axes.e3()};
+    // Without an open crack, invariant bounds that put the stress inside the shear and
+    // tension surfaces spare the decomposition: no direction fails and nothing votes.
+    if (openCount > 0 || !surelyElastic(s)) {
+        SymTensorInfo info;
+        DVect3 p = s.getEigenInfo(&info);
+        const Axes3D& axes = info.getAxes();
+        const DVect3 u[3] = {axes.e1(), axes.e2(), axes.e3()};
 
-    // Strengths, and the crack of each principal direction.
-    double T[3] = {tension_, tension_, tension_};
-    int crackOf[3] = {-1, -1, -1};
-    if (openCount > 0) {
-        for (uint32 j = 0; j < cracks; ++j) {
-            if (!open[j])
-                continue;
-            unsigned i = 2;
-            if (1.0 - std::abs(dot(u[0], dn_[j])) < 1e-5)
-                i = 0;
-            else if (1.0 - std::abs(dot(u[1], dn_[j])) < 1e-5)
-                i = 1;
-            T[i] = 0.0;
-            crackOf[i] = static_cast<int>(j);
-        }
-        unsigned matched = 0;
-        for (int c : crackOf)
-            matched += c >= 0 ? 1u : 0u;
-        if (matched < openCount) {
-            // Cracks that share a direction: matched by their normal stress instead.
-            bool taken[3] = {false, false, false};
+        // Strengths, and the crack of each principal direction.
+        double T[3] = {tension_, tension_, tension_};
+        int crackOf[3] = {-1, -1, -1};
+        if (openCount > 0) {
             for (uint32 j = 0; j < cracks; ++j) {
                 if (!open[j])
                     continue;
-                for (unsigned i = 0; i < 3; ++i) {
-                    if (!taken[i] && std::abs(sn[j] - at(p, i)) < 1e-6) {
-                        taken[i] = true;
-                        T[i] = 0.0;
-                        crackOf[i] = static_cast<int>(j);
-                        break;
+                unsigned i = 2;
+                if (1.0 - std::abs(dot(u[0], dn_[j])) < 1e-5)
+                    i = 0;
+                else if (1.0 - std::abs(dot(u[1], dn_[j])) < 1e-5)
+                    i = 1;
+                T[i] = 0.0;
+                crackOf[i] = static_cast<int>(j);
+            }
+            unsigned matched = 0;
+            for (int c : crackOf)
+                matched += c >= 0 ? 1u : 0u;
+            if (matched < openCount) {
+                // Cracks that share a direction: matched by their normal stress instead.
+                bool taken[3] = {false, false, false};
+                for (uint32 j = 0; j < cracks; ++j) {
+                    if (!open[j])
+                        continue;
+                    for (unsigned i = 0; i < 3; ++i) {
+                        if (!taken[i] && std::abs(sn[j] - at(p, i)) < 1e-6) {
+                            taken[i] = true;
+                            T[i] = 0.0;
+                            crackOf[i] = static_cast<int>(j);
+                            break;
+                        }
                     }
                 }
             }
         }
-    }
 
-    const double E1 = e1_, E2 = e2_;
-    const DVect3 Mg(E1 - nps_ * E2, E2 - nps_ * E2, E2 - nps_ * E1);
-    bool fail[3];
-    for (unsigned i = 0; i < 3; ++i)
-        fail[i] = crackOf[i] >= 0 || T[i] - at(p, i) < 0.0;
-    double l[3] = {0.0, 0.0, 0.0};
-
-    // Tension return on the set S: p_i -> T_i for i in S, the others by -E2 sum(l). M on S
-    // is (E1 - E2) I + E2 J, whose inverse is (I - E2 / (E1 - E2 + |S| E2) J) / (E1 - E2).
-    const auto tensionReturn = [&](const bool inS[3]) {
-        double r[3] = {0.0, 0.0, 0.0};
-        double sum = 0.0;
-        unsigned size = 0;
-        for (unsigned i = 0; i < 3; ++i) {
-            if (inS[i]) {
-                r[i] = at(p, i) - T[i];
-                sum += r[i];
-                ++size;
-            }
-        }
-        const double a = E1 - E2;
-        const double k = E2 / (a + size * E2);
-        double total = 0.0;
-        for (unsigned i = 0; i < 3; ++i) {
-            if (inS[i]) {
-                l[i] = (r[i] - k * sum) / a;
-                total += l[i];
-            }
-        }
+        const double E1 = e1_, E2 = e2_;
+        const DVect3 Mg(E1 - nps_ * E2, E2 - nps_ * E2, E2 - nps_ * E1);
+        bool fail[3];
         for (unsigned i = 0; i < 3; ++i)
-            at(p, i) = inS[i] ? T[i] : at(p, i) - E2 * total;
-    };
+            fail[i] = crackOf[i] >= 0 || T[i] - at(p, i) < 0.0;
+        double l[3] = {0.0, 0.0, 0.0};
 
-    uint64& bitsNow = state->state_;
-    if (fail[0]) {
-        bitsNow |= bits::tensionNow;
-        tensionReturn(fail);
-        plastic = true;
-    } else if (fail[1]) {
-        bitsNow |= bits::tensionNow;
-        const DVect3 trial = p;
-        const bool inS[3] = {false, true, fail[2]};
-        tensionReturn(inS);
-        const double fs = p.x() - nph_ * p.z() + csn_;
-        if (fs < 0.0) {
-            bitsNow |= bits::shearNow;
-            if (!fail[2]) {
-                // l2 and ls from the trial: p2 at T2 and the shear condition met.
-                const double a11 = -E1, a12 = Mg.y(), r1 = T[1] - trial.y();
-                const double a21 = -E2 + nph_ * E2, a22 = Mg.x() - nph_ * Mg.z();
-                const double r2 = -(trial.x() - nph_ * trial.z() + csn_);
+        // Tension return on the set S: p_i -> T_i for i in S, the others by -E2 sum(l). M on S
+        // is (E1 - E2) I + E2 J, whose inverse is (I - E2 / (E1 - E2 + |S| E2) J) / (E1 - E2).
+        const auto tensionReturn = [&](const bool inS[3]) {
+            double r[3] = {0.0, 0.0, 0.0};
+            double sum = 0.0;
+            unsigned size = 0;
+            for (unsigned i = 0; i < 3; ++i) {
+                if (inS[i]) {
+                    r[i] = at(p, i) - T[i];
+                    sum += r[i];
+                    ++size;
+                }
+            }
+            const double a = E1 - E2;
+            const double k = E2 / (a + size * E2);
+            double total = 0.0;
+            for (unsigned i = 0; i < 3; ++i) {
+                if (inS[i]) {
+                    l[i] = (r[i] - k * sum) / a;
+                    total += l[i];
+                }
+            }
+            for (unsigned i = 0; i < 3; ++i)
+                at(p, i) = inS[i] ? T[i] : at(p, i) - E2 * total;
+        };
+
+        uint64& bitsNow = state->state_;
+        if (fail[0]) {
+            bitsNow |= bits::tensionNow;
+            tensionReturn(fail);
+            plastic = true;
+        } else if (fail[1]) {
+            bitsNow |= bits::tensionNow;
+            const DVect3 trial = p;
+            const bool inS[3] = {false, true, fail[2]};
+            tensionReturn(inS);
+            const double fs = p.x() - nph_ * p.z() + csn_;
+            if (fs < 0.0) {
+                bitsNow |= bits::shearNow;
+                if (!fail[2]) {
+                    // l2 and ls from the trial: p2 at T2 and the shear condition met.
+                    const double a11 = -E1, a12 = Mg.y(), r1 = T[1] - trial.y();
+                    const double a21 = -E2 + nph_ * E2, a22 = Mg.x() - nph_ * Mg.z();
+                    const double r2 = -(trial.x() - nph_ * trial.z() + csn_);
+                    const double det = a11 * a22 - a12 * a21;
+                    const double l2 = (r1 * a22 - a12 * r2) / det;
+                    const double ls = (a11 * r2 - a21 * r1) / det;
+                    l[1] = l2;
+                    p = DVect3(trial.x() - l2 * E2 + ls * Mg.x(), trial.y() - l2 * E1 + ls * Mg.y(),
+                               trial.z() - l2 * E2 + ls * Mg.z());
+                } else {
+                    // p2, p3 stay at T2, T3; l2 and l3 grow by b and only p1 moves.
+                    const double q = (2.0 * E2 - nps_ * (E1 + E2)) / (2.0 * (E1 + E2));
+                    const double ls = -fs / ((E1 - nps_ * E2) - 2.0 * E2 * q);
+                    const double b = ls * q;
+                    l[1] += b;
+                    l[2] += b;
+                    p.rx() += -2.0 * E2 * b + ls * (E1 - nps_ * E2);
+                }
+            }
+            plastic = true;
+        } else if (fail[2]) {
+            bitsNow |= bits::tensionNow;
+            const DVect3 trial = p;
+            const bool inS[3] = {false, false, true};
+            tensionReturn(inS);
+            const double fs = p.x() - nph_ * T[2] + csn_;
+            if (fs < 0.0) {
+                bitsNow |= bits::shearNow;
+                // l3 and ls from the trial: p3 at T3 and the shear condition met.
+                const double a11 = -E1, a12 = Mg.z(), r1 = T[2] - trial.z();
+                const double a21 = -E2, a22 = Mg.x();
+                const double r2 = -(trial.x() - nph_ * T[2] + csn_);
                 const double det = a11 * a22 - a12 * a21;
-                const double l2 = (r1 * a22 - a12 * r2) / det;
+                const double l3 = (r1 * a22 - a12 * r2) / det;
                 const double ls = (a11 * r2 - a21 * r1) / det;
-                l[1] = l2;
-                p = DVect3(trial.x() - l2 * E2 + ls * Mg.x(), trial.y() - l2 * E1 + ls * Mg.y(),
-                           trial.z() - l2 * E2 + ls * Mg.z());
-            } else {
-                // p2, p3 stay at T2, T3; l2 and l3 grow by b and only p1 moves.
-                const double q = (2.0 * E2 - nps_ * (E1 + E2)) / (2.0 * (E1 + E2));
-                const double ls = -fs / ((E1 - nps_ * E2) - 2.0 * E2 * q);
-                const double b = ls * q;
-                l[1] += b;
-                l[2] += b;
-                p.rx() += -2.0 * E2 * b + ls * (E1 - nps_ * E2);
+                l[2] = l3;
+                p = DVect3(trial.x() - l3 * E2 + ls * Mg.x(), trial.y() - l3 * E2 + ls * Mg.y(),
+                           trial.z() - l3 * E1 + ls * Mg.z());
+            }
+            plastic = true;
+        } else {
+            const double fs = p.x() - nph_ * p.z() + csn_;
+            if (fs < 0.0) {
+                bitsNow |= bits::shearNow;
+                p.rx() -= fs * sc1_;
+                p.ry() -= fs * sc2_;
+                p.rz() -= fs * sc3_;
+                plastic = true;
             }
         }
-        plastic = true;
-    } else if (fail[2]) {
-        bitsNow |= bits::tensionNow;
-        const DVect3 trial = p;
-        const bool inS[3] = {false, false, true};
-        tensionReturn(inS);
-        const double fs = p.x() - nph_ * T[2] + csn_;
-        if (fs < 0.0) {
-            bitsNow |= bits::shearNow;
-            // l3 and ls from the trial: p3 at T3 and the shear condition met.
-            const double a11 = -E1, a12 = Mg.z(), r1 = T[2] - trial.z();
-            const double a21 = -E2, a22 = Mg.x();
-            const double r2 = -(trial.x() - nph_ * T[2] + csn_);
-            const double det = a11 * a22 - a12 * a21;
-            const double l3 = (r1 * a22 - a12 * r2) / det;
-            const double ls = (a11 * r2 - a21 * r1) / det;
-            l[2] = l3;
-            p = DVect3(trial.x() - l3 * E2 + ls * Mg.x(), trial.y() - l3 * E2 + ls * Mg.y(),
-                       trial.z() - l3 * E1 + ls * Mg.z());
-        }
-        plastic = true;
-    } else {
-        const double fs = p.x() - nph_ * p.z() + csn_;
-        if (fs < 0.0) {
-            bitsNow |= bits::shearNow;
-            p.rx() -= fs * sc1_;
-            p.ry() -= fs * sc2_;
-            p.rz() -= fs * sc3_;
-            plastic = true;
-        }
-    }
 
-    // Multipliers of the failing directions: to their crack, or a vote for a new one.
-    for (unsigned i = 0; i < 3; ++i) {
-        if (!fail[i])
-            continue;
-        if (crackOf[i] >= 0)
-            w.crackSum[crackOf[i]] += l[i] * dv;
-        else
-            vote(w, u[i], l[i], dv);
-    }
+        // Multipliers of the failing directions: to their crack, or a vote for a new one.
+        for (unsigned i = 0; i < 3; ++i) {
+            if (!fail[i])
+                continue;
+            if (crackOf[i] >= 0)
+                w.crackSum[crackOf[i]] += l[i] * dv;
+            else
+                vote(w, u[i], l[i], dv);
+        }
 
-    if (plastic) {
-        s = info.resolve(p);
-        state->viscous_ = false;
+        if (plastic) {
+            s = info.resolve(p);
+            state->viscous_ = false;
+        }
     }
     if (state->sub_zone_ + 1 == state->total_sub_zones_)
         zoneUpdate(w, state);

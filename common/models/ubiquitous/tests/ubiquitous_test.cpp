@@ -102,7 +102,8 @@ TEST(UbiquitousJoint, Card)
     expectModelCard(ModelUbiquitous(0),
                     {"ubiquitous-joint", "Ubiquitous Joint",
                      "bulk,shear,young,poisson,cohesion,friction,dilation,tension,flag-brittle,"
-                     "joint-cohesion,joint-friction,joint-dilation,joint-tension," + plane,
+                     "joint-cohesion,joint-friction,joint-dilation,joint-tension," +
+                         plane,
                      "shear-n,tension-n,shear-p,tension-p,j-shear-n,j-tension-n,j-shear-p,"
                      "j-tension-p",
                      IsKGEv | IsOriented | HystereticDamping | PropertyScaling, 0.0});
@@ -183,8 +184,8 @@ TEST(UbiquitousJoint, SolidIsMohrCoulomb)
     Strength s;
     s.c = 1e5, s.phi = 30, s.psi = 10, s.t = 5e4;
     const SymTensor trials[] = {SymTensor(-5e6, -1e6, -1e6, 3e5, 2e5, -1e5),
-                                SymTensor(1e5, -2e5, 8e4, 0, 4e4, 0),
-                                SymTensor(3e5, 3e5, 3e5), SymTensor(-1e5, -1e5, -1e5, 1e3)};
+                                SymTensor(1e5, -2e5, 8e4, 0, 4e4, 0), SymTensor(3e5, 3e5, 3e5),
+                                SymTensor(-1e5, -1e5, -1e5, 1e3)};
     for (const SymTensor& t : trials) {
         ElementHost u{ModelUbiquitous(0)}, m{ModelMohr(0)};
         setStrength(u, s);
@@ -401,12 +402,18 @@ TEST(UbiquitousJoint, ScaleProperties)
     };
     const double t = std::atan(2 * std::tan(20 * deg)) / deg;
     const Case cases[] = {
-        {"cohesion", 1e5, 0.5, 5e4},       {"tension", 1e4, 3, 3e4},
-        {"joint-cohesion", 2e5, 0.5, 1e5}, {"joint-tension", 1e4, 2, 2e4},
-        {"friction", 20, 2, t},            {"joint-friction", 20, 2, t},
-        {"joint-dilation", 20, 2, t},      {"friction", 80, 1e6, 89},
-        {"joint-friction", 80, 1e6, 89},   {"joint-dilation", 80, 1e6, 89},
-        {"joint-friction", 20, -1, 0},     {"dilation", 20, -1, 0},
+        {"cohesion", 1e5, 0.5, 5e4},
+        {"tension", 1e4, 3, 3e4},
+        {"joint-cohesion", 2e5, 0.5, 1e5},
+        {"joint-tension", 1e4, 2, 2e4},
+        {"friction", 20, 2, t},
+        {"joint-friction", 20, 2, t},
+        {"joint-dilation", 20, 2, t},
+        {"friction", 80, 1e6, 89},
+        {"joint-friction", 80, 1e6, 89},
+        {"joint-dilation", 80, 1e6, 89},
+        {"joint-friction", 20, -1, 0},
+        {"dilation", 20, -1, 0},
     };
     for (const Case& c : cases) {
         ElementHost h{ModelUbiquitous(0)};

@@ -1,0 +1,116 @@
+// Time of one run call of "mohr-coulomb-tension" (three-dimensional build only) beside the
+// "mohr-coulomb" rows: an elastic step, a tensile failure that votes and forms a crack (the
+// crack count set back to 0 by a fresh copy before each timed block is not possible without
+// a re-initialisation, so the model forms its crack in the warm-up call and each timed call
+// is then a tension return across the open crack), one object and zones on 1 and all cores.
+#include "benchstate.h"
+
+#if KELVOR_DIM == 3
+
+#include "models/mohrt/modelmohrt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using models::ConstitutiveModel;
+using models::bench::BenchState;
+using models::bench::perRun;
+
+enum Step : int { Elastic, OpenCrack };
+
+struct Destroy {
+    void operator()(ConstitutiveModel* m) const { m->destroy(); }
+};
+
+ConstitutiveModel* make()
+{
+    auto* m = new models::ModelMohrT(0);
+    m->setProperty(1, 2e8, 0);  // bulk
+    m->setProperty(2, 1e8, 0);  // shear
+    m->setProperty(5, 1e6, 0);  // cohesion
+    m->setProperty(6, 30.0, 0); // friction
+    m->setProperty(7, 10.0, 0); // dilation
+    m->setProperty(8, 1e5, 0);  // tension
+    return m;
+}
+
+SymTensor startOf(Step step)
+{
+    if (step == Elastic)
+        return SymTensor(-2e5, -1.5e5, -1e5, 1e4, -5e3, 2e3);
+    return SymTensor(5e5, -1e5, -3e5, 4e4, 3e4, -3e4);
+}
+
+struct Zone {
+    explicit Zone(Step step) : model(make()), start(startOf(step))
+    {
+        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
+        state.total_sub_zones_ = 1;
+        state.overlay_ = 1;
+        call(); // initialised (and, when failing, cracked) before timing
+        wanted = step == OpenCrack;
+    }
+    void call()
+    {
+        state.stnS_ = start;
+        model->run(KELVOR_DIM, &state);
+    }
+    bool cracked() const { return model->getProperty(12).to<long long>() > 0; }
+
+    std::unique_ptr<ConstitutiveModel, Destroy> model;
+    SymTensor start;
+    BenchState state;
+    bool wanted = false;
+};
+
+void BM_MohrTRunOneObject(benchmark::State& s)
+{
+    Zone zone{Step(s.range(0))};
+    for (auto _ : s) {
+        zone.call();
+        benchmark::DoNotOptimize(zone.state.stnS_);
+    }
+    if (zone.cracked() != zone.wanted)
+        s.SkipWithError("the step does not do what its name says");
+    perRun(s, s.iterations());
+}
+
+// Each thread steps its own 4096 zones once per iteration.
+void BM_MohrTRunZones(benchmark::State& s)
+{
+    constexpr int zones = 4096;
+    std::vector<std::unique_ptr<Zone>> mine;
+    mine.reserve(zones);
+    for (int i = 0; i < zones; ++i)
+        mine.push_back(std::make_unique<Zone>(Step(s.range(0))));
+    for (auto _ : s) {
+        for (auto& z : mine)
+            z->call();
+        benchmark::ClobberMemory();
+    }
+    perRun(s, s.iterations() * zones);
+}
+
+void steps(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"crack"});
+    b->Args({Elastic});
+    b->Args({OpenCrack});
+}
+
+BENCHMARK(BM_MohrTRunOneObject)->Apply(steps);
+BENCHMARK(BM_MohrTRunZones)
+    ->Apply(steps)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+
+} // namespace
+
+#endif
