@@ -410,7 +410,12 @@ void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32
 
 // Runs the innermost frame until the frame started by call() returns. Not specialised for the
 // thread's state (noipa): the clone would look the thread-local state up again at every use.
+// clang has no such attribute and makes no such clone.
+#if defined(__clang__)
+void run(State& st)
+#else
 [[gnu::noipa]] void run(State& st)
+#endif
 {
     CallInfo* ci = &st.calls_.back();
     const Proto* p = ci->proto_;
