@@ -11,10 +11,12 @@
 #include "guiengine/src/guiprogram.h"
 #include "kernel/interface/ikernel.h"
 #include "shared/src/returncode.h"
+#include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/optionsdialog.h"
 #include "viewgrund/src/pagesplitter.h"
+#include "viewgrund/src/paneaction.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
@@ -157,6 +159,7 @@ void KelvorMainWindow::initialize()
     // second Alt+D would make both ambiguous and neither would open).
     documentsMenu_ = menuBar()->addMenu(QStringLiteral("Doc&uments"));
     paneMenu_ = menuBar()->addMenu(QStringLiteral("&Pane"));
+    connect(paneMenu_, &QMenu::aboutToShow, this, &KelvorMainWindow::fillPaneMenu);
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     GuiProgram* program = GuiProgram::global_;
     if (program) {
@@ -454,6 +457,73 @@ void KelvorMainWindow::updateAllMenus()
 {
     if (editMenu_)
         onEditMenuAboutToShow();
+    fillPaneMenu();
+}
+
+void KelvorMainWindow::fillPaneMenu()
+{
+    if (!paneMenu_)
+        return;
+    // The actions belong to their panes, so clearing only takes them out of the menu.
+    paneMenu_->clear();
+    for (kelvor::PaneAction* action : kelvor::PaneAction::getList())
+        paneMenu_->addAction(action);
+}
+
+void KelvorMainWindow::registerModule(kelvor::GuiModule* module)
+{
+    if (!module)
+        return;
+    kelvor::GuiModuleList* list = kelvor::GuiModuleList::instance();
+    if (!list) {
+        ownModuleList_ = std::make_unique<kelvor::GuiModuleList>();
+        list = ownModuleList_.get();
+    }
+    module->setParent(this);
+    list->add(module->getPluginName(), module);
+    modules_.append(module);
+}
+
+void KelvorMainWindow::initializeModules()
+{
+    for (kelvor::GuiModule* module : getModules())
+        module->initialize(this);
+}
+
+QList<kelvor::GuiModule*> KelvorMainWindow::getModules() const
+{
+    QList<kelvor::GuiModule*> out;
+    for (const QPointer<kelvor::GuiModule>& module : modules_)
+        if (module)
+            out.append(module.data());
+    return out;
+}
+
+void KelvorMainWindow::setLayout(kelvor::PresetLayout layout)
+{
+    for (kelvor::GuiModule* module : getModules())
+        module->setLayout(layout);
+}
+
+kelvor::FileDataList KelvorMainWindow::getProjectFileList() const
+{
+    QList<QPair<QString, kelvor::FileData>> entries;
+    kelvor::FileData project;
+    project.name_ = projectPath_;
+    project.type_ = QStringLiteral("ProjectFile");
+    project.state_ = projectPath_.isEmpty() ? kelvor::FileData::Closed : kelvor::FileData::Opened;
+    entries.append({projectPath_, project});
+    for (kelvor::GuiModule* module : getModules()) {
+        const kelvor::FileDataList files = module->getProjectFileList();
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            entries.append({it.key(), it.value()});
+    }
+    // A multi-map puts a new entry before those of the same path, so inserting from the back
+    // leaves each path's entries in the order above.
+    kelvor::FileDataList out;
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        out.insert(it->first, it->second);
+    return out;
 }
 
 void KelvorMainWindow::closeEvent(QCloseEvent* e)
@@ -474,6 +544,11 @@ void KelvorMainWindow::closeEvent(QCloseEvent* e)
 void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
+    // The modules are created and registered here, in this order, as each is built: the
+    // project module ("Project"; its guiCommand slot then takes GuiKernelOutput's
+    // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
+    // ("Model") and the plots ("Plot"). None exists yet.
+    initializeModules();
 }
 
 } // namespace kelvorxd

@@ -6,7 +6,8 @@
 // count and posts the next, so every step runs on its own event-loop turn:
 //   1  load and bind the engine (a failure shows the start-up error box and ends the program
 //      with a non-zero return code)
-//   2  the interface: menus, tool bar, central area, status bar
+//   2  the interface: menus, tool bar, central area, status bar; then the modules are
+//      created, registered and initialised
 //   6  the modules' sets are registered (no module registers any yet)
 //   8  plug-ins (none are loaded by this program yet)
 //   10 the layout is restored and the window shown
@@ -23,6 +24,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -36,6 +38,8 @@ class QToolBar;
 class QToolButton;
 
 namespace kelvor {
+class GuiModule;
+class GuiModuleList;
 class IPage;
 class KelvorDockWidget;
 class KelvorSplitter;
@@ -80,6 +84,26 @@ public:
     QAction* getEditCopyAction() const { return copy_; }
     QAction* getEditPasteAction() const { return paste_; }
     QAction* getEditSelectAllAction() const { return selectAll_; }
+    // The GUI modules. registerModule adds a module under its plug-in name to the program's
+    // module list (GuiModuleList::instance(); the window makes one when there is none and owns
+    // it) and to the window's module order, the order of registration; the window becomes the
+    // module's parent. initializeModules calls initialize(this) on each, in module order.
+    void registerModule(kelvor::GuiModule* module);
+    void initializeModules();
+    // The modules that still exist, in module order.
+    QList<kelvor::GuiModule*> getModules() const;
+    // Hands the preset to every module, in module order.
+    using kelvor::MainWindow::setLayout;
+    void setLayout(kelvor::PresetLayout layout);
+
+    // The path of the current project file; empty while the project has never been saved.
+    QString getProjectPath() const { return projectPath_; }
+    void setProjectPath(const QString& path) { projectPath_ = path; }
+    // The project's files: first the project file itself (type "ProjectFile", keyed by the
+    // project path, Opened when there is a path, else Closed), then each module's own list in
+    // module order. Entries of one path iterate in that same order.
+    kelvor::FileDataList getProjectFileList() const;
+
     // The modules whose sets the console registers: none in this program.
     QStringList guiModulesToRegisterAsSets() const { return {}; }
 
@@ -143,6 +167,9 @@ protected:
     // The central area (workspace above, console tab area below), the context tool bar and
     // the status toggles.
     void addPageAreas();
+    // Rebuilds the Pane menu from the pane actions that exist (PaneAction::getList()), in their
+    // creation order.
+    void fillPaneMenu();
     // Places a dock that is neither a console tab nor the project's; false when the window has
     // no workspace for it.
     virtual bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side);
@@ -170,9 +197,13 @@ private:
     QToolBar* contextToolBar_ = nullptr;
     QList<QToolButton*> statusToggles_;
     QList<QMetaObject::Connection> pageConnections_;
+    std::unique_ptr<kelvor::GuiModuleList> ownModuleList_;
+    QList<QPointer<kelvor::GuiModule>> modules_;
+    QString projectPath_;
 };
 
-// The main window of this program: the full set of modules (none are built yet).
+// The main window of this program: the interface, then the full set of modules, created and
+// registered in a fixed order and then initialised.
 class FullMainWindow : public KelvorMainWindow {
     Q_OBJECT
 public:

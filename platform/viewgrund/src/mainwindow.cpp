@@ -32,6 +32,18 @@ IPage* MainWindow::getActivatedPage() const
     return nullptr;
 }
 
+QDockWidget* MainWindow::getLayoutAreaDockWidget(LayoutArea area) const
+{
+    // The names the main window gives its areas when it places a dock (setLayoutArea).
+    switch (area) {
+    case ConsoleLayoutArea:
+        return KelvorDockWidget::getLargest(QStringLiteral("Console"), QString());
+    case MainLayoutArea:
+        return KelvorDockWidget::getLargest(QStringLiteral("Main"), QString());
+    }
+    return nullptr;
+}
+
 void MainWindow::onPageActivated(IPage* page)
 {
     activated_ = page;

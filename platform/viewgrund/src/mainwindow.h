@@ -3,12 +3,15 @@
 // product's main window derives from it.
 #pragma once
 
+#include "viewgrund/src/guimodule.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtWidgets/QMainWindow>
 
 class QAction;
+class QDockWidget;
 class QMenu;
 
 namespace kelvor {
@@ -78,6 +81,11 @@ public:
         Q_UNUSED(dock)
         return nullptr;
     }
+
+    // The dock that stands for a layout area, the one modules tab their pages onto: the
+    // largest visible dock the window placed in the console tab area (ConsoleLayoutArea) or in
+    // the workspace (MainLayoutArea), else the first such dock; null when there is none.
+    virtual QDockWidget* getLayoutAreaDockWidget(LayoutArea area) const;
 
     // The page last activated (null when none or once it is gone).
     IPage* getActivatedPage() const;

@@ -64,4 +64,23 @@ void PlotModule::plotCommand(const kelvor::IParse& parse)
     commands_ << lineOf(parse);
 }
 
+TestGuiModule::TestGuiModule(const QString& name, QStringList* calls,
+                             const kelvor::FileDataList& files)
+    : name_(name), calls_(calls), files_(files)
+{
+}
+
+void TestGuiModule::initialize(QMainWindow* mainWindow)
+{
+    mainWindow_ = mainWindow;
+    if (calls_)
+        *calls_ << name_ + QStringLiteral(" initialize");
+}
+
+void TestGuiModule::setLayout(kelvor::PresetLayout layout)
+{
+    if (calls_)
+        *calls_ << name_ + QStringLiteral(" layout %1").arg(int(layout));
+}
+
 } // namespace kelvorxd::test

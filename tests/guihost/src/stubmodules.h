@@ -1,8 +1,11 @@
 // Stand-ins of the project and plot modules for tests of pages: they record the commands
 // handed to them (each as the text of its line) and answer the plot-naming question as told.
+// TestGuiModule is a GUI module with a given name and project-file list that records the calls
+// the main window makes on it.
 #pragma once
 
 #include "guilib/src/moduleservices.h"
+#include "viewgrund/src/guimodule.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -41,6 +44,26 @@ public:
     bool cancel_ = false;
     int namings_ = 0;
     QStringList commands_;
+};
+
+// Appends "<name> initialize" and "<name> layout <preset>" to calls_ (shared between modules,
+// so a test sees the order across them).
+class TestGuiModule : public kelvor::GuiModule {
+    Q_OBJECT
+public:
+    TestGuiModule(const QString& name, QStringList* calls, const kelvor::FileDataList& files = {});
+
+    QString getPluginName() const override { return name_; }
+    void initialize(QMainWindow* mainWindow) override;
+    void setLayout(kelvor::PresetLayout layout) override;
+    kelvor::FileDataList getProjectFileList() const override { return files_; }
+
+    QMainWindow* mainWindow_ = nullptr;
+
+private:
+    QString name_;
+    QStringList* calls_;
+    kelvor::FileDataList files_;
 };
 
 } // namespace kelvorxd::test
