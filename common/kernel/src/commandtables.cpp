@@ -3,13 +3,25 @@
 #include "kernel/src/kernel.h"
 
 #include "base/src/baseexception.h"
+#include "kernel/interface/ikernelinput.h"
 #include "kernel/interface/ikerneloutput.h"
 #include "module/src/commandlist.h"
+#include "module/src/globals.h"
+#include "module/src/ident.h"
+#include "module/src/inputitem.h"
 #include "module/src/inputstack.h"
 #include "module/src/kernelsettings.h"
 #include "module/src/keyword.h"
 #include "module/src/parse.h"
+#include "module/src/terminal.h"
+#include "system/include/system.h"
+#include "utility/src/poll.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <algorithm>
 #include <limits>
 
 namespace kelvorxd {
@@ -192,13 +204,75 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         return Command::pcBad;
     }
     switch (index) {
+    case 2:
+        // Ends a pause: only a keyboard item on top is taken away.
+        if (InputStack* stack = parse.getStack()) {
+            kelvor::IInputItem* item = stack->current();
+            if (item && std::string_view(item->type()) == "keyboard")
+                stack->pop();
+        }
+        break;
+    case 3:
+        settings().setCustomerTitle1(parse.toString());
+        break;
+    case 4:
+        settings().setCustomerTitle2(parse.toString());
+        break;
+    case 5:
+        directoryCommand(parse);
+        break;
+    case 6:
+        if (parse.isKeyword("suppress") == IParse::rcOK) {
+            if (InputStack* stack = parse.getStack())
+                stack->suppressEcho();
+        } else {
+            settings().setEcho(parse.toBool(nullptr, true));
+        }
+        break;
+    case 7: {
+        std::string text;
+        while (parse.isToken()) {
+            text += std::string(parse.getToken());
+            text += ' ';
+            parse.increment();
+        }
+        text += '\n';
+        parse << text;
+        break;
+    }
+    case 8:
+        kelvor::system::floatingPointCheckStatus(parse.toBool(nullptr, false)
+                                                     ? kelvor::system::FloatingPointCheckException
+                                                     : kelvor::system::FloatingPointCheckOff);
+        break;
     case 9:
         if (output_)
             output_->interfaceGuiCommand(parse);
         break;
+    case 12:
+        logCommand(parse);
+        break;
+    case 13:
+        logFileCommand(parse);
+        break;
+    case 15:
+        if (output_)
+            output_->informationOn(parse.toBool(nullptr, true));
+        break;
+    case 16:
+        if (output_)
+            output_->globalPaginationOn(parse.toBool(nullptr, true));
+        break;
+    case 17:
+        pauseCommand(parse);
+        break;
     case 19:
         abort();
         return Command::pcQuit;
+    case 20:
+        if (InputStack* stack = parse.getStack(); stack && stack->current())
+            stack->pop();
+        break;
     case 23:
         test(parse);
         break;
@@ -208,13 +282,196 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
     case 25:
         mdp(parse);
         break;
+    case 26:
+        threadsCommand(parse);
+        break;
+    case 27:
+        if (output_)
+            output_->warningOn(parse.toBool(nullptr, true));
+        break;
+    case 29:
+        autoModelSaveCommand(parse);
+        break;
     default:
-        const std::string word = kelvor::keyword::entryWord(programTable, int(index));
-        if (word.empty())
+        const std::string entry = kelvor::keyword::entryWord(programTable, int(index));
+        if (entry.empty())
             return Command::pcBad;
-        throw Exception("The program {} command is not available in this engine yet.", word);
+        throw Exception("The program {} command is not available in this engine yet.", entry);
     }
     return Command::pcOK;
+}
+
+void Kernel::directoryCommand(Parse& parse)
+{
+    QString chosen;
+    uint32_t which = 0;
+    if (parse.isKeyword("input,executable,kernel engine,project,custom", &which) != IParse::rcOK)
+        which = 0;
+    switch (which) {
+    case 1:
+        chosen = parse.getStack() ? parse.getStack()->currentInputDirectory()
+                                  : kelvor::system::getCurrentDirectory();
+        chosen = QDir(chosen).absolutePath();
+        break;
+    case 2:
+        chosen = kelvor::system::getApplicationDir();
+        break;
+    case 3:
+        chosen = kelvor::system::getEngineDirectory();
+        break;
+    case 4: {
+        kelvor::IKernelInput* program = getIKernelInput();
+        const QString project = program ? program->getProjectPath() : QString();
+        chosen = QFileInfo(project).absolutePath();
+        break;
+    }
+    default:
+        chosen = parse.toString();
+        break;
+    }
+    const QString previous = kelvor::system::getCurrentDirectory();
+    parse.information("Current directory being set to: %1", chosen);
+    if (!kelvor::system::setCurrentDirectory(chosen))
+        throw Exception("Unable to set current directory to %1.", chosen);
+    const Ident* ident = Ident::instance();
+    const QString registry = ident ? ident->getRegistryString() : QString();
+    if (isDirectoryProtected(kelvor::system::getCurrentDirectory(), registry)
+        && parse.interactiveSource() && !getAutoTestMode() && term_) {
+        if (term_->prompt("This directory is protected!", "Ok,Cancel", "oc", 1, 2) != 1) {
+            // Cancelled: the folder the command started from stays current.
+            kelvor::system::setCurrentDirectory(previous);
+            parse.information("Current directory left at: %1", previous);
+            return;
+        }
+    }
+    parse.information("Current directory set to: %1", kelvor::system::getCurrentDirectory());
+}
+
+void Kernel::pauseCommand(Parse& parse)
+{
+    if (parse.isKeyword("key") == IParse::rcOK) {
+        parse << std::string("Press any key to continue --");
+        parse.flush();
+        getKey();
+        parse << "\r" + std::string(28, ' ') + "\r";
+        parse.flush();
+        return;
+    }
+    // A time in seconds; a negative one is refused, as it would never run out.
+    double seconds = 0.0;
+    IParse::RetCode rc = IParse::rcOK;
+    if (parse.isKeyword("time") == IParse::rcOK)
+        seconds = parse.toDouble(nullptr, 0.0, std::numeric_limits<double>::max());
+    else
+        rc = parse.isDouble(&seconds, nullptr, 0.0, std::numeric_limits<double>::max());
+    if (rc == IParse::rcRange)
+        parse.checkError(rc);
+    if (rc == IParse::rcOK) {
+        const double total = seconds * 1000.0;
+        uint64_t remaining = total >= double(std::numeric_limits<uint64_t>::max())
+                                 ? std::numeric_limits<uint64_t>::max()
+                                 : uint64_t(total);
+        kelvor::Poll poll;
+        InputStack* stack = parse.getStack();
+        while (remaining > 0) {
+            const uint32_t slice = uint32_t(std::min<uint64_t>(remaining, 100));
+            poll();
+            kelvor::system::sleep(slice);
+            remaining -= slice;
+            if (term_)
+                term_->safeInterruptCheck(InputStackStateCalculator(stack));
+        }
+        return;
+    }
+    if (parse.isToken())
+        return; // the loop reports the words left as extra
+    InputStack* stack = parse.getStack();
+    if (!stack)
+        return;
+    stack->push(new InputItemKeyboard(true, InputItemKeyboard::pausedPrompt));
+    parse << std::string("Type 'continue' to resume processing\n");
+}
+
+void Kernel::logCommand(Parse& parse)
+{
+    const bool on = parse.toBool(nullptr, true);
+    const shared::IFile::OpenAction action = kelvorxd::parseFileAttribute(parse);
+    if (action == shared::IFile::Append && on == settings().getLog())
+        return;
+    if (on && settings().getLogFileName().isEmpty()) {
+        const Ident* ident = Ident::instance();
+        const QString base = (ident ? ident->getName() : QStringLiteral("kelvor")).toLower();
+        const QString folder =
+            parse.getStack() ? parse.getStack()->currentInputDirectory() : QDir::currentPath();
+        settings().setLogFileName(QDir(folder).absoluteFilePath(base + ".log"),
+                                  shared::IFile::Append);
+    }
+    bool show = true;
+    if (parse.isKeyword("show-message") == IParse::rcOK)
+        parse.isBool(&show, nullptr, false);
+    if (term_)
+        term_->setConsoleLog(on, action, show);
+}
+
+void Kernel::logFileCommand(Parse& parse)
+{
+    if (parse.isToken()) {
+        const QString name = parse.toFilename("log");
+        const shared::IFile::OpenAction action = kelvorxd::parseFileAttribute(parse);
+        settings().setLogFileName(name, action);
+        return;
+    }
+    if (term_)
+        term_->setConsoleLog(false, shared::IFile::NotSpecified, true);
+    settings().setLogFileName(QString(), shared::IFile::Append);
+}
+
+void Kernel::threadsCommand(Parse& parse)
+{
+    uint32_t count = 0;
+    if (parse.isKeyword("automatic") == IParse::rcOK)
+        count = kelvor::system::getNumberOfProcessors();
+    else
+        count = parse.toUInt(nullptr, 1, std::numeric_limits<uint32_t>::max());
+    Globals* globals = Globals::instance();
+    if (!globals)
+        throw Exception("The global settings do not exist.");
+    globals->setThreads(count);
+    count = globals->getThreads();
+    if (count < 2)
+        parse.information(
+            "Multi-threaded operations are suspended, all calculations will be single-threaded.");
+    else
+        parse.information("Multi-threaded operations will run on %1 different threads.", count);
+    parse.information("This setting is persistent to this computer and user, and is NOT stored "
+                      "in either the project or model save states.");
+}
+
+void Kernel::autoModelSaveCommand(Parse& parse)
+{
+    bool made = false;
+    for (;;) {
+        uint32_t which = 0;
+        double hours = 0.0;
+        if (parse.isKeyword("active,interval,directory", &which) == IParse::rcOK) {
+            if (which == 1)
+                settings().setAutoModelSave(parse.toBool(nullptr, false));
+            else if (which == 2)
+                settings().setAutoModelSaveInterval(parse.toDouble(nullptr, 0.0, 24.0));
+            else
+                settings().setAutoModelSaveDirectory(parse.toString());
+        } else if (const IParse::RetCode rc = parse.isDouble(&hours, nullptr, 0.0, 24.0);
+                   rc == IParse::rcOK) {
+            settings().setAutoModelSaveInterval(hours);
+        } else if (rc == IParse::rcRange) {
+            parse.checkError(rc);
+        } else {
+            break;
+        }
+        made = true;
+    }
+    if (!made)
+        parse.checkError(parse.isToken() ? IParse::rcBad : IParse::rcMiss);
 }
 
 bool Kernel::setCommand(Parse& parse)

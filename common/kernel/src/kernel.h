@@ -178,6 +178,13 @@ public:
     virtual bool oldCommands(Parse& parse);
     // The job title: the text that follows, else asked for with the present title to edit.
     void jobTitleCommand(Parse& parse);
+    // Rows of the "program" table that take more than a line of their own.
+    void directoryCommand(Parse& parse);
+    void pauseCommand(Parse& parse);
+    void logCommand(Parse& parse);
+    void logFileCommand(Parse& parse);
+    void threadsCommand(Parse& parse);
+    void autoModelSaveCommand(Parse& parse);
 
     // Command families of later builds, reached from the tables above; each throws that it is
     // not available.
