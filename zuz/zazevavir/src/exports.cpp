@@ -8,7 +8,9 @@
 #define ZAZEVAVIR_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Grammar texts handed to the engine as string lists are read while this is true.
-ZAZEVAVIR_EXPORT bool bEnableValidation = true;
+extern "C" {
+__attribute__((visibility("default"))) bool bEnableValidation = true;
+}
 
 namespace {
 
