@@ -238,9 +238,7 @@ void ModelDoubleYield::run(uint32 dim, State* state)
 
     if (state->sub_zone_ + 1 != state->total_sub_zones_)
         return;
-    double z = 1.0 / state->getZoneVolume(false);
-    if (state->overlay_ == 2)
-        z *= 0.5;
+    const double z = zoneAverageFactor(*state);
     sHP_ += z * slot[0];
     tHP_ += z * slot[1];
     vHP_ += z * slot[2];

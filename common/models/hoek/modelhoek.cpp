@@ -319,15 +319,8 @@ void ModelHoek::run(uint32 dim, State* state)
     updateParameters(false, &f1, &f3, state);
 
     const double t = tension_;
-    const double fs = nph_ * trial.z() - trial.x() - csn_;
-    const double ft = trial.z() - t;
-    const double fsd = fs / rc_;
-    uint32 iPlasticity = 0;
-    if (fsd > 0.0 && fsd >= ft)
-        shearCorrection(state, &prin, &iPlasticity, fs);
-    else if (ft > 0.0 && ft >= fsd)
-        tensionCorrection(state, &prin, &iPlasticity, ft, brittle_);
-    apexCorrection(friction_, state, &prin, &iPlasticity, brittle_);
+    double fs = 0.0, ft = 0.0;
+    const uint32 iPlasticity = returnGeneral(state, &prin, &fs, &ft);
     if (iPlasticity != 0) {
         state->stnS_ = info.resolve(prin);
         state->viscous_ = false;
@@ -351,9 +344,7 @@ void ModelHoek::run(uint32 dim, State* state)
 
     if (state->sub_zone_ + 1 != state->total_sub_zones_)
         return;
-    double f = 1.0 / state->getZoneVolume(false);
-    if (state->overlay_ == 2)
-        f *= 0.5;
+    const double f = zoneAverageFactor(*state);
     hb_evolution_ += f * slot[0];
     const double w = iMULTab_ ? state->getYFromX(iMULTab_, std::abs(f * slot[1])) : 1.0;
     double x = hb_evolution_ * w;

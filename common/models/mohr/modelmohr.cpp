@@ -342,19 +342,25 @@ void ModelMohr::runGeneral(State* state)
         return;
     SymTensorInfo info;
     DVect3 prin = state->stnS_.getEigenInfo(&info);
-    uint32 iPlasticity = 0;
-    const double fs = nph_ * prin.z() - prin.x() - csn_;
-    const double ft = prin.z() - tension_;
-    const double fsd = fs / rc_;
-    if (fsd > 0.0 && fsd >= ft)
-        shearCorrection(state, &prin, &iPlasticity, fs);
-    else if (ft > 0.0 && ft >= fsd)
-        tensionCorrection(state, &prin, &iPlasticity, ft, brittle_);
-    apexCorrection(friction_, state, &prin, &iPlasticity, brittle_);
-    if (iPlasticity == 0)
+    double fs = 0.0, ft = 0.0;
+    if (returnGeneral(state, &prin, &fs, &ft) == 0)
         return;
     state->stnS_ = info.resolve(prin);
     state->viscous_ = false;
+}
+
+uint32 ModelMohr::returnGeneral(State* state, DVect3* prin, double* fs, double* ft)
+{
+    uint32 iPlasticity = 0;
+    *fs = nph_ * prin->z() - prin->x() - csn_;
+    *ft = prin->z() - tension_;
+    const double fsd = *fs / rc_;
+    if (fsd > 0.0 && fsd >= *ft)
+        shearCorrection(state, prin, &iPlasticity, *fs);
+    else if (*ft > 0.0 && *ft >= fsd)
+        tensionCorrection(state, prin, &iPlasticity, *ft, brittle_);
+    apexCorrection(friction_, state, prin, &iPlasticity, brittle_);
+    return iPlasticity;
 }
 
 void ModelMohr::shearCorrection(State* s, DVect3* prin, uint32* iPlasticity, const double& fs)

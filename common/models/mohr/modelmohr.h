@@ -86,6 +86,10 @@ protected:
     void runUniaxial(State* state);
     void runPlaneStress(State* state);
     void runGeneral(State* state);
+    // The general return of the principal values prin: shear where the shear yield value over
+    // rc_ leads, else tension, then the apex. fs and ft receive the trial's shear and tension
+    // yield values; returns the failure code (0 when elastic).
+    uint32 returnGeneral(State* state, DVect3* prin, double* fs, double* ft);
     // True when bounds from the invariants show that the trial stress violates none of the
     // shear, tension and apex conditions, so that no principal decomposition is needed.
     bool surelyElastic(const SymTensor& s) const;

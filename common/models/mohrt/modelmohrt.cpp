@@ -392,9 +392,7 @@ void ModelMohrT::zoneUpdate(Scratch& w, State* state)
             second = cross(third, first);
         }
     }
-    double f = 1.0 / state->getZoneVolume(false);
-    if (state->overlay_ == 2)
-        f *= 0.5;
+    const double f = zoneAverageFactor(*state);
     const uint32 cracks = std::min(nCracks_, maxCracks_);
     for (uint32 k = 0; k < cracks; ++k)
         at(tHP_, k) = std::max(at(tHP_, k) + f * w.crackSum[k], 0.0);

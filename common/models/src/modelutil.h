@@ -3,6 +3,7 @@
 #pragma once
 
 #include "models/src/constitutivemodel.h"
+#include "models/src/state.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -54,6 +55,16 @@ constexpr uint64 nowToPast(uint64 state) noexcept
 {
     const auto old = static_cast<std::uint32_t>(state);
     return (old & 0xFFFFFFFCu) | ((old << 2) & 0xCu);
+}
+
+// The weight that turns the sub-zone sums of a zone into its averages: one over the zone's
+// volume, halved with two overlaid sets of sub-zones (each point of the zone counted twice).
+inline double zoneAverageFactor(const State& state)
+{
+    double f = 1.0 / state.getZoneVolume(false);
+    if (state.overlay_ == 2)
+        f *= 0.5;
+    return f;
 }
 
 } // namespace models

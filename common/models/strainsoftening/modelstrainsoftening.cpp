@@ -166,9 +166,7 @@ void ModelStrainSoftening::run(uint32 dim, State* state)
 
     if (state->sub_zone_ + 1 != state->total_sub_zones_)
         return;
-    double f = 1.0 / state->getZoneVolume(false);
-    if (state->overlay_ == 2)
-        f *= 0.5;
+    const double f = zoneAverageFactor(*state);
     const double shear = state->working_[0];
     const double tensile = state->working_[1];
     sHP_ += f * shear;
@@ -219,15 +217,8 @@ void ModelStrainSoftening::softenGeneral(State* state, double v)
     DVect3 prin = state->stnS_.getEigenInfo(&info);
     const DVect3 trial = prin;
     const double t = tension_;
-    const double fs = nph_ * trial.z() - trial.x() - csn_;
-    const double ft = trial.z() - t;
-    const double fsd = fs / rc_;
-    uint32 iPlasticity = 0;
-    if (fsd > 0.0 && fsd >= ft)
-        shearCorrection(state, &prin, &iPlasticity, fs);
-    else if (ft > 0.0 && ft >= fsd)
-        tensionCorrection(state, &prin, &iPlasticity, ft, brittle_);
-    apexCorrection(friction_, state, &prin, &iPlasticity, brittle_);
+    double fs = 0.0, ft = 0.0;
+    const uint32 iPlasticity = returnGeneral(state, &prin, &fs, &ft);
     if (iPlasticity == 0)
         return;
     state->viscous_ = false;

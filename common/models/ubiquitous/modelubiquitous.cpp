@@ -163,14 +163,8 @@ void ModelUbiquitous::run(uint32 dim, State* state)
     if (!surelyElastic(state->stnS_)) {
         SymTensorInfo info;
         DVect3 prin = state->stnS_.getEigenInfo(&info);
-        const double fs = nph_ * prin.z() - prin.x() - csn_;
-        const double ft = prin.z() - tension_;
-        const double fsd = fs / rc_;
-        if (fsd > 0.0 && fsd >= ft)
-            shearCorrection(state, &prin, &iPlasticity, fs);
-        else if (ft > 0.0 && ft >= fsd)
-            tensionCorrection(state, &prin, &iPlasticity, ft, brittle_);
-        apexCorrection(friction_, state, &prin, &iPlasticity, brittle_);
+        double fs = 0.0, ft = 0.0;
+        iPlasticity = returnGeneral(state, &prin, &fs, &ft);
         if (iPlasticity != 0)
             state->stnS_ = info.resolve(prin);
     }

@@ -145,9 +145,7 @@ void ModelVonMises::run(uint32 dim, State* state)
         return;
     // The zone's back stress moves by the volume average of the sub-zones' increments; with
     // two overlaid sets every point of the zone is counted twice.
-    double r = 1.0 / state->getZoneVolume(false);
-    if (state->overlay_ == 2)
-        r *= 0.5;
+    const double r = zoneAverageFactor(*state);
     const double* w = state->working_;
     backStress_.d11_ += r * w[0];
     backStress_.d22_ += r * w[1];
