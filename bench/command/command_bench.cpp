@@ -3,13 +3,11 @@
 // the kernel's tables, run). Items per second are lines per second. The continued cases run
 // one command of 10,000 physical lines (echo on, and in automatic-test mode), whose cost must
 // grow with the total length only.
-#include "kernel/interface/ikernelinput.h"
-#include "kernel/interface/ikerneloutput.h"
 #include "shared/tests/testsettings.h"
+#include "support/benchengine.h"
 #include "system/include/system.h"
 #include "module/src/inputitem.h"
 #include "module/src/kernelsettings.h"
-#include "utility/interface/itextoutput.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include <QtCore/QDir>
@@ -22,60 +20,9 @@
 
 namespace {
 
-class Input : public kelvor::IKernelInput {
-public:
-    bool autoTestMode() const override { return autoTest; }
-    QString getProjectPath() const override { return {}; }
-    std::string getDocDirectory() const override { return "doc"; }
-    QString getHelpFileFrontPage() const override { return {}; }
-    kelvor::InputLine getInput(const kelvor::InputContext&) override { return {}; }
-    int getKey() override { return 27; }
-    uint32_t prompt(const QString&, const QString&, const QString&, uint32_t,
-                    uint32_t cancel) override
-    {
-        return cancel;
-    }
-    void poll(bool, bool) override {}
-    bool hasBeenInterrupted() override { return false; }
-    bool hasBeenSafeInterrupted() override { return false; }
-    kelvor::IGUIInput* getIGUIInput() override { return nullptr; }
-
-    bool autoTest = false;
-};
-
-// Counts what the engine reports; nothing is printed.
-class Output : public kelvor::IKernelOutput, public kelvor::ITextOutput {
-public:
-    void information(const QString&) override { ++messages; }
-    void warning(const QString&, uint32_t, int, const QString&) override { ++messages; }
-    void error(const QString&, int, const QString&, bool) override { ++errors; }
-    void progress(int, const QString&) override {}
-    void waitNotice(bool, const QString&) override {}
-    void promptNotice(const QString&) override {}
-    void cyclingOutput(uint32_t, const QStringList&) override {}
-    kelvor::ITextOutput* getITextOutput() override { return this; }
-    void interfacePlotCommand(kelvor::IParse&) override {}
-    void interfaceGuiCommand(kelvor::IParse&) override {}
-    void informationOn(bool) override {}
-    bool isInformationOn() const override { return true; }
-    void warningOn(bool) override {}
-    bool isWarningOn() const override { return true; }
-    void globalPaginationOn(bool) override {}
-    void logEvent(const QString&) override {}
-    void displayHelpFile(const QString&, const QString&, int, const QString&) override {}
-    void output(const QString&) override { ++messages; }
-    void setLocalPaginationOn(const QString&) override {}
-    void setLocalPaginationOff() override {}
-    void setRecordHeader(bool) override {}
-    void header(const QString&) override {}
-
-    int messages = 0;
-    int errors = 0;
-};
-
-struct Destroy {
-    void operator()(zazevavir::RuvavuVAR* p) const { p->destroy(); }
-};
+using benchengine::Destroy;
+using benchengine::Input;
+using benchengine::Output;
 
 constexpr int lineCount = 100000;
 constexpr int continuedCount = 10000;
@@ -111,8 +58,7 @@ void runDataFile(benchmark::State& state, const Case& c)
     }
     kelvorxd::Settings::instance()->setEcho(c.echo);
     // Only what the runs report counts (start-up may show its persistent lines).
-    output.messages = 0;
-    output.errors = 0;
+    output.clear();
     int runs = 0;
     for (auto _ : state) {
         const QString result =
@@ -121,7 +67,7 @@ void runDataFile(benchmark::State& state, const Case& c)
         ++runs;
     }
     const int errors = c.failing ? runs : 0;
-    if (output.errors != errors || (!c.echo && output.messages != 0))
+    if (output.errors != errors || (!c.echo && output.messages() != 0))
         state.SkipWithError("the lines reported something unexpected");
     state.SetItemsProcessed(state.iterations() * c.lines);
     if (c.autoTest) {

@@ -2,14 +2,12 @@
 // with an empty cycle sequence (no module) and with the test physics module "testa" (one cycle
 // point, the fake ratio). Items per second are steps per second; the cycling display goes to
 // an output that discards it.
-#include "kernel/interface/ikernelinput.h"
-#include "kernel/interface/ikerneloutput.h"
 #include "kernel/src/commandmodule.h"
 #include "kernel/src/modulelist.h"
 #include "module/src/globals.h"
 #include "module/src/inputitem.h"
 #include "shared/tests/testsettings.h"
-#include "utility/interface/itextoutput.h"
+#include "support/benchengine.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include <benchmark/benchmark.h>
@@ -19,57 +17,9 @@
 
 namespace {
 
-class Input : public kelvor::IKernelInput {
-public:
-    bool autoTestMode() const override { return false; }
-    QString getProjectPath() const override { return {}; }
-    std::string getDocDirectory() const override { return "doc"; }
-    QString getHelpFileFrontPage() const override { return {}; }
-    kelvor::InputLine getInput(const kelvor::InputContext&) override { return {}; }
-    int getKey() override { return 27; }
-    uint32_t prompt(const QString&, const QString&, const QString&, uint32_t,
-                    uint32_t cancel) override
-    {
-        return cancel;
-    }
-    void poll(bool, bool) override {}
-    bool hasBeenInterrupted() override { return false; }
-    bool hasBeenSafeInterrupted() override { return false; }
-    kelvor::IGUIInput* getIGUIInput() override { return nullptr; }
-};
-
-class Output : public kelvor::IKernelOutput, public kelvor::ITextOutput {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&, uint32_t, int, const QString&) override {}
-    void error(const QString&, int, const QString&, bool) override { ++errors; }
-    void progress(int, const QString&) override {}
-    void waitNotice(bool, const QString&) override {}
-    void promptNotice(const QString&) override {}
-    void cyclingOutput(uint32_t, const QStringList&) override { ++rows; }
-    kelvor::ITextOutput* getITextOutput() override { return this; }
-    void interfacePlotCommand(kelvor::IParse&) override {}
-    void interfaceGuiCommand(kelvor::IParse&) override {}
-    void informationOn(bool) override {}
-    bool isInformationOn() const override { return true; }
-    void warningOn(bool) override {}
-    bool isWarningOn() const override { return true; }
-    void globalPaginationOn(bool) override {}
-    void logEvent(const QString&) override {}
-    void displayHelpFile(const QString&, const QString&, int, const QString&) override {}
-    void output(const QString&) override {}
-    void setLocalPaginationOn(const QString&) override {}
-    void setLocalPaginationOff() override {}
-    void setRecordHeader(bool) override {}
-    void header(const QString&) override {}
-
-    int errors = 0;
-    int rows = 0;
-};
-
-struct Destroy {
-    void operator()(zazevavir::RuvavuVAR* p) const { p->destroy(); }
-};
+using benchengine::Destroy;
+using benchengine::Input;
+using benchengine::Output;
 
 constexpr int steps = 1000000;
 

@@ -3,11 +3,9 @@
 // every module load fails and warns (the warnings are counted, not printed). Times are per
 // start-up, in milliseconds; the parts are timed separately as well.
 #include "kernel/interface/ikernel.h"
-#include "kernel/interface/ikernelinput.h"
-#include "kernel/interface/ikerneloutput.h"
 #include "kernel/interface/iprogram.h"
 #include "shared/tests/testsettings.h"
-#include "utility/interface/itextoutput.h"
+#include "support/benchengine.h"
 #include "zazevavir/src/exports.h"
 
 #include <benchmark/benchmark.h>
@@ -16,53 +14,8 @@
 
 namespace {
 
-class Input : public kelvor::IKernelInput {
-public:
-    bool autoTestMode() const override { return false; }
-    QString getProjectPath() const override { return {}; }
-    std::string getDocDirectory() const override { return "doc"; }
-    QString getHelpFileFrontPage() const override { return {}; }
-    kelvor::InputLine getInput(const kelvor::InputContext&) override { return {}; }
-    int getKey() override { return 27; }
-    uint32_t prompt(const QString&, const QString&, const QString&, uint32_t,
-                    uint32_t cancel) override
-    {
-        return cancel;
-    }
-    void poll(bool, bool) override {}
-    bool hasBeenInterrupted() override { return false; }
-    bool hasBeenSafeInterrupted() override { return false; }
-    kelvor::IGUIInput* getIGUIInput() override { return nullptr; }
-};
-
-class Output : public kelvor::IKernelOutput, public kelvor::ITextOutput {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&, uint32_t, int, const QString&) override { ++warnings; }
-    void error(const QString&, int, const QString&, bool) override { ++errors; }
-    void progress(int, const QString&) override {}
-    void waitNotice(bool, const QString&) override {}
-    void promptNotice(const QString&) override {}
-    void cyclingOutput(uint32_t, const QStringList&) override {}
-    kelvor::ITextOutput* getITextOutput() override { return this; }
-    void interfacePlotCommand(kelvor::IParse&) override {}
-    void interfaceGuiCommand(kelvor::IParse&) override {}
-    void informationOn(bool) override {}
-    bool isInformationOn() const override { return true; }
-    void warningOn(bool) override {}
-    bool isWarningOn() const override { return true; }
-    void globalPaginationOn(bool) override {}
-    void logEvent(const QString&) override {}
-    void displayHelpFile(const QString&, const QString&, int, const QString&) override {}
-    void output(const QString&) override {}
-    void setLocalPaginationOn(const QString&) override {}
-    void setLocalPaginationOff() override {}
-    void setRecordHeader(bool) override {}
-    void header(const QString&) override {}
-
-    int warnings = 0;
-    int errors = 0;
-};
+using benchengine::Input;
+using benchengine::Output;
 
 using Clock = std::chrono::steady_clock;
 
