@@ -5,6 +5,10 @@
 
 #include "base/src/orientation.h"
 
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
 namespace models {
 
 ModelWeakplaneType::ModelWeakplaneType()
@@ -166,6 +170,44 @@ void ModelWeakplaneType::setAngle(const double& ang)
     dd_ = ang > 0.0 ? 180.0 - ang : -ang;
     dip_ = 90.0;
     norma_.set_norm(Orientation3::getNormFromDipDD(1.5707963267948966, dd_ * degrad));
+}
+
+DVect3 ModelWeakplaneType::unitNormal()
+{
+    constexpr double eps = 2.220446049250313e-16;
+    DVect3& n = norma_.norm_;
+    if (n.mag() <= eps) {
+        n = Orientation3::getNormFromDipDD(dip_ * degrad, dd_ * degrad);
+        norma_.axes_ = Axes3D::make(n, true, 0.0);
+        angle_ = Orientation3::getJointAngleFromNorm(n) / degrad;
+    }
+    const double len = n.mag();
+    return len == 0.0 ? n : n / len;
+}
+
+JointConstants deriveJointConstants(double cohesion, double friction, double dilation,
+                                    double* tension, double e1, double g2)
+{
+    if (cohesion < 0.0)
+        throw std::runtime_error(
+            "Ubiquitous-Joint type model: joint cohesion is not allowed less than 0.");
+    if (friction >= 90.0 || friction < 0.0)
+        throw std::runtime_error("Ubiquitous-Joint type model: joint friction angle is not in "
+                                 "the valid range of 0 to 90.");
+    if (dilation > friction)
+        throw std::runtime_error("Ubiquitous-Joint type model: joint dilationn angle is not "
+                                 "allowed greater than joint friction angle.");
+    JointConstants c;
+    c.qphi = std::tan(friction * degrad);
+    c.qpsi = std::tan(dilation * degrad);
+    c.jc1 = 1.0 / (e1 * c.qphi * c.qpsi + g2);
+    c.jc2 = c.jc1 * c.qpsi;
+    c.jrc = std::sqrt(1.0 + c.qphi * c.qphi);
+    if (friction != 0.0)
+        *tension = std::min(*tension, cohesion / c.qphi);
+    else if (ConstitutiveModel::isD0(cohesion))
+        *tension = 0.0;
+    return c;
 }
 
 } // namespace models

@@ -71,6 +71,10 @@ public:
     NormAxes3 norma_;
 
 protected:
+    // The unit normal of the plane; a plane without a normal yet takes the one of its dip and
+    // dip direction first (with its axes and joint angle).
+    DVect3 unitNormal();
+
     ModelWeakplaneType(const ModelWeakplaneType&) = default;
     ModelWeakplaneType& operator=(const ModelWeakplaneType&) = default;
     // Hosts are ended through the model base, never through the mix-in.
@@ -80,5 +84,22 @@ private:
     // Dip, dip direction and angle from the stored normal, after a normal form was set.
     void fromNormal();
 };
+
+// The constants of a joint's Mohr-Coulomb return: tan phi, tan psi, the shear-return
+// coefficients jc1 = 1 / (e1 tan phi tan psi + g2) and jc2 = jc1 tan psi, and
+// sqrt(1 + tan^2 phi).
+struct JointConstants {
+    double qphi = 0.0;
+    double qpsi = 0.0;
+    double jc1 = 0.0;
+    double jc2 = 0.0;
+    double jrc = 0.0;
+};
+
+// Checks a joint's strength (std::runtime_error with the joint texts) and derives its
+// constants from it and the elastic constants e1 and g2 (twice the shear modulus). The
+// tension is capped at the apex c / tan phi, and is 0 with neither friction nor cohesion.
+JointConstants deriveJointConstants(double cohesion, double friction, double dilation,
+                                    double* tension, double e1, double g2);
 
 } // namespace models

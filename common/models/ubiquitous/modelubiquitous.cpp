@@ -15,8 +15,6 @@ namespace models {
 
 namespace {
 
-constexpr double eps = 2.220446049250313e-16;
-
 // The symmetric product a b + b a of two vectors, as a tensor.
 SymTensor dyad(const DVect3& a, const DVect3& b)
 {
@@ -114,32 +112,14 @@ void ModelUbiquitous::updateJointParameters(bool bEUpdated)
 {
     if (!bEUpdated)
         ModelElastic::updateParameters(nullptr);
-    if (jCohesion_ < 0.0)
-        throw std::runtime_error(
-            "Ubiquitous-Joint type model: joint cohesion is not allowed less than 0.");
-    if (jFriction_ >= 90.0 || jFriction_ < 0.0)
-        throw std::runtime_error("Ubiquitous-Joint type model: joint friction angle is not in "
-                                 "the valid range of 0 to 90.");
-    if (jDilation_ > jFriction_)
-        throw std::runtime_error("Ubiquitous-Joint type model: joint dilationn angle is not "
-                                 "allowed greater than joint friction angle.");
-    qphi_ = std::tan(jFriction_ * degrad);
-    qpsi_ = std::tan(jDilation_ * degrad);
-    jc1_ = 1.0 / (e1_ * qphi_ * qpsi_ + g2_);
-    jc2_ = jc1_ * qpsi_;
-    jrc_ = std::sqrt(1.0 + qphi_ * qphi_);
-    if (jFriction_ != 0.0)
-        jTension_ = std::min(jTension_, jCohesion_ / qphi_);
-    else if (std::abs(jCohesion_) <= eps)
-        jTension_ = 0.0;
-    DVect3& n = norma_.norm_;
-    if (n.mag() <= eps) {
-        n = Orientation3::getNormFromDipDD(dip_ * degrad, dd_ * degrad);
-        norma_.axes_ = Axes3D::make(n, true, 0.0);
-        angle_ = Orientation3::getJointAngleFromNorm(n) / degrad;
-    }
-    const double len = n.mag();
-    const DVect3 u = len == 0.0 ? n : n / len;
+    const JointConstants c =
+        deriveJointConstants(jCohesion_, jFriction_, jDilation_, &jTension_, e1_, g2_);
+    qphi_ = c.qphi;
+    qpsi_ = c.qpsi;
+    jc1_ = c.jc1;
+    jc2_ = c.jc2;
+    jrc_ = c.jrc;
+    const DVect3 u = unitNormal();
     normX_ = u.x();
     normY_ = u.y();
     normZ_ = u.z();
