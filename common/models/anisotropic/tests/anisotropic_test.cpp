@@ -8,6 +8,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include "base/src/orientation.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +44,6 @@ struct Aniso : ElementHost {
     const ModelAnisotropic& aniso() const { return dynamic_cast<const ModelAnisotropic&>(model()); }
     double k(unsigned i, unsigned j) const { return aniso().stiffness(i, j); }
 };
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // The stress of one step from zero stress with the strain increment e.
 SymTensor stressOf(ElementHost& h, const SymTensor& e)

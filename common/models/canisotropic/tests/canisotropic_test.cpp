@@ -10,6 +10,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include "base/src/orientation.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +32,6 @@ constexpr double E = 3e9, nu = 0.25, G = E / (2 * (1 + nu));
 // The isotropic constants: s11 = e1 de11 + e2 (de22 + de33).
 constexpr double e1 = E * (1 - nu) / ((1 + nu) * (1 - 2 * nu));
 constexpr double e2 = E * nu / ((1 + nu) * (1 - 2 * nu));
-
-double nOf(double degrees)
-{
-    const double s = std::sin(degrees * deg);
-    return (1 + s) / (1 - s);
-}
 
 struct Strength {
     double c = 1e5, phi = 30, psi = 0, t = DBL_MAX;
@@ -69,25 +65,6 @@ struct Caniso : ElementHost {
 #endif
     }
 };
-
-// One step from the trial stress s (no strain increment).
-SymTensor returnFrom(ElementHost& h, const SymTensor& s)
-{
-    h.setStress(s);
-    h.setState(0);
-    h.step(SymTensor());
-    return h.stress();
-}
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 
 constexpr models::uint64 matrixBits = 0x3, jointShear = 0x10, jointTension = 0x20;
@@ -124,7 +101,7 @@ TEST(UbiquitousAnisotropic, AFreshMatrixNeverYields)
     const SymTensor trials[] = {SymTensor(1e12, 1e12, 1e12), SymTensor(-1e12, 0, 1e11, 3e11),
                                 SymTensor(-5e11, -5e11, 5e11, 0, 4e11, -2e11)};
     for (const SymTensor& s : trials) {
-        EXPECT_EQ(returnFrom(h, s), s);
+        EXPECT_EQ(freshReturn(h, s), s);
         EXPECT_EQ(h.state() & matrixBits, 0u) << h.stateText();
     }
     EXPECT_EQ(h.value("tension"), DBL_MAX);
@@ -192,7 +169,7 @@ TEST(UbiquitousAnisotropic, MatrixShearInTheIsotropicLimit)
             Caniso h(s, 37, 110);
             // Principal values: p1 = -ratio strength (axis y), p2 (axis x), p3 (axis z).
             const SymTensor t(c.p2, -ratio * strength, c.p3);
-            const SymTensor r = returnFrom(h, t);
+            const SymTensor r = freshReturn(h, t);
             const std::string at = std::to_string(c.phi) + " " + std::to_string(ratio);
             if (ratio < 1) {
                 EXPECT_EQ(r, t) << at;
@@ -238,7 +215,7 @@ TEST(UbiquitousAnisotropic, MatrixTensionInTheIsotropicLimit)
         s.c = 1e6, s.phi = 30, s.t = t, s.brittle = c.brittle;
         Caniso h(s);
         // Principal axes y, z, x for p1, p2, p3.
-        const SymTensor r = returnFrom(h, SymTensor(c.p3, c.p1, c.p2));
+        const SymTensor r = freshReturn(h, SymTensor(c.p3, c.p1, c.p2));
         EXPECT_EQ(h.state(), 0x2u) << c.p1 << " " << h.stateText();
         EXPECT_NEAR(r.d22_, c.w1, 1e-6) << c.p1;
         EXPECT_NEAR(r.d33_, c.w2, 1e-6) << c.p1;
@@ -259,7 +236,7 @@ TEST(UbiquitousAnisotropic, MatrixApex)
                                 SymTensor(apex, apex, apex)};
     for (const SymTensor& t : trials) {
         Caniso h(s);
-        const SymTensor r = returnFrom(h, t);
+        const SymTensor r = freshReturn(h, t);
         EXPECT_TRUE(h.has("tension-n")) << t.d11_ << " " << h.stateText();
         for (const double v : {r.d11_, r.d22_, r.d33_})
             EXPECT_NEAR(v, apex, 1e-9 * apex) << t.d11_;
@@ -307,7 +284,7 @@ TEST(UbiquitousAnisotropic, JointSlip)
 #endif
             ASSERT_NEAR(n.mag(), 1, 1e-12);
             const SymTensor t = outer(n, n) * -c.sn + outer(a, n) * (2 * ratio * strength);
-            const SymTensor r = returnFrom(h, t);
+            const SymTensor r = freshReturn(h, t);
             const std::string at = std::to_string(c.dip) + "/" + std::to_string(c.dd) + " " +
                                    std::to_string(ratio);
             if (ratio < 1) {
@@ -340,7 +317,7 @@ TEST(UbiquitousAnisotropic, JointApex)
     Caniso h(s);
     h.initialize();
     EXPECT_NEAR(h.value("joint-tension"), apex, 1e-9 * apex);
-    const SymTensor r = returnFrom(h, SymTensor(0, 0, 2e5, 0, 1e6, 0));
+    const SymTensor r = freshReturn(h, SymTensor(0, 0, 2e5, 0, 1e6, 0));
     EXPECT_EQ(h.state(), jointShear | jointTension) << h.stateText();
     EXPECT_NEAR(r.d33_, apex, 1e-9 * apex);
     EXPECT_NEAR(r.d13_, 0, 1e-9 * apex);
@@ -350,7 +327,7 @@ TEST(UbiquitousAnisotropic, JointApex)
     // Joint tension below the apex: its own bit, the normal stress at the limit.
     s.jt = 5e4;
     Caniso g(s);
-    const SymTensor q = returnFrom(g, SymTensor(0, 0, 1e5, 0, 1e3, 0));
+    const SymTensor q = freshReturn(g, SymTensor(0, 0, 1e5, 0, 1e3, 0));
     EXPECT_EQ(g.state(), jointTension) << g.stateText();
     EXPECT_NEAR(q.d33_, 5e4, 1e-6);
     EXPECT_NEAR(q.d11_, -5e4 * e2 / e1, 1e-6);
@@ -369,7 +346,7 @@ TEST(UbiquitousAnisotropic, CornerFlows)
     for (const SymTensor& t : corners) {
         Caniso plain(s, 20, 70), switched(s, 20, 70);
         switched.set("flag-switch", 1LL);
-        const SymTensor a = returnFrom(plain, t), b = returnFrom(switched, t);
+        const SymTensor a = freshReturn(plain, t), b = freshReturn(switched, t);
         for (unsigned i = 0; i < 3; ++i)
             for (unsigned j = 0; j < 3; ++j)
                 EXPECT_NEAR(a(i, j), b(i, j), 1e-6) << i << j;
@@ -380,7 +357,7 @@ TEST(UbiquitousAnisotropic, CornerFlows)
     for (const SymTensor& t : corners) {
         Caniso h(s, 20, 70);
         h.elastic(4e9, 1e9, 0.2, 0.0, 5e8).set("flag-switch", 1LL);
-        const SymTensor r = returnFrom(h, t);
+        const SymTensor r = freshReturn(h, t);
         EXPECT_EQ(h.state(), 0x1u) << h.stateText();
         for (unsigned i = 0; i < 3; ++i)
             for (unsigned j = 0; j < 3; ++j)
@@ -433,7 +410,7 @@ TEST(UbiquitousAnisotropic, CopyAndRunAllocateNothing)
     ElementHost other{c};
     other.model().copy(&c);
     const SymTensor t(-5e6, -1e6, -1e6, 3e5, 2e5, -1e5);
-    EXPECT_EQ(returnFrom(h, t), returnFrom(other, t));
+    EXPECT_EQ(freshReturn(h, t), freshReturn(other, t));
     EXPECT_EQ(h.state(), other.state());
     EXPECT_NE(h.state() & 0x11, 0u);
 

@@ -10,6 +10,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,16 +45,6 @@ struct DoubleYield : ElementHost {
         set("pressure-cap", p.cap);
     }
 };
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST(DoubleYield, Card)
 {

@@ -8,6 +8,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,16 +45,6 @@ struct Hoek : ElementHost {
         set("constant-sci", r.sci);
     }
 };
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST(HoekBrown, Card)
 {

@@ -8,6 +8,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,12 +27,6 @@ constexpr double K = 2e8, G = 1e8;
 // Young's modulus and Poisson's ratio of K and G.
 constexpr double E = 9 * K * G / (3 * K + G), nu = (3 * K - 2 * G) / (2 * (3 * K + G));
 constexpr double deg = 0.017453292519943295;
-
-double nOf(double degrees)
-{
-    const double s = std::sin(degrees * deg);
-    return (1 + s) / (1 - s);
-}
 
 struct Props {
     double c = 1e5, phi = 30, psi = 10, t = 1e10;
@@ -53,16 +49,6 @@ SymTensor returnFrom(ElementHost& h, const SymTensor& s)
     h.setStress(s);
     h.step(SymTensor());
     return h.stress();
-}
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 TEST(MohrCoulomb, Card)

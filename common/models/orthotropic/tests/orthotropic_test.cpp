@@ -8,6 +8,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,16 +61,6 @@ void expectSameStiffness(ElementHost& a, ElementHost& b, const std::string& what
     for (unsigned i = 0; i < 6; ++i)
         for (unsigned j = 0; j < 6; ++j)
             EXPECT_NEAR(k(a, i, j), k(b, i, j), 1e-12 * scale) << what << " K" << i << j;
-}
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 const double orientations[][2] = {{0, 90}, {30, 45}, {90, 0}, {60, 200}, {17, 333}};

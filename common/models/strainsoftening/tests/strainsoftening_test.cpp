@@ -11,6 +11,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,12 +30,6 @@ using models::State;
 constexpr double K = 2e8, G = 1e8;
 constexpr double E = 9 * K * G / (3 * K + G), nu = (3 * K - 2 * G) / (2 * (3 * K + G));
 constexpr double deg = 0.017453292519943295;
-
-double nOf(double degrees)
-{
-    const double s = std::sin(degrees * deg);
-    return (1 + s) / (1 - s);
-}
 
 // Sh(a, b) of principal plastic increments (a, 0, b).
 double shearMeasure(double a, double b)
@@ -61,16 +57,6 @@ struct Soft : ElementHost {
         setUp(*this, p);
     }
 };
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST(StrainSoftening, Card)
 {

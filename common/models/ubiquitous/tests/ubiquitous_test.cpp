@@ -9,6 +9,8 @@
 #include "matlawutil/host/elementhost.h"
 #include "matlawutil/host/modelcard.h"
 
+#include "models/src/tests/hoststeps.h"
+
 #include "models/src/modelutil.h"
 
 #include "base/src/orientation.h"
@@ -62,24 +64,6 @@ DVect3 unitNormal(const ElementHost& h)
     const DVect2 n = h.get("normal").to<DVect2>();
     return DVect3(n.x(), n.y(), 0.0).unit();
 #endif
-}
-
-SymTensor returnFrom(ElementHost& h, const SymTensor& s)
-{
-    h.setStress(s);
-    h.setState(0);
-    h.step(SymTensor());
-    return h.stress();
-}
-
-std::string errorOf(ElementHost& h)
-{
-    try {
-        h.step(SymTensor());
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 // Normal stress (tension positive) and shear traction magnitude on the plane of unit normal n.
@@ -191,7 +175,7 @@ TEST(UbiquitousJoint, SolidIsMohrCoulomb)
         setStrength(u, s);
         m.set("bulk", K).set("shear", G).set("cohesion", s.c).set("friction", s.phi);
         m.set("dilation", s.psi).set("tension", s.t);
-        const SymTensor a = returnFrom(u, t), b = returnFrom(m, t);
+        const SymTensor a = freshReturn(u, t), b = freshReturn(m, t);
         for (unsigned i = 0; i < 3; ++i)
             for (unsigned j = 0; j < 3; ++j)
                 EXPECT_NEAR(a(i, j), b(i, j), 1e-9 * 5e6) << i << j;
@@ -296,7 +280,7 @@ TEST(UbiquitousJoint, JointReturns)
         ElementHost h{ModelUbiquitous(0)};
         setStrength(h, s);
         h.set("dip", 0.0).set("dip-direction", 0.0);
-        const SymTensor r = returnFrom(h, c.trial);
+        const SymTensor r = freshReturn(h, c.trial);
         EXPECT_EQ(h.state(), c.bits) << h.stateText();
         for (unsigned i = 0; i < 3; ++i)
             for (unsigned j = 0; j < 3; ++j)
@@ -446,7 +430,7 @@ TEST(UbiquitousJoint, CopyAndRunAllocateNothing)
     other.model().copy(&c);
     EXPECT_EQ(other.get("normal-x").to<double>(), 0.3);
     const SymTensor t(-5e6, -1e6, -1e6, 3e5, 2e5, -1e5);
-    EXPECT_EQ(returnFrom(h, t), returnFrom(other, t));
+    EXPECT_EQ(freshReturn(h, t), freshReturn(other, t));
     EXPECT_EQ(h.state(), other.state());
     EXPECT_NE(h.state() & 0x11, 0u);
 
