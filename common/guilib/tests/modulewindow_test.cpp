@@ -7,7 +7,7 @@
 #include "guihost/src/testmainwindow.h"
 
 #include "guilib/src/kelvorapplication.h"
-#include "shared/tests/testsettings.h"
+#include "viewgrund/tests/suiteapplication.h"
 #include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/paneaction.h"
@@ -28,24 +28,8 @@ namespace {
 
 class ModuleWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "modulewindow_test";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance())
-            return;
-        settings_ = new shared::test::SettingsRedirect;
-        app_ = new KelvorApplication(argc, argv);
-        app_->setPeriodicInterval(0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-        delete settings_;
-        settings_ = nullptr;
-    }
+    static void SetUpTestSuite() { suite_.start("modulewindow_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
     void SetUp() override { window_ = new TestMainWindow; }
     void TearDown() override
     {
@@ -72,8 +56,7 @@ protected:
         return out.join(QStringLiteral("; ")).toStdString();
     }
 
-    static inline shared::test::SettingsRedirect* settings_ = nullptr;
-    static inline KelvorApplication* app_ = nullptr;
+    static inline guitest::SuiteApplication<KelvorApplication> suite_;
     TestMainWindow* window_ = nullptr;
 };
 

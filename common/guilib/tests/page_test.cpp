@@ -10,7 +10,7 @@
 #include "base/src/baseexception.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/kelvorapplication.h"
-#include "shared/tests/testsettings.h"
+#include "viewgrund/tests/suiteapplication.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/pagesplitter.h"
 
@@ -37,12 +37,7 @@ class PageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "page_test";
-        static char* argv[] = {name, nullptr};
-        settings_ = new shared::test::SettingsRedirect;
-        app_ = new KelvorApplication(argc, argv);
-        app_->setPeriodicInterval(0);
+        suite_.start("page_test");
         program_ = new FakeProgram;
         GuiProgram::global_->setProgram(program_);
     }
@@ -50,8 +45,7 @@ protected:
     {
         GuiProgram::global_->setProgram(nullptr);
         delete program_;
-        delete app_;
-        delete settings_;
+        suite_.stop();
     }
     void SetUp() override
     {
@@ -76,8 +70,7 @@ protected:
         return page;
     }
 
-    static inline shared::test::SettingsRedirect* settings_ = nullptr;
-    static inline KelvorApplication* app_ = nullptr;
+    static inline guitest::SuiteApplication<KelvorApplication> suite_;
     static inline FakeProgram* program_ = nullptr;
     TestMainWindow* window_ = nullptr;
     ProjectModule* project_ = nullptr;
@@ -251,7 +244,7 @@ TEST_F(PageTest, AltKeyTogglesFloatingNavigation)
     page->setActive(true);
     EXPECT_EQ(last(), on);
     // The periodic update re-sends the state.
-    Q_EMIT app_->periodicUpdate();
+    Q_EMIT suite_.app()->periodicUpdate();
     EXPECT_EQ(last(), on);
 }
 

@@ -6,7 +6,7 @@
 #include "guihost/src/testmainwindow.h"
 
 #include "guilib/src/kelvorapplication.h"
-#include "shared/tests/testsettings.h"
+#include "viewgrund/tests/suiteapplication.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/optionsdialog.h"
 #include "viewgrund/src/pagesplitter.h"
@@ -25,24 +25,8 @@ namespace {
 
 class PageWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "pagewindow_test";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance())
-            return; // page_test.cpp's suite made it
-        settings_ = new shared::test::SettingsRedirect;
-        app_ = new KelvorApplication(argc, argv);
-        app_->setPeriodicInterval(0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-        delete settings_;
-        settings_ = nullptr;
-    }
+    static void SetUpTestSuite() { suite_.start("pagewindow_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
     void SetUp() override
     {
         window_ = new TestMainWindow;
@@ -62,8 +46,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static inline shared::test::SettingsRedirect* settings_ = nullptr;
-    static inline KelvorApplication* app_ = nullptr;
+    static inline guitest::SuiteApplication<KelvorApplication> suite_;
     TestMainWindow* window_ = nullptr;
     TestConsolePage* console_ = nullptr;
     TestConsolePage* record_ = nullptr;

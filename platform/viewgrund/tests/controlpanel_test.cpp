@@ -4,7 +4,7 @@
 #include "viewgrund/src/controlpanel.h"
 
 #include "viewgrund/src/application.h"
-#include "shared/tests/testsettings.h"
+#include "viewgrund/tests/suiteapplication.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -17,25 +17,10 @@ using namespace kelvor;
 
 class ControlPanel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "controlpanel_test";
-        static char* argv[] = {name, nullptr};
-        settings_ = new shared::test::SettingsRedirect;
-        app_ = new Application(argc, argv);
-        app_->setPeriodicInterval(0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        delete settings_;
-    }
-    static Application* app_;
-    static shared::test::SettingsRedirect* settings_;
+    static void SetUpTestSuite() { suite_.start("controlpanel_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
+    static inline guitest::SuiteApplication<Application> suite_;
 };
-Application* ControlPanel::app_ = nullptr;
-shared::test::SettingsRedirect* ControlPanel::settings_ = nullptr;
 
 class NamedSet : public ControlSet {
 public:

@@ -9,7 +9,7 @@
 #include "viewgrund/src/kelvortoolbutton.h"
 #include "viewgrund/src/mainwindow.h"
 #include "viewgrund/src/pagesplitter.h"
-#include "shared/tests/testsettings.h"
+#include "viewgrund/tests/suiteapplication.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
@@ -57,22 +57,9 @@ public:
 
 class Docks : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "docks_test";
-        static char* argv[] = {name, nullptr};
-        settings_ = new shared::test::SettingsRedirect;
-        app_ = new Application(argc, argv);
-        app_->setPeriodicInterval(0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        delete settings_;
-    }
-    static inline shared::test::SettingsRedirect* settings_ = nullptr;
-    static inline Application* app_ = nullptr;
+    static void SetUpTestSuite() { suite_.start("docks_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
+    static inline guitest::SuiteApplication<Application> suite_;
 };
 
 TEST_F(Docks, PageStateIsSignalledOnChangeOnly)
@@ -237,17 +224,17 @@ TEST_F(Docks, PeriodicUpdateReachesEveryDockedPage)
     auto* b = new RecordingPage(QStringLiteral("B"), QString());
     auto* dockA = new KelvorDockWidget(a, &window);
     auto* dockB = new KelvorDockWidget(b, &window);
-    Q_EMIT app_->periodicUpdate();
+    Q_EMIT suite_.app()->periodicUpdate();
     delete dockB;
-    Q_EMIT app_->periodicUpdate();
+    Q_EMIT suite_.app()->periodicUpdate();
     EXPECT_EQ(a->updates_, 2);
     delete dockA;
 
     // The interval is ours; a non-positive one stops the signal.
-    app_->setPeriodicInterval(250);
-    EXPECT_EQ(app_->periodicInterval(), 250);
-    app_->setPeriodicInterval(0);
-    EXPECT_EQ(app_->periodicInterval(), 0);
+    suite_.app()->setPeriodicInterval(250);
+    EXPECT_EQ(suite_.app()->periodicInterval(), 250);
+    suite_.app()->setPeriodicInterval(0);
+    EXPECT_EQ(suite_.app()->periodicInterval(), 0);
 }
 
 TEST_F(Docks, PageSplitterRestoresOnlySizesThatFit)

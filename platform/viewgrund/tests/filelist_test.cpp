@@ -11,7 +11,7 @@
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/stream.h"
-#include "shared/tests/testsettings.h"
+#include "viewgrund/tests/suiteapplication.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QMenu>
@@ -33,25 +33,10 @@ using State = FileData::State;
 
 class FileLists : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "filelist_test";
-        static char* argv[] = {name, nullptr};
-        settings_ = new shared::test::SettingsRedirect;
-        app_ = new Application(argc, argv);
-        app_->setPeriodicInterval(0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        delete settings_;
-    }
-    static Application* app_;
-    static shared::test::SettingsRedirect* settings_;
+    static void SetUpTestSuite() { suite_.start("filelist_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
+    static inline guitest::SuiteApplication<Application> suite_;
 };
-Application* FileLists::app_ = nullptr;
-shared::test::SettingsRedirect* FileLists::settings_ = nullptr;
 
 QIcon colourIcon(Qt::GlobalColor c)
 {

@@ -7,7 +7,7 @@
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/mainwindow.h"
-#include "shared/tests/testsettings.h"
+#include "viewgrund/tests/suiteapplication.h"
 
 #include <QtWidgets/QWidget>
 
@@ -19,25 +19,10 @@ using namespace kelvor;
 
 class Panes : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "paneaction_test";
-        static char* argv[] = {name, nullptr};
-        settings_ = new shared::test::SettingsRedirect;
-        app_ = new Application(argc, argv);
-        app_->setPeriodicInterval(0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        delete settings_;
-    }
-    static Application* app_;
-    static shared::test::SettingsRedirect* settings_;
+    static void SetUpTestSuite() { suite_.start("paneaction_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
+    static inline guitest::SuiteApplication<Application> suite_;
 };
-Application* Panes::app_ = nullptr;
-shared::test::SettingsRedirect* Panes::settings_ = nullptr;
 
 class ModelPage : public QWidget, public IPage {
 public:
