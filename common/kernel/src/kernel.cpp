@@ -771,7 +771,9 @@ bool Kernel::processException(Parse& parse, const std::exception& e, const QStri
 
 Kernel::ProcessCode Kernel::processCommand(Parse& parse)
 {
-    kelvor::Poll poll;
+    // One Poll for every command run on this thread: registering a Poll per line costs two
+    // locked registry updates and a full interrupt check, which the command loop has just made.
+    thread_local kelvor::Poll poll;
     // Script values in the data slots become the texts every command reads.
     TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {

@@ -137,6 +137,8 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         return pcOK;
     }
     const IString first = parse.getToken();
+    if (!isInlineToken(first) && !isBracketToken(first))
+        return pcBad;
     // Input that a script asks for while it runs comes from the lines after this one.
     KernelFull* kernel = KernelFull::global_;
     std::optional<TaviInput::Source> source;
