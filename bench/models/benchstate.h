@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace models::bench {
 
@@ -50,6 +52,39 @@ inline void perRun(benchmark::State& s, std::int64_t calls)
         double(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert |
                            benchmark::Counter::kAvgThreads);
     s.SetItemsProcessed(calls);
+}
+
+// Times one zone's step per iteration. make(s) builds the zone from the benchmark's arguments
+// (a std::unique_ptr to a type with call(), state and wanted); the run is an error when
+// happened, asked after the timing, differs from wanted: the step did not do what its name says.
+template <class Make, class Zone>
+void timeOneZone(benchmark::State& s, Make make, bool (Zone::*happened)() const)
+{
+    const std::unique_ptr<Zone> zone = make(s);
+    for (auto _ : s) {
+        zone->call();
+        benchmark::DoNotOptimize(zone->state.stnS_);
+    }
+    if (((*zone).*happened)() != zone->wanted)
+        s.SkipWithError("the step does not do what its name says");
+    perRun(s, s.iterations());
+}
+
+// Each thread steps its own 4096 zones, built by make(s), once per iteration.
+template <class Make>
+void timeZones(benchmark::State& s, Make make)
+{
+    constexpr int zones = 4096;
+    std::vector<decltype(make(s))> mine;
+    mine.reserve(zones);
+    for (int i = 0; i < zones; ++i)
+        mine.push_back(make(s));
+    for (auto _ : s) {
+        for (auto& z : mine)
+            z->call();
+        benchmark::ClobberMemory();
+    }
+    perRun(s, s.iterations() * zones);
 }
 
 } // namespace models::bench

@@ -20,7 +20,8 @@ namespace {
 
 using models::ConstitutiveModel;
 using models::bench::BenchState;
-using models::bench::perRun;
+using models::bench::timeOneZone;
+using models::bench::timeZones;
 
 enum Step : int { Elastic, OpenCrack };
 
@@ -69,32 +70,19 @@ struct Zone {
     bool wanted = false;
 };
 
-void BM_MohrTRunOneObject(benchmark::State& s)
+std::unique_ptr<Zone> zoneOf(const benchmark::State& s)
 {
-    Zone zone{Step(s.range(0))};
-    for (auto _ : s) {
-        zone.call();
-        benchmark::DoNotOptimize(zone.state.stnS_);
-    }
-    if (zone.cracked() != zone.wanted)
-        s.SkipWithError("the step does not do what its name says");
-    perRun(s, s.iterations());
+    return std::make_unique<Zone>(Step(s.range(0)));
 }
 
-// Each thread steps its own 4096 zones once per iteration.
+void BM_MohrTRunOneObject(benchmark::State& s)
+{
+    timeOneZone(s, zoneOf, &Zone::cracked);
+}
+
 void BM_MohrTRunZones(benchmark::State& s)
 {
-    constexpr int zones = 4096;
-    std::vector<std::unique_ptr<Zone>> mine;
-    mine.reserve(zones);
-    for (int i = 0; i < zones; ++i)
-        mine.push_back(std::make_unique<Zone>(Step(s.range(0))));
-    for (auto _ : s) {
-        for (auto& z : mine)
-            z->call();
-        benchmark::ClobberMemory();
-    }
-    perRun(s, s.iterations() * zones);
+    timeZones(s, zoneOf);
 }
 
 void steps(benchmark::internal::Benchmark* b)

@@ -25,7 +25,8 @@ namespace {
 
 using models::ConstitutiveModel;
 using models::bench::BenchState;
-using models::bench::perRun;
+using models::bench::timeOneZone;
+using models::bench::timeZones;
 
 enum Kind : int { Mohr, Drucker, VonMises, StrainSoftening, DoubleYield, Hoek };
 enum Step : int { Elastic, Yielding };
@@ -127,32 +128,19 @@ struct Zone {
     bool wanted = false;
 };
 
-void BM_RunOneObject(benchmark::State& s)
+std::unique_ptr<Zone> zoneOf(const benchmark::State& s)
 {
-    Zone zone(Kind(s.range(0)), Step(s.range(1)));
-    for (auto _ : s) {
-        zone.call();
-        benchmark::DoNotOptimize(zone.state.stnS_);
-    }
-    if (zone.yielded() != zone.wanted)
-        s.SkipWithError("the step does not do what its name says");
-    perRun(s, s.iterations());
+    return std::make_unique<Zone>(Kind(s.range(0)), Step(s.range(1)));
 }
 
-// Each thread steps its own 4096 zones once per iteration.
+void BM_RunOneObject(benchmark::State& s)
+{
+    timeOneZone(s, zoneOf, &Zone::yielded);
+}
+
 void BM_RunZones(benchmark::State& s)
 {
-    constexpr int zones = 4096;
-    std::vector<std::unique_ptr<Zone>> mine;
-    mine.reserve(zones);
-    for (int i = 0; i < zones; ++i)
-        mine.push_back(std::make_unique<Zone>(Kind(s.range(0)), Step(s.range(1))));
-    for (auto _ : s) {
-        for (auto& z : mine)
-            z->call();
-        benchmark::ClobberMemory();
-    }
-    perRun(s, s.iterations() * zones);
+    timeZones(s, zoneOf);
 }
 
 void kinds(benchmark::internal::Benchmark* b)
