@@ -2,6 +2,7 @@
 #include "models/base/modelweakplanetype.h"
 
 #include "models/src/modelutil.h"
+#include "models/src/state.h"
 
 #include "base/src/orientation.h"
 
@@ -183,6 +184,37 @@ DVect3 ModelWeakplaneType::unitNormal()
     }
     const double len = n.mag();
     return len == 0.0 ? n : n / len;
+}
+
+void ModelWeakplaneType::turnNormal(State* s, const Axes3D& axes, double* nx, double* ny,
+                                    double* nz)
+{
+    double* w = s->working_ + 10;
+    if (s->sub_zone_ == 0)
+        w[0] = w[1] = w[2] = 0.0;
+    const DVect3 r = s->getRotation();
+    const DVect3 &n = axes.e3(), &a1 = axes.e1(), &a2 = axes.e2();
+    // W n with W antisymmetric: W12 = r0, W13 = r1, W23 = r2.
+    const DVect3 wn(r.x() * n.y() + r.y() * n.z(), -r.x() * n.x() + r.z() * n.z(),
+                    -r.y() * n.x() - r.z() * n.y());
+    const DVect3 en = s->stnE_ * n;
+    const DVect3 d = wn - a1 * dot(en, a1) - a2 * dot(en, a2);
+    w[0] += d.x();
+    w[1] += d.y();
+    w[2] += d.z();
+    if (s->sub_zone_ + 1 != s->total_sub_zones_)
+        return;
+    // The sub-zones count equally; the moved normal is not normalised again.
+    const double k = 1.0 / s->total_sub_zones_;
+    *nx += k * w[0];
+    *ny += k * w[1];
+    *nz += k * w[2];
+    const DVect3 m(*nx, *ny, *nz);
+    norma_.set_norm(m);
+    const DVect2 dipdd = Orientation3::getDipDDFromNorm(m);
+    dip_ = dipdd.x() / degrad;
+    dd_ = dipdd.y() / degrad;
+    angle_ = Orientation3::getJointAngleFromNorm(m) / degrad;
 }
 
 JointConstants deriveJointConstants(double cohesion, double friction, double dilation,

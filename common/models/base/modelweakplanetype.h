@@ -22,6 +22,8 @@
 
 namespace models {
 
+class State;
+
 // A plane normal, kept as given (not normalised), and the local axes built from it: d3 the unit
 // normal, d1 down the dip, d2 along the strike.
 class NormAxes3 {
@@ -74,6 +76,11 @@ protected:
     // The unit normal of the plane; a plane without a normal yet takes the one of its dip and
     // dip direction first (with its axes and joint angle).
     DVect3 unitNormal();
+    // The large-strain turn of the plane: each sub-zone adds the move W n - (E n)_plane of the
+    // unit normal n = axes.e3() (W the spin, E the strain increment) to working_[10..12]; at
+    // the last sub-zone their average moves the normal (nx, ny, nz), which becomes the plane's
+    // normal with its dip, dip direction and angle.
+    void turnNormal(State* s, const Axes3D& axes, double* nx, double* ny, double* nz);
 
     ModelWeakplaneType(const ModelWeakplaneType&) = default;
     ModelWeakplaneType& operator=(const ModelWeakplaneType&) = default;

@@ -5,8 +5,6 @@
 #include "models/src/modelutil.h"
 #include "models/src/state.h"
 
-#include "base/src/orientation.h"
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -14,16 +12,9 @@
 namespace models {
 
 namespace {
+
 constexpr double sixth = 0.5235987755982988; // pi / 6, the Lode angle of a corner
 constexpr double cornerTolerance = 0.01;
-
-// The symmetric product a b + b a of two vectors, as a tensor.
-SymTensor dyad(const DVect3& a, const DVect3& b)
-{
-    return SymTensor(2.0 * a.x() * b.x(), 2.0 * a.y() * b.y(), 2.0 * a.z() * b.z(),
-                     a.x() * b.y() + a.y() * b.x(), a.x() * b.z() + a.z() * b.x(),
-                     a.y() * b.z() + a.z() * b.y());
-}
 
 } // namespace
 
@@ -387,32 +378,7 @@ bool ModelCanisotropic::apexCorrectionJoint(State* s)
 
 void ModelCanisotropic::largeStrainCorrection(State* s, const Axes3D& axes)
 {
-    double* w = s->working_ + 10;
-    if (s->sub_zone_ == 0)
-        w[0] = w[1] = w[2] = 0.0;
-    const DVect3 r = s->getRotation();
-    const SymTensor& e = s->stnE_;
-    const DVect3 &n = axes.e3(), &a1 = axes.e1(), &a2 = axes.e2();
-    // W n with W antisymmetric: W12 = r0, W13 = r1, W23 = r2.
-    const DVect3 wn(r.x() * n.y() + r.y() * n.z(), -r.x() * n.x() + r.z() * n.z(),
-                    -r.y() * n.x() - r.z() * n.y());
-    const DVect3 en = e * n;
-    const DVect3 d = wn - a1 * dot(en, a1) - a2 * dot(en, a2);
-    w[0] += d.x();
-    w[1] += d.y();
-    w[2] += d.z();
-    if (s->sub_zone_ + 1 != s->total_sub_zones_)
-        return;
-    const double k = 1.0 / s->total_sub_zones_;
-    normX_ += k * w[0];
-    normY_ += k * w[1];
-    normZ_ += k * w[2];
-    const DVect3 m(normX_, normY_, normZ_);
-    norma_.set_norm(m);
-    const DVect2 dipdd = Orientation3::getDipDDFromNorm(m);
-    dip_ = dipdd.x() / degrad;
-    dd_ = dipdd.y() / degrad;
-    angle_ = Orientation3::getJointAngleFromNorm(m) / degrad;
+    turnNormal(s, axes, &normX_, &normY_, &normZ_);
 }
 
 void ModelCanisotropic::addToStorage(ModelVector* vector, int index)

@@ -67,4 +67,12 @@ inline double zoneAverageFactor(const State& state)
     return f;
 }
 
+// The symmetric product a b + b a of two vectors, as a tensor.
+inline SymTensor dyad(const DVect3& a, const DVect3& b)
+{
+    return SymTensor(2.0 * a.x() * b.x(), 2.0 * a.y() * b.y(), 2.0 * a.z() * b.z(),
+                     a.x() * b.y() + a.y() * b.x(), a.x() * b.z() + a.z() * b.x(),
+                     a.y() * b.z() + a.z() * b.y());
+}
+
 } // namespace models
