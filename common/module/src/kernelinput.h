@@ -28,12 +28,13 @@ namespace kelvor {
 class Archive2;
 
 // A point from which the model state can be recreated (a save file that was written or read):
-// the command that recreates it, and whether that still holds (its files are unchanged).
+// the command that recreates it, and whether that still holds: isValid is empty when it does,
+// else the reason it does not (a file it depends on changed or went).
 class RestoreObject {
 public:
     virtual ~RestoreObject() = default;
     virtual QString getCommand() const = 0;
-    virtual bool isValid() const = 0;
+    virtual QString isValid() const = 0;
 };
 
 class KernelInput : public ITextInput, public IGUIInput, public IKernelBase {
@@ -118,8 +119,9 @@ public:
     void setRestorePoint(RestoreObject* point) { restorePoint_.reset(point); }
     RestoreObject* restorePoint() const { return restorePoint_.get(); }
 
-    // Empties the record, the errors, the playback and the restore point; the processing
-    // time starts again from 0.
+    // Empties the record, the errors and the restore point; the processing time starts again
+    // from 0. A playback that runs goes on: it resets the model before it replays, and the
+    // lines it replays may reset it again ("model new").
     void reset();
 
 private:
