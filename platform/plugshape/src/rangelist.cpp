@@ -1,0 +1,212 @@
+#include "plugshape/include/rangelist.h"
+
+#include "plugshape/include/rangeelementregistry.h"
+
+#include "module/src/noticemanager.h"
+
+#include <memory>
+
+namespace kelvorxd {
+
+namespace {
+
+// Whether `word` is, as a whole and ignoring case, one of the entries or synonyms of a keyword
+// table (a leading '-' and the '^' marks left out).
+bool rangeListWholeWord(const QString& table, const QString& word)
+{
+    const QStringList entries = table.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const QStringList synonyms = entry.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (QString s : synonyms) {
+            if (s.startsWith(QLatin1Char('-')))
+                s.remove(0, 1);
+            s.remove(QLatin1Char('^'));
+            if (s.compare(word, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The words of a phrase read so far; the elements are freed unless handed over.
+struct RangeListPending {
+    std::vector<RangeElement*> elements;
+    bool unionOn = false;
+    bool useHidden = false;
+    bool selected = false;
+
+    RangeListPending() = default;
+    RangeListPending(const RangeListPending&) = delete;
+    RangeListPending& operator=(const RangeListPending&) = delete;
+    ~RangeListPending()
+    {
+        for (RangeElement* e : elements)
+            e->destroy();
+    }
+};
+
+void rangeListQualifier(uint32_t index, const QString& word, RangeListPending& pending,
+                        const kelvor::IParse& parse, kelvor::IParse::IMark* mark)
+{
+    RangeElement* last = pending.elements.empty() ? nullptr : pending.elements.back();
+    if (index <= 4 && !last)
+        parse.throwError(QStringLiteral("\"%1\" must follow a range element.").arg(word));
+    switch (index) {
+    case 1:
+        last->setNot(true);
+        break;
+    case 2:
+        last->setExtent(true);
+        break;
+    case 3:
+        last->setBy(parse.toString(mark));
+        break;
+    case 4:
+        last->setByAll(true);
+        break;
+    case 5:
+        pending.unionOn = true;
+        break;
+    case 6:
+        pending.useHidden = true;
+        break;
+    default:
+        pending.selected = true;
+        break;
+    }
+}
+
+RangeElement* rangeListOffer(const RangeElementRegistry& registry, const QString& word,
+                             bool wholeWords, const kelvor::IParse& parse,
+                             kelvor::IParse::IMark* mark)
+{
+    for (int i = 0; i < registry.getSize(); ++i) {
+        const RangeElement* p = registry.getByIndex(i);
+        if (wholeWords && !rangeListWholeWord(p->getKeywordTable(), word))
+            continue;
+        if (RangeElement* e = p->parse(parse, mark))
+            return e;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+RangeList::~RangeList() = default;
+
+const void* RangeList::convertToType(const TType& type) const
+{
+    if (type == RangeList::type_)
+        return this;
+    if (type == IRangeList::type_)
+        return static_cast<const IRangeList*>(this);
+    return Container<Range>::convertToType(type);
+}
+
+bool RangeList::parse(Range* range, const kelvor::IParse& parse, kelvor::IParse::IMark* mark,
+                      bool reportUnknown)
+{
+    const RangeElementRegistry* registry = RangeElementRegistry::global_;
+    const QString qualifiers = QString::fromLatin1(qualifierTable.data(), int(qualifierTable.size()));
+    RangeListPending pending;
+    bool any = false;
+    while (parse.isToken(mark)) {
+        const QString word = parse.getToken(mark);
+        uint32_t index = 0;
+        if (rangeListWholeWord(qualifiers, word) &&
+            parse.isKeyword(qualifierTable, &index, mark) == kelvor::IParse::rcOK) {
+            rangeListQualifier(index, word, pending, parse, mark);
+            any = true;
+            continue;
+        }
+        RangeElement* e = nullptr;
+        if (registry) {
+            e = rangeListOffer(*registry, word, true, parse, mark);
+            if (!e)
+                e = rangeListOffer(*registry, word, false, parse, mark);
+        }
+        if (e) {
+            pending.elements.push_back(e);
+            any = true;
+            continue;
+        }
+        if (parse.isKeyword(qualifierTable, &index, mark) == kelvor::IParse::rcOK) {
+            rangeListQualifier(index, word, pending, parse, mark);
+            any = true;
+            continue;
+        }
+        if (reportUnknown)
+            parse.checkError(kelvor::IParse::rcBad, mark);
+        break;
+    }
+    if (range) {
+        for (RangeElement* e : pending.elements)
+            range->addElement(e);
+        pending.elements.clear();
+        if (pending.unionOn)
+            range->setUnion(true);
+        if (pending.useHidden)
+            range->setUseHidden(true);
+        if (pending.selected)
+            range->setSelectedOnly(true);
+    }
+    return any;
+}
+
+bool RangeList::findAndParse(Range* range, const kelvor::IParse& parse,
+                             kelvor::IParse::IMark* mark, bool reportUnknown)
+{
+    if (parse.isKeyword("range", nullptr, mark) != kelvor::IParse::rcOK)
+        return false;
+    RangeList::parse(range, parse, mark, reportUnknown);
+    return true;
+}
+
+Range* RangeList::findRangeWithName(const QString& name)
+{
+    return findWithName(IString(name));
+}
+
+const Range* RangeList::findRangeWithName(const QString& name) const
+{
+    return findWithName(IString(name));
+}
+
+QStringList RangeList::getAllNames() const
+{
+    QStringList names;
+    for (const Range& r : *this)
+        names << r.getRangeName();
+    return names;
+}
+
+const IRange* RangeList::getFirstRange() const
+{
+    for (const Range& r : *this)
+        return &r;
+    return nullptr;
+}
+
+std::uint32_t RangeList::getNotice() const
+{
+    if (!notice_) {
+        if (NoticeManager* notices = NoticeManager::global_)
+            notice_ = notices->reserve(QStringLiteral("rangelist"));
+    }
+    return notice_;
+}
+
+RangeListNamed* RangeListNamed::global_ = nullptr;
+
+RangeListNamed::RangeListNamed()
+{
+    global_ = this;
+}
+
+RangeListNamed::~RangeListNamed()
+{
+    if (global_ == this)
+        global_ = nullptr;
+}
+
+} // namespace kelvorxd
