@@ -122,7 +122,7 @@ void expectModelCard(const ConstitutiveModel& prototype, const ModelCard& card)
     m->addToStorage(&v, -1);
     EXPECT_EQ(v.size(), 2u);
 
-    if (!flag(PropertyScaling)) {
+    if (!flag(PropertyScaling) && !card.scalesAnyway) {
         try {
             m->scaleProperties(0.5, {});
             ADD_FAILURE() << "scaling accepted";

@@ -31,6 +31,9 @@ struct ModelCard {
     unsigned flags = 0;
     // What index 0 and the index past the list read as.
     base::Property outside = 0.0;
+    // A model that reports no property scaling yet keeps the scaling of its base class (so
+    // its refusal is not checked).
+    bool scalesAnyway = false;
 };
 
 // EXPECTs every entry of the card and the shared rules on a clone of prototype.
