@@ -2,6 +2,7 @@
 #include "guilib/src/kelvormainwindow.h"
 
 #include "guilib/src/consoletabspage.h"
+#include "guilib/src/terminalpage.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/page.h"
@@ -549,6 +550,12 @@ void FullMainWindow::initialize()
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
     // ("Model") and the plots ("Plot"). None exists yet.
     initializeModules();
+    // The console, the default page, first in the console tab area.
+    auto* console = new TerminalPage(true);
+    console->finishConstruction();
+    auto* dock = new kelvor::KelvorDockWidget(console, this);
+    console->useDockWidget();
+    addDockWidget(dock, nullptr, 0);
 }
 
 } // namespace kelvorxd

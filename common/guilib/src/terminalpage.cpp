@@ -1,0 +1,571 @@
+// The console page: output routing, warnings and errors, options, the project block and the
+// title.
+#include "guilib/src/terminalpage.h"
+
+#include "guilib/src/kelvorapplication.h"
+#include "guilib/src/guikernel.h"
+#include "guilib/src/kelvormainwindow.h"
+#include "guilib/src/prompt.h"
+#include "guilib/src/textoutput.h"
+#include "guilib/src/warningdialog.h"
+#include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guikerneloutput.h"
+#include "guiengine/src/guiprogram.h"
+#include "guiengine/src/guisettings.h"
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
+#include "shared/src/mpi.h"
+#include "shared/src/returncode.h"
+#include "shared/src/settings.h"
+#include "viewgrund/src/kelvordockwidget.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace kelvorxd {
+
+const QString TerminalPage::typeName_ = QStringLiteral("Console");
+const QString TerminalPage::generalMessage_ =
+    QStringLiteral("CTRL+Space: Inline Help; F1: Help; F2: Toggle control panel");
+TerminalPage* TerminalPage::global_ = nullptr;
+
+namespace {
+
+// The program's settings store opened at the console's group.
+std::unique_ptr<QSettings> terminalPageSettings()
+{
+    auto settings = std::make_unique<QSettings>(
+        QSettings::UserScope, QString::fromStdString(shared::Settings::globalOrganization()),
+        QString::fromStdString(shared::Settings::globalApplication()));
+    settings->beginGroup(QStringLiteral("Terminal"));
+    return settings;
+}
+
+int terminalPageClampLineLimit(int limit)
+{
+    return std::clamp(limit, 1, 100);
+}
+
+QIcon terminalPageIcon(const char* off, const char* on)
+{
+    QIcon icon;
+    icon.addFile(QString::fromLatin1(off), QSize(), QIcon::Normal);
+    icon.addFile(QString::fromLatin1(on), QSize(), QIcon::Active);
+    return icon;
+}
+
+} // namespace
+
+TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
+{
+    global_ = this;
+    setObjectName(QStringLiteral("TerminalPage"));
+    cycleUpdateTimer_.setSingleShot(true);
+    cycleCloseTimer_.setSingleShot(true);
+    if (defaultPage)
+        IPage::setDefaultPage(this);
+
+    // The page's tool bar, a thin line, then the output view above the prompt.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    initToolbar();
+    layout->addWidget(getToolBar());
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setMaximumHeight(1);
+    line->setStyleSheet(QStringLiteral("color:silver"));
+    layout->addWidget(line, 1);
+    auto* container = new QWidget(this);
+    auto* inner = new QVBoxLayout(container);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    textOutput_ = new TextOutput(this, 20000);
+    textOutput_->setFrameStyle(QFrame::NoFrame);
+    inner->addWidget(textOutput_, 1);
+    prompt_ = new Prompt(this);
+    prompt_->setStyleSheet(QStringLiteral("background-color:  rgb(245,250,255);"));
+    prompt_->setPrompt(KelvorApplication::getEngineName() + QStringLiteral(">"), QString());
+    inner->addWidget(prompt_, 0);
+    layout->addWidget(container);
+
+    inlineHelpAction_ = new QAction(QStringLiteral("Inline Help (CTRL+Space)"), this);
+    inlineHelpAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Space")));
+    inlineHelpAction_->setToolTip(QStringLiteral("Inline Help (CTRL+Space)"));
+    addAction(inlineHelpAction_);
+    inlineHelpAction_->setEnabled(false);
+
+    connect(prompt_, &Prompt::myReturnPressed, this, &TerminalPage::myReturnPressed);
+    connect(textOutput_, &TextOutput::visibleRows, this, &TerminalPage::setVisibleRows);
+
+    if (GuiKernelInput* input = GuiKernelInput::global_) {
+        connect(this, &TerminalPage::myReturnPressed, input,
+                qOverload<const QString&>(&GuiKernelInput::pushCommandSlot));
+        connect(input, &GuiKernelInput::getKeySignal, prompt_, &Prompt::setGetKeyMode);
+        connect(prompt_, &Prompt::keyPressed, input, &GuiKernelInput::returnKey);
+        connect(input, &GuiKernelInput::inputNotice, prompt_, &Prompt::setPrompt);
+        connect(input, &GuiKernelInput::inputBusyNotice, prompt_, &Prompt::setBusy);
+        connect(this, &TerminalPage::errorOccurred, input, &GuiKernelInput::onErrorOccurred);
+    }
+    if (GuiKernelOutput* output = GuiKernelOutput::global_) {
+        connect(output, &GuiKernelOutput::outputSignal, this, &TerminalPage::onOutput);
+        connect(output, &GuiKernelOutput::informationSignal, this, &TerminalPage::onInformation);
+        connect(output, &GuiKernelOutput::warningSignal, this, &TerminalPage::onWarning);
+        connect(output, &GuiKernelOutput::errorSignal, this, &TerminalPage::onError);
+        connect(output, &GuiKernelOutput::localPaginationOnSignal, this,
+                &TerminalPage::onPaginationOn);
+        connect(output, &GuiKernelOutput::localPaginationOffSignal, this,
+                &TerminalPage::onPaginationOff);
+        connect(output, &GuiKernelOutput::recordHeaderSignal, this, &TerminalPage::onRecordHeader);
+        connect(output, &GuiKernelOutput::headerSignal, this, &TerminalPage::onHeader);
+        connect(output, &GuiKernelOutput::informationOnSignal, this,
+                &TerminalPage::setInformationOn);
+        connect(output, &GuiKernelOutput::warningOnSignal, this, &TerminalPage::setWarningOn);
+        connect(output, &GuiKernelOutput::paginationOnSignal, this,
+                &TerminalPage::setPaginationOn);
+    }
+    if (GuiKernel* kernel = GuiKernel::instance()) {
+        connect(kernel, &GuiKernel::resetModelStateNotice, this, &TerminalPage::onModelReset);
+        connect(kernel, &GuiKernel::saveModelStateNotice, this, &TerminalPage::onSaveModelState);
+        connect(kernel, &GuiKernel::restoreModelStateNotice, this,
+                &TerminalPage::onRestoreModelState);
+        connect(kernel, &GuiKernel::importResultFileNotice, this,
+                &TerminalPage::onImportResultFile);
+        connect(kernel, &GuiKernel::pushInputItemNotice, this, &TerminalPage::onPushInputItem);
+        connect(kernel, &GuiKernel::popInputItemNotice, this, &TerminalPage::onPopInputItem);
+        connect(kernel, &GuiKernel::modelChangedNotice, this,
+                [this](bool changed) { setModified(changed); });
+    }
+    if (GuiSettings* settings = GuiSettings::global_) {
+        connect(settings, &GuiSettings::unrepeatableChanged, this,
+                &TerminalPage::onUnrepeatableChanged);
+        connect(settings, &GuiSettings::readOnlyChanged, this,
+                &TerminalPage::onUnrepeatableChanged);
+    }
+
+    readSettings();
+    updateTitle();
+
+    setFocusPolicy(Qt::StrongFocus);
+    Page::clearMouseWheelFocusPolicy(this);
+    setAcceptDrops(true);
+}
+
+TerminalPage::~TerminalPage()
+{
+    if (KelvorMainWindow* window = KelvorMainWindow::instance())
+        if (QDockWidget* dock = getDock())
+            window->removeOverlay(dock);
+    if (statusConnection_)
+        disconnect(statusConnection_);
+    delete warningDialogBox_;
+    warningDialogBox_ = nullptr;
+    if (global_ == this)
+        global_ = nullptr;
+    writeSettings();
+}
+
+// --- Settings
+
+void TerminalPage::readSettings()
+{
+    const auto s = terminalPageSettings();
+    errorDialog_ = s->value(QStringLiteral("ErrorDialog"), true).toBool();
+    warningDialog_ = s->value(QStringLiteral("WarningDialog"), true).toBool();
+    warningLevel_ = s->value(QStringLiteral("WarningLevel"), 0u).toUInt();
+    information_ = s->value(QStringLiteral("InformationOn"), true).toBool();
+    warning_ = s->value(QStringLiteral("WarningOn"), true).toBool();
+    pagination_ = s->value(QStringLiteral("PaginationOn"), true).toBool();
+    showCycleDialog_ = s->value(QStringLiteral("ShowCycleAsDialog"), false).toBool();
+    cycleDialogGeometry_ = s->value(QStringLiteral("CycleDialogGeometry"), QByteArray()).toByteArray();
+    textOutput_->setRows(s->value(QStringLiteral("RowLimit"), 20000).toInt());
+    // "UndoWarningLimit" is read by the kernel input object itself, whenever it needs it.
+}
+
+void TerminalPage::writeSettings() const
+{
+    const auto s = terminalPageSettings();
+    s->setValue(QStringLiteral("ErrorDialog"), errorDialog_);
+    s->setValue(QStringLiteral("WarningDialog"), warningDialog_);
+    s->setValue(QStringLiteral("WarningLevel"), warningLevel_);
+    s->setValue(QStringLiteral("InformationOn"), information_);
+    s->setValue(QStringLiteral("WarningOn"), warning_);
+    s->setValue(QStringLiteral("PaginationOn"), pagination_);
+    s->setValue(QStringLiteral("UndoWarningLimit"),
+                GuiKernelInput::global_ ? GuiKernelInput::getUndoWarningLimit() : 15);
+    s->setValue(QStringLiteral("ShowCycleAsDialog"), showCycleDialog_);
+    s->setValue(QStringLiteral("CycleDialogGeometry"), cycleDialogGeometry_);
+    s->setValue(QStringLiteral("RowLimit"), textOutput_->document()->maximumBlockCount());
+}
+
+void TerminalPage::setLineLimit(int limit)
+{
+    lineLimit_ = terminalPageClampLineLimit(limit);
+}
+
+// --- Project block
+
+void TerminalPage::save(kelvor::Archive2& archive) const
+{
+    archive.save("MoveLists", moveList_);
+    archive.save("LineLimit", int32_t(lineLimit_));
+}
+
+bool TerminalPage::restore(kelvor::Archive2& archive, quint64 label)
+{
+    switch (label) {
+    case kelvor::Label("LineLimit").encode_: {
+        int32_t limit = lineLimit_;
+        archive.restore(limit);
+        lineLimit_ = terminalPageClampLineLimit(limit);
+        return true;
+    }
+    case kelvor::Label("MoveLists").encode_:
+        archive.restore(moveList_);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Page answers
+
+QList<QAction*> TerminalPage::getToolbarActionList()
+{
+    // The console module's actions and the options come with the module.
+    return {};
+}
+
+bool TerminalPage::save()
+{
+    return false;
+}
+
+bool TerminalPage::saveAs()
+{
+    return false;
+}
+
+bool TerminalPage::canSave() const
+{
+    return false;
+}
+
+bool TerminalPage::canSaveAs() const
+{
+    return false;
+}
+
+QIcon TerminalPage::getActionIcon(PageAction action) const
+{
+    switch (action) {
+    case SaveAction:
+        return terminalPageIcon(":/Icons/sav_save_off.png", ":/Icons/sav_save_on.png");
+    case SaveAsAction:
+        return terminalPageIcon(":/Icons/sav_saveas_off.png", ":/Icons/sav_saveas_on.png");
+    case RenameAction:
+        return terminalPageIcon(":/Icons/sav_rename_off.png", ":/Icons/sav_rename_on.png");
+    case CloseAction:
+        return terminalPageIcon(":/Icons/sav_close_off.png", ":/Icons/sav_close_on.png");
+    case PrintAction:
+        return IPage::getActionIcon(action);
+    case ExportAction:
+        return terminalPageIcon(":/Icons/sav_export_off.png", ":/Icons/sav_export_on.png");
+    }
+    return QIcon();
+}
+
+// --- Activation
+
+void TerminalPage::setActive(bool active)
+{
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    if (!window)
+        return;
+    ConsoleTabsPage::setActive(active);
+    QAction* f1 = nullptr;
+    if (GuiProgram* program = ProgramAccess::instance())
+        f1 = program->f1HelpAction();
+    QStatusBar* bar = window->statusBar();
+    if (active) {
+        inlineHelpAction_->setEnabled(true);
+        if (f1)
+            f1->setEnabled(true);
+        bar->showMessage(generalMessage_);
+        if (!statusConnection_)
+            statusConnection_ = connect(bar, &QStatusBar::messageChanged, this,
+                                        &TerminalPage::onStatusMessageChanged);
+        prompt_->setFocus();
+        return;
+    }
+    inlineHelpAction_->setEnabled(false);
+    if (f1)
+        f1->setEnabled(true);
+    if (statusConnection_) {
+        disconnect(statusConnection_);
+        statusConnection_ = {};
+    }
+    bar->clearMessage();
+}
+
+void TerminalPage::onStatusMessageChanged(const QString& text)
+{
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    if (window && text.isEmpty())
+        window->statusBar()->showMessage(generalMessage_);
+}
+
+// --- Engine output
+
+void TerminalPage::onOutput(const QString& text)
+{
+    textOutput_->textOutput(text);
+}
+
+void TerminalPage::onInformation(const QString& qs)
+{
+    if (information_)
+        textOutput_->informationOutput(qs);
+}
+
+void TerminalPage::onWarning(const QString& qs, uint level, int line, const QString& source)
+{
+    if (!warning_)
+        return;
+    textOutput_->warningOutput(qs);
+    if (warningDialog_)
+        sendToWarningDialog(qs, level, line, source);
+}
+
+bool TerminalPage::appendToAutoTestLog(const QString& message) const
+{
+    QFile log(QString::fromUtf8(kelvor::Application::autoTestLogFileName_.toUtf8()));
+    if (kelvor::Application::autoTestLogFileName_.isEmpty() ||
+        !log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QString entry = QStringLiteral("\r\n------------------\r\n") +
+                          kelvor::Application::getDialogTitle() + QStringLiteral(" Error: \r\n") +
+                          message + QStringLiteral("\r\n");
+    log.write(entry.toUtf8());
+    log.close();
+    return true;
+}
+
+void TerminalPage::onError(const QString& qs, int line, const QString& source, bool expected)
+{
+    Q_UNUSED(line)
+    Q_UNUSED(source)
+    textOutput_->errorOutput(qs);
+    if (expected)
+        return;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (!focus)
+        focus = kelvor::Application::getCenterWidget();
+
+    auto showBox = [&qs]() {
+        QMessageBox box(QMessageBox::Critical,
+                        kelvor::Application::getDialogTitle() +
+                            QStringLiteral(" Command Processing Error"),
+                        qs, QMessageBox::Ok, kelvor::Application::getCenterWidget());
+        box.setObjectName(QStringLiteral("CommandErrorBox"));
+        box.exec();
+    };
+    GuiKernelInput* input = GuiKernelInput::global_;
+    if (input && input->autoTestMode()) {
+        if (appendToAutoTestLog(qs)) {
+            kelvor::system::setReturnCodeAndExit(-1);
+            return;
+        }
+        // The error must not go unseen when the log cannot take it.
+        showBox();
+        Q_EMIT errorOccurred(qs);
+    } else if (errorDialog_) {
+        if (shared::mpiProcess() == 0)
+            showBox();
+        Q_EMIT errorOccurred(qs);
+    }
+    if (focus)
+        focus->setFocus(Qt::PopupFocusReason);
+}
+
+void TerminalPage::textOutput(const QString& text)
+{
+    textOutput_->textOutput(text);
+}
+
+void TerminalPage::outputWaitNotice(bool show, const QString& message)
+{
+    if (show)
+        onOutput(message);
+}
+
+void TerminalPage::onPaginationOn(const QString& name)
+{
+    Q_UNUSED(name)
+}
+
+void TerminalPage::onPaginationOff() {}
+
+void TerminalPage::onRecordHeader(bool on)
+{
+    Q_UNUSED(on)
+}
+
+void TerminalPage::onHeader(const QString& text)
+{
+    onOutput(text);
+}
+
+// --- Warning dialog
+
+void TerminalPage::sendToWarningDialog(const QString& message, uint level, int line,
+                                       const QString& source)
+{
+    if (level <= warningLevel_)
+        return;
+    if (!warningDialogBox_) {
+        warningDialogBox_ = new WarningDialog(this);
+        connect(warningDialogBox_, &QDialog::finished, this,
+                [this](int) { onWarningDialogClose(); });
+        connect(warningDialogBox_, &WarningDialog::warningSelected, this,
+                &TerminalPage::warningSelected);
+        connect(warningDialogBox_, &QObject::destroyed, this,
+                &TerminalPage::onWarningDialogDestroyed);
+        warningDialogBox_->show();
+    }
+    warningDialogBox_->addWarning(message, level, line, source);
+}
+
+void TerminalPage::onWarningDialogClose()
+{
+    if (warningDialogBox_)
+        warningDialogBox_->deleteLater();
+    warningDialogBox_ = nullptr;
+}
+
+void TerminalPage::onWarningDialogDestroyed(QObject* dialog)
+{
+    if (warningDialogBox_ == dialog)
+        warningDialogBox_ = nullptr;
+}
+
+// --- Title
+
+void TerminalPage::updateTitle()
+{
+    QString title;
+    if (!currentSaveFile_.isEmpty())
+        title = QFileInfo(currentSaveFile_).completeBaseName();
+    else if (!currentResultFile_.isEmpty())
+        title = QFileInfo(currentResultFile_).completeBaseName() + QStringLiteral(" (Result)");
+    else
+        title = QStringLiteral("None");
+    if (!dataFiles_.isEmpty()) {
+        const QFileInfo file(dataFiles_.last());
+        title += QStringLiteral(" -- Processing: ") +
+                 (usesFileExtension_ ? file.fileName() : file.completeBaseName());
+    }
+    if (const GuiSettings* settings = GuiSettings::global_) {
+        if (settings->getUnrepeatable())
+            title += QStringLiteral(" [Unrepeatable!!]");
+        if (settings->getReadOnly())
+            title += QStringLiteral(" [Read Only]");
+        if (settings->getResultsState())
+            title += QStringLiteral(" [Results]");
+    }
+    setPageTitle(title);
+}
+
+QAction* TerminalPage::getTitleAction()
+{
+    if (!titleAction_) {
+        titleAction_ = new QAction(QString(), nullptr);
+        titleAction_->setEnabled(true);
+        connect(this, &Page::titleChanged, this, &TerminalPage::onTitleChanged);
+    }
+    return titleAction_;
+}
+
+void TerminalPage::onTitleChanged(const QString& newTitle)
+{
+    if (!titleAction_)
+        return;
+    titleAction_->setIconText(newTitle.startsWith(QLatin1String("None")) ? newTitle.mid(4)
+                                                                           : newTitle);
+    titleAction_->setToolTip(QStringLiteral("Console -- State: ") + newTitle);
+}
+
+void TerminalPage::setUsesFileExtension(bool on)
+{
+    usesFileExtension_ = on;
+}
+
+void TerminalPage::onModelReset()
+{
+    currentSaveFile_.clear();
+    currentResultFile_.clear();
+    updateTitle();
+}
+
+void TerminalPage::onSaveModelState(const QString& fullPathName)
+{
+    currentSaveFile_ = fullPathName;
+    currentResultFile_.clear();
+    updateTitle();
+}
+
+void TerminalPage::onRestoreModelState(const QString& fullPathName)
+{
+    onSaveModelState(fullPathName);
+}
+
+void TerminalPage::onImportResultFile(const QString& fullPathName)
+{
+    currentSaveFile_.clear();
+    currentResultFile_ = fullPathName;
+    updateTitle();
+}
+
+void TerminalPage::onPushInputItem(const char* type, const QString& name, bool start)
+{
+    Q_UNUSED(start)
+    if (qstrcmp(type, "file") != 0)
+        return;
+    dataFiles_.append(name);
+    updateTitle();
+}
+
+void TerminalPage::onPopInputItem(const char* type, const QString& name)
+{
+    if (qstrcmp(type, "file") != 0)
+        return;
+    if (dataFiles_.isEmpty() || dataFiles_.last() != name) {
+        QMessageBox box(QMessageBox::Warning, kelvor::Application::getDialogTitle(),
+                        QStringLiteral("Data file stack fault!"), QMessageBox::Ok,
+                        kelvor::Application::getCenterWidget());
+        box.setObjectName(QStringLiteral("DataFileStackBox"));
+        box.exec();
+    }
+    if (!dataFiles_.isEmpty())
+        dataFiles_.removeLast();
+    updateTitle();
+}
+
+void TerminalPage::onUnrepeatableChanged()
+{
+    updateTitle();
+}
+
+} // namespace kelvorxd

@@ -1,0 +1,198 @@
+// TerminalPage: the console, the console tab where commands are typed and the engine's answers
+// are read. It stacks the output view above the command prompt and routes the program-side
+// kernel objects to them: typed lines go to the kernel input object, and the output object's
+// text, information, warnings and errors are printed with the prefixes of their line types.
+// Warnings above the warning level are listed in the warning dialog; an unexpected error is
+// shown in a box (or, in automatic-test mode, appended to the automatic-test log, and the
+// program ends with return code -1). The page title names the model state last saved or
+// restored (or the results file last imported), the data file running and the state's markers.
+//
+// Options live in the settings group "Terminal", read by the constructor and written by the
+// destructor; the move-lists switch and the line limit go into the project file.
+#pragma once
+
+#include "guilib/src/consoletabspage.h"
+#include "shared/src/signal.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+
+class QAction;
+
+namespace kelvorxd {
+
+class DialogCycleOutput;
+class EmbeddedCycleOutput;
+class InfoTreeWidget;
+class PrintPage;
+class Prompt;
+class TextOutput;
+class WarningDialog;
+
+class TerminalPage : public ConsoleTabsPage, public shared::Connector {
+    Q_OBJECT
+public:
+    // Where normal engine output goes (listings may be paged or moved to a listing tab).
+    enum OutputMode { Normal = 0, PaginationDirect = 1, PaginationBuffer = 2, PaginationMove = 3 };
+
+    static const QString typeName_;
+    static const QString generalMessage_;
+    static TerminalPage* global_;
+
+    // defaultPage: the page becomes the page framework's default page.
+    explicit TerminalPage(bool defaultPage);
+    ~TerminalPage() override;
+
+    static TerminalPage& instance() { return *global_; }
+
+    // The page's answers.
+    QString getTypeName() const override { return typeName_; }
+    kelvor::ControlPanelEntry* getEntry() override { return nullptr; }
+    // The console module's actions with the title first; empty without the console module.
+    QList<QAction*> getToolbarActionList() override;
+    void fillToolbarWithWindowTools() override { ConsoleTabsPage::fillToolbarWithWindowTools(); }
+    // Ignored without a main window. Active: the console's hint in the status bar (shown again
+    // whenever another message ends), the inline-help action enabled, the prompt focused.
+    void setActive(bool active) override;
+    QString getTabName() const override { return getTypeName(); }
+    QString getContextName() const override { return QStringLiteral("Console"); }
+    QString getUndoName() const override { return getContextName(); }
+    QString getViewDocumentName() const override { return getTypeName(); }
+    kelvor::PageSplitter* getMainSplitter() const override { return nullptr; }
+    // Saving the model state goes through the console module; without it there is nothing.
+    bool save() override;
+    bool saveAs() override;
+    bool canSave() const override;
+    bool canSaveAs() const override;
+    bool canDestroy() const override { return false; }
+    bool destroyCheck(bool) override { return false; }
+    QIcon getActionIcon(PageAction action) const override;
+    bool usesOverlay() const override { return true; }
+    // The project block: "MoveLists", then "LineLimit" (restored clamped to 1..100).
+    void save(kelvor::Archive2& archive) const override;
+    bool restore(kelvor::Archive2& archive, quint64 label) override;
+
+    // Options.
+    void setErrorDialog(bool on) { errorDialog_ = on; }
+    bool getErrorDialog() const { return errorDialog_; }
+    void setWarningDialog(bool on) { warningDialog_ = on; }
+    bool getWarningDialog() const { return warningDialog_; }
+    void setWarningLevel(uint level) { warningLevel_ = level; }
+    uint getWarningLevel() const { return warningLevel_; }
+    bool informationOn() const { return information_; }
+    bool warningOn() const { return warning_; }
+    bool paginationOn() const { return pagination_; }
+    void setMoveLists(bool on) { moveList_ = on; }
+    bool getMoveLists() const { return moveList_; }
+    // Stored clamped to 1..100.
+    void setLineLimit(int limit);
+    int getLineLimit() const { return lineLimit_; }
+    OutputMode getOutputMode() const { return outputMode_; }
+    TextOutput* getTextOutput() const { return textOutput_; }
+    Prompt* getPrompt() const { return prompt_; }
+    QAction* getOptionsAction() const { return optionsAction_; }
+    QAction* getInlineHelpAction() const { return inlineHelpAction_; }
+    WarningDialog* getWarningDialogBox() const { return warningDialogBox_; }
+    // Data files in the title with their extension.
+    void setUsesFileExtension(bool on);
+
+    // The title: the state file's or results file's name, the running data file, the markers.
+    void updateTitle();
+    // The tool-bar action that shows the title, made on the first call.
+    QAction* getTitleAction();
+
+public Q_SLOTS:
+    void setInformationOn(bool on) { information_ = on; }
+    void setWarningOn(bool on) { warning_ = on; }
+    void setPaginationOn(bool on) { pagination_ = on; }
+
+    // Engine output.
+    void onOutput(const QString& text);
+    void onInformation(const QString& qs);
+    void onWarning(const QString& qs, uint level, int line, const QString& source);
+    void onError(const QString& qs, int line, const QString& source, bool expected);
+    void textOutput(const QString& text);
+    void outputWaitNotice(bool show, const QString& message);
+    // The list protocol; the list's text is printed as normal output.
+    void onPaginationOn(const QString& name);
+    void onPaginationOff();
+    void onRecordHeader(bool on);
+    void onHeader(const QString& text);
+    // Rows that fit into the output view: the page length of listings.
+    void setVisibleRows(int rows) { lineLimit_ = rows; }
+
+    // Title notices.
+    void onTitleChanged(const QString& newTitle);
+    void onModelReset();
+    void onSaveModelState(const QString& fullPathName);
+    void onRestoreModelState(const QString& fullPathName);
+    void onImportResultFile(const QString& fullPathName);
+    void onPushInputItem(const char* type, const QString& name, bool start);
+    void onPopInputItem(const char* type, const QString& name);
+    void onUnrepeatableChanged();
+
+    void onStatusMessageChanged(const QString& text);
+
+Q_SIGNALS:
+    void myReturnPressed(const QString& line);
+    void warningSelected(int line, const QString& source);
+    void errorOccurred(const QString& message);
+
+private:
+    void sendToWarningDialog(const QString& message, uint level, int line, const QString& source);
+    void onWarningDialogClose();
+    void onWarningDialogDestroyed(QObject* dialog);
+    // Appends the error to the automatic-test log; false when the log cannot be opened.
+    bool appendToAutoTestLog(const QString& message) const;
+    void readSettings();
+    void writeSettings() const;
+
+    Prompt* prompt_ = nullptr;
+    TextOutput* textOutput_ = nullptr;
+    int lineLimit_ = 30;
+    OutputMode outputMode_ = Normal;
+    QPointer<PrintPage> printPage_;
+    bool headerMode_ = false;
+    QString header_;
+    QString buffer_;
+    int lineCount_ = 0;
+    bool errorDialog_ = true;
+    bool warningDialog_ = true;
+    QString paginationName_;
+    QString currentSaveFile_;
+    QString currentResultFile_;
+    QStringList dataFiles_;
+    bool usesFileExtension_ = false;
+    bool moveList_ = true;
+    uint32_t warningLevel_ = 0;
+    bool information_ = true;
+    bool warning_ = true;
+    bool pagination_ = true;
+    QAction* optionsAction_ = nullptr;
+    QAction* titleAction_ = nullptr;
+    WarningDialog* warningDialogBox_ = nullptr;
+    EmbeddedCycleOutput* cycleOutput_ = nullptr;
+    DialogCycleOutput* dialogCycleOutput_ = nullptr;
+    QStringList cycleInfo_;
+    QStringList cycleHeader_;
+    QStringList cycleData_;
+    QStringList cycleData2_;
+    bool waiting_ = false;
+    bool showCycleDialog_ = false;
+    QTimer cycleUpdateTimer_;
+    QTimer cycleCloseTimer_;
+    bool connectedToGlobals_ = false;
+    bool deterministic_ = true;
+    bool useDeterminism_ = false;
+    QAction* inlineHelpAction_ = nullptr;
+    InfoTreeWidget* infoTree_ = nullptr;
+
+    // Settings kept for the parts of the console that come later: they are read and written
+    // back unchanged.
+    QByteArray cycleDialogGeometry_;
+    QMetaObject::Connection statusConnection_;
+};
+
+} // namespace kelvorxd
