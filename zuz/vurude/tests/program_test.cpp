@@ -9,10 +9,13 @@
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
+#include "viewgrund/src/application.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
@@ -147,6 +150,34 @@ TEST_F(Program, AThrowingSlotInAutomaticTestModeEndsWith255)
                     },
                     {QStringLiteral("--auto-test")}),
                 ::testing::ExitedWithCode(255), "");
+}
+
+// An unexpected engine error in automatic-test mode is appended to the automatic-test log and
+// ends the program with -1 (status 255). The child runs this body again, so the log's path
+// reaches it through the environment.
+TEST_F(Program, AnErrorInAutomaticTestModeIsLoggedAndEndsWith255)
+{
+    QTemporaryDir dir;
+    const char* variable = "PROGRAM_TEST_AUTO_TEST_LOG";
+    if (!qEnvironmentVariableIsSet(variable))
+        qputenv(variable, dir.filePath(QStringLiteral("auto.log")).toLocal8Bit());
+    static QString log;
+    log = qEnvironmentVariable(variable);
+    EXPECT_EXIT(runProgram(
+                    [](KelvorMainWindow&) {
+                        kelvor::Application::autoTestLogFileName_ = log;
+                        GuiKernelInput::pushCommand(QStringLiteral("model qqq"));
+                    },
+                    {QStringLiteral("--auto-test")}),
+                ::testing::ExitedWithCode(255), "");
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("\r\n------------------\r\n")) << text.constData();
+    EXPECT_TRUE(text.endsWith(" Error: \r\nUnexpected word \"qqq\".\n"
+                              "    While processing line 1 of source Keyboard.\r\n"))
+        << text.constData();
+    qunsetenv(variable);
 }
 
 TEST_F(Program, AThrowingSlotShowsItsText)
