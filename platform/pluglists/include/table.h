@@ -3,8 +3,9 @@
 //
 // Points keep the order they were given in; insert places a point after the last one whose x
 // is not larger, so a table built by inserts stays in x order. getValue interpolates linearly
-// between the points that bracket x (the first or last y outside them) and getSlope answers
-// that segment's slope (0 outside the points and on a vertical segment).
+// between the points that bracket x (the first or last y outside them); getSlope answers the
+// slope of the segment that starts at the last point not right of x (the last segment at the
+// table's end; 0 outside the points and on a vertical segment).
 //
 // Indices are 0-based; get, put, putx and puty raise Exception for an index outside the
 // table, naming the 1-based position and the size, so a table never grows or reads past its

@@ -141,14 +141,15 @@ double Table::getSlope(double x, bool, bool) const
     const std::uint64_t n = points_.size();
     if (n < 2 || x > points_.back().x() || points_.front().x() > x)
         return 0.0;
-    const std::uint64_t s = segment(x);
+    // The segment that starts at the last point not right of x (the last segment at the end),
+    // so that the slope at a point is the one on its right, whatever earlier lookups did.
+    const auto after = std::upper_bound(points_.begin(), points_.end(), x,
+                                        [](double v, const DVect2& p) { return v < p.x(); });
+    std::uint64_t s = std::uint64_t(after - points_.begin()) - 1;
     if (s + 1 >= n)
-        return 0.0;
+        s = n - 2;
     const double d = points_[s + 1].x() - points_[s].x();
-    if (d == 0.0)
-        return 0.0;
-    hint_.store(s, std::memory_order_relaxed);
-    return (points_[s + 1].y() - points_[s].y()) / d;
+    return d == 0.0 ? 0.0 : (points_[s + 1].y() - points_[s].y()) / d;
 }
 
 DExtent2 Table::getTableExtent() const
