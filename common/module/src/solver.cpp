@@ -152,6 +152,7 @@ uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool f
             globals->setTotalCycles(globals->totalCycles() + 1);
             globals->setSuperCycles(globals->superCycles() + 1);
         }
+        stepped(Globals::global_ ? Globals::global_->totalCycles() : run_);
         if (calmInterval_ && run_ % calmInterval_ == 0 && program_ && program_->getIKernel())
             program_->getIKernel()->calmModel();
         if (!halt_.empty()) {

@@ -92,6 +92,8 @@ public:
     QStringList getCycleStatus() const override;
     QStringList getCycleLimits() const override;
 
+    // After each step's cycle count: the model's total cycle count (what samples recorded data).
+    shared::Signal<uint64_t> stepped;
     // Scripting events by name, with their values.
     shared::Signal<const IString&, const std::vector<tavi::Parameter>&> namedEvent;
 

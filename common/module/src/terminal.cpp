@@ -136,6 +136,15 @@ Terminal::OpenAction Terminal::checkFileWrite(const QFileInfo& file, OpenAction 
             warning(1, "File \"{}\" cannot be written.", path);
             return shared::IFile::NotSpecified;
         }
+        // A user at the prompt is asked before a file is replaced; data files and scripts
+        // replace it as they say.
+        const KernelBase* kernel = KernelBase::instance();
+        const bool replaces = action == shared::IFile::Truncate ||
+                              action == shared::IFile::NotSpecified;
+        if (replaces && kernel && kernel->interactiveSource() &&
+            prompt(QStringLiteral("File \"%1\" exists. Overwrite it?").arg(path),
+                   QStringLiteral("Yes,No"), QStringLiteral("yn"), 1, 2) != 1)
+            return shared::IFile::NotSpecified;
     } else {
         const QFileInfo folder(file.absolutePath());
         if (!folder.isDir() || !folder.isWritable()) {

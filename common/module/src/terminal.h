@@ -99,7 +99,8 @@ public:
     // Whether a file may be written, and how: the action to open it with, or NotSpecified when
     // nothing is to be written (the reason is warned). NotSpecified asked for means Truncate;
     // NewOnly on an existing file, a folder, or a file or folder that cannot be written is
-    // refused.
+    // refused. When the line being executed was typed (an interactive source), replacing an
+    // existing file is first asked about ("Yes,No"); a declined prompt answers NotSpecified.
     OpenAction checkFileWrite(const QFileInfo& file, OpenAction action);
     // The same as a yes-or-no question for a file to be replaced.
     bool checkFileWrite(const QFileInfo& file);

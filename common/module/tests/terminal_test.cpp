@@ -312,6 +312,45 @@ TEST_F(TerminalTest, TheFileWriteCheckAnswersHowToOpenOrNothing)
     EXPECT_FALSE(term.checkFileWrite(QFileInfo(dir.path())));
 }
 
+TEST_F(TerminalTest, AnExistingFileIsAskedAboutOnlyAtAnInteractiveSource)
+{
+    using shared::IFile;
+    const QString existing = dir.filePath("old.his");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        bool interactive;
+        IFile::OpenAction asked;
+        uint32_t reply; // the user's choice: 1 yes, 2 no
+        IFile::OpenAction answer;
+        bool prompted;
+    } cases[] = {
+        {"typed, yes", existing, true, IFile::Truncate, 1, IFile::Truncate, true},
+        {"typed, no", existing, true, IFile::Truncate, 2, IFile::NotSpecified, true},
+        {"typed, default action, no", existing, true, IFile::NotSpecified, 2, IFile::NotSpecified,
+         true},
+        {"typed, append", existing, true, IFile::Append, 2, IFile::Append, false},
+        {"typed, new file", dir.filePath("new.his"), true, IFile::Truncate, 2, IFile::Truncate,
+         false},
+        {"data file", existing, false, IFile::Truncate, 2, IFile::Truncate, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kernel.setCurrentInput(kelvor::InputLine("history export 1 file old", "test.dat", 3,
+                                                 false, c.interactive));
+        host.answer = c.reply;
+        host.prompts.clear();
+        EXPECT_EQ(term.checkFileWrite(QFileInfo(c.path), c.asked), c.answer);
+        ASSERT_EQ(host.prompts.size(), c.prompted ? 1 : 0);
+        if (c.prompted)
+            EXPECT_EQ(host.prompts.front(), "File \"" + existing + "\" exists. Overwrite it?");
+    }
+}
+
 TEST_F(TerminalTest, TheConsoleLogOpensAppendsAndCloses)
 {
     term.setConsoleLog(true, shared::IFile::Truncate, false);
