@@ -17,6 +17,14 @@ else()
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
 endif()
 
+# lld links in a fraction of the time of the default linker (Debian package lld; scripts/setup
+# installs it). Without it the default linker is used.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KELVOR_HAVE_LLD)
+if(KELVOR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(KELVOR_CCACHE ccache)
 if(KELVOR_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KELVOR_CCACHE})
