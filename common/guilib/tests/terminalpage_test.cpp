@@ -36,17 +36,13 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTableWidget>
 
+#include "guilib/tests/qstringprint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <ostream>
-
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace kelvorxd;
 using namespace kelvorxd::test;
