@@ -18,7 +18,11 @@
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
 #include "module/src/terminal.h"
+#include "module/src/solver.h"
 #include "module/src/typeregistry.h"
+#include "pluglists/include/history.h"
+#include "pluglists/include/particletrace.h"
+#include "pluglists/include/table.h"
 #include "shared/src/settings.h"
 #include "tavi/lang/vm.h"
 #include "tavi/src/main.h"
@@ -79,9 +83,11 @@ KernelFull::~KernelFull()
     }
     kelvor::ThreadPool::deleteAll();
     // The lists that start-up makes, in reverse order of their making; those not part of this
-    // build yet (user-defined data lists, factor-of-safety object, mail object, particle
-    // traces, histories, ranges, labels, tables) join here at their places.
+    // build yet (user-defined data lists, factor-of-safety object, mail object, ranges, labels) join here at their places.
     modelList_.reset();
+    traceList_.reset();
+    historyList_.reset();
+    tableList_.reset();
     random_.reset();
     if (taviMain_) {
         // Scripts can no longer run: nothing is left to run their command sections.
@@ -206,18 +212,23 @@ void KernelFull::registerInterfaces()
         registerService<ICommandModule>(modules);
     if (taviMain_)
         registerService<tavi::IMain>(taviMain_.get());
-    // Here: the group list (IGroupList), the history list (IHistoryList).
+    // Here: the group list (IGroupList).
+    if (historyList_)
+        registerService<IHistoryList>(historyList_.get());
     registerService<kelvor::IIdent>(ident_.get());
     registerService<kelvor::IKernel>(this);
     // Here: the label list (ILabelList), the mail object (IMail).
     registerService<kelvor::INoticeManager>(noticeManager_.get());
-    // Here: the particle-trace list (IParticleTraceList).
+    if (traceList_)
+        registerService<IParticleTraceList>(traceList_.get());
     if (random_)
         registerService<kelvor::IRandom>(random_.get());
     // Here: the named-range list (IRangeList), the project range list ("RangeListProject"),
     // the range-element registry (IRangeElementRegistry).
     registerService<kelvor::ISettings>(settings_.get());
-    // Here: the table list (ITableList), the user-defined scalar, vector and tensor lists
+    if (tableList_)
+        registerService<kelvor::ITableList>(tableList_.get());
+    // Here: the user-defined scalar, vector and tensor lists
     // (IUDScalarList, IUDVectorList, IUDTensorList), the factor-of-safety object
     // (IFactorOfSafety).
     if (modelList_)
@@ -278,12 +289,20 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         // and particle-trace lists, the mail object and the user-defined scalar, vector and
         // tensor lists; last the constitutive-model list.
         random_ = std::make_unique<Random>();
+        tableList_ = std::make_unique<TableList>();
+        historyList_ = std::make_unique<HistoryList>();
+        traceList_ = std::make_unique<ParticleTraceList>();
         modelList_ = std::make_unique<ModelList>();
         ModelList::global_ = modelList_.get();
 
         // 6. The command objects, each added to the command list as soon as it is built.
         if (CommandList* commands = CommandList::global_)
             registration::addCommands(*commands);
+        // The recorded data sample while the model cycles, every getNStep() steps.
+        if (Solver* solver = Solver::global_) {
+            solver->stepped.connect(historyList_.get(), &HistoryListBase::stepped);
+            solver->stepped.connect(traceList_.get(), &ParticleTraceList::stepped);
+        }
 
         // 7. The factor-of-safety object joins here.
 
@@ -387,8 +406,18 @@ void KernelFull::resetModelImplementation(bool quiet)
 {
     // The label list is cleared here first, once it is part of the engine.
     Kernel::resetModelImplementation(quiet);
-    // Here, as the lists come: the history list is cleared and samples every 10 steps again;
-    // the particle-trace and table lists, the label list and the named-range list are cleared.
+    // Here, as the lists come: the label list and the named-range list are cleared.
+    // The recorded data go with the model; sampling is every 10 steps again.
+    if (historyList_) {
+        historyList_->removeAll();
+        historyList_->setNStep(HistoryListBase::defaultNStep);
+    }
+    if (traceList_) {
+        traceList_->removeAll();
+        traceList_->setNStep(ParticleTraceList::defaultNStep);
+    }
+    if (tableList_)
+        tableList_->clear();
     if (tavi::Main* main = tavi::Main::global_) {
         main->modelResetLambdaCount();
         main->reset();

@@ -24,12 +24,15 @@ class Main;
 
 namespace kelvorxd {
 
+class HistoryList;
 class Ident;
 class Module;
 class ModelList;
 class NoticeManager;
+class ParticleTraceList;
 class Random;
 class Settings;
+class TableList;
 class TaviInput;
 class TaviOutput;
 
@@ -119,6 +122,9 @@ private:
     std::unique_ptr<NoticeManager> noticeManager_;
     std::unique_ptr<tavi::Main> taviMain_;
     std::unique_ptr<Random> random_;
+    std::unique_ptr<TableList> tableList_;
+    std::unique_ptr<HistoryList> historyList_;
+    std::unique_ptr<ParticleTraceList> traceList_;
     std::unique_ptr<ModelList> modelList_;
 };
 
