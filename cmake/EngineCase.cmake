@@ -17,7 +17,30 @@
 # Paths are relative to the folder of the calling file. With the environment variable
 # KELVOR_UPDATE_EXPECTED set, a run writes its text into EXPECTED instead of comparing (review
 # the change before committing it).
+# At the end of the configuration every case of a dimension is listed in
+# <build>/enginehost-cases-<dim>d.txt, one "script|expected|engine" line each (engine: product,
+# test or other), for checks that read the cases (the grammar guard of common/kernel).
 set(ENGINEHOST_RUN_CASE ${CMAKE_CURRENT_LIST_DIR}/RunCase.cmake)
+
+function(_enginehost_write_case_lists)
+    foreach(dim IN LISTS KELVOR_DIMS)
+        get_property(cases GLOBAL PROPERTY ENGINEHOST_CASES_${dim}d)
+        string(REPLACE ";" "\n" text "${cases}")
+        set(file ${CMAKE_BINARY_DIR}/enginehost-cases-${dim}d.txt)
+        set(old)
+        if(EXISTS ${file})
+            file(READ ${file} old)
+        endif()
+        if(NOT old STREQUAL "${text}\n")
+            file(WRITE ${file} "${text}\n")
+        endif()
+    endforeach()
+endfunction()
+get_property(_enginehost_deferred GLOBAL PROPERTY ENGINEHOST_CASE_LISTS_DEFERRED)
+if(NOT _enginehost_deferred)
+    set_property(GLOBAL PROPERTY ENGINEHOST_CASE_LISTS_DEFERRED TRUE)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _enginehost_write_case_lists)
+endif()
 
 function(enginehost_case)
     if(NOT KELVOR_TESTS)
@@ -58,6 +81,13 @@ function(enginehost_case)
         string(REPLACE "@D@" ${d} engine "${C_ENGINE}")
         string(REPLACE "@D@" ${d} expected "${C_EXPECTED}")
         get_filename_component(expected ${expected} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
+        set(kind other)
+        if(product)
+            set(kind product)
+        elseif(C_TEST_ENGINE)
+            set(kind test)
+        endif()
+        set_property(GLOBAL APPEND PROPERTY ENGINEHOST_CASES_${d} "${script}|${expected}|${kind}")
         set(args --engine ${engine} --major ${C_MAJOR} --minor ${C_MINOR})
         if(C_LIBRARY)
             string(REPLACE "@D@" ${d} library "${C_LIBRARY}")

@@ -32,7 +32,7 @@ const QStringList& DocManager::kernelGrammarNames()
 #else
                                       QStringLiteral("domain2d"),
 #endif
-                                      QStringLiteral("tavi")};
+                                      QStringLiteral("tavi"), QStringLiteral("doc")};
     return names;
 }
 

@@ -243,7 +243,26 @@ public:
     const QList<DocPhrase*>& getPhraseList() const { return phraseList_; }
     const QStringList& getDocErrors() const { return docLoadErrors_; }
     bool getDoSphinx() const { return doSphinx_; }
-    void setDoSphinx(bool on) { doSphinx_ = on; }
+    // The mode: manual while on. Switching on empties the command tree and the intrinsic name
+    // map (clearSphinx).
+    void setDoSphinx(bool on);
+
+    // The manual index. clearSphinx empties the command tree and the intrinsic name map (the
+    // intrinsic tree and the load problems stay) and forgets the range level. The loaders add
+    // to what is there: addSphinxCommands reads command index lines ("path address
+    // signature"; the first line for a path wins; a path without a dot other than "range"
+    // records its address as a load problem, once) and recomputes the range level;
+    // addSphinxTavi reads intrinsic index lines ("name address signature"). Lines of fewer
+    // than two words and lines naming "adummycommand" are skipped.
+    void clearSphinx();
+    void addSphinxCommands(const QStringList& lines);
+    void addSphinxTavi(const QStringList& lines);
+    // The documentation folder handed on with every index entry: the application folder, "/"
+    // and the folder the program reports.
+    static QString docDirectoryString();
+    // An intrinsic's signature as its tree entry keeps it: the first of joined signatures, the
+    // call side of an assignment, the text after a return-type marker.
+    static QString reduceTaviSignature(QString s);
 
     // The reader.
     void importAll();
@@ -316,7 +335,9 @@ public:
     // The manual index the expansion walks.
     DocMap& sphinxCommands() { return sphinxCommands_; }
     QMap<QString, QPair<QString, QString>>& sphinxTavi() { return sphinxTavi_; }
+    DocMap& sphinxTaviSeparated() { return sphinxTaviSeparated_; }
     void setRangeEntry(DocMap* m) { rangeEntry_ = m; }
+    DocMap* getRangeEntry() const { return rangeEntry_; }
 
 private:
     // A reader warning (level 8, line 1, source "CommandDoc") with the text as it is.

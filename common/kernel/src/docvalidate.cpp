@@ -5,11 +5,15 @@
 // stay taken.
 #include "kernel/src/docmanager.h"
 
+#include "module/src/keyword.h"
 #include "module/src/parse.h"
 #include "module/src/terminal.h"
 
+#include "tavi/lang/language.h"
+
 #include <cfloat>
 #include <climits>
+#include <memory>
 #include <string>
 
 namespace kelvorxd {
@@ -52,6 +56,27 @@ QString dataExpect(int type, int k, int n)
         break;
     }
     return QStringLiteral("%1 (%2 of %3)").arg(QLatin1String(name)).arg(k).arg(n);
+}
+
+// A header as the engine's command loop knows one: "define" (shortened to "def" at most) or
+// "-define" in full, or "tavi define" or "tavi operator", and a name. The parser stays where
+// it was.
+bool docOpensDefinition(kelvorxd::Parse& parse)
+{
+    const int name = parse.getTokenIndex();
+    const std::string first = std::string(parse.getToken());
+    int words = 0;
+    if (kelvor::keyword::find("-define", first) != 0 ||
+        kelvor::keyword::find("def^ine", first) != 0) {
+        words = 1;
+    } else if (kelvor::keyword::find("tavi", first) != 0 && parse.getNumberOfTokens() > name + 1) {
+        const std::unique_ptr<kelvor::IParse::IMark> mark(parse.createMark(name + 1));
+        const int k = kelvor::keyword::find(kelvorxd::ParseTavi::taviKeywords,
+                                            std::string(parse.getToken(mark.get())));
+        if (k == 6 || k == 12)
+            words = 2;
+    }
+    return words > 0 && parse.getNumberOfTokens() > name + words;
 }
 
 } // namespace
@@ -316,15 +341,21 @@ int DocManager::validateText0(QString* errmsg, QList<int>* errorlines)
     int defineDepth = 0;  // "define" bodies open
     int sectionDepth = 0; // their "command" sections open
     int errors = 0;
+    // Where a definition body ends, found as the engine finds it: its block words are counted,
+    // so an "end" that closes an "if" or a "loop" does not end the body.
+    tavi::lang::DefinitionGatherer body;
     while (isMoreText()) {
         expect_ = QStringLiteral("Command");
         parcmd_->clear();
         const int start = linenum_;
         expect_ = QStringLiteral("command");
+        bool bodyEnds = false;
         while (isMoreText()) {
             line_ = getTextLine();
             if (errorlines)
                 errorlines->append(0);
+            if (defineDepth > 0 && body.addLine(line_))
+                bodyEnds = true;
             if (!parcmd_->addTokens(
                     kelvor::InputLine(line_, checkSource, uint32_t(linenum_), false, false)))
                 break;
@@ -340,8 +371,11 @@ int DocManager::validateText0(QString* errmsg, QList<int>* errorlines)
         }
         if (defineDepth > 0) {
             if (defineDepth > sectionDepth) {
-                if (parcmd_->isKeyword("end^") == kelvor::IParse::rcOK)
+                if (bodyEnds) {
+                    // The line that ends the body is not checked.
                     --defineDepth;
+                    continue;
+                }
                 if (parcmd_->isKeyword("command^") == kelvor::IParse::rcOK)
                     ++sectionDepth;
             } else if (parcmd_->isKeyword("endcommand,end_command") == kelvor::IParse::rcOK) {
@@ -350,8 +384,9 @@ int DocManager::validateText0(QString* errmsg, QList<int>* errorlines)
         }
         if (sectionDepth != defineDepth)
             continue;
-        if (parcmd_->isKeyword("def^ine") == kelvor::IParse::rcOK) {
+        if (docOpensDefinition(*parcmd_)) {
             defineDepth = sectionDepth + 1;
+            body = tavi::lang::DefinitionGatherer();
             continue;
         }
         if (!parcmd_->isToken())

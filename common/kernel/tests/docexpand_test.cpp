@@ -86,6 +86,8 @@ class ManualIndex : public DocFixture {
 protected:
     void SetUp() override
     {
+        // Manual mode first: switching it on empties the index.
+        docs_->setDoSphinx(true);
         Entry model(QStringLiteral("model/model.html"), {}, QStringLiteral("dirM"), true);
         model.children_.insert("cycle", Entry(QStringLiteral("model/model.html#key-model.cycle"),
                                               {}, QStringLiteral("dirM"), false));
@@ -109,7 +111,6 @@ protected:
         index.insert("program", program);
         docs_->setRangeEntry(&index["range"].children_);
         docs_->sphinxTavi().insert("zone.get", {"tavi/zone.html#zone.get dirT x", "sig"});
-        docs_->setDoSphinx(true);
     }
 };
 
