@@ -1,6 +1,6 @@
 // What the model benchmarks share: the zone record, with every query of models::State answered
-// by a constant (volume 1 for the sub-zone and the zone), as cheaply as a host could, and the
-// counters of a run benchmark.
+// by a constant (volume 1 for the sub-zone and the zone; the creep time step and switch as
+// set), as cheaply as a host could, and the counters of a run benchmark.
 #pragma once
 
 #include "models/src/state.h"
@@ -15,20 +15,24 @@ namespace models::bench {
 
 class BenchState final : public State {
 public:
+    // Creep in use with this time step when creep is true.
+    double timeStep = 0.0;
+    bool creep = false;
+
     double getSubZoneVolume() const override { return 1.0; }
     double getZoneVolume(bool) const override { return 1.0; }
     DVect3 getRotation() const override { return DVect3(); }
     double getDensity() const override { return 0.0; }
     void setDensity(const double&) override {}
     double getTemperature() const override { return 0.0; }
-    double getTimeStep() const override { return 0.0; }
+    double getTimeStep() const override { return timeStep; }
     double getPorosity() const override { return 0.0; }
     bool isLarge() const override { return false; }
     bool isThermal() const override { return false; }
-    bool isCreep() const override { return false; }
+    bool isCreep() const override { return creep; }
     bool isFluid() const override { return false; }
     bool isThermalInUse() const override { return false; }
-    bool isCreepInUse() const override { return false; }
+    bool isCreepInUse() const override { return creep; }
     bool isFluidInUse() const override { return false; }
     SymTensor getEffectiveZoneStress() const override { return SymTensor(); }
     double getAveragePP() const override { return 0.0; }

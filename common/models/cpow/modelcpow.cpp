@@ -1,0 +1,89 @@
+// The power-Mohr creep model: the power-law creep step, then the Mohr-Coulomb returns.
+#include "models/cpow/modelcpow.h"
+
+#include "models/src/modelutil.h"
+#include "models/src/state.h"
+
+namespace models {
+
+ModelCPow::ModelCPow(unsigned short option) : ModelMohr(option) {}
+
+ModelCPow::ModelCPow(const ModelCPow& other) noexcept : ModelMohr(0)
+{
+    copy(&other);
+}
+
+ModelCPow& ModelCPow::operator=(const ModelCPow& other)
+{
+    copy(&other);
+    return *this;
+}
+
+std::string ModelCPow::getProperties() const
+{
+    return ModelMohr::getProperties() + "," + powerCreepProperties;
+}
+
+base::Property ModelCPow::getProperty(uint32 index) const
+{
+    if (index <= 9)
+        return ModelMohr::getProperty(index);
+    const double values[] = {a1_, a2_, n1_, n2_, rs1_, rs2_};
+    if (index <= 15)
+        return values[index - 10];
+    return 0.0;
+}
+
+void ModelCPow::setProperty(uint32 index, const base::Property& p, uint32 restoreVersion)
+{
+    ConstitutiveModel::setProperty(index, p, restoreVersion);
+    if (index <= 9) {
+        ModelMohr::setProperty(index, p, restoreVersion);
+        return;
+    }
+    double* values[] = {&a1_, &a2_, &n1_, &n2_, &rs1_, &rs2_};
+    if (index <= 15)
+        *values[index - 10] = p.to<double>();
+}
+
+void ModelCPow::copy(const ConstitutiveModel* source)
+{
+    requireSource(source);
+    // Checked before anything is copied, so that a foreign source changes nothing.
+    const ModelCPow* m = castSource<ModelCPow>(source);
+    ModelMohr::copy(source);
+    a1_ = m->a1_;
+    a2_ = m->a2_;
+    n1_ = m->n1_;
+    n2_ = m->n2_;
+    rs1_ = m->rs1_;
+    rs2_ = m->rs2_;
+}
+
+void ModelCPow::run(uint32 dim, State* state)
+{
+    if (!isValid(dim))
+        initialize(dim, state);
+    state->state_ = nowToPast(state->state_);
+    powerCreepStep(state, {a1_, a2_, n1_, n2_, rs1_, rs2_}, bulk_, shear_, g2_);
+    state->viscous_ = true;
+    if (!canFail())
+        return;
+    // The invariant bounds spare the decomposition of a stress inside every surface.
+    if (surelyElastic(state->stnS_))
+        return;
+    SymTensorInfo info;
+    DVect3 prin = state->stnS_.getEigenInfo(&info);
+    double fs = 0.0, ft = 0.0;
+    if (returnGeneral(state, &prin, &fs, &ft) == 0)
+        return;
+    state->stnS_ = info.resolve(prin);
+    state->viscous_ = false;
+}
+
+void ModelCPow::addToStorage(ModelVector* vector, int index)
+{
+    vector->addToStorage(*this, index);
+}
+
+} // namespace models
