@@ -36,8 +36,8 @@ public:
         valid_.clear();
     }
 
-    // Starts a record of `width` entries, all invalid; fill it with set(), then commit() it, or
-    // drop it with abandon(). Only one record is open at a time.
+    // Starts a record of `width` entries, all invalid and holding V(); fill it with set(), then
+    // commit() it, or drop it with abandon(). Only one record is open at a time.
     void begin(std::uint64_t step, std::uint64_t width)
     {
         openStep_ = step;
@@ -85,7 +85,10 @@ public:
         fill(offsets_[std::size_t(p)], width(p), steps_[std::size_t(p)]);
         return p + 1;
     }
+    // Entry k of the value array (an entry without a value holds V()).
     const V& value(std::uint64_t k) const noexcept { return values_[k]; }
+    const V* values(std::uint64_t k) const noexcept { return values_.data() + k; }
+    const std::uint8_t* flags(std::uint64_t k) const noexcept { return valid_.data() + k; }
     bool valid(std::uint64_t k) const noexcept { return valid_[k] != 0; }
 
     // The store under "Steps", "Offsets", "Values" and "Valid". Codec describes the values:

@@ -303,16 +303,19 @@ std::int64_t HistoryListBase::getData(std::int64_t position, std::vector<double>
         if (values) {
             if (values->size() < width)
                 values->resize(width);
-            for (std::uint64_t k = 0; k < width; ++k)
-                (*values)[k] = store_.valid(offset + k) ? store_.value(offset + k) : 0.0;
+            // An entry without a value holds 0.
+            const double* from = store_.values(offset);
+            std::copy(from, from + width, values->begin());
         }
         if (valid) {
             if (valid->size() < width)
                 valid->resize(width);
-            for (std::uint64_t k = 0; k < width; ++k)
-                (*valid)[k] = store_.valid(offset + k);
-            for (std::size_t k = width; k < valid->size(); ++k)
-                (*valid)[k] = false;
+            const std::uint8_t* flags = store_.flags(offset);
+            auto to = valid->begin();
+            for (std::uint64_t k = 0; k < width; ++k, ++to)
+                *to = flags[k] != 0;
+            if (valid->size() > width)
+                std::fill(valid->begin() + std::ptrdiff_t(width), valid->end(), false);
         }
     });
 }
