@@ -274,6 +274,33 @@ TEST_F(Listing, ADefaultSetChangesOnlyLaterPagesAndIsStored)
     EXPECT_EQ(s.value(QStringLiteral("list back2")).value<QColor>(), QColor(200, 210, 220));
 }
 
+// A default set before any default was read keeps the value set (the stored one must not
+// replace it). The defaults are read once per run, so this runs in a fresh child process.
+TEST_F(Listing, ADefaultSetBeforeTheFirstReadIsKept)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QSettings s(QSettings::UserScope,
+                        QString::fromStdString(shared::Settings::globalOrganization()),
+                        QString::fromStdString(shared::Settings::globalApplication()));
+            s.beginGroup(QStringLiteral("Terminal"));
+            s.setValue(QStringLiteral("list color"), QColor(Qt::red));
+            s.setValue(QStringLiteral("list back2"), QColor(Qt::green));
+            s.sync();
+            PrintPage::setDefaultColor(QColor(Qt::blue));
+            s.sync();
+            const bool kept = PrintPage::defaultColor() == QColor(Qt::blue) &&
+                              s.value(QStringLiteral("list color")).value<QColor>() ==
+                                  QColor(Qt::blue) &&
+                              PrintPage::defaultBackground() == QColor(Qt::green);
+            std::_Exit(kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST_F(Listing, BodyMenuEndsWithTheListingEntries)
 {
     PrintPage page(QStringLiteral("zones"));
