@@ -346,8 +346,9 @@ TEST_F(TerminalTest, AnExistingFileIsAskedAboutOnlyAtAnInteractiveSource)
         host.prompts.clear();
         EXPECT_EQ(term.checkFileWrite(QFileInfo(c.path), c.asked), c.answer);
         ASSERT_EQ(host.prompts.size(), c.prompted ? 1 : 0);
-        if (c.prompted)
+        if (c.prompted) {
             EXPECT_EQ(host.prompts.front(), "File \"" + existing + "\" exists. Overwrite it?");
+        }
     }
 }
 
