@@ -168,5 +168,17 @@ TEST(Solver, ARunWithoutLimitsEndsAtTheDefaultCycleLimit)
     EXPECT_EQ(f.solver.getDefaultCycleLimit(), Solver::defaultCycleLimit);
 }
 
+TEST(Solver, EachStepAnnouncesTheModelsTotalCycleCount)
+{
+    Fixture f;
+    f.globals.setTotalCycles(100);
+    std::vector<uint64_t> seen;
+    shared::Connector receiver;
+    f.solver.stepped.connect(&receiver, [&seen](uint64_t step) { seen.push_back(step); });
+    f.solver.setCycleLimit(3);
+    f.solver.solve(nullptr, SolveTargetList(), true, false, false, nullptr);
+    EXPECT_EQ(seen, (std::vector<uint64_t>{101, 102, 103}));
+}
+
 } // namespace
 } // namespace kelvorxd
