@@ -82,8 +82,8 @@ public:
     // The first and last recorded steps; (0, 0) before the first sample.
     std::pair<std::uint64_t, std::uint64_t> getStepRange() const { return stepRange_; }
 
-    // The base labels "Name", "Label", "Index", "Start", "Active", "Values" and "Steps" after
-    // the object base's; restore answers these first.
+    // The base labels "Name", "Label", "Index", "Start", "Active", "Samples", "Values" and
+    // "Steps" after the object base's; restore answers these first.
     void save(kelvor::Archive2& a) const override;
     bool restore(kelvor::Archive2& a, std::uint64_t label) override;
     void remap(kelvor::Archive2& a) override { ThingID::remap(a); }
@@ -117,7 +117,8 @@ private:
 };
 
 // The container of the histories: a restored element is an empty clone of the prototype of
-// its type code.
+// its type code; a type code that no prototype has raises Exception (the kind is not part of
+// this build), so no history is dropped unnoticed.
 class HistoryContainer : public kelvor::FlexContainer<History> {
 public:
     explicit HistoryContainer(const std::vector<std::unique_ptr<History>>& prototypes)
