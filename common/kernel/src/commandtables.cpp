@@ -159,16 +159,6 @@ void Kernel::modelNewCommand(Parse&)
     notAvailable("The model new command");
 }
 
-void Kernel::saveCommand(Parse&)
-{
-    notAvailable("The model save command");
-}
-
-void Kernel::restoreCommand(Parse&)
-{
-    notAvailable("The model restore command");
-}
-
 void Kernel::resultsCommand(Parse&)
 {
     notAvailable("The model results command");

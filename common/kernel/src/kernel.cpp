@@ -838,11 +838,6 @@ void Kernel::stopProcessingFile(const QString& file, const QString& type)
     IKernelBase::stopProcessingFile(file, type);
 }
 
-bool Kernel::checkRestoreVersion(uint32_t format, uint32_t) const
-{
-    return format >= 2;
-}
-
 // Documentation: without the documentation database there is nothing to add to and nothing
 // to check against.
 
@@ -923,11 +918,6 @@ void Kernel::remapProject(kelvor::Archive2&)
     notAvailable("Restoring the engine's part of a project");
 }
 
-bool Kernel::readSaveFileInfo(shared::Stream&, kelvor::IInputRecord::FileDataSet*, StringList*)
-{
-    notAvailable("Reading save files");
-}
-
 void Kernel::compressFileList(const QStringList&)
 {
     notAvailable("Save-file compression");
@@ -952,16 +942,6 @@ QStringList Kernel::getAllTypeKeywords() const
 {
     const TypeRegistry* types = TypeRegistry::global_;
     return types ? types->getAllTypeKeywords() : QStringList();
-}
-
-void Kernel::save(shared::Stream&, bool, bool)
-{
-    notAvailable("Saving models");
-}
-
-StringList Kernel::restore(shared::Stream&, shared::Stream*)
-{
-    notAvailable("Restoring models");
 }
 
 kelvor::StateInfoOutput Kernel::getModelStateInformation()

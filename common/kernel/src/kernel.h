@@ -25,11 +25,14 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
+class QDir;
 class QProcess;
 
 namespace kelvor {
+class Archive2;
 class IProgram;
 class ITextOutput;
 } // namespace kelvor
@@ -217,8 +220,29 @@ public:
     ObjectSignal* getResetSignal() override { return &reset_; }
     ObjectSignal* getSaveSignal() override { return &save_; }
     ObjectSignal* getRestoredSignal() override { return &restored_; }
+    // Model save files (kernelsave.cpp; docs/kernel-blocks.md). The stream-level writer and
+    // reader: the header, the input record and the "Kernel" object.
     void save(shared::Stream& stream, bool readOnly, bool text) override;
     StringList restore(shared::Stream& stream, shared::Stream* record) override;
+    // The file-level save: asks before writing (Normal), checks the disk space, writes a
+    // temporary file beside the target that replaces it only when complete, and announces the
+    // file (not when Hidden). The file-level restore reads the file and announces it.
+    virtual void save(Terminal& term, const std::string& name, SaveNotice notice, bool readOnly,
+                      bool text, bool compress);
+    virtual void restore(Terminal& term, const std::string& name, SaveNotice notice);
+    // The kernel's block (the settings, the command and module lists, the processing time and
+    // the results-interval state); remap runs the command list's and the module list's.
+    virtual void save(kelvor::Archive2& archive) const;
+    virtual bool restore(kelvor::Archive2& archive, uint64_t label);
+    virtual void remap(kelvor::Archive2& archive);
+    // The bytes a save (results) file written now will take in `dir`, or all bits set when the
+    // user chose to skip it; measured only when free space (plus `add`, the size of the file it
+    // replaces) does not exceed the process's memory; Abort raises the shortage message.
+    virtual uint64_t checkDiskSpace(const QDir& dir, bool text, const uint64_t& add, bool results,
+                                    Terminal& term);
+    virtual uint64_t getSaveFileSize(bool text) const;
+    virtual uint64_t getResultsFileSize(bool text) const;
+    bool getQuon() const { return quon_; }
     bool getInCycle() const override { return KernelBase::getInCycle(); }
     kelvor::StateInfoOutput getModelStateInformation() override;
     kelvor::StateInfoOutput getProgramStateInformation() override;
@@ -242,6 +266,10 @@ public:
     bool pollingAllowed() const { return allowPolling_; }
 
 protected:
+    // The free space of the file system holding `folder` and the process's memory, in bytes
+    // (the disk-space check's measures; virtual so that tests can stand for them).
+    virtual uint64_t freeDiskSpace(const QString& folder) const;
+    virtual uint64_t processMemory() const;
     // Whether start-up must leave `folder` as the current folder (the system's check: not
     // writable). Virtual so that tests can stand for a protected folder.
     virtual bool isDirectoryProtected(const QString& folder, const QString& registry) const;

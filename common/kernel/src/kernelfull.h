@@ -72,6 +72,16 @@ public:
     using Kernel::restoreProject;
     using Kernel::saveProject;
 
+    // The kernel's block and then the full kernel's: the scripting runtime ("Tavi2") and the
+    // random-number generator ("Random"); for results only the runtime, when its results
+    // switch is on. The remap pass follows the same objects.
+    void save(kelvor::Archive2& archive) const override;
+    bool restore(kelvor::Archive2& archive, uint64_t label) override;
+    void remap(kelvor::Archive2& archive) override;
+    using Kernel::remap;
+    using Kernel::restore;
+    using Kernel::save;
+
     bool initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* output) override;
     // Offers the arguments to the module list (when there is one), then runs the kernel's own
     // conversion; the answer is the kernel's.

@@ -108,6 +108,7 @@ Symbol* define(const FunctionInfo& info)
     if (redefined && observer)
         observer->symbolRemoved(symbol);
     symbol->setFunction(std::move(code), arguments, info.operator_);
+    symbol->setDefinition(std::make_shared<const FunctionInfo>(info));
     vm::definitionsChanged();
     if (redefined && observer)
         observer->symbolAdded(symbol);

@@ -113,25 +113,6 @@ Parameter& listElementForWrite(List& list, std::int64_t index, bool append)
     indexOutOfRange(index, n, "list");
 }
 
-// The shared data of lists, maps, matrices, structures, arrays and memory blocks are not yet
-// written to archives: the runtime's state is not part of saved models.
-namespace {
-[[noreturn]] void notSaved()
-{
-    throw Exception("Scripting values cannot be saved or restored.");
-}
-} // namespace
-
-void ListBase::save(Archive2&) const
-{
-    notSaved();
-}
-void ListBase::restore(Archive2&)
-{
-    notSaved();
-}
-void ListBase::remap(Archive2&) {}
-
 // ---- Map ----
 
 namespace {
@@ -299,16 +280,6 @@ void MapBase::removeEntry(std::uint64_t i)
         index_->place(hashOf(mapKey(entries_[j].first)), j + 1);
 }
 
-void MapBase::save(Archive2&) const
-{
-    notSaved();
-}
-void MapBase::restore(Archive2&)
-{
-    notSaved();
-}
-void MapBase::remap(Archive2&) {}
-
 std::vector<Parameter> Map::keys() const
 {
     std::vector<Parameter> out;
@@ -413,16 +384,6 @@ void Matrix::detach()
         d_ = new MatrixBase(*d_);
 }
 
-void MatrixBase::save(Archive2&) const
-{
-    notSaved();
-}
-void MatrixBase::restore(Archive2&)
-{
-    notSaved();
-}
-void MatrixBase::remap(Archive2&) {}
-
 // ---- Struct ----
 
 StructBase::StructBase(std::shared_ptr<const StructureType> type)
@@ -464,16 +425,6 @@ void Struct::detach()
         d_ = new StructBase(*d_);
 }
 
-void StructBase::save(Archive2&) const
-{
-    notSaved();
-}
-void StructBase::restore(Archive2&)
-{
-    notSaved();
-}
-void StructBase::remap(Archive2&) {}
-
 // ---- Array ----
 
 namespace {
@@ -514,16 +465,6 @@ std::uint64_t ArrayBase::getIndex(const ArrayIndex& index) const
     }
     return offset;
 }
-
-void ArrayBase::save(Archive2&) const
-{
-    notSaved();
-}
-void ArrayBase::restore(Archive2&)
-{
-    notSaved();
-}
-void ArrayBase::remap(Archive2&) {}
 
 Array::Array(const ArrayIndex& dims) : d(new ArrayBase(dims)) {}
 
@@ -593,16 +534,6 @@ const Parameter& Memory::entry(std::uint64_t i) const
         throw Exception("Attempt to access memory out of range.");
     return d.data()->elements_[i];
 }
-
-void MemoryBase::save(Archive2&) const
-{
-    notSaved();
-}
-void MemoryBase::restore(Archive2&)
-{
-    notSaved();
-}
-void MemoryBase::remap(Archive2&) {}
 
 // ---- Iterator ----
 

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace kelvor {
+class Archive2;
+}
+
 namespace tavi {
 
 class GlobalRuntime;
@@ -75,6 +79,20 @@ public:
     bool isMpiConfigured() const noexcept { return mpiConfigured_; }
     unsigned precision() const noexcept { return precision_; }
 
+    // The runtime's block of a model save (taviarchive.cpp; layout in docs/kernel-blocks.md):
+    // the structure types, the arrays and memory blocks the symbols reach, and every symbol
+    // with its value and, for a function, its source. restore takes the block's labels into an
+    // emptied runtime (symbols are created; an existing name raises Exception); remap resolves
+    // the pointers and compiles the functions again from their sources (one that no longer
+    // compiles stays without code, with an archive warning). save raises Exception, before it
+    // writes anything, when a value is of a kind that cannot be saved.
+    void save(kelvor::Archive2& a) const;
+    bool restore(kelvor::Archive2& a, std::uint64_t label);
+    void remap(kelvor::Archive2& a);
+
+    // Between restore and remap (public for the data classes' archive code).
+    struct ArchiveState;
+
 private:
     IInput* input_ = nullptr;
     IOutput* output_ = nullptr;
@@ -87,6 +105,7 @@ private:
     bool mpiConfigured_ = false;
     unsigned precision_ = 6;
     std::uint64_t lambdaCount_ = 0;
+    std::shared_ptr<ArchiveState> archive_;
 };
 
 // Whether booleans convert to numbers (true 1, false 0); off by default. Numbers always

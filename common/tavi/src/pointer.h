@@ -13,8 +13,9 @@
 #include <cstdint>
 
 namespace kelvor {
+class IThing;
 class Thing;
-}
+} // namespace kelvor
 
 namespace tavi {
 
@@ -26,6 +27,8 @@ struct ThingOps {
     std::uint64_t (*id)(const kelvor::Thing* t);
     // True when list is an object container that holds t.
     bool (*holds)(const kelvor::Thing* list, const kelvor::Thing* t);
+    // The object behind an object view (null when it is no Thing).
+    const kelvor::Thing* (*fromIThing)(kelvor::IThing* t);
 };
 
 // Installs ops (kept for the life of the process); the first installation wins.

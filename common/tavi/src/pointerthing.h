@@ -37,7 +37,12 @@ inline bool holds(const kelvor::Thing* list, const kelvor::Thing* t)
     return found && found == static_cast<const kelvor::IThing*>(t);
 }
 
-inline constexpr tavi::ThingOps ops{&internalOf, &typeNameOf, &idOf, &holds};
+inline const kelvor::Thing* fromIThingOf(kelvor::IThing* t)
+{
+    return dynamic_cast<const kelvor::Thing*>(t);
+}
+
+inline constexpr tavi::ThingOps ops{&internalOf, &typeNameOf, &idOf, &holds, &fromIThingOf};
 
 // Installs the operations once per process.
 inline void bind() noexcept

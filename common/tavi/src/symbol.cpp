@@ -29,4 +29,10 @@ kelvor::thingcore::Handle Symbol::getRemapHandle(std::uint32_t) const noexcept
     return internal_ ? kelvor::thingcore::remapHandle(internal_) : kelvor::thingcore::Handle();
 }
 
+void Symbol::registerSavedHandle(kelvor::thingcore::Handle saved, std::uint32_t thread)
+{
+    if (internal_ && thing_ && saved.valid())
+        kelvor::thingcore::registerHandle(internal_, saved, thing_, thread);
+}
+
 } // namespace tavi

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tavi/interface/isymbol.h"
+#include "tavi/src/functioninfo.h"
 #include "tavi/src/parameter.h"
 
 #include "utility/src/thingcore.h"
@@ -60,6 +61,13 @@ public:
     const IStringList& argumentNames() const noexcept { return arguments_; }
     bool isFunction() const noexcept { return code_ != nullptr; }
     bool isOperator() const noexcept { return operator_; }
+    // What the function was defined from (null for a variable), kept so that the function can
+    // be compiled again after a restore.
+    void setDefinition(std::shared_ptr<const FunctionInfo> info) noexcept
+    {
+        definition_ = std::move(info);
+    }
+    const FunctionInfo* definition() const noexcept { return definition_.get(); }
     // Runs the function; a symbol without code raises "Symbol <name> is not a function.".
     void execute(const std::vector<Parameter>& arguments, Parameter* result);
 
@@ -79,6 +87,9 @@ public:
     // The handle under which the symbol is saved in an archive of the given thread (the empty
     // handle without an object view).
     kelvor::thingcore::Handle getRemapHandle(std::uint32_t thread = 0) const noexcept;
+    // A restore: the object view is found under the handle it was saved with (nothing without
+    // an object view or with the empty handle).
+    void registerSavedHandle(kelvor::thingcore::Handle saved, std::uint32_t thread);
     // Attaches (or, with nulls, detaches) the object view and its private data.
     void attachThing(kelvor::IThing* thing, kelvor::thingcore::Internal* internal) noexcept
     {
@@ -92,6 +103,7 @@ private:
     Parameter value_;
     std::shared_ptr<FunctionCode> code_;
     IStringList arguments_;
+    std::shared_ptr<const FunctionInfo> definition_;
     bool operator_ = false;
     kelvor::IThing* thing_ = nullptr;
     kelvor::thingcore::Internal* internal_ = nullptr;

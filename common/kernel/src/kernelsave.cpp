@@ -1,0 +1,612 @@
+// Model save files: the stream-level writer and reader with the kernel's block and the full
+// kernel's blocks, the file-level save and restore, the "model save" and "model restore"
+// commands, the restore point they leave, the save-file information, and the disk-space check
+// that runs before a save. The layout is documented in docs/kernel-blocks.md.
+#include "kernel/src/kernelsave.h"
+
+#include "kernel/src/kernel.h"
+#include "kernel/src/kernelfull.h"
+#include "kernel/src/modulelist.h"
+#include "module/src/archiveheader.h"
+#include "module/src/commandlist.h"
+#include "module/src/globals.h"
+#include "module/src/inputstack.h"
+#include "module/src/kernelsettings.h"
+#include "module/src/noticemanager.h"
+#include "module/src/parse.h"
+#include "module/src/process.h"
+#include "module/src/random.h"
+#include "module/src/streamprogressterminal.h"
+#include "module/src/tavicallback.h"
+#include "module/src/terminal.h"
+#include "system/include/system.h"
+#include "tavi/src/main.h"
+#include "tavi/src/parameter.h"
+
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
+#include "shared/src/file.h"
+#include "utility/src/streamcount.h"
+#include "utility/src/thing.h"
+
+#include "base/src/baseexception.h"
+#include "base/src/build.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <limits>
+#include <stdexcept>
+
+namespace kelvorxd {
+
+namespace {
+
+constexpr const char* unrepeatableText =
+    "The model state is currently marked as unrepeatable, meaning that you cannot recreate the "
+    "state using the input record or data files.";
+
+// The file name as the command parser reads it back: between double quotes when it can stand
+// there unchanged, else in the delimited form that the parser reads back as the same name.
+QString saveFileQuoted(const QString& name)
+{
+    if (!name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')))
+        return QLatin1Char('"') + name + QLatin1Char('"');
+    return QString(Parse::convertToDelimited(IString(name)));
+}
+
+// The save file's path relative to the engine's current folder.
+QString saveFileRelative(const QString& absolute)
+{
+    return kelvor::system::getCurrentDirectoryObject().relativeFilePath(absolute);
+}
+
+// The header reader's reason ends in a full stop of its own; the message adds one.
+Exception notASaveFile(const std::exception& e)
+{
+    QString why = QString::fromUtf8(e.what());
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return Exception("Restore error:  This file is probably not a valid save file.\n    {}.", why);
+}
+
+bool saveStateUnrepeatable()
+{
+    const Settings* settings = Settings::instance();
+    return settings && settings->getUnrepeatable();
+}
+
+QFileInfoList saveFileInfos(const QString& first, const QStringList& more)
+{
+    QFileInfoList files{QFileInfo(first)};
+    for (const QString& f : more)
+        files << QFileInfo(f);
+    return files;
+}
+
+// Raises the read-only flag of the settings for the writing of the kernel block, and puts the
+// previous value back afterwards, also when the writer throws.
+class SaveReadOnlyScope {
+public:
+    SaveReadOnlyScope(Settings* settings, bool readOnly) : settings_(settings)
+    {
+        if (!settings_)
+            return;
+        previous_ = settings_->getReadOnly();
+        settings_->setReadOnly(readOnly || previous_);
+    }
+    ~SaveReadOnlyScope()
+    {
+        if (settings_)
+            settings_->setReadOnly(previous_);
+    }
+    SaveReadOnlyScope(const SaveReadOnlyScope&) = delete;
+    SaveReadOnlyScope& operator=(const SaveReadOnlyScope&) = delete;
+
+private:
+    Settings* settings_;
+    bool previous_ = false;
+};
+
+} // namespace
+
+// ---- The restore point ----
+
+SaveFileRestoreObject::SaveFileRestoreObject(const QString& command, const QFileInfoList& files)
+    : command_(command)
+{
+    for (QFileInfo file : files) {
+        file.refresh();
+        names_ << file.absoluteFilePath();
+        changed_ << file.lastModified();
+        size_ << int64_t(file.size());
+    }
+}
+
+QString SaveFileRestoreObject::isValid() const
+{
+    for (int i = 0; i < names_.size(); ++i) {
+        const QFileInfo file(names_[i]);
+        if (!file.exists())
+            return QStringLiteral("File %1 no longer exists.").arg(names_[i]);
+        if (file.lastModified() != changed_[i] || int64_t(file.size()) != size_[i])
+            return QStringLiteral("File %1 has changed since save state created.").arg(names_[i]);
+    }
+    return QString();
+}
+
+// ---- The stream-level writer and reader ----
+
+void Kernel::save(shared::Stream& stream, bool readOnly, bool text)
+{
+    if (readOnly && text)
+        throw Exception("Cannot save a read-only file in text mode!");
+    Settings* settings = Settings::instance();
+    if (settings && settings->getResultsState())
+        throw Exception("Cannot save a model state from an imported results file!.");
+    kelvor::Thing::clearAllHandles();
+    kelvor::Archive2 archive(stream, kelvor::Archive2::State::Save, kelvor::Archive2::Text,
+                             kelvor::Archive2::Save);
+    archive.setSaveFormat(kelvor::Archive2::BytePack);
+    archive.init();
+    kelvor::GenericSaveFileHeader::saveHeader(archive, ArchiveHeader("SAVE", text, readOnly));
+    KernelInput::save(archive);
+    archive.setMode(text ? kelvor::Archive2::Text : kelvor::Archive2::Binary);
+    {
+        SaveReadOnlyScope scope(settings, readOnly);
+        archive.saveObj("Kernel", *this);
+    }
+    archive.cleanup();
+}
+
+StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
+{
+    kelvor::Thing::clearAllHandles();
+    kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
+                             kelvor::Archive2::Save);
+    ArchiveHeader header("SAVE", true, false);
+    try {
+        archive.init();
+        kelvor::GenericSaveFileHeader::restoreHeader(archive, "SAVE", &header);
+        if (!checkRestoreVersion(header.layout(), header.build()))
+            throw Exception("The file has the body layout {}; this engine reads layouts {} to {}.",
+                            header.layout(), 2, ArchiveHeader::currentLayout);
+    } catch (const std::exception& e) {
+        throw notASaveFile(e);
+    }
+    if (out)
+        header.output(*out);
+
+    // From the reset on, a failure leaves no model that can be trusted.
+    auto fail = [this](const QString& what) {
+        const QString message =
+            what.isNull()
+                ? QStringLiteral("An error occurred during a restore.  Code data may be "
+                                 "corrupted. Shutting down.")
+                : QStringLiteral("'%1' occurred during a restore.  Code data may be "
+                                 "corrupted. Shutting down.")
+                      .arg(what);
+        if (autoTestMode()) {
+            // The half-read model goes, so that the tests that follow start from a clean one.
+            try {
+                resetModel(true);
+            } catch (...) {
+            }
+            kelvor::Thing::setMapped(true);
+            throw Exception(IString(message));
+        }
+        if (term_)
+            term_->promptNotice(message);
+        try {
+            resetModel(false);
+        } catch (...) {
+        }
+        kelvor::Thing::setMapped(true);
+        throw std::runtime_error("quit");
+    };
+    try {
+        resetModel(out == nullptr);
+        kelvor::Thing::setMapped(false);
+        if (Settings* settings = Settings::instance())
+            settings->setJobTitle(header.jobTitle());
+        KernelInput::restore(archive);
+        archive.setMode(header.binary() ? kelvor::Archive2::Binary : kelvor::Archive2::Text);
+        if (archive.restoreLabel() != kelvor::Label("Kernel").encode_)
+            throw Exception("Error reading main Kernel block.");
+        archive.restoreObj(*this);
+        archive.cleanup();
+        archive.setState(kelvor::Archive2::State::Remap);
+        archive.setTarget(nullptr);
+        archive.init();
+        remap(archive);
+        archive.cleanup();
+        kelvor::Thing::setMapped(true);
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        fail(QString());
+    }
+    restored_(nullptr, nullptr);
+    if (NoticeManager* notices = NoticeManager::global_) {
+        notices->tagAll();
+        notices->notify();
+    }
+    clearModelChanged();
+    return archive.warnings();
+}
+
+bool Kernel::checkRestoreVersion(uint32_t format, uint32_t) const
+{
+    return format >= 2 && format <= ArchiveHeader::currentLayout;
+}
+
+// ---- The kernel's block ----
+
+void Kernel::save(kelvor::Archive2& a) const
+{
+    a.save("SixtyFour", true);
+    if (const Settings* settings = Settings::instance())
+        a.saveObj("Settings", *settings);
+    if (const CommandList* commands = CommandList::global_)
+        a.saveObj("CommandList", *commands);
+    if (const ModuleList* modules = ModuleList::global_)
+        a.saveObj("ModuleList", *modules);
+    a.save("ProcTime", timeProcessing());
+    a.save("ResIntOn", resultsIntervalOn_);
+    a.save("ResIntProc",
+           resultsIntervalProcess_ ? resultsIntervalProcess_->getName() : QString());
+    a.save("ResIntTime", resultsIntervalTime_);
+    a.save("ResIntStep", resultsIntervalStep_);
+    a.save("ResIntIndex", resultsIntervalIndex_);
+    a.save("ResIntPrefix", resultsIntervalPrefix_);
+    a.save("ResIntClock", resultsIntervalClock_);
+    a.save("RIBLast", resultsIntervalLast_);
+    a.save("RIBTime", resultsIntervalBaseTime_);
+    a.save("RIBStep", resultsIntervalBaseStep_);
+    a.save("RIBAccumTime", resultsIntervalAccumulatedTime_);
+    a.save("RIBOverwrite", resultsAskToOverwrite_);
+    a.save("RIBRecord", resultsRecordings_);
+}
+
+bool Kernel::restore(kelvor::Archive2& a, uint64_t label)
+{
+    using kelvor::Label;
+    switch (label) {
+    case Label("SixtyFour").encode_: {
+        bool sixtyFour = true;
+        a.restore(sixtyFour);
+        a.setSixtyFour(sixtyFour);
+        return true;
+    }
+    case Label("Settings").encode_:
+        if (Settings* settings = Settings::instance())
+            return a.restoreObj(*settings);
+        return false;
+    case Label("CommandList").encode_:
+        if (CommandList* commands = CommandList::global_)
+            return a.restoreObj(*commands);
+        return false;
+    case Label("ModuleList").encode_:
+        if (ModuleList* modules = ModuleList::global_)
+            return a.restoreObj(*modules);
+        return false;
+    case Label("ProcTime").encode_: {
+        uint64_t ms = 0;
+        a.restore(ms);
+        setTimeProcessing(ms);
+        return true;
+    }
+    case Label("ResIntOn").encode_:
+        return a.restore(resultsIntervalOn_);
+    case Label("ResIntProc").encode_: {
+        QString name;
+        a.restore(name);
+        const ProcessList* processes = ProcessList::instance();
+        resultsIntervalProcess_ =
+            (processes && !name.isEmpty()) ? processes->findProcess(name) : nullptr;
+        return true;
+    }
+    case Label("ResIntTime").encode_:
+        return a.restore(resultsIntervalTime_);
+    case Label("ResIntStep").encode_:
+        return a.restore(resultsIntervalStep_);
+    case Label("ResIntIndex").encode_:
+        return a.restore(resultsIntervalIndex_);
+    case Label("ResIntPrefix").encode_:
+        return a.restore(resultsIntervalPrefix_);
+    case Label("ResIntClock").encode_:
+        return a.restore(resultsIntervalClock_);
+    case Label("RIBLast").encode_:
+        return a.restore(resultsIntervalLast_);
+    case Label("RIBTime").encode_:
+        return a.restore(resultsIntervalBaseTime_);
+    case Label("RIBStep").encode_:
+        return a.restore(resultsIntervalBaseStep_);
+    case Label("RIBAccumTime").encode_:
+        return a.restore(resultsIntervalAccumulatedTime_);
+    case Label("RIBOverwrite").encode_:
+        return a.restore(resultsAskToOverwrite_);
+    case Label("RIBRecord").encode_:
+        return a.restore(resultsRecordings_);
+    default:
+        return false;
+    }
+}
+
+void Kernel::remap(kelvor::Archive2& a)
+{
+    if (CommandList* commands = CommandList::global_)
+        commands->remap(a);
+    if (ModuleList* modules = ModuleList::global_)
+        modules->remap(a);
+}
+
+// ---- The full kernel's blocks ----
+
+void KernelFull::save(kelvor::Archive2& a) const
+{
+    Kernel::save(a);
+    const bool results = a.target() == kelvor::Archive2::Results;
+    if (taviMain_ && (!results || taviMain_->resultsActive()))
+        a.saveObj("Tavi2", *taviMain_);
+    // The table, history, particle-trace and label lists and the named ranges write their
+    // blocks here, in this order, once they are part of the engine; then the factor of
+    // safety.
+    if (!results && random_)
+        a.saveObj("Random", *random_);
+}
+
+bool KernelFull::restore(kelvor::Archive2& a, uint64_t label)
+{
+    if (Kernel::restore(a, label))
+        return true;
+    switch (label) {
+    case kelvor::Label("Tavi2").encode_:
+        if (!taviMain_)
+            return false;
+        // Pointers in scripting values are resolved through the model objects' operations.
+        taviops::bind();
+        return a.restoreObj(*taviMain_);
+    case kelvor::Label("Random").encode_:
+        return random_ ? a.restoreObj(*random_) : false;
+    default:
+        return false;
+    }
+}
+
+void KernelFull::remap(kelvor::Archive2& a)
+{
+    // The group list remaps its objects first, once it is part of the engine.
+    Kernel::remap(a);
+    if (taviMain_)
+        taviMain_->remap(a);
+    // The table, history, particle-trace, named-range and label lists and the factor of
+    // safety remap here, once they are part of the engine.
+}
+
+// ---- Files ----
+
+void Kernel::save(Terminal& term, const std::string& name, SaveNotice notice, bool readOnly,
+                  bool text, bool compress)
+{
+    if (readOnly && text)
+        throw Exception("Cannot save a read-only file in text mode!");
+    const QFileInfo info(QString::fromStdString(name));
+    if (notice == Normal && !term.checkFileWrite(info))
+        return;
+    const uint64_t previous = info.exists() ? uint64_t(info.size()) : 0;
+    const uint64_t count = checkDiskSpace(info.absoluteDir(), text, previous, false, term);
+    if (count == std::numeric_limits<uint64_t>::max())
+        return;
+    if (compress)
+        notAvailable("Save-file compression");
+    save_(nullptr, nullptr);
+    const QString path = info.absoluteFilePath();
+    {
+        // The new contents go to a temporary file beside the target, which replaces the
+        // target only once it is complete: a failed or interrupted save leaves the previous
+        // file as it was.
+        shared::FileWriteErr file{IString(path)};
+        file.setTemporary(true);
+        file.open(shared::File::Binary, shared::File::Truncate);
+        {
+            module::StreamProgressTerminal stream(&file, count, term,
+                                                  build("Saving file {}... please wait ", name));
+            save(stream, readOnly, text);
+        }
+        file.close();
+    }
+    clearModelChanged();
+    if (notice == Normal)
+        term.information("Model saved to file {}.", path);
+    if (notice != Hidden) {
+        saveFileName_ = path;
+        saveModelState(saveFileName_);
+        saveModelStateSignal(saveFileName_);
+    }
+}
+
+void Kernel::restore(Terminal& term, const std::string& name, SaveNotice notice)
+{
+    restoreModelStateStart();
+    const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
+    {
+        shared::FileReadErr file{IString(path)};
+        file.open(shared::File::Binary);
+        module::StreamProgressTerminal stream(&file, file.size(), term,
+                                              build("Restoring file {}... please wait ", path));
+        const StringList warnings = restore(stream, notice == Normal ? &term : nullptr);
+        for (const std::string& w : warnings)
+            term.warning(1, "{}", w);
+    }
+    if (TaviCallList* calls = TaviCallList::instance())
+        calls->reinstateTaviCalls();
+    if (notice != Hidden) {
+        saveFileName_ = path;
+        restoreModelState(saveFileName_);
+    }
+    restoreModelStateEnd(saveFileName_);
+}
+
+bool Kernel::readSaveFileInfo(shared::Stream& stream, kelvor::IInputRecord::FileDataSet* files,
+                              StringList* lines)
+{
+    kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
+                             kelvor::Archive2::Save);
+    ArchiveHeader header("SAVE", true, false);
+    try {
+        archive.init();
+        kelvor::GenericSaveFileHeader::restoreHeader(archive, "SAVE", &header);
+    } catch (const std::exception& e) {
+        throw notASaveFile(e);
+    }
+    kelvor::IInputRecord::FileDataSet stored;
+    kelvor::InputRecord::readStored(archive, &stored, lines);
+    if (files)
+        *files = stored;
+    return true;
+}
+
+// ---- The commands ----
+
+void Kernel::saveCommand(Parse& parse)
+{
+    const QString file = parse.toFilename("sav", false);
+    const bool readOnly = parse.isKeyword("readonly") == kelvor::IParse::rcOK;
+    const bool compressWord = parse.isKeyword("compress") == kelvor::IParse::rcOK;
+    const bool noCompress = parse.isKeyword("nocompress") == kelvor::IParse::rcOK;
+    // Without either word a new file follows the global default; an existing file keeps its
+    // own state, which is plain as long as this engine does not compress.
+    bool compress = compressWord;
+    if (!compressWord && !noCompress && !QFileInfo::exists(file))
+        compress = Globals::instance() && Globals::instance()->getCompressFiles();
+    if (saveStateUnrepeatable()) {
+        if (term_) {
+            term_->warning(5, "{}", unrepeatableText);
+            if (interactiveSource())
+                term_->promptNotice(QString::fromUtf8(unrepeatableText));
+        }
+    }
+    const bool text = parse.isKeyword("text") == kelvor::IParse::rcOK;
+    if (readOnly && text)
+        throw Exception("Cannot save a read-only file in text mode!");
+    if (text && compress)
+        throw Exception("Cannot compress save file in text mode!");
+    // A word left over is an error before anything is written, not after.
+    if (parse.isToken())
+        parse.checkError(kelvor::IParse::rcExtra);
+    save(*term_, file.toStdString(), Normal, readOnly, text, compress);
+    if (!newAllowed())
+        return;
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    QString command = QStringLiteral("model restore ") +
+                      saveFileQuoted(saveFileRelative(absolute));
+    if (readOnly)
+        command += QStringLiteral(" readonly");
+    QStringList more;
+    const QString state = parse.getStack() ? parse.getStack()->getCurrentStateCommand(&more)
+                                           : QString();
+    if (!state.isEmpty())
+        command += QLatin1Char(' ') + state;
+    setRestorePoint(new SaveFileRestoreObject(command, saveFileInfos(absolute, more)));
+}
+
+void Kernel::restoreCommand(Parse& parse)
+{
+    if (!newAllowed())
+        throw Exception("You cannot RESTORE a model from this input source (Probably a TAVI "
+                        "command/end_command).");
+    const QString file = parse.toFilename("sav b3sav b2sav j3sav j2sav", true);
+    quon_ = parse.isKeyword("-quon^") == kelvor::IParse::rcOK;
+    const bool quiet = parse.isKeyword("quiet") == kelvor::IParse::rcOK;
+    const bool call = parse.isKeyword("call") == kelvor::IParse::rcOK;
+    if (!call && parse.isToken())
+        parse.checkError(kelvor::IParse::rcExtra);
+    if (parse.getStack() && Command::checkModel(*parse.getStack()))
+        return;
+    restore(*term_, file.toStdString(), quiet ? Quiet : Normal);
+    if (call) {
+        // The rest of the line is the program's call command, read by its own row.
+        parse.decrement();
+        programCommand(parse);
+    }
+    if (saveStateUnrepeatable() && term_) {
+        term_->warning(5, "{}", unrepeatableText);
+        if (interactiveSource())
+            term_->promptNotice(QString::fromUtf8(unrepeatableText));
+    }
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    QString command = QStringLiteral("model restore ") +
+                      saveFileQuoted(saveFileRelative(absolute));
+    if (quon_)
+        command += QStringLiteral(" -quon");
+    if (quiet)
+        command += QStringLiteral(" quiet");
+    QStringList more;
+    InputStack* stack = parse.getStack();
+    const QString state = stack ? stack->getCurrentStateCommand(&more) : QString();
+    if (!state.isEmpty())
+        command += QLatin1Char(' ') + state;
+    kelvor::InputLine line(command, QStringLiteral("Automatically generated on RESTORE"), 1, true,
+                           false);
+    line.newAllowed_ = true;
+    line.safeInterruptAllowed_ = true;
+    line.undone_ = false;
+    addInput(line, false);
+    if (stack)
+        for (const QString& f : stack->allFiles())
+            record().addFile(f, QStringLiteral("data"));
+    setRestorePoint(new SaveFileRestoreObject(command, saveFileInfos(absolute, more)));
+}
+
+// ---- Disk space ----
+
+uint64_t Kernel::freeDiskSpace(const QString& folder) const
+{
+    return kelvor::system::getFreeDiskSpace(folder.toStdString());
+}
+
+uint64_t Kernel::processMemory() const
+{
+    return kelvor::system::getProcessMemory();
+}
+
+uint64_t Kernel::checkDiskSpace(const QDir& dir, bool text, const uint64_t& add, bool results,
+                                Terminal& term)
+{
+    const QString folder = dir.absolutePath();
+    uint64_t available = freeDiskSpace(folder) + add;
+    const uint64_t memory = processMemory();
+    if (available > memory)
+        return memory * 6 / 10;
+    const uint64_t required = results ? getResultsFileSize(text) : getSaveFileSize(text);
+    while (available < required) {
+        const QString message =
+            QStringLiteral("Insufficient disk space (%1 required, %2 available) on system "
+                           "hosting dir %3.")
+                .arg(kelvor::toBytes(required), kelvor::toBytes(available),
+                     folder);
+        const uint32_t answer =
+            term.prompt(message, QStringLiteral("Retry,Abort,Skip"), QStringLiteral("ras"), 1, 2);
+        if (answer == 3)
+            return std::numeric_limits<uint64_t>::max();
+        if (answer == 2)
+            throw Exception(IString(message));
+        available = add + freeDiskSpace(folder);
+    }
+    return required;
+}
+
+uint64_t Kernel::getSaveFileSize(bool text) const
+{
+    utility::StreamCount count;
+    const_cast<Kernel*>(this)->save(count, false, text);
+    return count.count();
+}
+
+uint64_t Kernel::getResultsFileSize(bool) const
+{
+    notAvailable("Results files");
+}
+
+} // namespace kelvorxd

@@ -1,0 +1,378 @@
+// Model save files against the engine object: the disk-space check over its measures, the
+// restore point's answers, the file-level save when writing fails part way (the previous file
+// stays byte for byte, no temporary file is left), the shut-down path of a body without its
+// "Kernel" object, the notice that leaves the file name alone, and damaged copies of a save.
+#include "zazevavir/tests/fakeprogram.h"
+
+#include "kernel/src/kernelsave.h"
+#include "module/src/archiveheader.h"
+#include "module/src/terminal.h"
+#include "system/include/system.h"
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/main.h"
+#include "tavi/src/symbol.h"
+#include "zazevavir/src/ruvavuvar.h"
+
+#include "shared/src/archive.h"
+#include "shared/src/stream.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <sys/resource.h>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const settings =
+    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+
+constexpr uint64_t allBits = std::numeric_limits<uint64_t>::max();
+
+// Answers prompts from a queue (the cancel answer when it is empty) and keeps their texts.
+class PromptInput : public enginetest::FakeInput {
+public:
+    uint32_t prompt(const QString& text, const QString&, const QString&, uint32_t,
+                    uint32_t cancel) override
+    {
+        prompts << text;
+        if (answers.empty())
+            return cancel;
+        const uint32_t a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<uint32_t> answers;
+    QStringList prompts;
+};
+
+// The engine with its disk-space measures stood for: free space answered from a queue (its
+// last entry kept), the process's memory, and the measured size of a save counted.
+class SaveEngine : public zazevavir::RuvavuVAR {
+public:
+    using Kernel::checkDiskSpace;
+    uint64_t freeDiskSpace(const QString&) const override
+    {
+        ++freeCalls;
+        if (frees.size() > 1) {
+            const uint64_t f = frees.front();
+            frees.pop_front();
+            return f;
+        }
+        return frees.empty() ? 0 : frees.front();
+    }
+    uint64_t processMemory() const override { return memory; }
+    uint64_t getSaveFileSize(bool text) const override
+    {
+        ++measured;
+        return required ? required : RuvavuVAR::getSaveFileSize(text);
+    }
+
+    mutable std::deque<uint64_t> frees;
+    uint64_t memory = 1000;
+    uint64_t required = 0; // 0: measure the real save
+    mutable int measured = 0;
+    mutable int freeCalls = 0;
+};
+
+struct Destroy {
+    void operator()(SaveEngine* p) const { p->destroy(); }
+};
+
+class KernelSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        engine_.reset(new SaveEngine());
+        ASSERT_FALSE(engine_->initialize(&input_, &output_)) << output_.seen.join('\n').toStdString();
+        // Plenty of space unless a test says otherwise.
+        engine_->frees = {allBits / 4};
+        engine_->memory = 1000;
+    }
+    void TearDown() override { engine_.reset(); }
+
+    kelvorxd::Terminal& term() { return *engine_->getTerminal(); }
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    // A script value, so that the save holds more than the empty model.
+    void setValue(const char* name, double value)
+    {
+        tavi::GlobalRuntime* g = tavi::Main::global_->globalRuntime();
+        tavi::Symbol* s = g->findSymbol(name);
+        if (!s)
+            s = g->createSymbol(name, {});
+        s->value().setDouble(value);
+    }
+    double value(const char* name) const
+    {
+        const tavi::Symbol* s = tavi::Main::global_->globalRuntime()->findSymbol(name);
+        return s ? s->value().toDouble() : -1.0;
+    }
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+    PromptInput input_;
+    enginetest::FakeOutput output_;
+    std::unique_ptr<SaveEngine, Destroy> engine_;
+};
+
+// The disk-space check: which measures it takes and what it answers, for each situation.
+TEST_F(KernelSave, DiskSpaceCheckMeasuresOnlyWhenSpaceIsShort)
+{
+    struct Case {
+        const char* what;
+        std::deque<uint64_t> frees;
+        uint64_t add;
+        uint64_t memory;
+        uint64_t required;
+        std::deque<uint32_t> answers;
+        uint64_t expected; // allBits: skipped
+        bool aborts;
+        int measured;
+        int freeCalls;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"free and the replaced file above memory: 60 % of memory", {600}, 500, 1000, 5000, {},
+         600, false, 0, 1, 0},
+        {"even for a tiny model", {1001}, 0, 1000, 1, {}, 600, false, 0, 1, 0},
+        {"free equal to memory measures", {500}, 500, 1000, 800, {}, 800, false, 1, 1, 0},
+        {"required equal to available passes", {900}, 0, 1000, 900, {}, 900, false, 1, 1, 0},
+        {"retry measures free space again, not the file", {100, 600}, 0, 1000, 500, {1}, 500,
+         false, 1, 2, 1},
+        {"retry until there is room", {100, 200, 700}, 0, 1000, 500, {1, 1}, 500, false, 1, 3,
+         2},
+        {"skip", {100}, 50, 1000, 500, {3}, allBits, false, 1, 1, 1},
+        {"abort", {100}, 50, 1000, 500, {2}, 0, true, 1, 1, 1},
+    };
+    const QDir folder(dir_.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_->frees = c.frees;
+        engine_->memory = c.memory;
+        engine_->required = c.required;
+        engine_->measured = 0;
+        engine_->freeCalls = 0;
+        input_.answers = c.answers;
+        input_.prompts.clear();
+        const QString message =
+            QStringLiteral("Insufficient disk space (%1 required, %2 available) on system "
+                           "hosting dir %3.")
+                .arg(kelvor::toBytes(c.required), kelvor::toBytes(c.frees.front() + c.add),
+                     folder.absolutePath());
+        if (c.aborts) {
+            try {
+                engine_->checkDiskSpace(folder, false, c.add, false, term());
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), message);
+            }
+        } else {
+            EXPECT_EQ(engine_->checkDiskSpace(folder, false, c.add, false, term()), c.expected);
+        }
+        EXPECT_EQ(engine_->measured, c.measured);
+        EXPECT_EQ(engine_->freeCalls, c.freeCalls);
+        ASSERT_EQ(input_.prompts.size(), c.prompts);
+        if (c.prompts > 0) {
+            EXPECT_EQ(input_.prompts.front(), message);
+        }
+    }
+}
+
+// "Skip" at the disk-space question writes nothing and says nothing.
+TEST_F(KernelSave, SkippedSaveWritesNothing)
+{
+    engine_->frees = {10};
+    engine_->required = 100;
+    input_.answers = {3};
+    output_.seen.clear();
+    engine_->save(term(), path("skipped.sav").toStdString(), kelvorxd::KernelBase::Quiet, false,
+                  false, false);
+    EXPECT_FALSE(QFile::exists(path("skipped.sav")));
+    EXPECT_TRUE(output_.seen.isEmpty()) << output_.seen.join('\n').toStdString();
+}
+
+TEST_F(KernelSave, RestorePointAnswersForTheFirstFileThatChanged)
+{
+    const QString a = path("a.sav");
+    const QString b = path("b.dat");
+    enum Change { None, Grow, Delete };
+    struct Case {
+        const char* what;
+        Change changeA;
+        Change changeB;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"unchanged", None, None, QString()},
+        {"a data file grew", None, Grow,
+         QStringLiteral("File %1 has changed since save state created.").arg(b)},
+        {"the save file went", Delete, None, QStringLiteral("File %1 no longer exists.").arg(a)},
+        {"the first file counts", Delete, Grow,
+         QStringLiteral("File %1 no longer exists.").arg(a)},
+    };
+    auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto apply = [&](const QString& file, Change change) {
+        if (change == Grow)
+            write(file, "changed contents");
+        else if (change == Delete)
+            QFile::remove(file);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(a, "save");
+        write(b, "data");
+        const kelvorxd::SaveFileRestoreObject point(QStringLiteral("model restore \"a.sav\""),
+                                                    {QFileInfo(a), QFileInfo(b)});
+        apply(a, c.changeA);
+        apply(b, c.changeB);
+        EXPECT_EQ(point.isValid(), c.expected);
+        EXPECT_EQ(point.getCommand(), QStringLiteral("model restore \"a.sav\""));
+    }
+}
+
+TEST_F(KernelSave, HiddenSaveAndRestoreLeaveTheFileNameAlone)
+{
+    setValue("v", 1.5);
+    const std::string first = path("first.sav").toStdString();
+    const std::string second = path("second.sav").toStdString();
+    engine_->save(term(), first, kelvorxd::KernelBase::Quiet, false, false, false);
+    EXPECT_EQ(engine_->getSaveFileName(), path("first.sav"));
+    engine_->save(term(), second, kelvorxd::KernelBase::Hidden, false, false, false);
+    EXPECT_TRUE(QFile::exists(path("second.sav")));
+    engine_->restore(term(), second, kelvorxd::KernelBase::Hidden);
+    EXPECT_EQ(engine_->getSaveFileName(), path("first.sav"));
+    EXPECT_EQ(value("v"), 1.5);
+}
+
+// A save whose writing fails after N bytes (the file-size limit of the process) leaves the
+// previous save as it was and no other file in the folder, for every N up to the whole file.
+TEST_F(KernelSave, FailedSaveKeepsThePreviousFile)
+{
+    setValue("v", 2.0);
+    const QString target = path("model.sav");
+    engine_->save(term(), target.toStdString(), kelvorxd::KernelBase::Quiet, false, true, false);
+    const QByteArray before = contents(target);
+    ASSERT_GT(before.size(), 100);
+    setValue("v", 3.0);
+    // The new save is larger, so every limit below its size fails it.
+    for (int i = 0; i < 200; ++i)
+        setValue(QByteArray("w").append(QByteArray::number(i)).constData(), double(i));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    int failures = 0;
+    for (rlim_t n = 1; n < rlim_t(before.size()); n = n < 64 ? n + 1 : n * 3 / 2) {
+        SCOPED_TRACE(n);
+        rlimit lim = old;
+        lim.rlim_cur = n;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        bool failed = false;
+        try {
+            engine_->save(term(), target.toStdString(), kelvorxd::KernelBase::Quiet, false, true,
+                          false);
+        } catch (const Exception&) {
+            failed = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_TRUE(failed);
+        failures += failed;
+        EXPECT_EQ(contents(target), before);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"model.sav"});
+    }
+    EXPECT_GT(failures, 60);
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+// A body that does not begin with the "Kernel" object: in automatic-test mode an Exception,
+// otherwise a prompt notice and the quit that shuts the program down; the model is reset.
+TEST_F(KernelSave, BodyWithoutKernelObjectTakesTheShutDownPath)
+{
+    shared::StreamBuffer bytes;
+    {
+        kelvor::Archive2 a(bytes, kelvor::Archive2::State::Save, kelvor::Archive2::Text,
+                           kelvor::Archive2::Save);
+        a.setSaveFormat(kelvor::Archive2::BytePack);
+        a.init();
+        kelvor::GenericSaveFileHeader::saveHeader(a, kelvorxd::ArchiveHeader("SAVE", true, false));
+        engine_->kelvor::KernelInput::save(a);
+        a.save("Kernal", true);
+        a.cleanup();
+    }
+    const QString text = QStringLiteral("'Error reading main Kernel block.' occurred during a "
+                                        "restore.  Code data may be corrupted. Shutting down.");
+    for (bool autoTest : {true, false}) {
+        SCOPED_TRACE(autoTest);
+        input_.autoTest = autoTest;
+        setValue("v", 4.0);
+        output_.seen.clear();
+        shared::StreamBuffer in(bytes.data());
+        try {
+            engine_->restore(in, nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(autoTest);
+            EXPECT_EQ(QString::fromUtf8(e.what()), text);
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(autoTest);
+            EXPECT_STREQ(e.what(), "quit");
+            EXPECT_TRUE(output_.seen.contains(QStringLiteral("notice ") + text));
+        }
+        EXPECT_EQ(value("v"), -1.0); // the half-read model went
+        EXPECT_TRUE(kelvor::Thing::isMapped());
+    }
+}
+
+// Every truncation and many single-byte corruptions of a text save end in an error (the
+// header's message, or the shut-down message in automatic-test mode), never in a crash, and a
+// clean restore afterwards still works.
+TEST_F(KernelSave, DamagedSavesFailCleanly)
+{
+    input_.autoTest = true;
+    setValue("v", 5.0);
+    shared::StreamBuffer saved;
+    engine_->save(saved, false, true);
+    const std::string good = saved.data();
+    auto attempt = [&](const std::string& bytes) {
+        shared::StreamBuffer in(bytes);
+        try {
+            engine_->restore(in, nullptr);
+            return QString();
+        } catch (const Exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    for (size_t n = 0; n < good.size(); n += (n < 200 ? 1 : 7)) {
+        SCOPED_TRACE(n);
+        const QString error = attempt(good.substr(0, n));
+        EXPECT_TRUE(error.startsWith(QLatin1String("Restore error:")) ||
+                    error.endsWith(QLatin1String("Code data may be corrupted. Shutting down.")))
+            << error.toStdString();
+    }
+    for (size_t at = 0; at < good.size(); at += 5) {
+        std::string bad = good;
+        bad[at] = char(bad[at] ^ 0x5A);
+        (void)attempt(bad); // any answer but a crash
+    }
+    EXPECT_EQ(attempt(good), QString());
+    EXPECT_EQ(value("v"), 5.0);
+}
+
+} // namespace

@@ -1,0 +1,1039 @@
+// The scripting runtime in the labelled archive: value blocks, the shared data of lists, maps,
+// matrices and structures, the tables of arrays and memory blocks, and the runtime's own block
+// (structure types, symbols with their values and the sources of their functions). Functions
+// are compiled again from their sources in the remap pass, once every symbol exists.
+#include "tavi/src/taviarchive.h"
+
+#include "tavi/lang/language.h"
+#include "tavi/src/functioninfo.h"
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/main.h"
+#include "tavi/src/symbol.h"
+
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
+#include "utility/src/thingcore.h"
+
+#include "base/src/baseexception.h"
+#include "base/src/build.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace tavi {
+
+using kelvor::Archive2;
+using kelvor::Label;
+
+// What a save, restore and remap of the runtime keep between the calls the archive makes.
+struct Main::ArchiveState {
+    // Save: the arrays and memory blocks that the symbols reach, in the order found.
+    std::vector<const ArrayBase*> arrays_;
+    std::vector<const MemoryBase*> memory_;
+
+    // Restore: the data by the identity it was saved under (made at its first mention),
+    // which of them the tables defined, the handles of pointer values per section in the
+    // order read, the symbols in the order read, and the functions to compile.
+    enum Section { Arrays = 0, MemorySection = 1, Symbols = 2, Sections = 3 };
+    std::unordered_map<std::uint64_t, Array> arrayById_;
+    std::unordered_map<std::uint64_t, Memory> memoryById_;
+    std::unordered_set<std::uint64_t> arraysDefined_;
+    std::unordered_set<std::uint64_t> memoryDefined_;
+    std::vector<Array> arrayOrder_;
+    std::vector<Memory> memoryOrder_;
+    std::vector<Symbol*> symbolOrder_;
+    std::vector<std::uint64_t> handles_[Sections];
+    std::uint64_t handleNext_[Sections] = {0, 0, 0};
+    Section section_ = Symbols;
+    std::vector<std::pair<Symbol*, FunctionInfo>> functions_;
+};
+
+namespace {
+
+using State = Main::ArchiveState;
+
+// The state of the runtime archive in progress (one at a time: saves and restores run on the
+// command's thread and the archive's continuation threads, one after the other).
+State* taviArchiveState = nullptr;
+
+class TaviArchiveScope {
+public:
+    explicit TaviArchiveScope(State* state) : previous_(taviArchiveState)
+    {
+        taviArchiveState = state;
+    }
+    ~TaviArchiveScope() { taviArchiveState = previous_; }
+    TaviArchiveScope(const TaviArchiveScope&) = delete;
+    TaviArchiveScope& operator=(const TaviArchiveScope&) = delete;
+
+private:
+    State* previous_;
+};
+
+State& taviState()
+{
+    if (!taviArchiveState)
+        throw Exception("Scripting values are saved and restored only with the runtime.");
+    return *taviArchiveState;
+}
+
+constexpr Label typeLabel("T");
+constexpr Label valueLabel("V");
+constexpr Label offsetLabel("Offset");
+constexpr Label elementsLabel("Elements");
+constexpr Label entriesLabel("Entries");
+constexpr Label keyLabel("Key");
+constexpr Label rowsLabel("Rows");
+constexpr Label colsLabel("Cols");
+constexpr Label valuesLabel("Values");
+constexpr Label nameLabel("Name");
+constexpr Label membersLabel("Members");
+constexpr Label idLabel("Id");
+constexpr Label dimsLabel("Dims");
+
+[[noreturn]] void taviCorrupt(const char* what)
+{
+    throw Exception("The scripting data in the archive {}.", what);
+}
+
+bool taviSaveable(ParameterType t)
+{
+    switch (t) {
+    case ParameterType::Bool:
+    case ParameterType::Int:
+    case ParameterType::Double:
+    case ParameterType::String:
+    case ParameterType::Vect2:
+    case ParameterType::Vect3:
+    case ParameterType::Tensor:
+    case ParameterType::List:
+    case ParameterType::Map:
+    case ParameterType::Struct:
+    case ParameterType::Array:
+    case ParameterType::Memory:
+    case ParameterType::Matrix:
+    case ParameterType::Accum:
+    case ParameterType::Pointer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An array of value blocks, one per element.
+template <typename Range>
+void saveValues(Archive2& a, const Label& label, const Range& values, std::uint64_t count)
+{
+    a.saveLabel(label);
+    Archive2::ArraySave array(a, count, Archive2::Type::Object, Archive2::Auto);
+    for (const Parameter& v : values)
+        taviarchive::saveValue(a, Label(), v);
+}
+
+void restoreValues(Archive2& a, std::vector<Parameter>& out)
+{
+    out.clear();
+    a.startArrayRestore();
+    while (a.checkArray())
+        taviarchive::restoreValue(a, out.emplace_back());
+}
+
+// Every value that v holds, v first, depth first in the order the blocks are written (list
+// elements, then map keys and values, then structure members); arrays and memory blocks are
+// not entered. f may change the values it is given.
+template <typename P, typename F>
+void forEachValue(P* root, F f)
+{
+    std::vector<P*> stack{root};
+    while (!stack.empty()) {
+        P* v = stack.back();
+        stack.pop_back();
+        f(*v);
+        const std::size_t mark = stack.size();
+        switch (v->type()) {
+        case ParameterType::List:
+            if (ListBase* d = v->asList().d_.data())
+                for (Parameter& e : d->elements_)
+                    stack.push_back(&e);
+            break;
+        case ParameterType::Map:
+            if (MapBase* d = v->asMap().d_.data())
+                for (auto& entry : d->entries_) {
+                    stack.push_back(&entry.first);
+                    stack.push_back(&entry.second);
+                }
+            break;
+        case ParameterType::Struct:
+            if (StructBase* d = v->asStruct().d_.data())
+                for (Parameter& e : d->values_)
+                    stack.push_back(&e);
+            break;
+        default:
+            break;
+        }
+        std::reverse(stack.begin() + std::ptrdiff_t(mark), stack.end());
+    }
+}
+
+// The arrays and memory blocks that values reach (also through one another), each once.
+void collectShared(State& s, const Parameter& root, const IString& owner)
+{
+    std::unordered_set<const void*> seen;
+    for (const ArrayBase* d : s.arrays_)
+        seen.insert(d);
+    for (const MemoryBase* d : s.memory_)
+        seen.insert(d);
+    std::vector<const Parameter*> pending{&root};
+    while (!pending.empty()) {
+        const Parameter* next = pending.back();
+        pending.pop_back();
+        forEachValue(next, [&](const Parameter& v) {
+            if (!taviSaveable(v.type()))
+                throw Exception("The value of {} holds a value of type {}, which cannot be saved.",
+                                owner, v.typeName());
+            if (v.type() == ParameterType::Array) {
+                const ArrayBase* d = v.asArray().d.data();
+                if (d && seen.insert(d).second) {
+                    s.arrays_.push_back(d);
+                    for (const Parameter& e : d->elements_)
+                        pending.push_back(&e);
+                }
+            } else if (v.type() == ParameterType::Memory) {
+                const MemoryBase* d = v.asMemory().d.data();
+                if (d && seen.insert(d).second) {
+                    s.memory_.push_back(d);
+                    for (const Parameter& e : d->elements_)
+                        pending.push_back(&e);
+                }
+            }
+        });
+    }
+}
+
+template <typename T, typename Make>
+T& sharedById(std::unordered_map<std::uint64_t, T>& byId, std::uint64_t id, Make make)
+{
+    auto it = byId.find(id);
+    if (it == byId.end())
+        it = byId.emplace(id, make()).first;
+    return it->second;
+}
+
+Array& arrayById(State& s, std::uint64_t id)
+{
+    return sharedById(s.arrayById_, id, [] {
+        ArrayIndex one;
+        one.push_back(1);
+        return Array(one);
+    });
+}
+
+Memory& memoryById(State& s, std::uint64_t id)
+{
+    return sharedById(s.memoryById_, id, [] { return Memory(1); });
+}
+
+} // namespace
+
+namespace taviarchive {
+
+void checkSaveable(const Parameter& value, const IString& owner)
+{
+    State s;
+    collectShared(s, value, owner);
+}
+
+void saveValue(Archive2& a, const Label& label, const Parameter& v)
+{
+    a.saveObjFunc(
+        label,
+        [&v](Archive2& ar) {
+            ar.save(typeLabel, static_cast<std::uint32_t>(v.type()));
+            switch (v.type()) {
+            case ParameterType::Bool:
+                ar.save(valueLabel, v.asBool());
+                break;
+            case ParameterType::Int:
+                ar.save(valueLabel, v.asInt());
+                break;
+            case ParameterType::Double:
+                ar.save(valueLabel, v.asDouble());
+                break;
+            case ParameterType::String:
+                ar.save(valueLabel, QString(v.asString()));
+                break;
+            case ParameterType::Vect2:
+                ar.save(valueLabel, v.asVect2());
+                break;
+            case ParameterType::Vect3:
+                ar.save(valueLabel, v.asVect3());
+                break;
+            case ParameterType::Tensor:
+                ar.save(valueLabel, v.asTensor());
+                break;
+            case ParameterType::Accum: {
+                const std::vector<std::uint64_t> words = v.asAccum().getData();
+                ar.save(valueLabel, words);
+                break;
+            }
+            case ParameterType::Pointer: {
+                const kelvor::Thing* t = v.asPointer().get();
+                const ThingOps* ops = t ? thingOps() : nullptr;
+                kelvor::thingcore::Internal* d = ops ? ops->internal(t) : nullptr;
+                ar.save(valueLabel, d ? kelvor::thingcore::remapHandle(d).val_ : std::uint64_t(0));
+                break;
+            }
+            case ParameterType::List:
+                if (const ListBase* d = v.asList().d_.data())
+                    ar.saveObj(valueLabel, *d);
+                else
+                    ar.saveObj(valueLabel, ListBase());
+                break;
+            case ParameterType::Map:
+                if (const MapBase* d = v.asMap().d_.data())
+                    ar.saveObj(valueLabel, *d);
+                else
+                    ar.saveObj(valueLabel, MapBase());
+                break;
+            case ParameterType::Matrix:
+                if (const MatrixBase* d = v.asMatrix().d_.data())
+                    ar.saveObj(valueLabel, *d);
+                else
+                    ar.saveObj(valueLabel, MatrixBase());
+                break;
+            case ParameterType::Struct:
+                if (const StructBase* d = v.asStruct().d_.data())
+                    ar.saveObj(valueLabel, *d);
+                else
+                    ar.saveObj(valueLabel, StructBase(nullptr));
+                break;
+            case ParameterType::Array: {
+                const ArrayBase* d = v.asArray().d.data();
+                ar.save(valueLabel, d ? d->id_ : std::uint64_t(0));
+                break;
+            }
+            case ParameterType::Memory: {
+                const Memory& m = v.asMemory();
+                ar.save(valueLabel, m.d.data() ? m.d.data()->id_ : std::uint64_t(0));
+                ar.save(offsetLabel, m.offset());
+                break;
+            }
+            default:
+                throw Exception("A value of type {} cannot be saved.", v.typeName());
+            }
+        },
+        typeid(Parameter));
+}
+
+void restoreValue(Archive2& a, Parameter& out)
+{
+    bool typed = false;
+    bool valued = false;
+    std::uint32_t type = 0;
+    std::uint64_t offset = 0;
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label == typeLabel.encode_) {
+            ar.restore(type);
+            if (!taviSaveable(static_cast<ParameterType>(type)))
+                throw Exception("A scripting value in the archive has the type code {}, which "
+                                "cannot be restored.",
+                                type);
+            typed = true;
+            return true;
+        }
+        if (label == offsetLabel.encode_)
+            return ar.restore(offset);
+        if (label != valueLabel.encode_)
+            return false;
+        if (!typed)
+            taviCorrupt("holds a value without a type before it");
+        switch (static_cast<ParameterType>(type)) {
+        case ParameterType::Bool: {
+            bool b = false;
+            ar.restore(b);
+            out.setBool(b);
+            break;
+        }
+        case ParameterType::Int: {
+            std::int64_t i = 0;
+            ar.restore(i);
+            out.setInt(i);
+            break;
+        }
+        case ParameterType::Double: {
+            double x = 0.0;
+            ar.restore(x);
+            out.setDouble(x);
+            break;
+        }
+        case ParameterType::String: {
+            QString s;
+            ar.restore(s);
+            out.setString(IString(s));
+            break;
+        }
+        case ParameterType::Vect2: {
+            DVect2 v;
+            ar.restore(v);
+            out.setVect2(v);
+            break;
+        }
+        case ParameterType::Vect3: {
+            DVect3 v;
+            ar.restore(v);
+            out.setVect3(v);
+            break;
+        }
+        case ParameterType::Tensor: {
+            SymTensor t;
+            ar.restore(t);
+            out.setTensor(t);
+            break;
+        }
+        case ParameterType::Accum: {
+            std::vector<std::uint64_t> words;
+            ar.restore(words);
+            if (words.size() != 4)
+                taviCorrupt("holds an accumulator without its four words");
+            kelvor::ExtendedPrecision acc;
+            acc.setData(words);
+            out = Parameter(acc);
+            break;
+        }
+        case ParameterType::Pointer: {
+            std::uint64_t h = 0;
+            ar.restore(h);
+            State& s = taviState();
+            out.setPointer(nullptr, nullptr);
+            s.handles_[s.section_].push_back(h);
+            break;
+        }
+        case ParameterType::List: {
+            auto* d = new ListBase();
+            List l;
+            l.d_ = d;
+            d->restore(ar);
+            out = l;
+            break;
+        }
+        case ParameterType::Map: {
+            auto* d = new MapBase();
+            Map m;
+            m.d_ = d;
+            d->restore(ar);
+            out = Parameter(m);
+            break;
+        }
+        case ParameterType::Matrix: {
+            auto* d = new MatrixBase();
+            Matrix m;
+            m.d_ = d;
+            d->restore(ar);
+            out = Parameter(d->m_.isEmpty() ? Matrix() : m);
+            break;
+        }
+        case ParameterType::Struct: {
+            auto* d = new StructBase(nullptr);
+            Struct st;
+            st.d_ = d;
+            d->restore(ar);
+            out = Parameter(d->type_ ? st : Struct());
+            break;
+        }
+        case ParameterType::Array: {
+            std::uint64_t id = 0;
+            ar.restore(id);
+            out = Parameter(id == 0 ? Array() : arrayById(taviState(), id));
+            break;
+        }
+        case ParameterType::Memory: {
+            std::uint64_t id = 0;
+            ar.restore(id);
+            out = Parameter(id == 0 ? Memory() : memoryById(taviState(), id));
+            break;
+        }
+        default:
+            break;
+        }
+        valued = true;
+        return true;
+    });
+    if (!valued)
+        taviCorrupt("holds a value without its contents");
+    if (static_cast<ParameterType>(type) == ParameterType::Memory) {
+        Memory& m = out.asMemory();
+        m.offset_ = 0;
+        if (offset > 0 && m.exists())
+            m.offset_ = offset; // checked against the block's size once the tables are read
+    }
+}
+
+} // namespace taviarchive
+
+// ---- The shared data ----
+
+void ListBase::save(Archive2& a) const
+{
+    saveValues(a, elementsLabel, elements_, elements_.size());
+}
+
+// The block's own restore: the elements replace those held.
+void ListBase::restore(Archive2& a)
+{
+    std::vector<Parameter> values;
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label != elementsLabel.encode_)
+            return false;
+        restoreValues(ar, values);
+        return true;
+    });
+    elements_.assign(std::make_move_iterator(values.begin()),
+                     std::make_move_iterator(values.end()));
+}
+
+void ListBase::remap(Archive2&) {}
+
+void MapBase::save(Archive2& a) const
+{
+    a.saveLabel(entriesLabel);
+    Archive2::ArraySave array(a, entries_.size(), Archive2::Type::Object, Archive2::Auto);
+    for (const auto& entry : entries_) {
+        a.saveObjFunc(
+            Label(),
+            [&entry](Archive2& e) {
+                taviarchive::saveValue(e, keyLabel, entry.first);
+                taviarchive::saveValue(e, valueLabel, entry.second);
+            },
+            typeid(MapBase));
+    }
+}
+
+void MapBase::restore(Archive2& a)
+{
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label != entriesLabel.encode_)
+            return false;
+        ar.startArrayRestore();
+        while (ar.checkArray()) {
+            Parameter key;
+            Parameter value;
+            bool keyed = false;
+            ar.restoreObjFunc([&](Archive2& e, std::uint64_t l) -> bool {
+                if (l == keyLabel.encode_) {
+                    taviarchive::restoreValue(e, key);
+                    keyed = true;
+                    return true;
+                }
+                if (l == valueLabel.encode_) {
+                    taviarchive::restoreValue(e, value);
+                    return true;
+                }
+                return false;
+            });
+            // A missing or repeated key would drop a value, and with it the order of the
+            // pointer handles read.
+            if (!keyed || findEntry(key) >= 0)
+                taviCorrupt("holds a map entry without a key of its own");
+            addEntry(key, value);
+        }
+        return true;
+    });
+}
+
+void MapBase::remap(Archive2&) {}
+
+void MatrixBase::save(Archive2& a) const
+{
+    std::vector<double> values;
+    values.reserve(m_.rows() * m_.cols());
+    for (std::size_t r = 0; r < m_.rows(); ++r)
+        for (std::size_t c = 0; c < m_.cols(); ++c)
+            values.push_back(m_(r, c));
+    a.save(rowsLabel, std::uint64_t(m_.rows()));
+    a.save(colsLabel, std::uint64_t(m_.cols()));
+    a.save(valuesLabel, values);
+}
+
+void MatrixBase::restore(Archive2& a)
+{
+    std::uint64_t rows = 0;
+    std::uint64_t cols = 0;
+    std::vector<double> values;
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label == rowsLabel.encode_)
+            return ar.restore(rows);
+        if (label == colsLabel.encode_)
+            return ar.restore(cols);
+        if (label == valuesLabel.encode_)
+            return ar.restore(values);
+        return false;
+    });
+    const bool empty = rows == 0 || cols == 0;
+    if (empty ? !values.empty() : (values.size() % rows != 0 || values.size() / rows != cols))
+        taviCorrupt("holds a matrix whose size does not match its values");
+    kelvor::Mat m(empty ? 0 : rows, empty ? 0 : cols);
+    for (std::uint64_t r = 0; r < m.rows(); ++r)
+        for (std::uint64_t c = 0; c < m.cols(); ++c)
+            m(r, c) = values[r * cols + c];
+    m_ = std::move(m);
+}
+
+void MatrixBase::remap(Archive2&) {}
+
+// A structure writes its type's name and members with its values, so that it reads back with
+// the same members even when the type was redefined since.
+void StructBase::save(Archive2& a) const
+{
+    QStringList members;
+    if (type_)
+        for (const IString& m : type_->members_)
+            members << QString(m);
+    a.save(nameLabel, type_ ? QString(type_->name_) : QString());
+    a.save(membersLabel, members);
+    saveValues(a, valuesLabel, values_, values_.size());
+}
+
+void StructBase::restore(Archive2& a)
+{
+    QString name;
+    QStringList members;
+    bool named = false;
+    std::vector<Parameter> values;
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label == nameLabel.encode_) {
+            named = true;
+            return ar.restore(name);
+        }
+        if (label == membersLabel.encode_)
+            return ar.restore(members);
+        if (label == valuesLabel.encode_) {
+            restoreValues(ar, values);
+            return true;
+        }
+        return false;
+    });
+    if (!named || name.isEmpty()) {
+        if (!values.empty())
+            taviCorrupt("holds structure values without their type");
+        type_.reset();
+        values_.clear();
+        return;
+    }
+    if (std::size_t(members.size()) != values.size())
+        taviCorrupt("holds a structure whose members do not match its values");
+    IStringList names;
+    for (const QString& m : members)
+        names.push_back(IString(m));
+    std::shared_ptr<const StructureType> type;
+    if (Main::global_)
+        type = Main::global_->globalRuntime()->findStructure(IString(name));
+    if (!type || type->members_ != names)
+        type = std::make_shared<const StructureType>(StructureType{IString(name), names});
+    type_ = std::move(type);
+    values_ = std::move(values);
+}
+
+void StructBase::remap(Archive2&) {}
+
+void ArrayBase::save(Archive2& a) const
+{
+    a.save(idLabel, id_);
+    a.save(dimsLabel, dims_);
+    saveValues(a, elementsLabel, elements_, elements_.size());
+}
+
+// An entry of the array table: the array made at the identity's first mention gets its sizes
+// and elements.
+void ArrayBase::restore(Archive2& a)
+{
+    State& s = taviState();
+    std::uint64_t id = 0;
+    std::vector<std::uint64_t> dims;
+    std::vector<Parameter> values;
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label == idLabel.encode_)
+            return ar.restore(id);
+        if (label == dimsLabel.encode_)
+            return ar.restore(dims);
+        if (label == elementsLabel.encode_) {
+            restoreValues(ar, values);
+            return true;
+        }
+        return false;
+    });
+    std::uint64_t n = dims.empty() ? 0 : 1;
+    for (std::uint64_t d : dims) {
+        if (d == 0 || n > values.size() / d + 1)
+            taviCorrupt("holds an array whose sizes do not match its elements");
+        n *= d;
+    }
+    if (id == 0 || n != values.size())
+        taviCorrupt("holds an array whose sizes do not match its elements");
+    if (!s.arraysDefined_.insert(id).second)
+        taviCorrupt("holds an array twice");
+    Array& target = arrayById(s, id);
+    ArrayBase* d = target.d.data();
+    d->dims_ = std::move(dims);
+    d->elements_ = std::move(values);
+    s.arrayOrder_.push_back(target);
+}
+
+void ArrayBase::remap(Archive2&) {}
+
+void MemoryBase::save(Archive2& a) const
+{
+    a.save(idLabel, id_);
+    saveValues(a, elementsLabel, elements_, elements_.size());
+}
+
+void MemoryBase::restore(Archive2& a)
+{
+    State& s = taviState();
+    std::uint64_t id = 0;
+    std::vector<Parameter> values;
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label == idLabel.encode_)
+            return ar.restore(id);
+        if (label == elementsLabel.encode_) {
+            restoreValues(ar, values);
+            return true;
+        }
+        return false;
+    });
+    if (id == 0 || values.empty())
+        taviCorrupt("holds a memory block without an identity or entries");
+    if (!s.memoryDefined_.insert(id).second)
+        taviCorrupt("holds a memory block twice");
+    Memory& target = memoryById(s, id);
+    target.d.data()->elements_ = std::move(values);
+    s.memoryOrder_.push_back(target);
+}
+
+void MemoryBase::remap(Archive2&) {}
+
+// ---- The runtime's block ----
+
+namespace {
+
+constexpr Label structuresLabel("Structures");
+constexpr Label arraysLabel("Arrays");
+constexpr Label memoryLabel("Memory");
+constexpr Label symbolsLabel("Symbols");
+constexpr Label handleLabel("Handle");
+constexpr Label argsLabel("Args");
+constexpr Label operatorLabel("Operator");
+constexpr Label codeLabel("Code");
+constexpr Label linesLabel("Lines");
+constexpr Label textLabel("Text");
+constexpr Label sourceLabel("Source");
+constexpr Label lineLabel("Line");
+
+QStringList toQStringList(const IStringList& list)
+{
+    QStringList out;
+    for (const IString& s : list)
+        out << QString(s);
+    return out;
+}
+
+void saveDefinition(Archive2& a, const FunctionInfo& info)
+{
+    a.saveObjFunc(
+        codeLabel,
+        [&info](Archive2& ar) {
+            ar.saveLabel(linesLabel);
+            Archive2::ArraySave array(ar, info.source_.size(), Archive2::Type::Object,
+                                      Archive2::Auto);
+            for (const kelvor::InputLine& line : info.source_) {
+                ar.saveObjFunc(
+                    Label(),
+                    [&line](Archive2& l) {
+                        l.save(textLabel, line.text_);
+                        l.save(sourceLabel, line.source_);
+                        l.save(lineLabel, std::uint32_t(line.line_));
+                    },
+                    typeid(kelvor::InputLine));
+            }
+        },
+        typeid(FunctionInfo));
+    a.save(offsetLabel, std::int64_t(info.tokenOffset_));
+}
+
+void restoreDefinition(Archive2& a, FunctionInfo& info)
+{
+    a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label != linesLabel.encode_)
+            return false;
+        ar.startArrayRestore();
+        while (ar.checkArray()) {
+            kelvor::InputLine line;
+            std::uint32_t number = 0;
+            ar.restoreObjFunc([&](Archive2& l, std::uint64_t item) -> bool {
+                if (item == textLabel.encode_)
+                    return l.restore(line.text_);
+                if (item == sourceLabel.encode_)
+                    return l.restore(line.source_);
+                if (item == lineLabel.encode_)
+                    return l.restore(number);
+                return false;
+            });
+            line.line_ = number;
+            info.source_.push_back(line);
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+void Main::save(Archive2& a) const
+{
+    auto state = std::make_unique<ArchiveState>();
+    TaviArchiveScope scope(state.get());
+    const std::vector<std::pair<IString, Symbol*>> symbols = globalRuntime_->allSymbols();
+    for (const auto& [name, symbol] : symbols)
+        collectShared(*state, symbol->value(), name);
+
+    a.saveLabel(structuresLabel);
+    {
+        std::vector<const StructureType*> types;
+        for (std::uint64_t i = 0; i < globalRuntime_->numberOfStructures(); ++i)
+            if (const StructureType* t = globalRuntime_->getStructureByIndex(i))
+                types.push_back(t);
+        Archive2::ArraySave array(a, types.size(), Archive2::Type::Object, Archive2::Auto);
+        for (const StructureType* t : types) {
+            a.saveObjFunc(
+                Label(),
+                [t](Archive2& ar) {
+                    ar.save(nameLabel, QString(t->name_));
+                    ar.save(membersLabel, toQStringList(t->members_));
+                },
+                typeid(StructureType));
+        }
+    }
+    a.saveLabel(arraysLabel);
+    {
+        Archive2::ArraySave array(a, state->arrays_.size(), Archive2::Type::Object,
+                                  Archive2::Auto);
+        for (const ArrayBase* d : state->arrays_)
+            a.saveObj(Label(), *d);
+    }
+    a.saveLabel(memoryLabel);
+    {
+        Archive2::ArraySave array(a, state->memory_.size(), Archive2::Type::Object,
+                                  Archive2::Auto);
+        for (const MemoryBase* d : state->memory_)
+            a.saveObj(Label(), *d);
+    }
+    a.saveLabel(symbolsLabel);
+    Archive2::ArraySave array(a, symbols.size(), Archive2::Type::Object, Archive2::Auto);
+    for (const auto& [name, symbol] : symbols) {
+        const Symbol* s = symbol;
+        a.saveObjFunc(
+            Label(),
+            [s](Archive2& ar) {
+                ar.save(nameLabel, QString(s->name()));
+                ar.save(handleLabel, s->getRemapHandle(ar.thread()).val_);
+                ar.save(argsLabel, toQStringList(s->argumentNames()));
+                ar.save(operatorLabel, s->isOperator());
+                if (s->isFunction() && s->definition())
+                    saveDefinition(ar, *s->definition());
+                taviarchive::saveValue(ar, valueLabel, s->value());
+            },
+            typeid(Symbol));
+    }
+}
+
+bool Main::restore(Archive2& a, uint64_t label)
+{
+    if (label == Archive2::start_) {
+        archive_ = std::make_shared<ArchiveState>();
+        return true;
+    }
+    if (!archive_)
+        archive_ = std::make_shared<ArchiveState>();
+    if (label == Archive2::finish_)
+        return true;
+    ArchiveState& s = *archive_;
+    TaviArchiveScope scope(&s);
+    switch (label) {
+    case structuresLabel.encode_:
+        a.startArrayRestore();
+        while (a.checkArray()) {
+            QString name;
+            QStringList members;
+            a.restoreObjFunc([&](Archive2& ar, std::uint64_t item) -> bool {
+                if (item == nameLabel.encode_)
+                    return ar.restore(name);
+                if (item == membersLabel.encode_)
+                    return ar.restore(members);
+                return false;
+            });
+            IStringList names;
+            for (const QString& m : members)
+                names.push_back(IString(m));
+            globalRuntime_->defineStructure(IString(name), names);
+        }
+        return true;
+    case arraysLabel.encode_:
+        s.section_ = ArchiveState::Arrays;
+        a.startArrayRestore();
+        while (a.checkArray()) {
+            ArrayIndex one;
+            one.push_back(1);
+            ArrayBase entry(one);
+            entry.restore(a);
+        }
+        return true;
+    case memoryLabel.encode_:
+        s.section_ = ArchiveState::MemorySection;
+        a.startArrayRestore();
+        while (a.checkArray()) {
+            MemoryBase entry(1);
+            entry.restore(a);
+        }
+        return true;
+    case symbolsLabel.encode_:
+        s.section_ = ArchiveState::Symbols;
+        a.startArrayRestore();
+        while (a.checkArray()) {
+            QString name;
+            QStringList args;
+            bool isOperator = false;
+            bool hasCode = false;
+            std::uint64_t handle = 0;
+            std::int64_t offset = 0;
+            FunctionInfo info;
+            Parameter value;
+            a.restoreObjFunc([&](Archive2& ar, std::uint64_t item) -> bool {
+                switch (item) {
+                case nameLabel.encode_:
+                    return ar.restore(name);
+                case handleLabel.encode_:
+                    return ar.restore(handle);
+                case argsLabel.encode_:
+                    return ar.restore(args);
+                case operatorLabel.encode_:
+                    return ar.restore(isOperator);
+                case offsetLabel.encode_:
+                    return ar.restore(offset);
+                case codeLabel.encode_:
+                    restoreDefinition(ar, info);
+                    hasCode = true;
+                    return true;
+                case valueLabel.encode_:
+                    taviarchive::restoreValue(ar, value);
+                    return true;
+                default:
+                    return false;
+                }
+            });
+            IStringList arguments;
+            for (const QString& arg : args)
+                arguments.push_back(IString(arg));
+            Symbol* symbol = globalRuntime_->createSymbol(IString(name), arguments);
+            if (!symbol)
+                throw Exception("The archive holds the scripting symbol {} twice.", IString(name));
+            symbol->value() = std::move(value);
+            symbol->registerSavedHandle(kelvor::thingcore::Handle(handle), a.thread());
+            s.symbolOrder_.push_back(symbol);
+            if (hasCode) {
+                info.name_ = name.toStdString();
+                for (const QString& arg : args)
+                    info.arguments_.push_back(arg.toStdString());
+                info.operator_ = isOperator;
+                info.tokenOffset_ = int(offset);
+                s.functions_.emplace_back(symbol, std::move(info));
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Main::remap(Archive2& a)
+{
+    if (!archive_)
+        return;
+    std::shared_ptr<ArchiveState> state = std::move(archive_);
+    ArchiveState& s = *state;
+    TaviArchiveScope scope(&s);
+    for (const auto& [id, array] : s.arrayById_)
+        if (!s.arraysDefined_.count(id))
+            throw Exception("The scripting data in the archive refers to array {}, which it "
+                            "does not hold.",
+                            id);
+    for (const auto& [id, memory] : s.memoryById_)
+        if (!s.memoryDefined_.count(id))
+            throw Exception("The scripting data in the archive refers to memory block {}, "
+                            "which it does not hold.",
+                            id);
+
+    // Pointers, section by section in the order their handles were read.
+    const ThingOps* ops = thingOps();
+    auto remapPointer = [&](ArchiveState::Section section, Parameter& v) {
+        if (v.type() != ParameterType::Pointer)
+            return;
+        std::uint64_t& next = s.handleNext_[section];
+        if (next >= s.handles_[section].size())
+            taviCorrupt("holds more pointers than handles");
+        const std::uint64_t h = s.handles_[section][next++];
+        if (h == 0)
+            return;
+        kelvor::IThing* found = kelvor::thingcore::lookupHandle(kelvor::thingcore::Handle(h),
+                                                                a.thread());
+        const kelvor::Thing* t = (found && ops && ops->fromIThing) ? ops->fromIThing(found)
+                                                                  : nullptr;
+        if (!t) {
+            a.warning(std::string("Failed pointer index lookup!"));
+            return;
+        }
+        v.setPointer(t, ops->internal(t));
+    };
+    for (Array& array : s.arrayOrder_)
+        for (Parameter& e : array.d.data()->elements_)
+            forEachValue(&e, [&](Parameter& v) { remapPointer(ArchiveState::Arrays, v); });
+    for (Memory& memory : s.memoryOrder_)
+        for (Parameter& e : memory.d.data()->elements_)
+            forEachValue(&e, [&](Parameter& v) { remapPointer(ArchiveState::MemorySection, v); });
+    for (Symbol* symbol : s.symbolOrder_)
+        forEachValue(&symbol->value(),
+                     [&](Parameter& v) { remapPointer(ArchiveState::Symbols, v); });
+
+    // Memory references whose offset lies outside their block start at the block.
+    auto fixOffsets = [](Parameter& v) {
+        if (v.type() == ParameterType::Memory) {
+            Memory& m = v.asMemory();
+            if (m.offset_ >= m.size())
+                m.offset_ = 0;
+        }
+    };
+    for (Array& array : s.arrayOrder_)
+        for (Parameter& e : array.d.data()->elements_)
+            forEachValue(&e, fixOffsets);
+    for (Memory& memory : s.memoryOrder_)
+        for (Parameter& e : memory.d.data()->elements_)
+            forEachValue(&e, fixOffsets);
+    for (Symbol* symbol : s.symbolOrder_)
+        forEachValue(&symbol->value(), fixOffsets);
+
+    // Functions, now that every symbol they may name exists.
+    for (auto& [symbol, info] : s.functions_) {
+        try {
+            lang::define(info);
+        } catch (const Exception& e) {
+            a.warning(build("The function {} could not be compiled again: {}", symbol->name(),
+                            e.what()));
+        }
+    }
+}
+
+} // namespace tavi
