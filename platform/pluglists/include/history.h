@@ -209,10 +209,13 @@ private:
     History* parseFrom(Parse& parse, const History& prototype, int start);
     void tagNotice();
     void checkRestored();
+    bool restoreLabel(kelvor::Archive2& a, std::uint64_t label);
 
     std::vector<std::unique_ptr<History>> prototypes_;
     HistoryContainer container_;
     RecordStore<double> store_;
+    RecordStore<double> restored_; // the records of a block being restored
+    int restoredNext_ = 0;
     int nextIndex_ = 0;
     std::uint32_t nStep_ = defaultNStep;
     bool results_ = true;

@@ -168,10 +168,13 @@ public:
 private:
     void tagNotice();
     void checkRestored();
+    bool restoreLabel(kelvor::Archive2& a, std::uint64_t label);
 
     std::vector<std::unique_ptr<ParticleTrace>> prototypes_;
     ParticleTraceContainer container_;
     RecordStore<TraceSample> store_;
+    RecordStore<TraceSample> restored_; // the records of a block being restored
+    int restoredNext_ = 0;
     int nextIndex_ = 0;
     std::uint32_t nStep_ = defaultNStep;
     bool results_ = true;

@@ -28,6 +28,13 @@ public:
 
     std::int64_t size() const noexcept { return std::int64_t(steps_.size()); }
     bool empty() const noexcept { return steps_.empty(); }
+    void swap(RecordStore& other) noexcept
+    {
+        steps_.swap(other.steps_);
+        offsets_.swap(other.offsets_);
+        values_.swap(other.values_);
+        valid_.swap(other.valid_);
+    }
     void clear() noexcept
     {
         steps_.clear();

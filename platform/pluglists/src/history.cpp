@@ -9,6 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace kelvorxd {
 
 namespace {
@@ -224,6 +227,10 @@ History* HistoryListBase::add(History* history)
 {
     if (!history)
         return nullptr;
+    if (nextIndex_ == INT_MAX) {
+        delete history;
+        throw Exception("No storage index is left for another history.");
+    }
     history->storageIndex_ = nextIndex_;
     history->forgetSamples(store_.size());
     container_.push_back(history);
@@ -236,6 +243,7 @@ void HistoryListBase::removeAll()
 {
     container_.clear();
     store_.clear();
+    restored_.clear();
     nextIndex_ = 0;
     tagNotice();
 }
@@ -255,7 +263,8 @@ void HistoryListBase::storeAll(std::uint64_t step)
     store_.begin(step, std::uint64_t(nextIndex_));
     try {
         for (History& h : container_) {
-            if (h.isActive() && h.isValid())
+            // A history from a broken restore may hold an index this list never gave.
+            if (h.isActive() && h.isValid() && h.storageIndex_ >= 0 && h.storageIndex_ < nextIndex_)
                 store_.set(h.storageIndex_, h.getCurrentValue());
         }
     } catch (...) {
@@ -375,10 +384,23 @@ void HistoryListBase::save(kelvor::Archive2& a) const
 
 bool HistoryListBase::restore(kelvor::Archive2& a, std::uint64_t label)
 {
+    // A block that fails part-way leaves no half-restored list behind.
+    try {
+        return restoreLabel(a, label);
+    } catch (...) {
+        removeAll();
+        throw;
+    }
+}
+
+bool HistoryListBase::restoreLabel(kelvor::Archive2& a, std::uint64_t label)
+{
     using kelvor::Archive2;
     using kelvor::Label;
     if (label == Archive2::start_) {
         removeAll();
+        restored_.clear();
+        restoredNext_ = 0;
         return true;
     }
     if (label == Archive2::finish_) {
@@ -390,39 +412,48 @@ bool HistoryListBase::restore(kelvor::Archive2& a, std::uint64_t label)
     if (label == Label("Results").encode_)
         return a.restore(results_);
     if (label == Label("NextIndex").encode_)
-        return a.restore(nextIndex_);
+        return a.restore(restoredNext_);
     if (label == Label("Histories").encode_)
         return a.restoreObj(container_);
-    return store_.restore<HistoryValueCodec>(a, label);
+    return restored_.restore<HistoryValueCodec>(a, label);
 }
 
 void HistoryListBase::checkRestored()
 {
     const char* fault = nullptr;
-    std::vector<bool> used(nextIndex_ > 0 ? std::size_t(nextIndex_) : 0, false);
-    if (nextIndex_ < 0)
+    // The indices in use, sorted, to find one given twice (a bitmap of restoredNext_ entries
+    // could be as large as a corrupt count says).
+    std::vector<int> used;
+    if (restoredNext_ < 0)
         fault = "a negative storage index count";
     for (const History& h : container_) {
         if (fault)
             break;
         const int index = h.getStorageIndex();
-        if (index < 0 || index >= nextIndex_ || used[std::size_t(index)])
+        if (index < 0 || index >= restoredNext_)
             fault = "a history has an impossible storage index";
-        else if (h.getStartPosition() < 0 || h.getStartPosition() > store_.size())
+        else if (h.getStartPosition() < 0 || h.getStartPosition() > restored_.size())
             fault = "a history starts outside the records";
         else
-            used[std::size_t(index)] = true;
+            used.push_back(index);
     }
+    std::sort(used.begin(), used.end());
+    if (!fault && std::adjacent_find(used.begin(), used.end()) != used.end())
+        fault = "two historys share a storage index";
     if (fault) {
         removeAll();
         throw Exception("The history block is corrupt: {}.", fault);
     }
     try {
-        store_.check("history", std::uint64_t(std::max(nextIndex_, 0)));
+        restored_.check("history", std::uint64_t(std::max(restoredNext_, 0)));
     } catch (...) {
         removeAll();
         throw;
     }
+    // The records take effect only now that the whole block agrees.
+    store_.swap(restored_);
+    restored_.clear();
+    nextIndex_ = restoredNext_;
     tagNotice();
 }
 

@@ -9,6 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
+
 #include <cmath>
 
 namespace kelvorxd {
@@ -149,6 +152,10 @@ ParticleTrace* ParticleTraceList::addParticleTrace(ParticleTrace* trace)
 {
     if (!trace)
         return nullptr;
+    if (nextIndex_ == INT_MAX) {
+        delete trace;
+        throw Exception("No storage index is left for another trace.");
+    }
     trace->storageIndex_ = nextIndex_;
     trace->startPosition_ = store_.size();
     trace->extent_ = DExtent::nothing();
@@ -163,6 +170,7 @@ void ParticleTraceList::removeAll()
 {
     container_.clear();
     store_.clear();
+    restored_.clear();
     nextIndex_ = 0;
     tagNotice();
 }
@@ -185,7 +193,7 @@ void ParticleTraceList::storeAll(int step)
     store_.begin(std::uint64_t(std::max(step, 0)), std::uint64_t(nextIndex_));
     try {
         for (ParticleTrace& t : container_) {
-            if (t.isValid())
+            if (t.isValid() && t.storageIndex_ >= 0 && t.storageIndex_ < nextIndex_)
                 store_.set(t.storageIndex_, TraceSample{t.getPosition(), t.getVelocity()});
         }
     } catch (...) {
@@ -328,10 +336,23 @@ void ParticleTraceList::save(kelvor::Archive2& a) const
 
 bool ParticleTraceList::restore(kelvor::Archive2& a, std::uint64_t label)
 {
+    // A block that fails part-way leaves no half-restored list behind.
+    try {
+        return restoreLabel(a, label);
+    } catch (...) {
+        removeAll();
+        throw;
+    }
+}
+
+bool ParticleTraceList::restoreLabel(kelvor::Archive2& a, std::uint64_t label)
+{
     using kelvor::Archive2;
     using kelvor::Label;
     if (label == Archive2::start_) {
         removeAll();
+        restored_.clear();
+        restoredNext_ = 0;
         return true;
     }
     if (label == Archive2::finish_) {
@@ -343,37 +364,46 @@ bool ParticleTraceList::restore(kelvor::Archive2& a, std::uint64_t label)
     if (label == Label("Results").encode_)
         return a.restore(results_);
     if (label == Label("NextIndex").encode_)
-        return a.restore(nextIndex_);
+        return a.restore(restoredNext_);
     if (label == Label("Traces").encode_)
         return a.restoreObj(container_);
-    return store_.restore<TraceSampleCodec>(a, label);
+    return restored_.restore<TraceSampleCodec>(a, label);
 }
 
 void ParticleTraceList::checkRestored()
 {
-    const char* fault = nextIndex_ < 0 ? "a negative storage index count" : nullptr;
-    std::vector<bool> used(nextIndex_ > 0 ? std::size_t(nextIndex_) : 0, false);
+    const char* fault = restoredNext_ < 0 ? "a negative storage index count" : nullptr;
+    // The indices in use, sorted, to find one given twice (a bitmap of restoredNext_ entries
+    // could be as large as a corrupt count says).
+    std::vector<int> used;
     for (const ParticleTrace& t : container_) {
         if (fault)
             break;
         const int index = t.getStorageIndex();
-        if (index < 0 || index >= nextIndex_ || used[std::size_t(index)])
+        if (index < 0 || index >= restoredNext_)
             fault = "a trace has an impossible storage index";
-        else if (t.getStartPosition() < 0 || t.getStartPosition() > store_.size())
+        else if (t.getStartPosition() < 0 || t.getStartPosition() > restored_.size())
             fault = "a trace starts outside the records";
         else
-            used[std::size_t(index)] = true;
+            used.push_back(index);
     }
+    std::sort(used.begin(), used.end());
+    if (!fault && std::adjacent_find(used.begin(), used.end()) != used.end())
+        fault = "two traces share a storage index";
     if (fault) {
         removeAll();
         throw Exception("The particle-trace block is corrupt: {}.", fault);
     }
     try {
-        store_.check("particle-trace", std::uint64_t(std::max(nextIndex_, 0)));
+        restored_.check("particle-trace", std::uint64_t(std::max(restoredNext_, 0)));
     } catch (...) {
         removeAll();
         throw;
     }
+    // The records take effect only now that the whole block agrees.
+    store_.swap(restored_);
+    restored_.clear();
+    nextIndex_ = restoredNext_;
     tagNotice();
 }
 

@@ -208,6 +208,14 @@ TEST(ListArchive, ACutBlockRaisesAnErrorWithoutACrash)
         SCOPED_TRACE(cut);
         Lists restored;
         EXPECT_THROW(restoreLists(bytes.substr(0, cut), restored, archiveLayouts[1]), Exception);
+        // Whatever the cut left behind samples and walks within its records.
+        restored.histories.storeAll(1);
+        restored.traces.storeAll(1);
+        std::vector<double> values;
+        std::vector<bool> valid;
+        for (std::int64_t p = restored.histories.getData(0, &values, &valid, nullptr); p;
+             p = restored.histories.getData(p, &values, &valid, nullptr))
+            EXPECT_LE(values.size(), restored.histories.size());
     }
 }
 
