@@ -456,7 +456,9 @@ void ModelSoftUbiquitous::runSolid(State* state, double v)
         }
     }
 
-    if (state->sub_zone_ + 1 != state->total_sub_zones_)
+    // A zone without plastic flow in this step changes neither strains nor strength.
+    if (state->sub_zone_ + 1 != state->total_sub_zones_ ||
+        (state->working_[0] == 0.0 && state->working_[1] == 0.0))
         return;
     const double f = zoneAverageFactor(*state);
     const double shear = state->working_[0];
@@ -519,7 +521,7 @@ void ModelSoftUbiquitous::runJoints(State* state, double v)
     if (state->isLarge())
         largeStrainCorrection(state, norma_.axes_);
 
-    if (state->sub_zone_ + 1 != state->total_sub_zones_)
+    if (state->sub_zone_ + 1 != state->total_sub_zones_ || (w[2] == 0.0 && w[3] == 0.0))
         return;
     const double f = zoneAverageFactor(*state);
     const double shear = w[2];
