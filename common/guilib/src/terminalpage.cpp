@@ -5,6 +5,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvormainwindow.h"
+#include "guilib/src/printpage.h"
 #include "guilib/src/prompt.h"
 #include "guilib/src/textoutput.h"
 #include "guilib/src/warningdialog.h"
@@ -329,11 +330,6 @@ void TerminalPage::onStatusMessageChanged(const QString& text)
 
 // --- Engine output
 
-void TerminalPage::onOutput(const QString& text)
-{
-    textOutput_->textOutput(text);
-}
-
 void TerminalPage::onInformation(const QString& qs)
 {
     if (information_)
@@ -411,21 +407,191 @@ void TerminalPage::outputWaitNotice(bool show, const QString& message)
         onOutput(message);
 }
 
+// --- Lists
+
 void TerminalPage::onPaginationOn(const QString& name)
 {
-    Q_UNUSED(name)
+    outputMode_ = moveList_ ? PaginationBuffer : PaginationDirect;
+    lineCount_ = 0;
+    buffer_.clear();
+    paginationName_ = name;
 }
 
-void TerminalPage::onPaginationOff() {}
+void TerminalPage::onPaginationOff()
+{
+    if (outputMode_ == PaginationMove) {
+        if (printPage_)
+            printPage_->synchronize();
+    } else if (outputMode_ == PaginationBuffer) {
+        if (!header_.isEmpty())
+            textOutput_->textOutput(header_);
+        if (!buffer_.isEmpty())
+            textOutput_->textOutput(buffer_);
+    }
+    // The tab stays open; the next list makes its own.
+    printPage_ = nullptr;
+    buffer_.clear();
+    header_.clear();
+    outputMode_ = Normal;
+    headerMode_ = false;
+}
 
 void TerminalPage::onRecordHeader(bool on)
 {
-    Q_UNUSED(on)
+    if (!on) {
+        headerMode_ = false;
+        // A moved list shows the header of its current record above the tab's text.
+        if (outputMode_ == PaginationMove && printPage_ && !header_.isEmpty()) {
+            printPage_->setHeader(header_);
+            printPage_->synchronize();
+        }
+        return;
+    }
+    if (!buffer_.isEmpty()) {
+        // The finished record is printed; the move threshold counts one record at a time.
+        if (outputMode_ == PaginationBuffer) {
+            if (!header_.isEmpty())
+                textOutput_->textOutput(header_);
+            header_.clear();
+            lineCount_ = 0;
+        }
+        textOutput_->textOutput(buffer_);
+        buffer_.clear();
+    }
+    headerMode_ = true;
+    header_.clear();
+    if (outputMode_ == PaginationMove) {
+        createPrintTab(paginationName_);
+        printPage_->setHeader(header_);
+        printPage_->synchronize();
+    }
 }
 
 void TerminalPage::onHeader(const QString& text)
 {
-    onOutput(text);
+    header_ = text;
+}
+
+void TerminalPage::onOutput(const QString& text)
+{
+    if (headerMode_)
+        header_ += text;
+    switch (outputMode_) {
+    case Normal:
+        textOutput_->textOutput(text);
+        return;
+    case PaginationDirect:
+        paginateOutput(text);
+        return;
+    case PaginationBuffer:
+        if (headerMode_)
+            return;
+        buffer_ += text;
+        lineCount_ += int(text.count(QLatin1Char('\n')));
+        if (lineCount_ > lineLimit_) {
+            createPrintTab(paginationName_);
+            printPage_->setHeader(header_);
+            printPage_->output(buffer_);
+            buffer_.clear();
+            printPage_->synchronize();
+            outputMode_ = PaginationMove;
+        }
+        return;
+    case PaginationMove:
+        // Text for a tab the user closed is dropped.
+        if (!headerMode_ && printPage_)
+            printPage_->output(text);
+        return;
+    }
+}
+
+void TerminalPage::paginateOutput(const QString& qs)
+{
+    if (paused_) {
+        pausedRest_ += qs;
+        return;
+    }
+    int from = 0;
+    for (int end = qs.indexOf(QLatin1Char('\n')); end >= 0;
+         end = qs.indexOf(QLatin1Char('\n'), from)) {
+        ++lineCount_;
+        textOutput_->textOutput(qs.mid(from, end + 1 - from));
+        from = end + 1;
+        if (lineCount_ >= lineLimit_) {
+            paginationBreak();
+            pausedRest_ = qs.mid(from);
+            return;
+        }
+    }
+    if (from < qs.size())
+        textOutput_->textOutput(qs.mid(from));
+}
+
+void TerminalPage::paginationBreak()
+{
+    if (paused_)
+        return;
+    paused_ = true;
+    if (GuiKernelOutput* output = GuiKernelOutput::global_)
+        output->hold();
+    // The view holds the last line end back, so this stands on a line of its own.
+    textOutput_->textOutput(QStringLiteral("\r  --- Press any key to continue (ESC to abort) ---"));
+    connect(prompt_, &Prompt::keyPressed, this, &TerminalPage::onKeyPressed,
+            Qt::UniqueConnection);
+    prompt_->setGetKeyMode();
+}
+
+void TerminalPage::onKeyPressed(Qt::Key key)
+{
+    disconnect(prompt_, &Prompt::keyPressed, this, &TerminalPage::onKeyPressed);
+    if (!paused_)
+        return;
+    textOutput_->textOutput(QStringLiteral("\r") + QString(50, QLatin1Char(' ')) +
+                            QStringLiteral("\r"));
+    paused_ = false;
+    lineCount_ = 0;
+    QString rest;
+    rest.swap(pausedRest_);
+    if (key == Qt::Key_Escape) {
+        // The kernel input object takes the same key as a request for a safe interrupt, which
+        // a running list never reaches; the list ends only with an immediate one.
+        if (GuiProgram* program = ProgramAccess::instance(); program && program->processing())
+            while (!program->hasBeenInterrupted())
+                program->interrupt();
+        rest.clear();
+    }
+    if (!rest.isEmpty()) {
+        if (outputMode_ == PaginationDirect)
+            paginateOutput(rest);
+        else
+            textOutput_->textOutput(rest);
+    }
+    // The rest may have filled another page: then the output stays held.
+    if (!paused_)
+        if (GuiKernelOutput* output = GuiKernelOutput::global_)
+            output->release();
+}
+
+PrintPage* TerminalPage::getPrintPage() const
+{
+    return printPage_;
+}
+
+void TerminalPage::createPrintTab(const QString& label)
+{
+    if (printPage_)
+        return;
+    auto* page = new PrintPage(label);
+    printPage_ = page;
+    if (KelvorMainWindow* window = KelvorMainWindow::instance()) {
+        auto* dock = new kelvor::KelvorDockWidget(page, window);
+        window->addDockWidget(dock, getDock(), 0);
+        page->useDockWidget();
+        // Closing the tab deletes the page, and the tab goes with its page.
+        connect(dock, &kelvor::KelvorDockWidget::destroyDockWidget, page, &PrintPage::close);
+        connect(page, &QObject::destroyed, dock, &QObject::deleteLater);
+    }
+    page->activate();
 }
 
 // --- Warning dialog

@@ -90,6 +90,13 @@ public:
     void setLineLimit(int limit);
     int getLineLimit() const { return lineLimit_; }
     OutputMode getOutputMode() const { return outputMode_; }
+    // The Listing tab of the current list; null when there is none or it was closed.
+    PrintPage* getPrintPage() const;
+    // True between a pause and the key that ends it.
+    bool isPaused() const { return paused_; }
+    // The Listing tab of the current list, made when none is alive: docked beside the console
+    // when there is a main window, and brought to the front.
+    void createPrintTab(const QString& label);
     TextOutput* getTextOutput() const { return textOutput_; }
     Prompt* getPrompt() const { return prompt_; }
     QAction* getOptionsAction() const { return optionsAction_; }
@@ -115,12 +122,21 @@ public Q_SLOTS:
     void onError(const QString& qs, int line, const QString& source, bool expected);
     void textOutput(const QString& text);
     void outputWaitNotice(bool show, const QString& message);
-    // The list protocol; the list's text is printed as normal output.
+    // The list protocol. A list is paged in the console (moveList_ off) or held back and
+    // printed when it ends; one that grows past the line limit moves into a Listing tab.
     void onPaginationOn(const QString& name);
     void onPaginationOff();
     void onRecordHeader(bool on);
     void onHeader(const QString& text);
-    // Rows that fit into the output view: the page length of listings.
+    // Writes the complete lines of qs one at a time, counting them, and pauses when a page is
+    // full. Lines after a pause in the same piece wait for the key that ends the pause.
+    void paginateOutput(const QString& qs);
+    // The pause: the output object is held and the press-any-key line shown until a key.
+    void paginationBreak();
+    // The key that ends the pause; each page counts from zero again. Escape asks for the
+    // command to be interrupted at once, so that the list ends.
+    void onKeyPressed(Qt::Key key);
+    // Rows that fit into the output view: the page length of listings (not clamped).
     void setVisibleRows(int rows) { lineLimit_ = rows; }
 
     // Title notices.
@@ -192,6 +208,10 @@ private:
     // Settings kept for the parts of the console that come later: they are read and written
     // back unchanged.
     QByteArray cycleDialogGeometry_;
+    // The pause: set from paginationBreak to the key; the rest of a piece of output that
+    // came in with the line that filled the page waits in pausedRest_.
+    bool paused_ = false;
+    QString pausedRest_;
     QMetaObject::Connection statusConnection_;
 };
 
