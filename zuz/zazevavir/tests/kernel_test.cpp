@@ -157,11 +157,14 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
     const QStringList names = engine_->getRegisteredInterfaceNames();
     const QString dim = QString::fromLatin1(KELVOR_DIM == 3 ? "N8kelvor3d" : "N8kelvor2d");
     const QStringList expected{"N4tavi5IMainE",             "N6kelvor10IModelListE",
+                               "N6kelvor10ITableListE",
                                "N6kelvor12IInputRecordE",
                                "N6kelvor14INoticeManagerE", "N6kelvor6IIdentE",
                                "N6kelvor7IKernelE",         "N6kelvor7IRandomE",
-                               "N6kelvor9ISettingsE",       dim + "12IProcessListE",
+                               "N6kelvor9ISettingsE",       dim + "12IHistoryListE",
+                               dim + "12IProcessListE",
                                dim + "13ITaviCallListE",    dim + "14ICommandModuleE",
+                               dim + "18IParticleTraceListE",
                                dim + "7IDomainE",           dim + "8IGlobalsE"};
     EXPECT_EQ(names, expected);
     // Each of them is a name of the documented list.
