@@ -45,8 +45,8 @@ void creepStrength(ConstitutiveModel* m, models::uint32 first)
 
 void creepPowerLaw(ConstitutiveModel* m, models::uint32 first)
 {
-    m->setProperty(first, 1e-25, 0);    // constant-1
-    m->setProperty(first + 2, 3.0, 0);  // exponent-1
+    m->setProperty(first, 1e-25, 0);   // constant-1
+    m->setProperty(first + 2, 3.0, 0); // exponent-1
 }
 
 ConstitutiveModel* creepMake(CreepKind kind)

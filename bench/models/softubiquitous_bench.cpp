@@ -49,12 +49,12 @@ ConstitutiveModel* softUbiMake(SoftUbiStep step)
     m->setProperty(17, 35.0, 0); // angle
 #endif
     if (step == SoftUbiSecondLine) {
-        m->setProperty(10, 1e12, 0);                // a joint that holds
-        m->setProperty(5, 1e5, 0);                  // line 1: c 1e5, 40 degrees
+        m->setProperty(10, 1e12, 0); // a joint that holds
+        m->setProperty(5, 1e5, 0);   // line 1: c 1e5, 40 degrees
         m->setProperty(6, 40.0, 0);
-        m->setProperty(n + 9, 5e5, 0);              // line 2: c 5e5, 20 degrees
+        m->setProperty(n + 9, 5e5, 0); // line 2: c 5e5, 20 degrees
         m->setProperty(n + 10, 20.0, 0);
-        m->setProperty(n + 21, 1ll, 0);             // flag-bilinear
+        m->setProperty(n + 21, 1ll, 0); // flag-bilinear
     }
     return m;
 }

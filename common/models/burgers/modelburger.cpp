@@ -15,8 +15,8 @@ namespace {
 // The components the Kelvin strain and the viscoelastic step cover, in the order of
 // "strain-kelvin-xx" ... "strain-kelvin-yz".
 constexpr double SymTensor::*burgerComponents[] = {&SymTensor::d11_, &SymTensor::d22_,
-                                                    &SymTensor::d33_, &SymTensor::d12_,
-                                                    &SymTensor::d13_, &SymTensor::d23_};
+                                                   &SymTensor::d33_, &SymTensor::d12_,
+                                                   &SymTensor::d13_, &SymTensor::d23_};
 
 } // namespace
 
@@ -132,15 +132,14 @@ void ModelBurger::viscoelasticTrial(State* state, const Step& c, SymTensor* S,
     const double mean = s.trace() / 3.0 + bulk_ * e.trace();
     for (uint32 k = 0; k < kelvinComponents_; ++k) {
         const auto member = burgerComponents[k];
-        const double sNew =
-            (de.*member + c.co * (*S).*member - (c.a - 1.0) * Mekd_[k]) / c.cn;
+        const double sNew = (de.*member + c.co * (*S).*member - (c.a - 1.0) * Mekd_[k]) / c.cn;
         (*Snew).*member = sNew;
         s.*member = k < 3 ? sNew + mean : sNew;
     }
 }
 
-void ModelBurger::addKelvin(State* state, const Step& c, const SymTensor& S,
-                            const SymTensor& Snew, double v) const
+void ModelBurger::addKelvin(State* state, const Step& c, const SymTensor& S, const SymTensor& Snew,
+                            double v) const
 {
     for (uint32 k = 0; k < kelvinComponents_; ++k) {
         const auto member = burgerComponents[k];

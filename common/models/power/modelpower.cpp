@@ -9,8 +9,7 @@
 
 namespace models {
 
-void powerCreepStep(State* state, const PowerCreepLaw& law, double bulk, double shear,
-                    double g2)
+void powerCreepStep(State* state, const PowerCreepLaw& law, double bulk, double shear, double g2)
 {
     SymTensor& s = state->stnS_;
     const SymTensor& e = state->stnE_;

@@ -25,8 +25,7 @@ struct PowerCreepLaw {
 // One elastic and creep step of the state's stress (steps of "power" and "power-mohr"):
 // bulk K, shear modulus G (for the time-step bound) and g2 = 2G of the elastic constants.
 // Throws std::runtime_error before the stress changes when the step is too long.
-void powerCreepStep(State* state, const PowerCreepLaw& law, double bulk, double shear,
-                    double g2);
+void powerCreepStep(State* state, const PowerCreepLaw& law, double bulk, double shear, double g2);
 
 class ModelPower : public ModelElastic {
 public:

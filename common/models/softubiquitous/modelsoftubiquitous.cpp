@@ -35,8 +35,8 @@ double softUbiFlowFactor(double degrees)
 
 // The checks of a second line against the first: b the difference of the slopes, g of the
 // intercepts; the lines must not be parallel and must cross below the tension cut-off.
-void softUbiCheckLines(double b, double g, double tension, const char* same,
-                       const char* parallel, const char* crossing)
+void softUbiCheckLines(double b, double g, double tension, const char* same, const char* parallel,
+                       const char* crossing)
 {
     if (std::abs(b) <= softUbiEps)
         throw Exception(std::abs(g) <= softUbiEps ? same : parallel);
@@ -76,11 +76,11 @@ base::Property ModelSoftUbiquitous::getProperty(uint32 index) const
 {
     if (index <= baseProperties_)
         return ModelUbiquitous::getProperty(index);
-    const std::string* tables[] = {&cTable_,  &fTable_,  &dTable_,   &tTable_,   &jCTable_,
-                                   &jFTable_, &jDTable_, &jTTable_,  &cTable2_,  &fTable2_,
+    const std::string* tables[] = {&cTable_,  &fTable_,   &dTable_,   &tTable_,  &jCTable_,
+                                   &jFTable_, &jDTable_,  &jTTable_,  &cTable2_, &fTable2_,
                                    &dTable2_, &jCTable2_, &jFTable2_, &jDTable2_};
-    const double* values[] = {&cohesion2_, &friction2_, &dilation2_, &jCohesion2_,
-                              &jFriction2_, &jDilation2_};
+    const double* values[] = {&cohesion2_,  &friction2_,  &dilation2_,
+                              &jCohesion2_, &jFriction2_, &jDilation2_};
     const double* strains[] = {&sHP_, &tHP_, &sJHP_, &tJHP_};
     const uint32 k = index - baseProperties_;
     if (k <= 8)
@@ -98,20 +98,18 @@ base::Property ModelSoftUbiquitous::getProperty(uint32 index) const
     return 0.0;
 }
 
-void ModelSoftUbiquitous::setProperty(uint32 index, const base::Property& p,
-                                      uint32 restoreVersion)
+void ModelSoftUbiquitous::setProperty(uint32 index, const base::Property& p, uint32 restoreVersion)
 {
     if (index <= baseProperties_) {
         ModelUbiquitous::setProperty(index, p, restoreVersion);
         return;
     }
     ConstitutiveModel::setProperty(index, p, restoreVersion);
-    std::string* tables[] = {&cTable_,  &fTable_,  &dTable_,   &tTable_,   &jCTable_,
-                             &jFTable_, &jDTable_, &jTTable_,  &cTable2_,  &fTable2_,
+    std::string* tables[] = {&cTable_,  &fTable_,   &dTable_,   &tTable_,  &jCTable_,
+                             &jFTable_, &jDTable_,  &jTTable_,  &cTable2_, &fTable2_,
                              &dTable2_, &jCTable2_, &jFTable2_, &jDTable2_};
-    double* values[] = {&cohesion2_,  &friction2_,  &dilation2_, &jCohesion2_,
-                        &jFriction2_, &jDilation2_, &sHP_,       &tHP_,
-                        &sJHP_,       &tJHP_};
+    double* values[] = {&cohesion2_,  &friction2_, &dilation2_, &jCohesion2_, &jFriction2_,
+                        &jDilation2_, &sHP_,       &tHP_,       &sJHP_,       &tJHP_};
     const uint32 k = index - baseProperties_;
     if (k <= 8)
         *tables[k - 1] = p.to<std::string>();
@@ -311,8 +309,7 @@ void ModelSoftUbiquitous::shearCorrection2(State* s, DVect3* prin, uint32* iPlas
     prin->rz() += fjs2 * sc32_;
 }
 
-void ModelSoftUbiquitous::shearCorrectionJoint2(State* s, uint32* jPlasticity,
-                                                const double& fjs2)
+void ModelSoftUbiquitous::shearCorrectionJoint2(State* s, uint32* jPlasticity, const double& fjs2)
 {
     s->state_ |= bits::jointShearNow;
     if (jPlasticity)
@@ -349,9 +346,9 @@ void ModelSoftUbiquitous::run(uint32 dim, State* state)
 
 ModelSoftUbiquitous::UpdateInputs ModelSoftUbiquitous::updateInputs() const
 {
-    return {cohesion_,   friction_,   dilation_,   tension_,     cohesion2_, friction2_,
-            dilation2_,  jCohesion_,  jFriction_,  jDilation_,   jTension_,  jCohesion2_,
-            jFriction2_, jDilation2_, e1_,         e2_,          g2_};
+    return {cohesion_,   friction_,   dilation_,  tension_,   cohesion2_, friction2_,
+            dilation2_,  jCohesion_,  jFriction_, jDilation_, jTension_,  jCohesion2_,
+            jFriction2_, jDilation2_, e1_,        e2_,        g2_};
 }
 
 void ModelSoftUbiquitous::updateParametersOfStep(State* state)

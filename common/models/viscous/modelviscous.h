@@ -22,7 +22,10 @@ public:
     std::string getFullName() const override { return "Maxwell Substance"; }
     bool isCreep() const override { return true; }
     uint32 getMinorVersion() const override { return minorVersion; }
-    std::string getProperties() const override { return ModelElastic::getProperties() + ",viscosity"; }
+    std::string getProperties() const override
+    {
+        return ModelElastic::getProperties() + ",viscosity";
+    }
     base::Property getProperty(uint32 index) const override;
     void setProperty(uint32 index, const base::Property& p, uint32 restoreVersion) override;
     ConstitutiveModel* clone() const override { return new ModelViscous(0); }

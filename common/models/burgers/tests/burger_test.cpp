@@ -22,8 +22,7 @@ using models::ModelBurger;
 
 constexpr double K = 3e9, GK = 1e9, GM = 2e9, etaK = 1e12, etaM = 5e12;
 
-void setBurger(ElementHost& h, double gk = GK, double gm = GM, double ek = etaK,
-               double em = etaM)
+void setBurger(ElementHost& h, double gk = GK, double gm = GM, double ek = etaK, double em = etaM)
 {
     h.set("bulk", K).set("shear-kelvin", gk).set("shear-maxwell", gm);
     h.set("viscosity-kelvin", ek).set("viscosity-maxwell", em);
@@ -158,8 +157,7 @@ TEST(Burgers, TimeStepBound)
         const SymTensor start(-1e6, 0, 0, 2e5, 0, 0);
         h.setStress(start);
         const std::string e = errorOf(h);
-        EXPECT_EQ(e, ratio <= 1.0 ? "no error" : "Timestep too large for Burger model.")
-            << ratio;
+        EXPECT_EQ(e, ratio <= 1.0 ? "no error" : "Timestep too large for Burger model.") << ratio;
         if (ratio > 1.0) {
             EXPECT_EQ(h.stress(), start);
             EXPECT_EQ(h.value("strain-kelvin-xx"), 1e-5);
@@ -199,8 +197,7 @@ TEST(Burgers, KelvinStrainIsTheZoneAverage)
         const SymTensor want = (ka * c.va + kb * c.vb) / (c.va + c.vb);
         const SymTensor got = kelvinOf(h);
         for (unsigned k = 0; k < covered; ++k)
-            EXPECT_NEAR(component(got, k), component(want, k), 1e-16)
-                << c.overlay << " " << k;
+            EXPECT_NEAR(component(got, k), component(want, k), 1e-16) << c.overlay << " " << k;
     }
 }
 

@@ -48,11 +48,14 @@ void creep(ElementHost& h, double dt)
 
 TEST(PowerMohr, Card)
 {
-    ModelCard card{"power-mohr", "Power-Law with Mohr-Coulumb",
+    ModelCard card{"power-mohr",
+                   "Power-Law with Mohr-Coulumb",
                    "bulk,shear,young,poisson,cohesion,friction,dilation,tension,flag-brittle,"
                    "constant-1,constant-2,exponent-1,exponent-2,stress-reference-1,"
                    "stress-reference-2",
-                   "shear-n,tension-n,shear-p,tension-p", IsKGEv | IsCreep, 0.0};
+                   "shear-n,tension-n,shear-p,tension-p",
+                   IsKGEv | IsCreep,
+                   0.0};
     // The scaling of "mohr-coulomb" stays, although the model reports none.
     card.scalesAnyway = true;
     expectModelCard(ModelCPow(0), card);
@@ -70,10 +73,10 @@ TEST(PowerMohr, CreepThenPlasticity)
     const double dt = 2e4;
     const SymTensor de(-4e-4, 1e-4, 5e-5, 2e-4, -1e-4, 5e-5);
     const SymTensor starts[] = {
-        SymTensor(-2e6, -1.8e6, -1.9e6, 1e5, 0, 0),   // inside
-        SymTensor(-8e6, -2e6, -3e6, 5e5, 1e5, -2e5),  // creeps, then shear
-        SymTensor(6e5, 2e5, -1e5, 3e5, 0, 0),         // tension
-        SymTensor(2e6, 2e6, 2e6, 1e5, 0, 0),          // beyond the apex
+        SymTensor(-2e6, -1.8e6, -1.9e6, 1e5, 0, 0),  // inside
+        SymTensor(-8e6, -2e6, -3e6, 5e5, 1e5, -2e5), // creeps, then shear
+        SymTensor(6e5, 2e5, -1e5, 3e5, 0, 0),        // tension
+        SymTensor(2e6, 2e6, 2e6, 1e5, 0, 0),         // beyond the apex
     };
     for (bool canFail : {true, false}) {
         for (const SymTensor& s : starts) {

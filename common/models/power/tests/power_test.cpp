@@ -44,7 +44,8 @@ double equivalent(const SymTensor& s)
 {
     const double m = s.trace() / 3;
     const double a = s.d11_ - m, b = s.d22_ - m, c = s.d33_ - m;
-    const double j = a * a + b * b + c * c + 2 * (s.d12_ * s.d12_ + s.d13_ * s.d13_ + s.d23_ * s.d23_);
+    const double j =
+        a * a + b * b + c * c + 2 * (s.d12_ * s.d12_ + s.d13_ * s.d13_ + s.d23_ * s.d23_);
     return std::sqrt(j) * 1.224744871391589;
 }
 
@@ -65,8 +66,8 @@ TEST(Power, SteadyShearUnderConstantRate)
         double a1, n1, rate, dt;
         int steps;
     };
-    const Case cases[] = {{1e-15, 1.0, 1e-9, 1e5, 200}, {1e-25, 3.0, 1e-9, 2e3, 800},
-                          {4e-21, 2.0, 5e-10, 5e3, 1000}};
+    const Case cases[] = {
+        {1e-15, 1.0, 1e-9, 1e5, 200}, {1e-25, 3.0, 1e-9, 2e3, 800}, {4e-21, 2.0, 5e-10, 5e3, 1000}};
     for (const Case& c : cases) {
         ElementHost h{ModelPower(0)};
         Law l;
@@ -93,8 +94,8 @@ TEST(Power, ReferenceStressesChooseTheLaws)
         double rs1, rs2, rate;
     };
     const Case cases[] = {
-        {0, 0, law1},                   // the defaults: the first law alone
-        {q, q, law1 + law2},            // both at the meeting stress
+        {0, 0, law1},        // the defaults: the first law alone
+        {q, q, law1 + law2}, // both at the meeting stress
         {q * (1 + 1e-12), q * (1 + 1e-12), law2},
         {q * (1 - 1e-12), q * (1 - 1e-12), law1},
         {0, 2 * q, law1 + law2},
@@ -122,8 +123,8 @@ TEST(Power, WhatDoesNotCreep)
     };
     const Case cases[] = {
         {SymTensor(-2e6, -2e6, -2e6), true, false},
-        {SymTensor(0, 0, 0, 7e-5, 0, 0), true, false},   // S:S = 9.8e-9
-        {SymTensor(0, 0, 0, 7.1e-5, 0, 0), true, true},  // S:S = 1.01e-8
+        {SymTensor(0, 0, 0, 7e-5, 0, 0), true, false},  // S:S = 9.8e-9
+        {SymTensor(0, 0, 0, 7.1e-5, 0, 0), true, true}, // S:S = 1.01e-8
         {SymTensor(-1e6, 0, 0, 3e5, 0, 0), false, false},
         {SymTensor(-1e6, 0, 0, 3e5, 0, 0), true, true},
     };

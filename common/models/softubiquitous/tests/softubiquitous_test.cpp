@@ -109,13 +109,15 @@ TEST(SofteningUbiquitous, Card)
         "table-friction-2,table-dilation-2,table-joint-cohesion-2,table-joint-friction-2,"
         "table-joint-dilation-2,flag-bilinear,flag-bilinear-joint,strain-shear-plastic,"
         "strain-tensile-plastic,strain-shear-plastic-joint,strain-tensile-plastic-joint";
-    ModelCard card{"softening-ubiquitous", "Softening Ubiquitous Joint",
+    ModelCard card{"softening-ubiquitous",
+                   "Softening Ubiquitous Joint",
                    "bulk,shear,young,poisson,cohesion,friction,dilation,tension,flag-brittle,"
                    "joint-cohesion,joint-friction,joint-dilation,joint-tension," +
                        plane + "," + own,
                    "shear-n,tension-n,shear-p,tension-p,j-shear-n,j-tension-n,j-shear-p,"
                    "j-tension-p",
-                   IsKGEv | IsOriented | HystereticDamping, 0.0};
+                   IsKGEv | IsOriented | HystereticDamping,
+                   0.0};
     // The scaling of "ubiquitous-joint" stays, although the model reports none.
     card.scalesAnyway = true;
     expectModelCard(ModelSoftUbiquitous(0), card);
@@ -234,8 +236,7 @@ TEST(SofteningUbiquitous, Messages)
              h.zone().tables["f"] = Table{{0.0, 95.0}};
              h.set("table-friction", std::string("f"));
          },
-         "Mohr-Coulomb type model: friction angle is not in the valid range of 0 to 90.",
-         false},
+         "Mohr-Coulomb type model: friction angle is not in the valid range of 0 to 90.", false},
         {"joint cohesion table below 0",
          [](ElementHost& h) {
              h.zone().tables["c"] = Table{{0.0, -1.0}};
@@ -267,10 +268,12 @@ TEST(SofteningUbiquitous, OneLineFollowsUbiquitousJoint)
     Strength s;
     s.c = 1e5, s.phi = 30, s.psi = 10, s.t = 5e4, s.jc = 5e4, s.jphi = 25, s.jpsi = 5;
     s.jt = 2e4;
-    const SymTensor trials[] = {
-        SymTensor(-5e6, -1e6, -1e6, 3e5, 2e5, -1e5), SymTensor(1e5, -2e5, 8e4, 0, 4e4, 0),
-        SymTensor(3e5, 3e5, 3e5),                    SymTensor(-1e6, -1e6, -1e6, 4e5, 0, 0),
-        SymTensor(-2e5, 0, -2e5, 0, 3e5, 0),         SymTensor(-1e5, -1e5, -1e5, 1e3)};
+    const SymTensor trials[] = {SymTensor(-5e6, -1e6, -1e6, 3e5, 2e5, -1e5),
+                                SymTensor(1e5, -2e5, 8e4, 0, 4e4, 0),
+                                SymTensor(3e5, 3e5, 3e5),
+                                SymTensor(-1e6, -1e6, -1e6, 4e5, 0, 0),
+                                SymTensor(-2e5, 0, -2e5, 0, 3e5, 0),
+                                SymTensor(-1e5, -1e5, -1e5, 1e3)};
     for (const SymTensor& t : trials) {
         ElementHost a{ModelSoftUbiquitous(0)}, b{ModelUbiquitous(0)};
         for (ElementHost* h : {&a, &b}) {

@@ -35,9 +35,9 @@ void creep(ElementHost& h, double dt, bool inUse = true)
 
 TEST(Maxwell, Card)
 {
-    expectModelCard(ModelViscous(0), {"maxwell", "Maxwell Substance",
-                                      "bulk,shear,young,poisson,viscosity", "",
-                                      IsKGEv | IsCreep, 0.0});
+    expectModelCard(ModelViscous(0),
+                    {"maxwell", "Maxwell Substance", "bulk,shear,young,poisson,viscosity", "",
+                     IsKGEv | IsCreep, 0.0});
     ElementHost h{ModelViscous(0)};
     h.set("viscosity", 2e11);
     EXPECT_EQ(h.value("viscosity"), 2e11);
