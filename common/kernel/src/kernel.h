@@ -39,6 +39,7 @@ class ITextOutput;
 
 namespace kelvorxd {
 
+class ArchiveHeader;
 class CommandList;
 class InputStack;
 class Parse;
@@ -266,6 +267,8 @@ public:
     bool pollingAllowed() const { return allowPolling_; }
 
 protected:
+    // The header of a model save written now (the creation time now; tests fix it).
+    virtual ArchiveHeader saveFileHeader(bool text, bool readOnly) const;
     // The free space of the file system holding `folder` and the process's memory, in bytes
     // (the disk-space check's measures; virtual so that tests can stand for them).
     virtual uint64_t freeDiskSpace(const QString& folder) const;

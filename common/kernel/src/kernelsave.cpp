@@ -149,7 +149,7 @@ void Kernel::save(shared::Stream& stream, bool readOnly, bool text)
                              kelvor::Archive2::Save);
     archive.setSaveFormat(kelvor::Archive2::BytePack);
     archive.init();
-    kelvor::GenericSaveFileHeader::saveHeader(archive, ArchiveHeader("SAVE", text, readOnly));
+    kelvor::GenericSaveFileHeader::saveHeader(archive, saveFileHeader(text, readOnly));
     KernelInput::save(archive);
     archive.setMode(text ? kelvor::Archive2::Text : kelvor::Archive2::Binary);
     {
@@ -233,6 +233,11 @@ StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
     }
     clearModelChanged();
     return archive.warnings();
+}
+
+ArchiveHeader Kernel::saveFileHeader(bool text, bool readOnly) const
+{
+    return ArchiveHeader("SAVE", text, readOnly);
 }
 
 bool Kernel::checkRestoreVersion(uint32_t format, uint32_t) const

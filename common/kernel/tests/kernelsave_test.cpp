@@ -17,6 +17,7 @@
 #include "shared/src/stream.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -75,6 +76,15 @@ public:
         return required ? required : RuvavuVAR::getSaveFileSize(text);
     }
 
+    kelvorxd::ArchiveHeader saveFileHeader(bool text, bool readOnly) const override
+    {
+        kelvorxd::ArchiveHeader header = RuvavuVAR::saveFileHeader(text, readOnly);
+        if (fixedTime)
+            header.setCreationTime(0);
+        return header;
+    }
+
+    bool fixedTime = false;
     mutable std::deque<uint64_t> frees;
     uint64_t memory = 1000;
     uint64_t required = 0; // 0: measure the real save
@@ -373,6 +383,43 @@ TEST_F(KernelSave, DamagedSavesFailCleanly)
     }
     EXPECT_EQ(attempt(good), QString());
     EXPECT_EQ(value("v"), 5.0);
+}
+
+// A text save of a small fixed model (a number, a text, a list of an integer, a vector and a
+// text) equals the file kept with the tests byte for byte, and that file restores the
+// model. KELVOR_REGENERATE=1 rewrites the file (review the difference before committing it).
+TEST_F(KernelSave, TextSaveOfAFixedModelMatchesTheKeptFile)
+{
+#if KELVOR_DIM == 3
+    const QString golden = QStringLiteral(KELVOR_SAVE_GOLDEN);
+    tavi::GlobalRuntime* g = tavi::Main::global_->globalRuntime();
+    engine_->resetModel(true);
+    g->createSymbol("x", {})->value().setDouble(1.5);
+    g->createSymbol("s", {})->value().setString("text");
+    tavi::List list(3);
+    list.getForSet(0).setInt(1);
+    list.getForSet(1).setVect3(DVect3(1, 2, 3));
+    list.getForSet(2).setString("three");
+    g->createSymbol("l", {})->value() = tavi::Parameter(list);
+    engine_->setTimeProcessing(0);
+    engine_->fixedTime = true;
+    shared::StreamBuffer saved;
+    engine_->save(saved, false, true);
+    if (qEnvironmentVariableIsSet("KELVOR_REGENERATE")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(saved.toByteArray());
+    }
+    EXPECT_EQ(saved.toByteArray(), contents(golden));
+    shared::StreamBuffer in(contents(golden));
+    engine_->restore(in, nullptr);
+    EXPECT_EQ(value("x"), 1.5);
+    const tavi::Symbol* l = g->findSymbol("l");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->value().asList()[2].asString(), IString("three"));
+#else
+    GTEST_SKIP() << "the kept file is the 3D engine's";
+#endif
 }
 
 } // namespace

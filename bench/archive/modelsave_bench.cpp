@@ -1,0 +1,132 @@
+// Model save and restore throughput through the engine object: a model of script values of a
+// few hundred MB (lists of numbers and texts, and lists nested 1,000 deep, which the archive
+// continues on further threads), saved to and restored from a file, binary and text, against
+// a plain write and read of the same bytes. Prints MB/s and the peak resident memory.
+//
+//   modelsave_bench3d [MB]     (default 200)
+#include "support/benchengine.h"
+
+#include "shared/tests/testsettings.h"
+
+#include "tavi/src/globalruntime.h"
+#include "tavi/src/main.h"
+#include "tavi/src/symbol.h"
+#include "zazevavir/src/ruvavuvar.h"
+
+#include "shared/src/file.h"
+#include "shared/src/stream.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long peakKilobytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// About `megabytes` of values: blocks of 10,000 doubles and 1,000 texts, and 20 chains of
+// lists nested 1,000 deep.
+void buildModel(double megabytes)
+{
+    tavi::GlobalRuntime* g = tavi::Main::global_->globalRuntime();
+    const int blocks = int(megabytes * 1e6 / (10000 * 9.0 + 1000 * 40.0)) + 1;
+    for (int b = 0; b < blocks; ++b) {
+        tavi::List list(11000);
+        for (int i = 0; i < 10000; ++i)
+            list.getForSet(i).setDouble(b + i * 0.5);
+        for (int i = 0; i < 1000; ++i)
+            list.getForSet(10000 + i).setString(IString("text value number " + std::to_string(i)));
+        g->createSymbol(IString("block" + std::to_string(b)), {})->value() = tavi::Parameter(list);
+    }
+    for (int c = 0; c < 20; ++c) {
+        tavi::Parameter v(1.0);
+        for (int d = 0; d < 1000; ++d) {
+            tavi::List outer(1);
+            outer.getForSet(0) = v;
+            v = tavi::Parameter(outer);
+        }
+        g->createSymbol(IString("deep" + std::to_string(c)), {})->value() = v;
+    }
+}
+
+void plainCopy(const QString& from, const QString& to, double* writeMBs, double* readMBs)
+{
+    QFile in(from);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    const double mb = double(bytes.size()) / 1e6;
+    auto t = std::chrono::steady_clock::now();
+    {
+        shared::FileWrite out{IString(to)};
+        out.open(shared::File::Binary, shared::File::Truncate);
+        for (qsizetype at = 0; at < bytes.size(); at += 1 << 20)
+            out.write(bytes.constData() + at, uint64_t(std::min<qsizetype>(1 << 20, bytes.size() - at)));
+        out.close();
+    }
+    *writeMBs = mb / seconds(t);
+    std::string back(size_t(bytes.size()), '\0');
+    t = std::chrono::steady_clock::now();
+    {
+        shared::FileRead again{IString(to)};
+        again.open(shared::File::Binary);
+        again.read(back.data(), back.size());
+    }
+    *readMBs = mb / seconds(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    shared::test::SettingsRedirect settings;
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 200.0;
+    QTemporaryDir dir;
+    benchengine::Input input;
+    benchengine::Output output;
+    auto* engine = new zazevavir::RuvavuVAR();
+    if (engine->initialize(&input, &output)) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return 1;
+    }
+    buildModel(megabytes);
+    std::printf("model built: peak resident %ld MB\n", peakKilobytes() / 1024);
+    for (bool text : {false, true}) {
+        const QString file = dir.filePath(text ? "model-text.sav" : "model-binary.sav");
+        auto t = std::chrono::steady_clock::now();
+        engine->save(*engine->getTerminal(), file.toStdString(), kelvorxd::KernelBase::Quiet,
+                     false, text, false);
+        const double saveTime = seconds(t);
+        const double mb = double(QFile(file).size()) / 1e6;
+        t = std::chrono::steady_clock::now();
+        engine->restore(*engine->getTerminal(), file.toStdString(), kelvorxd::KernelBase::Quiet);
+        const double restoreTime = seconds(t);
+        double plainWrite = 0.0;
+        double plainRead = 0.0;
+        plainCopy(file, dir.filePath("plain.bin"), &plainWrite, &plainRead);
+        std::printf("%-6s %8.1f MB  save %7.1f MB/s (plain write %7.1f)  restore %7.1f MB/s "
+                    "(plain read %7.1f)  peak resident %ld MB\n",
+                    text ? "text" : "binary", mb, mb / saveTime, plainWrite, mb / restoreTime,
+                    plainRead, peakKilobytes() / 1024);
+    }
+    engine->destroy();
+    return 0;
+}
