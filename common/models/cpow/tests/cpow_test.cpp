@@ -36,7 +36,7 @@ void setLaw(ElementHost& h, double rs1 = 0.0, double rs2 = 0.0)
 void setStrength(ElementHost& h)
 {
     h.set("bulk", K).set("shear", G);
-    h.set("cohesion", 1e6).set("friction", 30.0).set("dilation", 10.0).set("tension", 5e5);
+    h.set("cohesion", 5e5).set("friction", 30.0).set("dilation", 10.0).set("tension", 1e5);
 }
 
 void creep(ElementHost& h, double dt)
@@ -70,16 +70,21 @@ TEST(PowerMohr, Card)
 // clear it is the creep step alone.
 TEST(PowerMohr, CreepThenPlasticity)
 {
-    const double dt = 2e4;
+    const double dt = 2e3;
     const SymTensor de(-4e-4, 1e-4, 5e-5, 2e-4, -1e-4, 5e-5);
-    const SymTensor starts[] = {
-        SymTensor(-2e6, -1.8e6, -1.9e6, 1e5, 0, 0),  // inside
-        SymTensor(-8e6, -2e6, -3e6, 5e5, 1e5, -2e5), // creeps, then shear
-        SymTensor(6e5, 2e5, -1e5, 3e5, 0, 0),        // tension
-        SymTensor(2e6, 2e6, 2e6, 1e5, 0, 0),         // beyond the apex
+    struct Case {
+        SymTensor start;
+        models::uint64 bits; // of the return, when it can fail
+    };
+    const Case cases[] = {
+        {SymTensor(-2e6, -1.8e6, -1.9e6, 1e5, 0, 0), 0x0},  // inside
+        {SymTensor(-8e6, -2e6, -3e6, 5e5, 1e5, -2e5), 0x1}, // creeps, then shear
+        {SymTensor(2e6, 0, -2e5, 1e5, 0, 0), 0x2},          // tension
+        {SymTensor(2e6, 2e6, 2e6, 1e5, 0, 0), 0x2},         // beyond the apex
     };
     for (bool canFail : {true, false}) {
-        for (const SymTensor& s : starts) {
+        for (const Case& k : cases) {
+            const SymTensor& s = k.start;
             ElementHost c{ModelCPow(0)}, p{ModelPower(0)}, m{ModelMohr(0)};
             setLaw(c);
             setStrength(c);
@@ -94,6 +99,9 @@ TEST(PowerMohr, CreepThenPlasticity)
             p.setStress(s);
             p.step(de);
             const SymTensor want = canFail ? freshReturn(m, p.stress()) : p.stress();
+            if (canFail) {
+                EXPECT_EQ(m.state(), k.bits) << s.d11_ << " " << m.stateText();
+            }
             const SymTensor got = c.stress();
             for (unsigned i = 0; i < 3; ++i)
                 for (unsigned j = 0; j < 3; ++j)
