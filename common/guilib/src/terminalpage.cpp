@@ -2,6 +2,7 @@
 // title.
 #include "guilib/src/terminalpage.h"
 
+#include "guilib/src/cycleoutput.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvormainwindow.h"
@@ -9,10 +10,14 @@
 #include "guilib/src/prompt.h"
 #include "guilib/src/textoutput.h"
 #include "guilib/src/warningdialog.h"
+#include "guiengine/src/claimprogram.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guikerneloutput.h"
 #include "guiengine/src/guiprogram.h"
 #include "guiengine/src/guisettings.h"
+#include "base/src/formatcore.h"
+#include "kernel/interface/iglobals.h"
+#include "kernel/interface/iprogram.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/mpi.h"
@@ -23,6 +28,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
@@ -33,6 +39,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 namespace kelvorxd {
 
@@ -58,6 +65,43 @@ int terminalPageClampLineLimit(int limit)
     return std::clamp(limit, 1, 100);
 }
 
+// The default timer of the cycling display: a single-shot QTimer.
+class TerminalPageQtTimer final : public TerminalPage::Timer {
+public:
+    TerminalPageQtTimer()
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
+    }
+    void start(int ms) override { timer_.start(ms); }
+    void stop() override { timer_.stop(); }
+    bool isActive() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+};
+
+TerminalPage::TimerFactory& terminalPageTimerFactory()
+{
+    static TerminalPage::TimerFactory factory;
+    return factory;
+}
+
+std::unique_ptr<TerminalPage::Timer> terminalPageMakeTimer()
+{
+    if (const auto& factory = terminalPageTimerFactory())
+        return factory();
+    return std::make_unique<TerminalPageQtTimer>();
+}
+
+// Lets the program-control object deliver pending events, so that the cycling display paints
+// and its timers fire while the engine works in this thread.
+void terminalPagePoll()
+{
+    if (GuiProgram* program = ProgramAccess::instance())
+        program->poll(true, 2147483647, false);
+}
+
 QIcon terminalPageIcon(const char* off, const char* on)
 {
     QIcon icon;
@@ -68,12 +112,19 @@ QIcon terminalPageIcon(const char* off, const char* on)
 
 } // namespace
 
+void TerminalPage::setTimerFactory(TimerFactory factory)
+{
+    terminalPageTimerFactory() = std::move(factory);
+}
+
 TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
 {
     global_ = this;
     setObjectName(QStringLiteral("TerminalPage"));
-    cycleUpdateTimer_.setSingleShot(true);
-    cycleCloseTimer_.setSingleShot(true);
+    cycleUpdateTimer_ = terminalPageMakeTimer();
+    cycleUpdateTimer_->setTimeout([this] { onTimer(); });
+    cycleCloseTimer_ = terminalPageMakeTimer();
+    cycleCloseTimer_->setTimeout([this] { onCloseCyclingTimer(); });
     if (defaultPage)
         IPage::setDefaultPage(this);
 
@@ -96,6 +147,19 @@ TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
     textOutput_ = new TextOutput(this, 20000);
     textOutput_->setFrameStyle(QFrame::NoFrame);
     inner->addWidget(textOutput_, 1);
+    cycleOutput_ = new EmbeddedCycleOutput(this, true, true);
+    cycleOutput_->setFont(textOutput_->getFont());
+    cycleOutput_->setNoticeFont(textOutput_->getFont());
+    cycleOutput_->setNoticeColor(textOutput_->getColor(TextOutput::NoticeLineType));
+    connect(textOutput_, &TextOutput::fontChanged, cycleOutput_, &EmbeddedCycleOutput::setFont);
+    connect(textOutput_, &TextOutput::fontChanged, cycleOutput_,
+            &EmbeddedCycleOutput::setNoticeFont);
+    connect(textOutput_, &TextOutput::noticeColorChanged, cycleOutput_,
+            &EmbeddedCycleOutput::setNoticeColor);
+    connect(cycleOutput_, &EmbeddedCycleOutput::makeDialog, this,
+            &TerminalPage::onMakeCyclingDialog);
+    inner->addWidget(cycleOutput_, 0);
+    connectToGlobals();
     prompt_ = new Prompt(this);
     prompt_->setStyleSheet(QStringLiteral("background-color:  rgb(245,250,255);"));
     prompt_->setPrompt(KelvorApplication::getEngineName() + QStringLiteral(">"), QString());
@@ -131,6 +195,8 @@ TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
                 &TerminalPage::onPaginationOff);
         connect(output, &GuiKernelOutput::recordHeaderSignal, this, &TerminalPage::onRecordHeader);
         connect(output, &GuiKernelOutput::headerSignal, this, &TerminalPage::onHeader);
+        connect(output, &GuiKernelOutput::cyclingOutputSignal, this,
+                &TerminalPage::onCyclingOutputNotice);
         connect(output, &GuiKernelOutput::informationOnSignal, this,
                 &TerminalPage::setInformationOn);
         connect(output, &GuiKernelOutput::warningOnSignal, this, &TerminalPage::setWarningOn);
@@ -173,6 +239,11 @@ TerminalPage::~TerminalPage()
         disconnect(statusConnection_);
     delete warningDialogBox_;
     warningDialogBox_ = nullptr;
+    // The dialog keeps its geometry as it goes, before the settings are written.
+    delete dialogCycleOutput_;
+    dialogCycleOutput_ = nullptr;
+    cycleUpdateTimer_->stop();
+    cycleCloseTimer_->stop();
     if (global_ == this)
         global_ = nullptr;
     writeSettings();
@@ -190,7 +261,8 @@ void TerminalPage::readSettings()
     warning_ = s->value(QStringLiteral("WarningOn"), true).toBool();
     pagination_ = s->value(QStringLiteral("PaginationOn"), true).toBool();
     showCycleDialog_ = s->value(QStringLiteral("ShowCycleAsDialog"), false).toBool();
-    cycleDialogGeometry_ = s->value(QStringLiteral("CycleDialogGeometry"), QByteArray()).toByteArray();
+    DialogCycleOutput::geometry_ =
+        s->value(QStringLiteral("CycleDialogGeometry"), QByteArray()).toByteArray();
     textOutput_->setRows(s->value(QStringLiteral("RowLimit"), 20000).toInt());
     // "UndoWarningLimit" is read by the kernel input object itself, whenever it needs it.
 }
@@ -207,7 +279,7 @@ void TerminalPage::writeSettings() const
     s->setValue(QStringLiteral("UndoWarningLimit"),
                 GuiKernelInput::global_ ? GuiKernelInput::getUndoWarningLimit() : 15);
     s->setValue(QStringLiteral("ShowCycleAsDialog"), showCycleDialog_);
-    s->setValue(QStringLiteral("CycleDialogGeometry"), cycleDialogGeometry_);
+    s->setValue(QStringLiteral("CycleDialogGeometry"), DialogCycleOutput::geometry_);
     s->setValue(QStringLiteral("RowLimit"), textOutput_->document()->maximumBlockCount());
 }
 
@@ -592,6 +664,219 @@ void TerminalPage::createPrintTab(const QString& label)
         connect(page, &QObject::destroyed, dock, &QObject::deleteLater);
     }
     page->activate();
+}
+
+// --- Cycling display
+
+void TerminalPage::onCyclingOutputNotice(uint mode, const QStringList& list)
+{
+    terminalPagePoll();
+    switch (mode) {
+    case 0:
+        // A new run: the values of the last one are not shown again, nor summarised.
+        cycleInfo_ = list;
+        cycleData_.clear();
+        cycleData2_.clear();
+        waiting_ = false;
+        cycleUpdateTimer_->stop();
+        break;
+    case 1:
+        cycleHeader_ = list;
+        break;
+    case 2:
+        cycleData_ = list;
+        if (cycleUpdateTimer_->isActive()) {
+            waiting_ = true;
+            return;
+        }
+        cycleUpdateTimer_->start(cycleUpdateInterval);
+        waiting_ = false;
+        break;
+    case 3:
+        cycleData2_ = list;
+        break;
+    case 4:
+        if (list.isEmpty())
+            writeCycleSummary();
+        if (waiting_) {
+            // The last values are shown before the display goes.
+            cycleUpdateTimer_->start(cycleUpdateInterval);
+            sendToCycleOutput(2, cycleData_);
+            if (!cycleData2_.isEmpty())
+                sendToCycleOutput(3, cycleData2_);
+        }
+        waiting_ = false;
+        cycleUpdateTimer_->stop();
+        break;
+    default:
+        break;
+    }
+    sendToCycleOutput(mode, list);
+}
+
+void TerminalPage::writeCycleSummary()
+{
+    if (information_)
+        for (const QString& line : cycleInfo_)
+            textOutput_->informationOutput(line);
+    terminalPagePoll();
+    textOutput_->textOutput(cycleHeader_.join(QLatin1Char(' ')) + QLatin1Char('\n'));
+    terminalPagePoll();
+    QString rule;
+    for (const QString& header : cycleHeader_)
+        rule += QString(header.size(), QLatin1Char('-')) + QLatin1Char(' ');
+    textOutput_->textOutput(rule + QLatin1Char('\n'));
+    terminalPagePoll();
+    // Values are right-aligned under their headers (a longer value is not cut).
+    const auto row = [this](const QStringList& values) {
+        QString text;
+        for (int i = 0; i < cycleHeader_.size() && i < values.size(); ++i)
+            text += toQString(values[i], int(cycleHeader_[i].size()), ' ') + QLatin1Char(' ');
+        textOutput_->textOutput(text + QLatin1Char('\n'));
+    };
+    row(cycleData_);
+    if (!cycleData2_.isEmpty()) {
+        terminalPagePoll();
+        row(cycleData2_);
+    }
+}
+
+void TerminalPage::sendToCycleOutput(uint mode, const QStringList& list)
+{
+    connectToGlobals();
+    if (mode == 4) {
+        cycleCloseTimer_->start(cycleCloseDelay);
+        return;
+    }
+    if (mode == 0) {
+        cycleCloseTimer_->stop();
+        if (showCycleDialog_ && !dialogCycleOutput_) {
+            dialogCycleOutput_ = new DialogCycleOutput(this, textOutput_, deterministic_);
+            dialogCycleOutput_->panel()->onUseDeterminismChanged(useDeterminism_);
+            connect(dialogCycleOutput_, &DialogCycleOutput::makeEmbedded, this,
+                    &TerminalPage::onMakeCyclingEmbedded);
+            dialogCycleOutput_->show();
+        }
+    }
+    cycleCloseTimer_->stop();
+    terminalPagePoll();
+    if (dialogCycleOutput_)
+        dialogCycleOutput_->cycleOutput(mode, list);
+    else if (cycleOutput_)
+        cycleOutput_->cycleOutput(mode, list);
+    terminalPagePoll();
+}
+
+void TerminalPage::onTimer()
+{
+    if (!waiting_)
+        return;
+    cycleUpdateTimer_->start(cycleUpdateInterval);
+    sendToCycleOutput(2, cycleData_);
+    if (!cycleData2_.isEmpty())
+        sendToCycleOutput(3, cycleData2_);
+}
+
+void TerminalPage::onCloseCyclingTimer()
+{
+    if (dialogCycleOutput_) {
+        dialogCycleOutput_->deleteLater();
+        dialogCycleOutput_ = nullptr;
+    } else if (cycleOutput_) {
+        cycleOutput_->cycleOutput(4, QStringList());
+    }
+}
+
+void TerminalPage::onMakeCyclingDialog()
+{
+    connectToGlobals();
+    if (dialogCycleOutput_) {
+        dialogCycleOutput_->raise();
+        return;
+    }
+    dialogCycleOutput_ = new DialogCycleOutput(this, textOutput_, deterministic_);
+    dialogCycleOutput_->panel()->onUseDeterminismChanged(useDeterminism_);
+    dialogCycleOutput_->cycleOutput(0, cycleInfo_);
+    dialogCycleOutput_->cycleOutput(1, cycleHeader_);
+    dialogCycleOutput_->cycleOutput(2, cycleData_);
+    if (!cycleData2_.isEmpty())
+        dialogCycleOutput_->cycleOutput(3, cycleData2_);
+    connect(dialogCycleOutput_, &DialogCycleOutput::makeEmbedded, this,
+            &TerminalPage::onMakeCyclingEmbedded);
+    dialogCycleOutput_->show();
+    showCycleDialog_ = true;
+    if (cycleOutput_)
+        cycleOutput_->hide();
+}
+
+void TerminalPage::onMakeCyclingEmbedded()
+{
+    connectToGlobals();
+    if (dialogCycleOutput_) {
+        dialogCycleOutput_->hide();
+        dialogCycleOutput_->deleteLater();
+        dialogCycleOutput_ = nullptr;
+    }
+    showCycleDialog_ = false;
+    if (!cycleOutput_)
+        return;
+    cycleOutput_->cycleOutput(0, cycleInfo_);
+    cycleOutput_->cycleOutput(1, cycleHeader_);
+    cycleOutput_->cycleOutput(2, cycleData_);
+    if (!cycleData2_.isEmpty())
+        cycleOutput_->cycleOutput(3, cycleData2_);
+    cycleOutput_->updateGeometry();
+    cycleOutput_->show();
+}
+
+void TerminalPage::connectToGlobals()
+{
+    if (connectedToGlobals_)
+        return;
+    IGlobals* globals = nullptr;
+    {
+        ClaimProgram claim(0xFFFFFFFF);
+        if (!claim)
+            return;
+        // Registered under its interface's run-time type name ("N8kelvor3d8IGlobalsE" in the
+        // 3D build, "N8kelvor2d8IGlobalsE" in the 2D one).
+        globals = static_cast<IGlobals*>(
+            claim->findInterface(QString::fromLatin1(typeid(IGlobals).name())));
+        if (!globals)
+            return;
+        deterministic_ = globals->getDeterministic();
+        globals->determinismChanged.connect(this, &TerminalPage::onDeterminismChanged);
+        useDeterminism_ = globals->getUseDeterminism();
+        globals->useDeterminismChanged.connect(this, &TerminalPage::onUseDeterminismChanged);
+        connectedToGlobals_ = true;
+    }
+    const bool deterministic = globals->getDeterministic();
+    const bool use = globals->getUseDeterminism();
+    for (EmbeddedCycleOutput* panel :
+         {dialogCycleOutput_ ? dialogCycleOutput_->panel() : nullptr, cycleOutput_}) {
+        if (!panel)
+            continue;
+        panel->onDeterminismChanged(deterministic);
+        panel->onUseDeterminismChanged(use);
+    }
+}
+
+void TerminalPage::onDeterminismChanged(bool b)
+{
+    deterministic_ = b;
+    if (dialogCycleOutput_)
+        dialogCycleOutput_->panel()->onDeterminismChanged(b);
+    if (cycleOutput_)
+        cycleOutput_->onDeterminismChanged(b);
+}
+
+void TerminalPage::onUseDeterminismChanged(bool b)
+{
+    useDeterminism_ = b;
+    if (dialogCycleOutput_)
+        dialogCycleOutput_->panel()->onUseDeterminismChanged(b);
+    if (cycleOutput_)
+        cycleOutput_->onUseDeterminismChanged(b);
 }
 
 // --- Warning dialog

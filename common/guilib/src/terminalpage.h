@@ -17,7 +17,9 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QTimer>
+
+#include <functional>
+#include <memory>
 
 class QAction;
 
@@ -36,6 +38,34 @@ class TerminalPage : public ConsoleTabsPage, public shared::Connector {
 public:
     // Where normal engine output goes (listings may be paged or moved to a listing tab).
     enum OutputMode { Normal = 0, PaginationDirect = 1, PaginationBuffer = 2, PaginationMove = 3 };
+
+    // A single-shot timer of the cycling display. The page makes its timers through the
+    // class-wide factory, so that tests and benchmarks can run them on a clock of their own.
+    class Timer {
+    public:
+        virtual ~Timer() = default;
+        // (Re)starts the timer: it fires once, ms from now.
+        virtual void start(int ms) = 0;
+        virtual void stop() = 0;
+        virtual bool isActive() const = 0;
+        void setTimeout(std::function<void()> timeout) { timeout_ = std::move(timeout); }
+
+    protected:
+        void fire()
+        {
+            if (timeout_)
+                timeout_();
+        }
+
+    private:
+        std::function<void()> timeout_;
+    };
+    using TimerFactory = std::function<std::unique_ptr<Timer>()>;
+    // The factory of the pages made from now on; an empty one gives Qt timers.
+    static void setTimerFactory(TimerFactory factory);
+
+    static constexpr int cycleUpdateInterval = 100;
+    static constexpr int cycleCloseDelay = 1000;
 
     static const QString typeName_;
     static const QString generalMessage_;
@@ -102,6 +132,12 @@ public:
     QAction* getOptionsAction() const { return optionsAction_; }
     QAction* getInlineHelpAction() const { return inlineHelpAction_; }
     WarningDialog* getWarningDialogBox() const { return warningDialogBox_; }
+    EmbeddedCycleOutput* getCycleOutput() const { return cycleOutput_; }
+    DialogCycleOutput* getDialogCycleOutput() const { return dialogCycleOutput_; }
+    bool getShowCycleDialog() const { return showCycleDialog_; }
+    bool isConnectedToGlobals() const { return connectedToGlobals_; }
+    bool getDeterministic() const { return deterministic_; }
+    bool getUseDeterminism() const { return useDeterminism_; }
     // Data files in the title with their extension.
     void setUsesFileExtension(bool on);
 
@@ -139,6 +175,21 @@ public Q_SLOTS:
     // Rows that fit into the output view: the page length of listings (not clamped).
     void setVisibleRows(int rows) { lineLimit_ = rows; }
 
+    // The cycling display. Values (mode 2 and 3) reach the display at most once per update
+    // interval, the latest ones when the interval ends; the end of a run (mode 4) writes the
+    // summary into the console, and the display goes a second later.
+    void onCyclingOutputNotice(uint mode, const QStringList& list);
+    void sendToCycleOutput(uint mode, const QStringList& list);
+    void onTimer();
+    void onCloseCyclingTimer();
+    void onMakeCyclingDialog();
+    void onMakeCyclingEmbedded();
+    // Subscribes once to the engine globals' determinism flags; retried while the engine or
+    // its globals are missing.
+    void connectToGlobals();
+    void onDeterminismChanged(bool b);
+    void onUseDeterminismChanged(bool b);
+
     // Title notices.
     void onTitleChanged(const QString& newTitle);
     void onModelReset();
@@ -162,6 +213,8 @@ private:
     void onWarningDialogDestroyed(QObject* dialog);
     // Appends the error to the automatic-test log; false when the log cannot be opened.
     bool appendToAutoTestLog(const QString& message) const;
+    // The end-of-cycling summary, written into the output view.
+    void writeCycleSummary();
     void readSettings();
     void writeSettings() const;
 
@@ -197,17 +250,14 @@ private:
     QStringList cycleData2_;
     bool waiting_ = false;
     bool showCycleDialog_ = false;
-    QTimer cycleUpdateTimer_;
-    QTimer cycleCloseTimer_;
+    std::unique_ptr<Timer> cycleUpdateTimer_;
+    std::unique_ptr<Timer> cycleCloseTimer_;
     bool connectedToGlobals_ = false;
     bool deterministic_ = true;
     bool useDeterminism_ = false;
     QAction* inlineHelpAction_ = nullptr;
     InfoTreeWidget* infoTree_ = nullptr;
 
-    // Settings kept for the parts of the console that come later: they are read and written
-    // back unchanged.
-    QByteArray cycleDialogGeometry_;
     // The pause: set from paginationBreak to the key; the rest of a piece of output that
     // came in with the line that filled the page waits in pausedRest_.
     bool paused_ = false;
