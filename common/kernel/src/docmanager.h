@@ -257,6 +257,21 @@ public:
     void clearSphinx();
     void addSphinxCommands(const QStringList& lines);
     void addSphinxTavi(const QStringList& lines);
+    // The texts of the program's help trees from the manual index, one line per entry:
+    // indent (four blanks a level), the signature without markup in small letters (or the
+    // entry's key), a TAB, the address ("noop" for none); an empty line after each top-level
+    // entry. Commands that take the range phrase hold the "range" entry's lines among their
+    // keywords. Empty texts without an index.
+    QString outputCommands() const;
+    QString outputTavi() const;
+    void recursiveCommandLook(const QString& cl, const QString& sig, const QString& removeBegin,
+                              const QString& rangeAlone, const Entry* e, int indent,
+                              QString& result) const;
+    void recursiveTaviLook(const QString& cl, const QString& sig, const Entry* e, int indent,
+                           QString& result) const;
+    // A command signature of the manual index (marked-up text) as signature tokens, one per
+    // keyword group or value, in order; a token that may repeat ends with " ...".
+    QStringList splitSignature(const QString& sig) const;
     // The documentation folder handed on with every index entry: the application folder, "/"
     // and the folder the program reports.
     static QString docDirectoryString();

@@ -854,24 +854,61 @@ void Kernel::addCommandDocumentation(const QString& name)
         name, kelvor::resource::getResourceContents(QStringLiteral("kernel"), name));
 }
 
-void Kernel::addSphinxCommands(const QStringList&)
+void Kernel::addKernelDocumentation()
 {
-    notAvailable("The command documentation");
+    DocManager* docs = DocManager::global_;
+    if (!docs)
+        return;
+    docs->setDoSphinx(true);
+    bool loaded = false;
+    const QString folder = DocManager::docDirectoryString();
+    for (const bool commands : {true, false}) {
+        const QString path =
+            folder + (commands ? QStringLiteral("/out_commands.txt") : QStringLiteral("/out_tavi.txt"));
+        if (!QFileInfo(path).isFile())
+            continue;
+        shared::FileReadErr file{IString(path)};
+        file.open(shared::IFile::Text);
+        QStringList lines;
+        for (const std::string& line : file.readAllLines())
+            lines.append(QString::fromUtf8(line.data(), int(line.size())));
+        file.close();
+        if (lines.isEmpty())
+            continue;
+        if (commands)
+            addSphinxCommands(lines);
+        else
+            addSphinxTavi(lines);
+        loaded = true;
+    }
+    if (!loaded)
+        docs->setDoSphinx(false);
 }
 
-void Kernel::addSphinxTavi(const QStringList&)
+void Kernel::addSphinxCommands(const QStringList& lines)
 {
-    notAvailable("The command documentation");
+    if (DocManager* docs = DocManager::global_)
+        docs->addSphinxCommands(lines);
+}
+
+void Kernel::addSphinxTavi(const QStringList& lines)
+{
+    if (DocManager* docs = DocManager::global_)
+        docs->addSphinxTavi(lines);
 }
 
 QString Kernel::outputCommandsForModel()
 {
-    notAvailable("The command documentation");
+    if (DocManager* docs = DocManager::global_)
+        return docs->outputCommands();
+    return {};
 }
 
 QString Kernel::outputTaviForModel()
 {
-    notAvailable("The command documentation");
+    if (DocManager* docs = DocManager::global_)
+        return docs->outputTavi();
+    return {};
 }
 
 int Kernel::testValidCommand(const QString& command, QString* message)

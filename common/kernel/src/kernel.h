@@ -126,6 +126,10 @@ public:
     // Reads the grammar text `name` of the resource group "kernel" as above (a name that is
     // not stored gives no lines, which read nothing).
     void addCommandDocumentation(const QString& name);
+    // Start-up: the manual index from the program's documentation folder ("out_commands.txt",
+    // then "out_tavi.txt"); the database is in manual mode exactly when one of them gives a
+    // line. A missing or empty file loads nothing.
+    void addKernelDocumentation();
     void addSphinxCommands(const QStringList& lines) override;
     void addSphinxTavi(const QStringList& lines) override;
     QString outputCommandsForModel() override;

@@ -264,9 +264,11 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         return true;
     try {
         // 2. The documentation database over the engine's terminal (made once, deleted with
-        // the engine object), then the grammar of the kernel's command families.
+        // the engine object), the manual index, then the grammar of the kernel's command
+        // families (not read while the manual index is loaded).
         if (!DocManager::global_)
             new DocManager(Terminal::global_);
+        addKernelDocumentation();
         for (const QString& name : DocManager::kernelGrammarNames())
             addCommandDocumentation(name);
 
