@@ -321,6 +321,42 @@ TEST(SofteningUbiquitous, BilinearSolidReturnsToTheGoverningLine)
     }
 }
 
+// Two joint lines, line 1 (cj 1e5, 40 deg) and line 2 (cj 5e5, 20 deg), with a strong solid:
+// a shear traction just beyond the weaker line at the plane's normal stress returns onto that
+// line (tau = cj - sigma tan(phi_j), compression negative), line 1 at low compression.
+TEST(SofteningUbiquitous, BilinearJointReturnsToTheGoverningLine)
+{
+    const double q1 = std::tan(40 * deg), q2 = std::tan(20 * deg);
+    const double meet = (5e5 - 1e5) / (q2 - q1); // sigma where both lines give the same tau
+    struct Case {
+        double sigma;
+        int line;
+    };
+    const Case cases[] = {{0.0, 1}, {0.5 * meet, 1}, {2.0 * meet, 2}, {4.0 * meet, 2}};
+    for (const Case& c : cases) {
+        ElementHost h{ModelSoftUbiquitous(0)};
+        Strength s;
+        s.jc = 1e5, s.jphi = 40;
+        setStrength(h, s);
+        h.set("joint-cohesion-2", 5e5).set("joint-friction-2", 20.0);
+        h.set("flag-bilinear-joint", 1ll);
+        const double tau = std::min(1e5 - c.sigma * q1, 5e5 - c.sigma * q2) + 1e4;
+#if KELVOR_DIM == 3
+        h.set("normal-x", 0.0).set("normal-y", 0.0).set("normal-z", 1.0);
+        const SymTensor r = freshReturn(h, SymTensor(0, 0, c.sigma, 0, tau, 0));
+        const double sigma = r.d33_, t = r.d13_;
+#else
+        h.set("normal-x", 1.0).set("normal-y", 0.0);
+        const SymTensor r = freshReturn(h, SymTensor(c.sigma, 0, 0, tau, 0, 0));
+        const double sigma = r.d11_, t = r.d12_;
+#endif
+        const double f1 = sigma * q1 + t - 1e5, f2 = sigma * q2 + t - 5e5;
+        EXPECT_EQ(h.state(), jointShear) << c.sigma << " " << h.stateText();
+        EXPECT_NEAR(c.line == 1 ? f1 : f2, 0.0, 1e-6) << c.sigma;
+        EXPECT_LT(c.line == 1 ? f2 : f1, 0.0) << c.sigma;
+    }
+}
+
 // One failing step of two sub-zones (volumes 1 and 3, only the second beyond the surface):
 // the zone's plastic strain is a quarter of three times the closed-form increment, and the
 // tables are read at it for the next step. Solid shear: principal plastic increments
