@@ -73,6 +73,10 @@ void EmbeddedCycleOutput::ensureColumns(int n)
             values_[row] << value;
         }
     }
+    // The columns keep their natural widths; the space left goes after them.
+    for (int i = 0; i < headers_.size(); ++i)
+        grid_->setColumnStretch(i, 0);
+    grid_->setColumnStretch(int(headers_.size()), 1);
 }
 
 void EmbeddedCycleOutput::showContent()
