@@ -3,10 +3,15 @@
 // listing is shown.
 // - BM_LinePerCall: one line per call, as the engine sends a listing's rows;
 // - BM_HundredPerCall: 100 lines per call.
+// - BM_MovedList: the same listing as a list of the console page with lists moved (line limit
+//   30), one line per notice, from the start of the list to its Listing tab showing
+//   everything: the first 31 lines are held back, then the page moves into a new Listing tab,
+//   which takes the rest in flushes of about 2 KB.
 // Items per second are lines per second; "blocks" is the body's line count afterwards,
 // "rss_MB" the process's resident memory with the listing shown.
 #include "guilib/src/printoutput.h"
 #include "guilib/src/printpage.h"
+#include "guilib/src/terminalpage.h"
 
 #include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
@@ -16,6 +21,8 @@
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -91,7 +98,45 @@ void BM_HundredPerCall(benchmark::State& state)
     sendListing(state, 100);
 }
 
+void BM_MovedList(benchmark::State& state)
+{
+    listingWorld();
+    QStringList lines;
+    for (int i = 0; i < listingLines; ++i)
+        lines << listingLine(i);
+    int blocks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto console = std::make_unique<kelvorxd::TerminalPage>(false);
+        console->setMoveLists(true);
+        console->setLineLimit(30);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        console->onPaginationOn(QStringLiteral("zone"));
+        console->onRecordHeader(true);
+        console->onOutput(QStringLiteral("      ID  position                                       sxx  "
+                                         "group\n"));
+        console->onRecordHeader(false);
+        for (const QString& line : lines)
+            console->onOutput(line);
+        kelvorxd::PrintPage* page = console->getPrintPage();
+        console->onPaginationOff();
+        page->resize(800, 600);
+        page->show();
+        page->repaint();
+        state.PauseTiming();
+        blocks = page->target()->body()->document()->blockCount();
+        delete page;
+        console.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * listingLines);
+    state.counters["blocks"] = blocks;
+    state.counters["rss_MB"] = double(kelvor::system::getProcessMemory()) / (1024.0 * 1024.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_LinePerCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HundredPerCall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MovedList)->Unit(benchmark::kMillisecond)->Iterations(3);
