@@ -511,3 +511,18 @@ QStringList toQStringList(const StringList& list)
         l << q(s);
     return l;
 }
+
+std::size_t caseInsensitiveFind(std::string_view text, std::string_view pattern, std::size_t from)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (from > text.size() || pattern.size() > text.size() - from)
+        return std::string::npos;
+    for (std::size_t i = from; i + pattern.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < pattern.size() && lower(text[i + k]) == lower(pattern[k]))
+            ++k;
+        if (k == pattern.size())
+            return i;
+    }
+    return std::string::npos;
+}

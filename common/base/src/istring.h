@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IStringList;
@@ -172,3 +173,9 @@ public:
 QString toQString(const std::string& text);
 std::string tostring(const QString& text);
 QStringList toQStringList(const StringList& list);
+
+// The position of the first match of `pattern` in `text` at or after `from`, ignoring the case
+// of ASCII letters; std::string::npos when there is none. An empty pattern matches at `from`
+// when `from` is within the text.
+std::size_t caseInsensitiveFind(std::string_view text, std::string_view pattern,
+                                std::size_t from = 0);

@@ -1,5 +1,5 @@
-// The developer test commands: the regression harness ("-test") and the experiments ("-moo",
-// "-mdp"). This engine has none of them; each says so.
+// The regression test command ("-test"). This engine has none; it says so. The developer
+// experiments ("-moo", "-mdp") are in kernelmoo.cpp and kernelmdp.cpp.
 #include "kernel/src/kernel.h"
 
 namespace kelvorxd {
@@ -7,16 +7,6 @@ namespace kelvorxd {
 void Kernel::test(Parse&)
 {
     notAvailable("The regression test command");
-}
-
-void Kernel::moo(Parse&)
-{
-    notAvailable("The developer experiment command");
-}
-
-void Kernel::mdp(Parse&)
-{
-    notAvailable("The developer experiment command");
 }
 
 } // namespace kelvorxd
