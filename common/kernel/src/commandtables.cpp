@@ -154,11 +154,6 @@ bool Kernel::modelListCommand(Parse& parse)
     notAvailable("The model information listing");
 }
 
-void Kernel::modelNewCommand(Parse&)
-{
-    notAvailable("The model new command");
-}
-
 void Kernel::resultsCommand(Parse&)
 {
     notAvailable("The model results command");
@@ -194,6 +189,9 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         return Command::pcBad;
     }
     switch (index) {
+    case 1:
+        callCommand(parse);
+        break;
     case 2:
         // Ends a pause: only a keyboard item on top is taken away.
         if (InputStack* stack = parse.getStack()) {
@@ -239,6 +237,15 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         if (output_)
             output_->interfaceGuiCommand(parse);
         break;
+    case 10:
+        // Several list words may follow each other on one line.
+        if (!programListCommand(parse))
+            parse.checkError(parse.isToken() ? IParse::rcBad : IParse::rcMiss);
+        while (parse.isToken() && programListCommand(parse)) {
+        }
+        if (parse.isToken())
+            parse.checkError(IParse::rcBad);
+        break;
     case 12:
         logCommand(parse);
         break;
@@ -256,12 +263,21 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
     case 17:
         pauseCommand(parse);
         break;
+    case 18:
+        playbackCommand(parse);
+        break;
     case 19:
         abort();
         return Command::pcQuit;
     case 20:
         if (InputStack* stack = parse.getStack(); stack && stack->current())
             stack->pop();
+        break;
+    case 21:
+        systemCommand(parse);
+        break;
+    case 22:
+        undoCommand(parse);
         break;
     case 23:
         test(parse);
@@ -281,6 +297,9 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         break;
     case 29:
         autoModelSaveCommand(parse);
+        break;
+    case 30:
+        remoteCommand(parse);
         break;
     default:
         const std::string entry = kelvor::keyword::entryWord(programTable, int(index));

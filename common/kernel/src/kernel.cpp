@@ -30,6 +30,7 @@
 #include <QtCore/QProcess>
 
 #include <new>
+#include <utility>
 
 namespace kelvorxd {
 
@@ -491,6 +492,9 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
     }
     kelvor::StartKernelTimingObject timing;
     InputStack* stack = createInputStack(term_);
+    // Lines of the outermost loop are recorded; a nested loop runs on behalf of a recorded line
+    // (a script's command section), unless it asked to be recorded (the persistent commands).
+    stack->setRecord(this, parse_.empty() || std::exchange(recordNested_, false));
     {
         ParseStack entry;
         try {
@@ -551,10 +555,14 @@ QString Kernel::processCommands(const QList<kelvor::InputLine>& lines, const QSt
                                 bool recursive)
 {
     if (remoteConnection_) {
-        if (!remoteProcess_ || remoteProcess_->state() != QProcess::Running)
+        if (!remoteProcess_ || remoteProcess_->state() != QProcess::Running) {
+            // The interpreter has ended: remote mode ends with it, so later input runs again.
+            remoteConnection_ = false;
+            remoteProcess_.reset();
             return QStringLiteral("process is closed");
-        if (!lines.isEmpty())
-            remoteProcess_->write(lines.front().text_.toUtf8() + '\n');
+        }
+        for (const kelvor::InputLine& line : lines)
+            remoteProcess_->write(line.text_.toUtf8() + '\n');
         return QString();
     }
     return processCommands(new InputItemStringList(lines), inputPath, recursive, false);

@@ -193,10 +193,34 @@ public:
     void logFileCommand(Parse& parse);
     void threadsCommand(Parse& parse);
     void autoModelSaveCommand(Parse& parse);
+    // "system": copy, delete (a "*" in the file name matches in the folder and every folder
+    // below it), or an outside program run with its words as program and arguments (no shell).
+    void systemCommand(Parse& parse);
+    // "remote": sends the lists of lines given to the kernel to a command interpreter; raises
+    // an error, changing nothing, when that does not start.
+    void remoteCommand(Parse& parse);
 
+    // Input from data files and recorded input, and new models.
+    // "call": one or more data files ("call a call b" reads b first), optionally a pause.
+    virtual void callCommand(Parse& parse);
+    // One file with its options: "line N" or "label L", a platform word, "suppress".
+    virtual void callKeyword(Parse& parse);
+    // Resets the model (and with `project` the project) unless the check declines, records the
+    // command that recreates the input being read, and runs the persistent commands.
+    virtual void executeNew(bool project, bool force, InputStack& stack);
+    virtual void projectNewCommand(Parse& parse);
+    // "playback": a new model, then the lines of a recorded file.
+    virtual void playbackCommand(Parse& parse);
+    // "undo [n]": the model as if the last n typed commands had not run, by replaying the
+    // input record without them.
+    virtual void undoCommand(Parse& parse);
+    // The playback that was started: a new model, then its lines read from the stack.
+    void replayRecorded(InputStack& stack);
+
+    // "model new [force]": executeNew of the model.
+    virtual void modelNewCommand(Parse& parse);
     // Command families of later builds, reached from the tables above; each throws that it is
     // not available.
-    virtual void modelNewCommand(Parse& parse);
     virtual void saveCommand(Parse& parse);
     virtual void restoreCommand(Parse& parse);
     virtual void resultsCommand(Parse& parse);
@@ -324,6 +348,9 @@ protected:
     QStringList loadCommands_;
     bool remoteConnection_ = false;
     std::unique_ptr<QProcess> remoteProcess_;
+    // A nested command loop records its lines too (the persistent commands of a new model);
+    // otherwise only the outermost loop does, as nested loops run on behalf of a recorded line.
+    bool recordNested_ = false;
 
 private:
     void resetResultsInterval();

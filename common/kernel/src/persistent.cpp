@@ -73,6 +73,13 @@ void Kernel::processPersistantCommands()
         lines[i].line_ = uint32_t(i + 1);
         lines[i].undoStart_ = false;
     }
+    // They belong in the input record (as lines of no command of their own), also when a
+    // new model runs them in a nested loop: a playback of the record replays them there.
+    recordNested_ = true;
+    struct EndRecording {
+        bool& nested;
+        ~EndRecording() { nested = false; }
+    } endRecording{recordNested_};
     processCommands(lines, QString(), true);
     clearModelChanged();
 }

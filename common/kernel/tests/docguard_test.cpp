@@ -59,15 +59,9 @@ QStringList readLines(const QString& path)
 // Lines that are no command: a script reads them as its input.
 const QHash<QString, QSet<int>> scriptInput = {{"tavilang-input.dat", {3}}};
 
-// Known drift, still to be written into the grammar: the rows of the program words that the
-// engine carries out now ("threads", "echo", "echo-line", "floating-point-check", the customer
-// titles, "automatic-model-save", "pause") stand without their arguments. Every listed line must
-// still fail; when the grammar takes it, its entry goes.
-const QHash<QString, QSet<int>> pendingDrift = {
-    {"program.dat", {1, 2, 4, 5, 6, 7, 8, 18, 19, 20, 21, 22, 23, 24}},
-    {"pause.dat", {5, 7, 8, 9, 11}},
-    {"loop.dat", {18}},
-};
+// Known drift, still to be written into the grammar: lines that the grammar does not take yet.
+// Every listed line must still fail; when the grammar takes it, its entry goes.
+const QHash<QString, QSet<int>> pendingDrift = {};
 
 // A help request ("?" as a word) shows help instead of running the command.
 const QRegularExpression helpWord("(^|[\\s,=()])\\?($|[\\s,=()])");

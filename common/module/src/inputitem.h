@@ -126,12 +126,23 @@ private:
 };
 
 // Recorded input played back: lines come from `next` (the kernel input's playback) until it
-// answers false.
+// answers false. `done`, when given, is called when the item goes (also when it is taken off
+// the stack before its end, as after a failed command), so that the playback ends with it.
 class InputItemPlayback : public InputItem {
 public:
     using Next = std::function<bool(kelvor::InputLine* line)>;
 
-    explicit InputItemPlayback(Next next) : next_(std::move(next)) {}
+    explicit InputItemPlayback(Next next, std::function<void()> done = {})
+        : next_(std::move(next)), done_(std::move(done))
+    {
+    }
+    ~InputItemPlayback() override
+    {
+        if (done_)
+            done_();
+    }
+    InputItemPlayback(const InputItemPlayback&) = delete;
+    InputItemPlayback& operator=(const InputItemPlayback&) = delete;
 
     const char* type() const override { return "playback"; }
     QString name() const override { return QStringLiteral("Playback"); }
@@ -143,6 +154,7 @@ public:
 
 private:
     Next next_;
+    std::function<void()> done_;
 };
 
 } // namespace kelvorxd

@@ -215,6 +215,25 @@ void InputRecord::setUndone(uint64_t index, bool undone)
         lines_[int(index)].undone_ = undone;
 }
 
+int64_t InputRecord::commandStart(uint64_t commands) const
+{
+    if (commands == 0)
+        return int64_t(lines_.size());
+    uint64_t found = 0;
+    for (int64_t i = int64_t(lines_.size()) - 1; i >= 0; --i) {
+        const InputLine& line = lines_[int(i)];
+        if (line.undoStart_ && !line.undone_ && ++found == commands)
+            return i;
+    }
+    return -1;
+}
+
+void InputRecord::setUndoneFrom(uint64_t first)
+{
+    for (uint64_t i = first; i < uint64_t(lines_.size()); ++i)
+        lines_[int(i)].undone_ = true;
+}
+
 void InputRecord::clear()
 {
     lines_.clear();

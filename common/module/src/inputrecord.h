@@ -59,6 +59,13 @@ public:
     void removeLine(uint64_t index);
     // Marks line `index` undone or not; undone lines stay in the record.
     void setUndone(uint64_t index, bool undone);
+    // Commands in the record: a command starts at a line marked undoStart_ that is not undone,
+    // and the lines after it up to the next start belong to it (continued lines, and lines run
+    // on its behalf). Lines before the first start belong to no command and are never undone.
+    // The index of the first line of the last `commands` commands; -1 when there are fewer.
+    int64_t commandStart(uint64_t commands) const;
+    // Marks every line from `first` to the end undone.
+    void setUndoneFrom(uint64_t first);
     // Empties the record. Emits dataReset(0).
     void clear();
 

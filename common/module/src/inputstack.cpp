@@ -3,11 +3,13 @@
 
 #include "module/src/inputitem.h"
 #include "module/src/kernelbase.h"
+#include "module/src/kernelinput.h"
 #include "base/src/baseexception.h"
 
 #include <QtCore/QDir>
 
 #include <algorithm>
+#include <string_view>
 
 namespace kelvorxd {
 
@@ -30,6 +32,9 @@ kelvor::InputLine InputStack::getInput(const kelvor::InputContext& context)
         kelvor::InputLine line;
         if (item->getLine(context, &line)) {
             lastShown_ = !line.interactive_ && !item->echoSuppressed();
+            if (record_ && recordLines_ && std::string_view(item->type()) != "file" &&
+                !line.text_.trimmed().isEmpty())
+                record_->addInput(line);
             return line;
         }
         pop();
@@ -59,8 +64,26 @@ void InputStack::push(kelvor::IInputItem* item)
                         maxDepth, item->name());
     if (auto* keyboard = dynamic_cast<InputItemKeyboard*>(item); keyboard && !keyboard->input())
         keyboard->setInput(textInput_);
+    if (record_) {
+        // A data file run as the first item stands in the record as the line that calls it.
+        if (recordLines_ && items_.empty() && std::string_view(item->type()) == "file") {
+            const QString call = item->stateCommand(nullptr);
+            if (!call.isEmpty())
+                record_->addInput(kelvor::InputLine(call, item->name(), 1, true, false));
+        }
+        for (const QString& file : item->files())
+            record_->record().addFile(file, QStringLiteral("data"));
+    }
     items_.push_back(std::move(owned));
     pushSignal_(item->type(), item->name(), true);
+}
+
+void InputStack::addAllFiles() const
+{
+    if (!record_)
+        return;
+    for (const QString& file : allFiles())
+        record_->record().addFile(file, QStringLiteral("data"));
 }
 
 void InputStack::pop()

@@ -8,6 +8,12 @@
 // command masked by the one rule of `secrets`, which every record of input uses.
 //
 // Items nest at most maxDepth deep: a push beyond it (a data file that calls itself) fails.
+//
+// A stack given a kernel input records into its input record: every file an item reads, when
+// the item is pushed; and, when it records lines, every non-blank line it hands out, except the
+// lines of data files ("file" items), which the line that called the file stands for. A data
+// file pushed as the first item of a recording stack (a file the program runs) is recorded as
+// the "call" line that reads it the same way.
 #pragma once
 
 #include "shared/src/signal.h"
@@ -24,7 +30,8 @@
 
 namespace kelvor {
 class ITextInput;
-}
+class KernelInput;
+} // namespace kelvor
 
 namespace kelvorxd {
 
@@ -80,6 +87,15 @@ public:
         echoShown_ = std::move(shown);
     }
 
+    // Where the stack records what it reads (null: nowhere); with `lines` false only files.
+    void setRecord(kelvor::KernelInput* input, bool lines)
+    {
+        record_ = input;
+        recordLines_ = lines;
+    }
+    // Records every file the items read, in the input record (from the bottom up).
+    void addAllFiles() const;
+
     // The next line: from the top item, popping exhausted items; an empty line (no text, no
     // source) when no item is left. It is not echoed here (see echoDue).
     kelvor::InputLine getInput(const kelvor::InputContext& context);
@@ -122,6 +138,8 @@ private:
     std::function<bool()> echoShown_;
     std::vector<std::unique_ptr<kelvor::IInputItem>> items_;
     bool lastShown_ = false; // the last line is not typed and its item is echoed
+    kelvor::KernelInput* record_ = nullptr;
+    bool recordLines_ = false;
 };
 
 // Where an input stack stands, as the terminal's safe-interrupt check sees it between

@@ -211,7 +211,6 @@ bool KernelInput::nextPlaybackLine(InputLine* line)
 
 void KernelInput::reset()
 {
-    stopPlayback();
     record_->clear();
     errors_.clear();
     restorePoint_.reset();

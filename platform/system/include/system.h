@@ -66,6 +66,11 @@ void sleep(uint32_t milliseconds);
 int accessOS(const QStringList& words, shared::Stream& out, uint32_t limitMs,
              const std::function<void()>& callback = {});
 
+// Runs the running program once more, with `words` as its arguments, as accessOS runs a
+// program (output, time limit, callback and answer alike).
+int cloneModule(const QStringList& words, shared::Stream& out, uint32_t limitMs,
+                const std::function<void()>& callback = {});
+
 // Logical processors of the machine, at least 1.
 uint32_t getNumberOfProcessors();
 // A monotonic counter in nanoseconds, and the wall clock in milliseconds since 1970.

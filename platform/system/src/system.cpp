@@ -191,6 +191,19 @@ int accessOS(const QStringList& words, shared::Stream& out, uint32_t limitMs,
     return process.exitCode();
 }
 
+int cloneModule(const QStringList& words, shared::Stream& out, uint32_t limitMs,
+                const std::function<void()>& callback)
+{
+    QString program;
+    if (QCoreApplication::instance())
+        program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (program.isEmpty())
+        throw Exception("The running program cannot be found.");
+    return accessOS(QStringList(program) + words, out, limitMs, callback);
+}
+
 uint32_t getNumberOfProcessors()
 {
     return std::max(1u, std::thread::hardware_concurrency());
