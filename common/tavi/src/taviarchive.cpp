@@ -88,6 +88,10 @@ constexpr Label typeLabel("T");
 constexpr Label valueLabel("V");
 constexpr Label offsetLabel("Offset");
 constexpr Label elementsLabel("Elements");
+constexpr Label typesLabel("Types");
+constexpr Label doublesLabel("Doubles");
+constexpr Label intsLabel("Ints");
+constexpr Label stringsLabel("Strings");
 constexpr Label entriesLabel("Entries");
 constexpr Label keyLabel("Key");
 constexpr Label rowsLabel("Rows");
@@ -479,23 +483,107 @@ void restoreValue(Archive2& a, Parameter& out)
 
 // ---- The shared data ----
 
+// A list is written in columns, so that its numbers and texts are packed arrays rather than a
+// block each: "Types" (each element's type code, in order), "Doubles", "Ints" and "Strings"
+// (those elements, in order), and "Elements" (the value blocks of all the others, in order).
+// A list without "Types" holds only "Elements".
 void ListBase::save(Archive2& a) const
 {
-    saveValues(a, elementsLabel, elements_, elements_.size());
+    std::vector<std::uint32_t> types;
+    std::vector<double> doubles;
+    std::vector<std::int64_t> ints;
+    QStringList strings;
+    std::vector<const Parameter*> others;
+    types.reserve(elements_.size());
+    for (const Parameter& e : elements_) {
+        types.push_back(static_cast<std::uint32_t>(e.type()));
+        switch (e.type()) {
+        case ParameterType::Double:
+            doubles.push_back(e.asDouble());
+            break;
+        case ParameterType::Int:
+            ints.push_back(e.asInt());
+            break;
+        case ParameterType::String:
+            strings << QString(e.asString());
+            break;
+        default:
+            others.push_back(&e);
+            break;
+        }
+    }
+    a.save(typesLabel, types);
+    a.save(doublesLabel, doubles);
+    a.save(intsLabel, ints);
+    a.save(stringsLabel, strings);
+    a.saveLabel(elementsLabel);
+    Archive2::ArraySave array(a, others.size(), Archive2::Type::Object, Archive2::Auto);
+    for (const Parameter* v : others)
+        taviarchive::saveValue(a, Label(), *v);
 }
 
 // The block's own restore: the elements replace those held.
 void ListBase::restore(Archive2& a)
 {
-    std::vector<Parameter> values;
+    std::vector<std::uint32_t> types;
+    std::vector<double> doubles;
+    std::vector<std::int64_t> ints;
+    QStringList strings;
+    std::vector<Parameter> others;
+    bool typed = false;
     a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
+        if (label == typesLabel.encode_) {
+            typed = true;
+            return ar.restore(types);
+        }
+        if (label == doublesLabel.encode_)
+            return ar.restore(doubles);
+        if (label == intsLabel.encode_)
+            return ar.restore(ints);
+        if (label == stringsLabel.encode_)
+            return ar.restore(strings);
         if (label != elementsLabel.encode_)
             return false;
-        restoreValues(ar, values);
+        restoreValues(ar, others);
         return true;
     });
-    elements_.assign(std::make_move_iterator(values.begin()),
-                     std::make_move_iterator(values.end()));
+    if (!typed) {
+        elements_.assign(std::make_move_iterator(others.begin()),
+                         std::make_move_iterator(others.end()));
+        return;
+    }
+    ElementVector merged;
+    merged.reserve(types.size());
+    std::size_t nd = 0, ni = 0, ns = 0, no = 0;
+    for (std::uint32_t t : types) {
+        Parameter& e = merged.emplace_back();
+        switch (static_cast<ParameterType>(t)) {
+        case ParameterType::Double:
+            if (nd == doubles.size())
+                taviCorrupt("holds a list whose columns do not match its types");
+            e.setDouble(doubles[nd++]);
+            break;
+        case ParameterType::Int:
+            if (ni == ints.size())
+                taviCorrupt("holds a list whose columns do not match its types");
+            e.setInt(ints[ni++]);
+            break;
+        case ParameterType::String:
+            if (ns == std::size_t(strings.size()))
+                taviCorrupt("holds a list whose columns do not match its types");
+            e.setString(IString(strings[int(ns++)]));
+            break;
+        default:
+            if (no == others.size() || static_cast<std::uint32_t>(others[no].type()) != t)
+                taviCorrupt("holds a list whose columns do not match its types");
+            e = std::move(others[no++]);
+            break;
+        }
+    }
+    if (nd != doubles.size() || ni != ints.size() || ns != std::size_t(strings.size()) ||
+        no != others.size())
+        taviCorrupt("holds a list whose columns do not match its types");
+    elements_ = std::move(merged);
 }
 
 void ListBase::remap(Archive2&) {}
