@@ -244,6 +244,10 @@ TerminalPage::~TerminalPage()
     dialogCycleOutput_ = nullptr;
     cycleUpdateTimer_->stop();
     cycleCloseTimer_->stop();
+    // A pause that no key can end any more must not keep the engine waiting.
+    if (paused_)
+        if (GuiKernelOutput* output = GuiKernelOutput::global_)
+            output->release();
     if (global_ == this)
         global_ = nullptr;
     writeSettings();

@@ -345,6 +345,17 @@ TEST_F(ConsoleListsTest, EscapeAtThePauseInterruptsTheRunningCommandAtOnce)
     play(off());
 }
 
+TEST_F(ConsoleListsTest, APausedConsoleThatGoesLetsTheEngineGoOn)
+{
+    page_->setMoveLists(false);
+    page_->setLineLimit(1);
+    play(on("zones"));
+    play(out(QStringLiteral("a\n")));
+    ASSERT_TRUE(GuiKernelOutput::global_->isHeld());
+    window_.reset();
+    EXPECT_FALSE(GuiKernelOutput::global_->isHeld());
+}
+
 TEST_F(ConsoleListsTest, TheLineLimitFollowsTheVisibleRowsUnclamped)
 {
     const struct {
