@@ -81,10 +81,12 @@ endfunction()
 #               [DICT file] [SECONDS s] [WORKERS n] [MAX_LEN n])
 #
 # The target's own sources and the sources of LIBRARIES (less those matching EXCLUDE) are built
-# with clang and libFuzzer in a project of their own (cmake/fuzz); the run starts from the
-# CORPUS folders. DIM compiles the target's own sources (not the libraries') for the first built
-# dimension (KELVOR_DIM and kelvorxd set as in a DIM library). A crash, a sanitizer report, a leak or a timeout of one input fails the test.
-# Only in a build without KELVOR_SANITIZE and with clang present.
+# with clang and libFuzzer in one project of their own (cmake/fuzz) that builds every fuzz
+# target; a source is compiled once there for all the targets that use it. The run starts from
+# the CORPUS folders. DIM compiles the target's own sources (not the libraries') for the first
+# built dimension (KELVOR_DIM and kelvorxd set as in a DIM library); a source of a library is
+# compiled with that library's definitions. A crash, a sanitizer report, a leak or a timeout of
+# one input fails the test. Only in a build without KELVOR_SANITIZE and with clang present.
 find_program(KELVOR_CLANGXX NAMES clang++-14 clang++)
 function(kelvor_fuzz)
     cmake_parse_arguments(F "DIM" "NAME;DICT;SECONDS;WORKERS;MAX_LEN;EXCLUDE"
@@ -92,24 +94,15 @@ function(kelvor_fuzz)
     if(NOT KELVOR_TESTS OR NOT KELVOR_CLANGXX OR NOT KELVOR_SANITIZE STREQUAL "")
         return()
     endif()
-    include(ExternalProject)
     list(TRANSFORM F_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     list(TRANSFORM F_CORPUS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     set(dir ${CMAKE_BINARY_DIR}/fuzz/${F_NAME})
-    # The source list is written by kelvor_finish, once every library is known.
+    # The project is set up by kelvor_finish, once every library is known.
     set_property(GLOBAL APPEND PROPERTY KELVOR_FUZZ_TARGETS ${F_NAME})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_SOURCES ${F_SOURCES})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_LIBRARIES ${F_LIBRARIES})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_EXCLUDE "${F_EXCLUDE}")
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_DIM ${F_DIM})
-    ExternalProject_Add(${F_NAME}_build
-        SOURCE_DIR ${KELVOR_ROOT}/cmake/fuzz
-        BINARY_DIR ${dir}
-        CMAKE_ARGS -DCMAKE_CXX_COMPILER=${KELVOR_CLANGXX} -DKELVOR_ROOT=${KELVOR_ROOT}
-                   -DFUZZ_CONFIG=${dir}-config.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        BUILD_ALWAYS ON
-        INSTALL_COMMAND ""
-    )
     if(NOT F_SECONDS)
         set(F_SECONDS 30)
     endif()
@@ -135,34 +128,82 @@ function(kelvor_fuzz)
     set_tests_properties(${F_NAME} PROPERTIES LABELS "long" PROCESSORS ${F_WORKERS} TIMEOUT 180)
 endfunction()
 
+# The fuzz project's configuration: each distinct pair of source and definitions is one unit
+# (an object library there), compiled once; each target links the units of its sources.
 function(_kelvor_fuzz_configs)
     get_property(targets GLOBAL PROPERTY KELVOR_FUZZ_TARGETS)
+    if(NOT targets)
+        return()
+    endif()
+    # Which library each source belongs to, for its definitions.
+    get_property(libs GLOBAL PROPERTY KELVOR_LIBRARIES)
+    foreach(lib IN LISTS libs)
+        get_property(s GLOBAL PROPERTY KELVOR_LIB_${lib}_SOURCES)
+        foreach(source IN LISTS s)
+            set(owner_${source} ${lib})
+        endforeach()
+    endforeach()
+    set(text "")
+    set(keys)
     foreach(name IN LISTS targets)
-        get_property(sources GLOBAL PROPERTY KELVOR_FUZZ_${name}_SOURCES)
+        get_property(own GLOBAL PROPERTY KELVOR_FUZZ_${name}_SOURCES)
         get_property(libraries GLOBAL PROPERTY KELVOR_FUZZ_${name}_LIBRARIES)
         get_property(exclude GLOBAL PROPERTY KELVOR_FUZZ_${name}_EXCLUDE)
         get_property(dim GLOBAL PROPERTY KELVOR_FUZZ_${name}_DIM)
-        set(properties)
-        # A DIM target's own sources are compiled for the first built dimension.
+        # (source, definitions) pairs: the target's own sources, then the libraries' sources.
+        set(pairs)
+        set(dimdefs)
         if(dim)
             list(GET KELVOR_DIMS 0 d)
-            string(APPEND properties "set_source_files_properties(${sources}\n"
-                "    PROPERTIES COMPILE_DEFINITIONS [==[KELVOR_DIM=${d};kelvorxd=kelvor${d}d]==])\n")
+            set(dimdefs KELVOR_DIM=${d} kelvorxd=kelvor${d}d)
         endif()
+        foreach(source IN LISTS own)
+            set(defines ${dimdefs})
+            if(DEFINED owner_${source})
+                get_property(libdefs GLOBAL PROPERTY KELVOR_LIB_${owner_${source}}_DEFINES)
+                list(APPEND defines ${libdefs})
+            endif()
+            list(JOIN defines "," defines)
+            list(APPEND pairs "${source}|${defines}")
+        endforeach()
         foreach(lib IN LISTS libraries)
             get_property(s GLOBAL PROPERTY KELVOR_LIB_${lib}_SOURCES)
             get_property(defines GLOBAL PROPERTY KELVOR_LIB_${lib}_DEFINES)
             if(exclude)
                 list(FILTER s EXCLUDE REGEX "${exclude}")
             endif()
-            list(APPEND sources ${s})
-            # The library's own definitions go with its sources.
-            if(defines AND s)
-                string(APPEND properties "set_source_files_properties(${s}\n"
-                    "    PROPERTIES COMPILE_DEFINITIONS [==[${defines}]==])\n")
-            endif()
+            list(JOIN defines "," defines)
+            foreach(source IN LISTS s)
+                list(APPEND pairs "${source}|${defines}")
+            endforeach()
         endforeach()
-        file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}-config.cmake
-            CONTENT "set(FUZZ_NAME ${name})\nset(FUZZ_SOURCES \"${sources}\")\n${properties}")
+        list(REMOVE_DUPLICATES pairs)
+        set(units)
+        foreach(pair IN LISTS pairs)
+            list(FIND keys "${pair}" index)
+            if(index EQUAL -1)
+                list(LENGTH keys index)
+                list(APPEND keys "${pair}")
+                string(REGEX REPLACE "\\|.*$" "" source "${pair}")
+                string(REGEX REPLACE "^[^|]*\\|" "" defines "${pair}")
+                string(REPLACE "," ";" defines "${defines}")
+                string(APPEND text
+                    "kelvor_fuzz_unit(u${index} [==[${source}]==] [==[${defines}]==])\n")
+            endif()
+            list(APPEND units u${index})
+        endforeach()
+        string(APPEND text "kelvor_fuzz_target(${name} ${units})\n")
     endforeach()
+    set(config ${CMAKE_BINARY_DIR}/fuzz/config.cmake)
+    file(CONFIGURE OUTPUT ${config} CONTENT "${text}")
+    include(ExternalProject)
+    ExternalProject_Add(kelvor_fuzz_build
+        SOURCE_DIR ${KELVOR_ROOT}/cmake/fuzz
+        BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz/tree
+        CMAKE_ARGS -DCMAKE_CXX_COMPILER=${KELVOR_CLANGXX} -DKELVOR_ROOT=${KELVOR_ROOT}
+                   -DFUZZ_CONFIG=${config} -DFUZZ_OUTPUT=${CMAKE_BINARY_DIR}/fuzz
+                   -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND ""
+    )
 endfunction()
