@@ -100,9 +100,28 @@ endfunction()
 set(KELVOR_ENGINE_COMPILE_OPTIONS -fno-semantic-interposition)
 set(KELVOR_ENGINE_LINK_OPTIONS -Wl,-Bsymbolic-functions)
 
+# Libraries compiled as unity builds: their sources are compiled KELVOR_UNITY_BATCH at a time
+# in one translation unit, so the headers they share are parsed and their inline functions
+# compiled once per batch. A library is listed once it builds cleanly that way: no two of its
+# sources define the same name at file scope in an anonymous namespace or as static, and no
+# source depends on what an earlier one defined or included. A source that cannot share a unit
+# is marked with the source property SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+set(KELVOR_UNITY_LIBRARIES)
+set(KELVOR_UNITY_BATCH 8)
+
+function(_kelvor_unity target name)
+    if(name IN_LIST KELVOR_UNITY_LIBRARIES)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${KELVOR_UNITY_BATCH})
+    endif()
+endfunction()
+
 function(_kelvor_make_library target kind)
-    cmake_parse_arguments(L "HIDDEN;AUTOMOC;ENGINE" "" "SOURCES;HEADERS;PUBLIC;PRIVATE;DEFINES"
+    cmake_parse_arguments(L "HIDDEN;AUTOMOC;ENGINE" "NAME" "SOURCES;HEADERS;PUBLIC;PRIVATE;DEFINES"
         ${ARGN})
+    if(NOT L_NAME)
+        set(L_NAME ${target})
+    endif()
     if(kind STREQUAL "INTERFACE")
         add_library(${target} INTERFACE ${L_HEADERS})
         target_include_directories(${target} INTERFACE ${KELVOR_INCLUDE_ROOTS})
@@ -114,6 +133,7 @@ function(_kelvor_make_library target kind)
     endif()
     add_library(${target} ${kind} ${L_SOURCES} ${L_HEADERS})
     _kelvor_common(${target})
+    _kelvor_unity(${target} ${L_NAME})
     target_link_libraries(${target} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
     if(L_DEFINES)
         target_compile_definitions(${target} PRIVATE ${L_DEFINES})
@@ -166,7 +186,7 @@ function(kelvor_library)
         set(target ${K_NAME}${dim}d)
         _kelvor_subst(pub ${dim}d ${K_PUBLIC})
         _kelvor_subst(priv ${dim}d ${K_PRIVATE})
-        _kelvor_make_library(${target} ${kind} ${flags} SOURCES ${K_SOURCES}
+        _kelvor_make_library(${target} ${kind} ${flags} NAME ${K_NAME} SOURCES ${K_SOURCES}
             HEADERS ${K_HEADERS} PUBLIC ${pub} PRIVATE ${priv} DEFINES ${K_DEFINES})
         if(kind STREQUAL "INTERFACE")
             target_compile_definitions(${target} INTERFACE KELVOR_DIM=${dim}

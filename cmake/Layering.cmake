@@ -222,7 +222,12 @@ function(_kelvor_headers_alone)
                 string(MAKE_C_IDENTIFIER ${rel} id)
                 set(unit ${dir}/${id}.cpp)
                 file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n")
-                _kelvor_compiled_first(first ${h})
+                # In a unity build a source shares its unit with others, so its header is no
+                # longer compiled on its own there.
+                set(first FALSE)
+                if(NOT name IN_LIST KELVOR_UNITY_LIBRARIES)
+                    _kelvor_compiled_first(first ${h})
+                endif()
                 if(NOT first)
                     list(APPEND units ${unit})
                     continue()
