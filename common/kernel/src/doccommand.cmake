@@ -1,5 +1,5 @@
 # The documentation database's maintenance command ("-doc", "list -doc"), and the manual index
-# that it reloads, with its signature splitting and the help-tree texts.
+# that it reloads, with its signature splitting, the help-tree texts and the inline help.
 kelvor_command(CLASS DocCommand HEADER doccommand.h ORDER 20
-    SOURCES doccommand.cpp docsphinx.cpp docsignature.cpp docoutput.cpp
+    SOURCES doccommand.cpp docsphinx.cpp docsignature.cpp docoutput.cpp dochelp.cpp
 )

@@ -257,6 +257,13 @@ public:
     void clearSphinx();
     void addSphinxCommands(const QStringList& lines);
     void addSphinxTavi(const QStringList& lines);
+    // Inline help for the text left of `cursor` (manual mode only; else an empty list): for a
+    // command, "command", the title line ("command address") and one line per keyword, indented
+    // by "&nbsp;" units, with the children of the keywords typed; for an intrinsic ("." in the
+    // last word, or an unclosed "["), "tavi <path>", the word as typed and the members; with
+    // `thinkTavi` otherwise the intrinsics that match. An index entry without signature whose
+    // children have no address raises "There was a problem in the inline help getting a url.".
+    QStringList getCommandInformation(const QString& line, int cursor, bool thinkTavi);
     // The texts of the program's help trees from the manual index, one line per entry:
     // indent (four blanks a level), the signature without markup in small letters (or the
     // entry's key), a TAB, the address ("noop" for none); an empty line after each top-level

@@ -941,9 +941,11 @@ QPair<QString, QString> Kernel::expandCommandKeyword(const QString& text, QStrin
     return {};
 }
 
-QStringList Kernel::getCommandInformation(const QString&, int, bool)
+QStringList Kernel::getCommandInformation(const QString& text, int position, bool full)
 {
-    notAvailable("The command documentation");
+    if (DocManager* docs = DocManager::global_)
+        return docs->getCommandInformation(text, position, full);
+    return {};
 }
 
 // Files and reports of later command families.
