@@ -5,6 +5,7 @@
 #include "kernel/src/commandmodule.h"
 #include "kernel/src/docmanager.h"
 #include "kernel/src/modulelist.h"
+#include "kernel/src/rangeelements.h"
 #include "kernel/src/registration.h"
 #include "kernel/src/taviinput.h"
 #include "kernel/src/tavioutput.h"
@@ -20,6 +21,8 @@
 #include "module/src/terminal.h"
 #include "module/src/solver.h"
 #include "module/src/typeregistry.h"
+#include "plugshape/include/rangeelementregistry.h"
+#include "plugshape/include/rangelist.h"
 #include "pluglists/include/history.h"
 #include "pluglists/include/particletrace.h"
 #include "pluglists/include/table.h"
@@ -83,10 +86,13 @@ KernelFull::~KernelFull()
     }
     kelvor::ThreadPool::deleteAll();
     // The lists that start-up makes, in reverse order of their making; those not part of this
-    // build yet (user-defined data lists, factor-of-safety object, mail object, ranges, labels) join here at their places.
+    // build yet (user-defined data lists, factor-of-safety object, mail object, labels) join
+    // here at their places.
     modelList_.reset();
     traceList_.reset();
     historyList_.reset();
+    rangeRegistry_.reset();
+    rangeList_.reset();
     tableList_.reset();
     random_.reset();
     if (taviMain_) {
@@ -223,8 +229,11 @@ void KernelFull::registerInterfaces()
         registerService<IParticleTraceList>(traceList_.get());
     if (random_)
         registerService<kelvor::IRandom>(random_.get());
-    // Here: the named-range list (IRangeList), the project range list ("RangeListProject"),
-    // the range-element registry (IRangeElementRegistry).
+    if (rangeList_)
+        registerService<IRangeList>(rangeList_.get());
+    // Here: the project range list ("RangeListProject").
+    if (rangeRegistry_)
+        registerService<IRangeElementRegistry>(rangeRegistry_.get());
     registerService<kelvor::ISettings>(settings_.get());
     if (tableList_)
         registerService<kelvor::ITableList>(tableList_.get());
@@ -292,6 +301,9 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         // tensor lists; last the constitutive-model list.
         random_ = std::make_unique<Random>();
         tableList_ = std::make_unique<TableList>();
+        rangeList_ = std::make_unique<RangeListNamed>();
+        // Here: the project range list.
+        rangeRegistry_ = std::make_unique<RangeElementRegistry>();
         historyList_ = std::make_unique<HistoryList>();
         traceList_ = std::make_unique<ParticleTraceList>();
         modelList_ = std::make_unique<ModelList>();
@@ -314,8 +326,9 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         // 9. The scripting libraries.
         registration::registerLibraries();
 
-        // 10-11. The scripting-aware history and particle-trace prototypes and the
-        // range-element prototypes join here, with their lists.
+        // 10-11. The scripting-aware history and particle-trace prototypes join here, with
+        // their lists; the range-element prototypes.
+        registration::addRangeElements(*rangeRegistry_, this);
 
         // 12. The mail object's initialisation joins here.
 

@@ -31,6 +31,8 @@ class ModelList;
 class NoticeManager;
 class ParticleTraceList;
 class Random;
+class RangeElementRegistry;
+class RangeListNamed;
 class Settings;
 class TableList;
 class TaviInput;
@@ -132,6 +134,8 @@ private:
     std::unique_ptr<NoticeManager> noticeManager_;
     std::unique_ptr<tavi::Main> taviMain_;
     std::unique_ptr<Random> random_;
+    std::unique_ptr<RangeListNamed> rangeList_;
+    std::unique_ptr<RangeElementRegistry> rangeRegistry_;
     std::unique_ptr<TableList> tableList_;
     std::unique_ptr<HistoryList> historyList_;
     std::unique_ptr<ParticleTraceList> traceList_;

@@ -161,10 +161,11 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
                                "N6kelvor12IInputRecordE",
                                "N6kelvor14INoticeManagerE", "N6kelvor6IIdentE",
                                "N6kelvor7IKernelE",         "N6kelvor7IRandomE",
-                               "N6kelvor9ISettingsE",       dim + "12IHistoryListE",
-                               dim + "12IProcessListE",
-                               dim + "13ITaviCallListE",    dim + "14ICommandModuleE",
-                               dim + "18IParticleTraceListE",
+                               "N6kelvor9ISettingsE",       dim + "10IRangeListE",
+                               dim + "12IHistoryListE",
+                               dim + "12IProcessListE",     dim + "13ITaviCallListE",
+                               dim + "14ICommandModuleE",
+                               dim + "18IParticleTraceListE",   dim + "21IRangeElementRegistryE",
                                dim + "7IDomainE",           dim + "8IGlobalsE"};
     EXPECT_EQ(names, expected);
     // Each of them is a name of the documented list.
