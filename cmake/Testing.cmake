@@ -3,15 +3,33 @@
 #   kelvor_test(NAME n [DIM] SOURCES ... [LINK ...] [LABELS ...] [ENV ...] [TIMEOUT s]
 #               [DEFINES ...] [DEPENDS ...])
 #
-# Makes one executable per test (per dimension with DIM: n3d, n2d), linked with gtest_main, and
-# one ctest entry for it. DEFINES are compile definitions of the test; DEPENDS are targets
-# that must be built before it runs (plug-ins it loads). The label "unit" is always added;
-# "sanitize" marks tests that the address-sanitizer build (./test --sanitize) runs, "threads" the
-# tests that run code on several threads, which the thread-sanitizer build runs. Without KELVOR_TESTS
-# the test functions do nothing, so that folders declare their tests unconditionally.
+# Makes one test (per dimension with DIM: n3d, n2d) with one ctest entry of that name. The
+# tests of a folder (and dimension) whose group is listed in KELVOR_TEST_GROUPED below share one
+# executable, tests_<folder>[3d|2d] in build/tests: each test is an object library named n (n3d,
+# n2d) that holds its sources and takes its links, definitions and target properties, and its
+# ctest entry runs the group's program with "--kelvor_member=n", which runs only the tests
+# defined in n's sources (the main of cmake/testmain). A test keeps an executable of its own,
+# linked with gtest_main, when its folder is not grouped, when one of its sources defines main,
+# replaces the global operator new or delete or adds a global test environment, or when it
+# shares a source with a test already in the group. DEFINES are compile definitions of the
+# test; DEPENDS are targets that must be built before it runs (plug-ins it loads). The label
+# "unit" is always added; "sanitize" marks tests that the address-sanitizer build (./test
+# --sanitize) runs, "threads" the tests that run code on several threads, which the
+# thread-sanitizer build runs; a sanitizer build makes the grouped tests it does not run as
+# object libraries only, so that nothing builds them. Without KELVOR_TESTS the test functions
+# do nothing, so that folders declare their tests unconditionally.
 if(KELVOR_TESTS)
     enable_testing()
     find_package(GTest REQUIRED)
+endif()
+
+# The label a build of this kind runs: every test in the main build.
+if(KELVOR_SANITIZE STREQUAL "address")
+    set(KELVOR_TREE_LABEL sanitize)
+elseif(KELVOR_SANITIZE STREQUAL "thread")
+    set(KELVOR_TREE_LABEL threads)
+else()
+    set(KELVOR_TREE_LABEL "")
 endif()
 
 function(_kelvor_test_one target)
@@ -40,13 +58,165 @@ function(_kelvor_test_one target)
     endif()
 endfunction()
 
+# Whether a test needs an executable of its own: a source that defines main, replaces the
+# global allocation functions or adds a global test environment changes every test linked
+# with it.
+function(_kelvor_test_alone out)
+    set(${out} FALSE PARENT_SCOPE)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT EXISTS ${source})
+            continue()
+        endif()
+        file(STRINGS ${source} hits
+            REGEX "^(void\\*? *operator +(new|delete)|int +main *\\()|AddGlobalTestEnvironment"
+            LIMIT_COUNT 1)
+        if(hits)
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+# One test as a member of its folder's group (see the top of this file).
+function(_kelvor_test_member target group)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
+    set(runs TRUE)
+    if(KELVOR_TREE_LABEL AND NOT KELVOR_TREE_LABEL IN_LIST T_LABELS)
+        set(runs FALSE)
+    endif()
+    if(runs)
+        add_library(${target} OBJECT ${T_SOURCES})
+    else()
+        add_library(${target} OBJECT EXCLUDE_FROM_ALL ${T_SOURCES})
+    endif()
+    if(T_DEFINES)
+        target_compile_definitions(${target} PRIVATE ${T_DEFINES})
+    endif()
+    if(T_DEPENDS)
+        add_dependencies(${target} ${T_DEPENDS})
+    endif()
+    _kelvor_common(${target})
+    target_link_libraries(${target} PUBLIC ${T_LINK} GTest::gtest GTest::gmock)
+    if(NOT runs)
+        return()
+    endif()
+    set(absolute)
+    foreach(source IN LISTS T_SOURCES)
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND absolute ${source})
+    endforeach()
+    get_property(groups GLOBAL PROPERTY KELVOR_TEST_GROUPS)
+    if(NOT group IN_LIST groups)
+        set_property(GLOBAL APPEND PROPERTY KELVOR_TEST_GROUPS ${group})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KELVOR_GROUP_${group}_MEMBERS ${target})
+    set_property(GLOBAL APPEND PROPERTY KELVOR_GROUP_${group}_SOURCES ${absolute})
+    set_property(GLOBAL PROPERTY KELVOR_MEMBER_${target}_SOURCES ${absolute})
+    add_test(NAME ${target}
+        COMMAND $<TARGET_FILE:${group}> --gtest_brief=1 --kelvor_member=${target}
+        WORKING_DIRECTORY ${KELVOR_TEST_DIR})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${target} PROPERTIES LABELS "unit;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    if("sanitize" IN_LIST T_LABELS)
+        set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${group})
+    endif()
+    if("threads" IN_LIST T_LABELS)
+        set_property(GLOBAL APPEND PROPERTY KELVOR_THREAD_TESTS ${group})
+    endif()
+endfunction()
+
+# The groups made so far: a folder's tests are grouped once its group has been built and each
+# member shown to list and pass the same tests as its own executable did. The tests of the other
+# folders keep one executable each.
+set(KELVOR_TEST_GROUPED
+    tests_common_base tests_common_base3d tests_common_base2d
+    tests_common_kernel_interface3d tests_common_kernel_interface2d
+    tests_common_shared
+    tests_common_tavi
+    tests_common_utility tests_common_utility3d tests_common_utility2d
+    tests_platform_system
+    tests_platform_threadpool
+)
+
+# A test: grouped with the other tests of its folder and dimension, or alone.
+function(_kelvor_test_add target suffix)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
+    file(RELATIVE_PATH folder ${KELVOR_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "tests_${folder}" group)
+    set(group ${group}${suffix})
+    set(alone TRUE)
+    if(group IN_LIST KELVOR_TEST_GROUPED)
+        _kelvor_test_alone(alone ${T_SOURCES})
+    endif()
+    if(NOT alone)
+        get_property(taken GLOBAL PROPERTY KELVOR_GROUP_${group}_SOURCES)
+        foreach(source IN LISTS T_SOURCES)
+            get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            if(source IN_LIST taken)
+                set(alone TRUE)
+            endif()
+        endforeach()
+    endif()
+    if(alone)
+        _kelvor_test_one(${target} ${ARGN})
+    else()
+        _kelvor_test_member(${target} ${group} ${ARGN})
+    endif()
+endfunction()
+
+# The grouped executables: the members' objects and a main that knows their sources.
+function(_kelvor_test_groups)
+    get_property(groups GLOBAL PROPERTY KELVOR_TEST_GROUPS)
+    if(NOT groups)
+        return()
+    endif()
+    add_library(kelvor_groupmain STATIC ${KELVOR_ROOT}/cmake/testmain/groupmain.cpp)
+    target_include_directories(kelvor_groupmain PUBLIC ${KELVOR_ROOT}/cmake/testmain)
+    target_compile_options(kelvor_groupmain PRIVATE ${KELVOR_WARNINGS})
+    target_link_libraries(kelvor_groupmain PUBLIC GTest::gtest)
+    foreach(group IN LISTS groups)
+        get_property(members GLOBAL PROPERTY KELVOR_GROUP_${group}_MEMBERS)
+        set(table "")
+        foreach(member IN LISTS members)
+            get_property(sources GLOBAL PROPERTY KELVOR_MEMBER_${member}_SOURCES)
+            list(JOIN sources "\\n" sources)
+            string(APPEND table "    {\"${member}\", \"${sources}\"},\n")
+        endforeach()
+        set(main ${CMAKE_BINARY_DIR}/testgroups/${group}.cpp)
+        file(CONFIGURE OUTPUT ${main} CONTENT "// Generated by cmake/Testing.cmake: the tests of ${group}.
+#include \"groupmain.h\"
+
+#include <iterator>
+
+namespace {
+const kelvor::test::GroupMember members[] = {
+${table}};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return kelvor::test::runGroup(argc, argv, members, std::size(members));
+}
+")
+        add_executable(${group} ${main})
+        target_link_libraries(${group} PRIVATE kelvor_groupmain ${members})
+        set_target_properties(${group} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVOR_TEST_DIR})
+    endforeach()
+endfunction()
+
 # The tests labelled "sanitize" (target kelvor_sanitize_tests) and "threads"
 # (kelvor_thread_tests), so that a sanitizer build compiles only what its tests need.
 function(kelvor_finish_tests)
     _kelvor_fuzz_configs()
+    _kelvor_test_groups()
     foreach(kind SANITIZE THREAD)
         string(TOLOWER ${kind} name)
         get_property(targets GLOBAL PROPERTY KELVOR_${kind}_TESTS)
+        list(REMOVE_DUPLICATES targets)
         add_custom_target(kelvor_${name}_tests)
         if(targets)
             add_dependencies(kelvor_${name}_tests ${targets})
@@ -65,12 +235,13 @@ function(kelvor_test)
             set(target ${K_NAME}${dim}d)
             _kelvor_subst(link ${dim}d ${K_LINK})
             _kelvor_subst(depends ${dim}d ${K_DEPENDS})
-            _kelvor_test_one(${target} SOURCES ${K_SOURCES} LINK ${link} LABELS ${K_LABELS}
-                ENV ${K_ENV} TIMEOUT ${K_TIMEOUT} DEFINES ${K_DEFINES} DEPENDS ${depends})
+            _kelvor_test_add(${target} ${dim}d SOURCES ${K_SOURCES} LINK ${link}
+                LABELS ${K_LABELS} ENV ${K_ENV} TIMEOUT ${K_TIMEOUT} DEFINES ${K_DEFINES}
+                DEPENDS ${depends})
             _kelvor_dim_setup(${target} ${dim})
         endforeach()
     else()
-        _kelvor_test_one(${K_NAME} SOURCES ${K_SOURCES} LINK ${K_LINK} LABELS ${K_LABELS}
+        _kelvor_test_add(${K_NAME} "" SOURCES ${K_SOURCES} LINK ${K_LINK} LABELS ${K_LABELS}
             ENV ${K_ENV} TIMEOUT ${K_TIMEOUT} DEFINES ${K_DEFINES} DEPENDS ${K_DEPENDS})
     endif()
 endfunction()
