@@ -2,16 +2,21 @@
 #include "kernel/src/tavicommand.h"
 
 #include "base/src/baseexception.h"
+#include "kernel/src/historytavi.h"
 #include "kernel/src/kernelfull.h"
+#include "kernel/src/particletracetavi.h"
 #include "kernel/src/taviinput.h"
 #include "kernel/interface/ikernelinput.h"
 #include "module/src/kernelinput.h"
 #include "module/src/parse.h"
+#include "module/src/terminal.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/lang/helpers.h"
 #include "tavi/lang/language.h"
 #include "tavi/src/functioninfo.h"
+#include "tavi/src/symbol.h"
+#include "utility/src/textstream.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -124,9 +129,166 @@ void define(Parse& parse)
     info.source_.assign(lines.begin(), lines.end());
     skipRest(parse);
     tavi::lang::define(info);
+    if (KernelFull::global_)
+        KernelFull::global_->setModelChanged();
+}
+
+bool autoTest()
+{
+    return kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode();
+}
+
+// "tavi -create NAME [VALUE]": a new global symbol, with the value when one is given.
+void createSymbol(Parse& parse)
+{
+    if (!parse.isToken())
+        parse.checkError(kelvor::IParse::rcMiss);
+    QString name;
+    if (parse.isString(&name) != kelvor::IParse::rcOK) {
+        name = QString(parse.getToken());
+        parse.increment();
+    }
+    // A created name keeps its '@' in automatic-test mode, where '@' lines are no script.
+    if (!autoTest() && name.startsWith(QLatin1Char('@')))
+        name.remove(0, 1);
+    tavi::Symbol* symbol =
+        tavi::Main::global_->globalRuntime()->createSymbol(IString(name), IStringList());
+    if (!symbol)
+        throw Exception("TAVI symbol %1 already exists.", IString(name));
+    tavi::Parameter value(int64_t(0));
+    if (tavi::isParameter(parse, &value) == kelvor::IParse::rcOK) {
+        symbol->value() = value;
+        tavi::Symbol::modified_ = true;
+    }
+    parse.information("TAVI symbol %1 create with value %2 %3.", symbol->name(),
+                      tavi::Parameter::nameFromType(symbol->value().type()),
+                      symbol->value().toString());
+}
+
+// "tavi -set NAME VALUE ...": values into existing symbols or locals of the running function.
+void setSymbols(Parse& parse)
+{
+    if (!parse.isToken())
+        parse.checkError(kelvor::IParse::rcMiss);
+    while (parse.isToken()) {
+        tavi::Parameter* target = nullptr;
+        if (tavi::isSymbolOrLocal(parse, &target) != kelvor::IParse::rcOK || !target)
+            throw Exception("A valid TAVI symbol or local must be specified.");
+        *target = tavi::toParameter(parse);
+    }
+}
+
+// "tavi structure NAME MEMBER ...".
+void defineStructure(Parse& parse)
+{
+    if (!parse.isToken())
+        parse.checkError(kelvor::IParse::rcMiss);
+    const IString name(parse.getToken());
+    parse.increment();
+    IStringList members;
+    while (parse.isToken()) {
+        members.push_back(IString(parse.getToken()));
+        parse.increment();
+    }
+    tavi::Main::global_->globalRuntime()->defineStructure(name, members);
+}
+
+// "tavi history FUNCTION ...": a script history, made by the history list.
+void createHistory(Parse& parse)
+{
+    HistoryList* list = HistoryList::global_;
+    if (!list)
+        throw Exception("There is no history list.");
+    const HistoryTavi prototype;
+    list->parseWithClass(parse, prototype);
+}
+
+// "tavi trace [name NAME] FUNCTION": a script trace, added to the trace list.
+void createTrace(Parse& parse)
+{
+    ParticleTraceList* list = ParticleTraceList::global_;
+    if (!list)
+        throw Exception("There is no particle trace list.");
+    QString name;
+    if (parse.isKeyword("name") == kelvor::IParse::rcOK)
+        name = parse.toName();
+    auto trace = std::make_unique<ParticleTraceTavi>(name);
+    trace->parseInternal(parse);
+    ParticleTraceTavi* added = trace.get();
+    list->addParticleTrace(trace.release());
+    if (KernelFull::global_)
+        KernelFull::global_->setModelChanged();
+    parse.information("Created particle trace %1 %2", IString(added->getName()),
+                      IString(added->getLabel()));
+}
+
+// The keywords after "tavi"; pcBad for those that this build does not offer yet.
+Command::ProcessCode taviKeyword(Parse& parse)
+{
+    tavi::Main& main = *tavi::Main::global_;
+    switch (parse.toKeyword(ParseTavi::taviKeywords)) {
+    case 1:
+        main.autoCreate(parse.toBool());
+        break;
+    case 2:
+        tavi::boolConvert(parse.toBool());
+        break;
+    case 4:
+        createSymbol(parse);
+        break;
+    case 6:
+    case 12:
+        // A header with its name was taken as a definition before this.
+        parse.checkError(kelvor::IParse::rcMiss);
+        break;
+    case 7:
+        createHistory(parse);
+        break;
+    case 8:
+        throw Exception("This option is no longer available.");
+    case 10:
+        createTrace(parse);
+        break;
+    case 11:
+        parse.toKeyword("active");
+        main.resultsActive(parse.toBool());
+        break;
+    case 13:
+        defineStructure(parse);
+        break;
+    case 14:
+        main.allowSingleSplitAssignment(parse.toBool());
+        break;
+    case 15:
+        setSymbols(parse);
+        break;
+    case 16:
+        main.globalRuntime()->polling(parse.toBool());
+        break;
+    default:
+        return Command::pcBad;
+    }
+    return Command::pcOK;
 }
 
 } // namespace
+
+TaviCommand::TaviCommand()
+{
+    if (HistoryList* histories = HistoryList::global_) {
+        histories->registerHistory(new HistoryTavi());
+        histories->registerHistory(new HistoryGlobal());
+    }
+    if (ParticleTraceList* traces = ParticleTraceList::global_)
+        traces->registerParticleTrace(new ParticleTraceTavi());
+}
+
+IString TaviCommand::listModelInformation(kelvor::TextStream& out) const
+{
+    const bool on = tavi::Main::global_ && tavi::Main::global_->autoCreate();
+    out << "    TAVI Auto Create : " << (on ? "on" : "off") << "\n";
+    return "General";
+}
 
 Command::ProcessCode TaviCommand::processCommand(Parse& parse)
 {
@@ -137,6 +299,11 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         return pcOK;
     }
     const IString first = parse.getToken();
+    // Only the whole word: its abbreviations belong to other commands.
+    if (QString(first).compare(QLatin1String("tavi"), Qt::CaseInsensitive) == 0) {
+        parse.increment();
+        return taviKeyword(parse);
+    }
     if (!isInlineToken(first) && !isBracketToken(first))
         return pcBad;
     // Input that a script asks for while it runs comes from the lines after this one.
@@ -146,7 +313,7 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         source.emplace(kernel->taviInput(), parse.getStack());
     if (isInlineToken(first)) {
         // In automatic-test mode a line starting with '@' is no script line.
-        if (kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode())
+        if (autoTest())
             return pcBad;
         // The code starts after the '@' (columns from 1).
         const QList<kelvor::InputLine>& lines = parse.getOriginalInput();

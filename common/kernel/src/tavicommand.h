@@ -17,8 +17,14 @@ class Parse;
 
 class TaviCommand : public Command {
 public:
+    // Registers the script and global-model history kinds and the script trace kind with the
+    // lists that exist.
+    TaviCommand();
+
     IString getName() const override { return "030Tavi"; }
     ProcessCode processCommand(Parse& parse) override;
+    // "    TAVI Auto Create : on" (or off); the section "General".
+    IString listModelInformation(kelvor::TextStream& out) const override;
 
     // Replaces every token after the first that is a script value ("@NAME" or "[EXPR]") by the
     // text of its value, so that any command reads it as typed. Does nothing for definitions

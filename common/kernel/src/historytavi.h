@@ -1,0 +1,74 @@
+// The history kinds of the engine: HistoryTavi (keyword "tavi"), whose value is the result of
+// a script function called through a callback, and HistoryGlobal (keyword "model"), a global
+// model value (only the time step). Their prototypes join the history list at start-up.
+#pragma once
+
+#include "module/src/tavicallback.h"
+#include "pluglists/include/history.h"
+
+namespace kelvorxd {
+
+class HistoryTavi : public History {
+public:
+    static constexpr TType type_ = 1283546082;
+
+    // A history without function: the callback has no symbol and its global flag is set.
+    explicit HistoryTavi(const QString& name = QString());
+    HistoryTavi(const HistoryTavi&) = delete;
+    HistoryTavi& operator=(const HistoryTavi&) = delete;
+    ~HistoryTavi() override = default;
+
+    TType getType() const override { return type_; }
+    std::uint32_t getOwningProcess() const override { return 0; }
+
+    History* clone(const QString& name) const override { return new HistoryTavi(name); }
+    // The function's result as a double; a result that does not convert raises Exception
+    // naming the function and the history.
+    double getCurrentValue() const override;
+    QString getKeyword() const override { return QStringLiteral("tavi"); }
+    // A function (global, a leading '@' allowed), then the callback's "interval" and
+    // "argument" modifiers.
+    History* parseRest(Parse& parse) const override;
+    // The function's name (nothing without one), then " (TAVI)".
+    QString generateLabel() const override;
+
+    // The base labels, then "Callback" (the function's name) and "Interval". The function is
+    // found again by name when the archive is remapped, after the symbols were restored.
+    void save(kelvor::Archive2& a) const override;
+    bool restore(kelvor::Archive2& a, std::uint64_t label) override;
+    void remap(kelvor::Archive2& a) override;
+
+    const TaviCallback& callback() const { return callback_; }
+
+private:
+    TaviCallback callback_;
+    QString restoredName_;
+};
+
+class HistoryGlobal : public History {
+public:
+    static constexpr TType type_ = 1283546026;
+    enum : std::uint32_t { None = 0, Timestep = 1 };
+
+    explicit HistoryGlobal(const QString& name = QString()) : History(name) {}
+
+    TType getType() const override { return type_; }
+
+    std::uint32_t valueType() const { return valueType_; }
+
+    History* clone(const QString& name) const override { return new HistoryGlobal(name); }
+    // The time step of the global model values for a time-step history, else 0.
+    double getCurrentValue() const override;
+    QString getKeyword() const override { return QStringLiteral("model"); }
+    // "timestep" (or "dt"): a time-step history; any other word: null (not of this kind).
+    History* parseRest(Parse& parse) const override;
+    QString generateLabel() const override;
+
+    void save(kelvor::Archive2& a) const override;
+    bool restore(kelvor::Archive2& a, std::uint64_t label) override;
+
+private:
+    std::uint32_t valueType_ = None;
+};
+
+} // namespace kelvorxd
