@@ -36,14 +36,13 @@ struct Destroy {
 using Owned = std::unique_ptr<ConstitutiveModel, Destroy>;
 
 void expectCastError(ConstitutiveModel& target, const ConstitutiveModel* source,
-                     const char* what)
+                     const char* what, const std::string& message)
 {
     try {
         target.copy(source);
         ADD_FAILURE() << "copy from " << what << " accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Internal error: constitutive model dynamic cast failed.")
-            << "copy from " << what;
+        EXPECT_EQ(e.what(), message) << "copy from " << what;
     }
 }
 
@@ -106,8 +105,8 @@ void expectModelCard(const ConstitutiveModel& prototype, const ModelCard& card)
     EXPECT_TRUE(c->isValid(0)) << "a copy must initialise";
     if (!flag(IsNull)) {
         Foreign foreign;
-        expectCastError(*c, nullptr, "null");
-        expectCastError(*c, &foreign, "another class");
+        expectCastError(*c, nullptr, "null", card.castError);
+        expectCastError(*c, &foreign, "another class", card.castError);
     }
 
     // addToStorage appends with -1 and replaces with an index.

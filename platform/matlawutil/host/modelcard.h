@@ -34,6 +34,8 @@ struct ModelCard {
     // A model that reports no property scaling yet keeps the scaling of its base class (so
     // its refusal is not checked).
     bool scalesAnyway = false;
+    // The message of a copy from a null or foreign source.
+    std::string castError = "Internal error: constitutive model dynamic cast failed.";
 };
 
 // EXPECTs every entry of the card and the shared rules on a clone of prototype.
