@@ -369,7 +369,9 @@ TEST_F(KernelSave, DamagedSavesFailCleanly)
             return QString::fromUtf8(e.what());
         }
     };
-    for (size_t n = 0; n < good.size(); n += (n < 200 ? 1 : 7)) {
+    // Cutting only the line ends after the archive's end leaves a complete file.
+    const size_t end = good.find_last_not_of("\r\n") + 1;
+    for (size_t n = 0; n < end; n += (n < 200 ? 1 : 7)) {
         SCOPED_TRACE(n);
         const QString error = attempt(good.substr(0, n));
         EXPECT_TRUE(error.startsWith(QLatin1String("Restore error:")) ||
