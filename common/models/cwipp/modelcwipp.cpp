@@ -52,9 +52,9 @@ base::Property ModelCWipp::getProperty(uint32 index) const
     default:
         break;
     }
-    const double values[] = {bulk_,  shear_, 0.0,    0.0,    act_e_, awipp_, bwipp_, dwipp_,
-                             edot_,  gas_c_, nwipp_, kf_,    gf_,    rhof_,  b0_sk_, b1_sk_,
-                             b2_sk_, temp_,  rho_,   k1_,    g1_,    f_d_};
+    const double values[] = {bulk_,  shear_, 0.0,    0.0, act_e_, awipp_, bwipp_, dwipp_,
+                             edot_,  gas_c_, nwipp_, kf_, gf_,    rhof_,  b0_sk_, b1_sk_,
+                             b2_sk_, temp_,  rho_,   k1_, g1_,    f_d_};
     if (index >= 1 && index <= 22)
         return values[index - 1];
     return 0.0;
@@ -189,11 +189,9 @@ void ModelCWipp::run(uint32 dim, State* state)
     const SymTensor& st = z.stnS_;
     const double dev = e.trace();
     const double mean = st.trace() / 3.0;
-    const double s[6] = {st.d11_ - mean, st.d22_ - mean, st.d33_ - mean,
-                         st.d12_,        st.d13_,        st.d23_};
+    const double s[6] = {st.d11_ - mean, st.d22_ - mean, st.d33_ - mean, st.d12_, st.d13_, st.d23_};
     const double third = dev / 3.0;
-    const double de[6] = {e.d11_ - third, e.d22_ - third, e.d33_ - third,
-                          e.d12_,         e.d13_,         e.d23_};
+    const double de[6] = {e.d11_ - third, e.d22_ - third, e.d33_ - third, e.d12_, e.d13_, e.d23_};
 
     double sNew[6];
     double meanNew = mean + bulk_ * dev;
@@ -207,8 +205,7 @@ void ModelCWipp::run(uint32 dim, State* state)
         double dec = 0.0;
         if (rhof_ > rho_ && mean < 0.0) {
             const double grow = std::exp(b2_sk_ * rho_);
-            const double as =
-                b0_sk_ * dt * grow * (1.0 + (1.0 - b2_sk_ * rho_) * dev * 0.5) / rho_;
+            const double as = b0_sk_ * dt * grow * (1.0 + (1.0 - b2_sk_ * rho_) * dev * 0.5) / rho_;
             const double ex = std::exp(-b1_sk_ * mean);
             const double bs = 0.5 * as * b1_sk_ * ex;
             const double kt = bulk_ * std::exp(-k1_ * rho_ * dev * 0.5);

@@ -17,8 +17,8 @@ namespace {
 // The square root of J2 = S:S / 2 of a deviator in the order 11, 22, 33, 12, 13, 23.
 double pwippRootJ2(const double* s)
 {
-    return std::sqrt(0.5 * (s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) + s[3] * s[3] +
-                     s[4] * s[4] + s[5] * s[5]);
+    return std::sqrt(0.5 * (s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) + s[3] * s[3] + s[4] * s[4] +
+                     s[5] * s[5]);
 }
 
 } // namespace
@@ -46,8 +46,8 @@ base::Property ModelPWipp::getProperty(uint32 index) const
 {
     if (index <= 8)
         return ModelDrucker::getProperty(index);
-    const double values[] = {actE_, aWipp_, bWipp_, dWipp_, eDot_, dGasC,
-                             nWipp_, temp_, ePrim_, eRate_, sHP_, tHP_};
+    const double values[] = {actE_,  aWipp_, bWipp_, dWipp_, eDot_, dGasC,
+                             nWipp_, temp_,  ePrim_, eRate_, sHP_,  tHP_};
     if (index <= 20)
         return values[index - 9];
     return 0.0;
@@ -60,8 +60,8 @@ void ModelPWipp::setProperty(uint32 index, const base::Property& p, uint32 resto
         ModelDrucker::setProperty(index, p, restoreVersion);
         return;
     }
-    double* values[] = {&actE_, &aWipp_, &bWipp_, &dWipp_, &eDot_, &dGasC,
-                        &nWipp_, &temp_, &ePrim_, &eRate_, &sHP_, &tHP_};
+    double* values[] = {&actE_,  &aWipp_, &bWipp_, &dWipp_, &eDot_, &dGasC,
+                        &nWipp_, &temp_,  &ePrim_, &eRate_, &sHP_,  &tHP_};
     if (index <= 20)
         *values[index - 9] = p.to<double>();
 }
@@ -128,11 +128,9 @@ void ModelPWipp::run(uint32 dim, State* state)
     const SymTensor& st = z.stnS_;
     const double dev = e.trace();
     const double mean = st.trace() / 3.0;
-    const double s[6] = {st.d11_ - mean, st.d22_ - mean, st.d33_ - mean,
-                         st.d12_,        st.d13_,        st.d23_};
+    const double s[6] = {st.d11_ - mean, st.d22_ - mean, st.d33_ - mean, st.d12_, st.d13_, st.d23_};
     const double third = dev / 3.0;
-    const double de[6] = {e.d11_ - third, e.d22_ - third, e.d33_ - third,
-                          e.d12_,         e.d13_,         e.d23_};
+    const double de[6] = {e.d11_ - third, e.d22_ - third, e.d33_ - third, e.d12_, e.d13_, e.d23_};
 
     double sNew[6];
     double dp[6] = {};

@@ -109,11 +109,9 @@ void ModelWipp::run(uint32 dim, State* state)
     const double dev = e.trace();
     const double mean = st.trace() / 3.0;
     // Deviators in the order 11, 22, 33, 12, 13, 23.
-    const double s[6] = {st.d11_ - mean, st.d22_ - mean, st.d33_ - mean,
-                         st.d12_,        st.d13_,        st.d23_};
+    const double s[6] = {st.d11_ - mean, st.d22_ - mean, st.d33_ - mean, st.d12_, st.d13_, st.d23_};
     const double third = dev / 3.0;
-    const double de[6] = {e.d11_ - third, e.d22_ - third, e.d33_ - third,
-                          e.d12_,         e.d13_,         e.d23_};
+    const double de[6] = {e.d11_ - third, e.d22_ - third, e.d33_ - third, e.d12_, e.d13_, e.d23_};
     const double eps0 = z.working_[0];
 
     double sNew[6];

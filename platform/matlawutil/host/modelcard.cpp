@@ -35,8 +35,8 @@ struct Destroy {
 };
 using Owned = std::unique_ptr<ConstitutiveModel, Destroy>;
 
-void expectCastError(ConstitutiveModel& target, const ConstitutiveModel* source,
-                     const char* what, const std::string& message)
+void expectCastError(ConstitutiveModel& target, const ConstitutiveModel* source, const char* what,
+                     const std::string& message)
 {
     try {
         target.copy(source);

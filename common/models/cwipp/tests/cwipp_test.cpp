@@ -40,12 +40,15 @@ void setCreep(ElementHost& h)
 
 TEST(CWipp, Card)
 {
-    ModelCard card{"wipp-salt", "WIPP for Crashed Salts",
+    ModelCard card{"wipp-salt",
+                   "WIPP for Crashed Salts",
                    "bulk,shear,young,poisson,activation-energy,constant-a,constant-b,constant-d,"
                    "creep-rate-critical,constant-gas,exponent,bulk-final,shear-final,"
                    "density-final,compaction-0,compaction-1,compaction-2,temperature,"
                    "density-salt,compaction-bulk,compaction-shear,density-fractional",
-                   "", IsKGEv | IsCreep, 0.0};
+                   "",
+                   IsKGEv | IsCreep,
+                   0.0};
     card.castError = "Internal error: dynamic cast failed.";
     expectModelCard(ModelCWipp(0), card);
     ModelCWipp m(0);
@@ -86,10 +89,11 @@ TEST(CWipp, DensityAndModuliWithoutCreep)
             h.step(c.de);
             const double dev = c.de.trace();
             const double mean = stress.trace() / 3 + k * dev;
-            stress = SymTensor(mean, mean, mean) + (c.de - SymTensor(dev / 3, dev / 3, dev / 3)) * (2 * g) +
-                     SymTensor(stress.d11_ - stress.trace() / 3, stress.d22_ - stress.trace() / 3,
-                               stress.d33_ - stress.trace() / 3, stress.d12_, stress.d13_,
-                               stress.d23_);
+            stress =
+                SymTensor(mean, mean, mean) +
+                (c.de - SymTensor(dev / 3, dev / 3, dev / 3)) * (2 * g) +
+                SymTensor(stress.d11_ - stress.trace() / 3, stress.d22_ - stress.trace() / 3,
+                          stress.d33_ - stress.trace() / 3, stress.d12_, stress.d13_, stress.d23_);
             rho = std::min(std::max(rho, rho / (1 + dev)), s.rhof);
             k = s.kf * std::exp(k1 * (rho - s.rhof));
             const double free = s.gf * std::exp(g1 * (rho - s.rhof));
@@ -130,6 +134,42 @@ TEST(CWipp, StartAtOrAboveTheFinalDensity)
     }
 }
 
+// With creep, a constant shear strain rate e12' at zero mean stress (no consolidation, the
+// density kept) settles where the density-scaled steady rate takes it all:
+// D (q / fd)^N F = 2 e12' / sqrt(3), so q = fd (2 e12' / (sqrt(3) D F))^(1/N).
+TEST(CWipp, SteadyShearScaledByDensity)
+{
+    struct Case {
+        double rho0, d, n, rate, dt;
+        int steps;
+    };
+    const Case cases[] = {
+        {2160, 1e-15, 1.0, 1e-9, 1e5, 200},
+        {1728, 1e-15, 1.0, 1e-9, 1e5, 200},
+        {1728, 1e-25, 3.0, 1e-9, 2e3, 800},
+    };
+    for (const Case& c : cases) {
+        ElementHost h{ModelCWipp(0)};
+        Salt s;
+        s.k0 = s.kf = 3e9;
+        s.g0 = s.gf = 1e9;
+        s.rho0 = c.rho0;
+        if (c.rho0 < s.rhof)
+            s.kf = 2e10, s.gf = 1e10;
+        setSalt(h, s);
+        setCreep(h);
+        h.set("constant-d", c.d).set("exponent", c.n);
+        h.zone().creep = h.zone().creepInUse = true;
+        h.zone().timeStep = c.dt;
+        h.steps(SymTensor(0, 0, 0, c.rate * c.dt, 0, 0), c.steps);
+        const double fd = c.rho0 / s.rhof;
+        const double want = fd * std::pow(2 * c.rate / (std::sqrt(3.0) * c.d), 1 / c.n);
+        EXPECT_NEAR(std::sqrt(3.0 * h.stress().getJ2()), want, 1e-6 * want) << c.rho0 << " " << c.n;
+        EXPECT_EQ(h.value("density-salt"), c.rho0);
+        EXPECT_NEAR(h.value("shear"), 1e9, 1e-3) << "the moduli of the density kept";
+    }
+}
+
 // Moduli or a density at or below 0 leave the exponents undefined (a logarithm of 0 or of a
 // negative ratio, a division by the density): refused at every step until mended; a final
 // density of 0 has the model's own message. A zero temperature matters only with creep.
@@ -143,7 +183,8 @@ TEST(CWipp, Messages)
         const char* message;
     };
     const Case cases[] = {
-        {"the defaults", [](ElementHost& h) { h.set("density-salt", 1000.0).set("density-final", 2000.0); },
+        {"the defaults",
+         [](ElementHost& h) { h.set("density-salt", 1000.0).set("density-final", 2000.0); },
          refused},
         {"no bulk", [](ElementHost& h) { h.set("bulk", 0.0); }, refused},
         {"negative shear", [](ElementHost& h) { h.set("shear", -1e6); }, refused},

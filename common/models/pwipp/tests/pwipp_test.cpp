@@ -95,8 +95,7 @@ TEST(PWipp, ShearReturnAsDruckerPrager)
             EXPECT_NEAR(got, want, 1e-9 * 1e5) << c.inUse << " " << c.dt;
         EXPECT_EQ(h.stateText(), "shear-n");
         EXPECT_FALSE(h.viscous());
-        EXPECT_NEAR(h.value("strain-shear-plastic"), (tauTrial - h.stress().d12_) / (2 * G),
-                    1e-12);
+        EXPECT_NEAR(h.value("strain-shear-plastic"), (tauTrial - h.stress().d12_) / (2 * G), 1e-12);
         // A second step from the returned stress stays elastic: "shear-p" only.
         h.step(SymTensor());
         EXPECT_EQ(h.stateText(), "shear-p");

@@ -148,11 +148,8 @@ TEST(Wipp, PrimaryBranches)
         double eDot, eps0, rate;
     };
     const Case cases[] = {
-        {0.5 * es, 0.005, 1.5 * es},
-        {es, 0.005, 1.5 * es},
-        {es * (1 + 1e-12), 0.005, 1.5 * es},
-        {2 * es, 0.005, es},
-        {0.0, 0.03, -es},
+        {0.5 * es, 0.005, 1.5 * es}, {es, 0.005, 1.5 * es}, {es * (1 + 1e-12), 0.005, 1.5 * es},
+        {2 * es, 0.005, es},         {0.0, 0.03, -es},
     };
     for (const Case& c : cases) {
         ElementHost h{ModelWipp(0)};
