@@ -13,6 +13,7 @@
 #include "utility/src/poll.h"
 
 #include <chrono>
+#include <limits>
 
 namespace kelvorxd {
 
@@ -131,8 +132,23 @@ uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool f
     InCycle inCycle(kernel);
     if (kernel)
         kernel->resultsIntervalInit();
-    if (output && update)
-        output->cyclingOutput(0, update->getCycleStatusHeader() + update->getCycleLimits());
+    const bool display = output && update;
+    if (display) {
+        output->cyclingOutput(0, describeRun());
+        output->cyclingOutput(1, update->getCycleStatusHeader());
+        const QStringList limits = update->getCycleLimits();
+        if (!limits.isEmpty())
+            output->cyclingOutput(3, limits);
+    }
+    // The display shows where the run stopped and is closed however the run ends.
+    uint64_t shownAt = std::numeric_limits<uint64_t>::max();
+    auto endDisplay = [&]() {
+        if (!display)
+            return;
+        if (shownAt != run_)
+            output->cyclingOutput(2, update->getCycleStatus());
+        output->cyclingOutput(4, QStringList());
+    };
 
     kelvor::Poll poll;
     const auto start = std::chrono::steady_clock::now();
@@ -143,33 +159,43 @@ uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool f
             return 0.0;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    while (!shouldStop(targets, elapsed())) {
-        poll.interruptCheck();
-        if (CycleList* cycles = CycleList::global_)
-            cycles->step();
-        ++run_;
-        if (Globals* globals = Globals::global_) {
-            globals->setTotalCycles(globals->totalCycles() + 1);
-            globals->setSuperCycles(globals->superCycles() + 1);
+    try {
+        while (!shouldStop(targets, elapsed())) {
+            poll.interruptCheck();
+            if (CycleList* cycles = CycleList::global_)
+                cycles->step();
+            ++run_;
+            if (Globals* globals = Globals::global_) {
+                globals->setTotalCycles(globals->totalCycles() + 1);
+                globals->setSuperCycles(globals->superCycles() + 1);
+            }
+            stepped(Globals::global_ ? Globals::global_->totalCycles() : run_);
+            if (calmInterval_ && run_ % calmInterval_ == 0 && program_ && program_->getIKernel())
+                program_->getIKernel()->calmModel();
+            if (!halt_.empty()) {
+                tavi::Parameter answer;
+                halt_.execute(&answer);
+                halted_ = answer.toBool();
+            }
+            if (kernel)
+                kernel->checkResultsInterval();
+            // A safe interrupt ends the run between steps, where the command's line allows one.
+            if (stack && stack->getTerm())
+                stack->getTerm()->safeInterruptCheck(InputStackStateCalculator(stack));
+            if (display && run_ % interval == 0) {
+                output->cyclingOutput(2, update->getCycleStatus());
+                shownAt = run_;
+            }
         }
-        stepped(Globals::global_ ? Globals::global_->totalCycles() : run_);
-        if (calmInterval_ && run_ % calmInterval_ == 0 && program_ && program_->getIKernel())
-            program_->getIKernel()->calmModel();
-        if (!halt_.empty()) {
-            tavi::Parameter answer;
-            halt_.execute(&answer);
-            halted_ = answer.toBool();
+    } catch (...) {
+        // The run's own failure is what passes on, not one of the display.
+        try {
+            endDisplay();
+        } catch (...) {
         }
-        if (kernel)
-            kernel->checkResultsInterval();
-        // A safe interrupt ends the run between steps, where the command's line allows one.
-        if (stack && stack->getTerm())
-            stack->getTerm()->safeInterruptCheck(InputStackStateCalculator(stack));
-        if (output && update && run_ % interval == 0)
-            output->cyclingOutput(1, update->getCycleStatus());
+        throw;
     }
-    if (output && update)
-        output->cyclingOutput(2, update->getCycleStatus());
+    endDisplay();
     return run_;
 }
 
@@ -195,6 +221,16 @@ QStringList Solver::getCycleStatus() const
 }
 
 QStringList Solver::getCycleLimits() const
+{
+    QStringList limits{QString::number(hasCycleLimit_ ? cycleLimit_ : defaultCycles_), QString()};
+    if (targets_) {
+        for (const SolveTarget* t : *targets_)
+            limits << QString::number(t->limit(), 'e', 6);
+    }
+    return limits;
+}
+
+QStringList Solver::describeRun() const
 {
     QStringList limits;
     if (hasCycleLimit_)

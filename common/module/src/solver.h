@@ -11,9 +11,12 @@
 // - whatever they say, a run stops at the default cycle limit (100000 steps unless set) when
 //   it has no cycle limit of its own, and at the default clock limit (seconds, 0: none) when it
 //   has no clock limit, so a run without limits still ends.
-// While it runs the kernel base's in-cycle flag is set (cyclingChangeNotice), and the update
-// handler's rows go to the program's cycling output: mode 0 at the start (header, limits),
-// mode 1 every update interval of steps (the status row), mode 2 at the end. Exceptions pass
+// While it runs the kernel base's in-cycle flag is set (cyclingChangeNotice), and the program's
+// cycling output gets, at the start, mode 0 with the run's description (its limits, one a
+// line, and the rule "or"/"and"), mode 1 with the update handler's column headers and, when the
+// handler has any, mode 3 with its limits row; then mode 2 with the status row every update
+// interval of steps and after the last step (also when the run ends by an exception), and
+// mode 4 with an empty list: the end of the run, which closes the display. Exceptions pass
 // through; the in-cycle flag is cleared on the way out.
 #pragma once
 
@@ -88,6 +91,10 @@ public:
     bool lastRunElastic() const { return elastic_; }
     uint64_t cyclesRun() const { return run_; }
 
+    // The display's columns: "Step" (steps of this run), "Total" (the model's total cycles),
+    // then one per target (its keyword). The limits row has an entry per column: the cycle
+    // limit that applies (the run's own, else the default), nothing for "Total", each target's
+    // limit.
     QStringList getCycleStatusHeader() const override;
     QStringList getCycleStatus() const override;
     QStringList getCycleLimits() const override;
@@ -99,6 +106,8 @@ public:
 
 private:
     bool shouldStop(const SolveTargetList& targets, double elapsed) const;
+    // The run's limits as description lines.
+    QStringList describeRun() const;
 
     kelvor::IProgram* program_;
     uint64_t cycleLimit_ = 0;

@@ -1,6 +1,7 @@
 // The solver: targets end a run before its cycle limit, the cycle counts grow by the run, the
 // kernel base sees the in-cycle flag and one results-interval check per step, an interrupt
-// ends the run, the limits combine by OR or AND, and a run without limits still ends.
+// ends the run, the limits combine by OR or AND, a run without limits still ends, and the
+// cycling display gets its notices in the order and modes the program's panel reads.
 #include "module/src/solver.h"
 
 #include "module/src/cyclelist.h"
@@ -10,6 +11,9 @@
 #include "module/src/process.h"
 #include "module/src/terminal.h"
 #include "module/tests/fakekernelinput.h"
+#include "module/tests/recordingoutput.h"
+
+#include "kernel/interface/iprogram.h"
 
 #include "shared/tests/testsettings.h"
 #include "utility/src/interruptexception.h"
@@ -18,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvorxd {
@@ -178,6 +185,143 @@ TEST(Solver, EachStepAnnouncesTheModelsTotalCycleCount)
     f.solver.setCycleLimit(3);
     f.solver.solve(nullptr, SolveTargetList(), true, false, false, nullptr);
     EXPECT_EQ(seen, (std::vector<uint64_t>{101, 102, 103}));
+}
+
+
+// An engine object that only hands out the program's output.
+class OutputProgram : public kelvor::IProgram {
+public:
+    IString getName() const override { return IString(); }
+    uint32_t getCodeVersion() const override { return 0; }
+    uint32_t getUpdateVersion() const override { return 0; }
+    kelvor::IKernelInput* getIKernelInput() const override { return nullptr; }
+    kelvor::IKernelOutput* getIKernelOutput() const override { return &output; }
+    uint64_t getStep() const override { return 0; }
+    DExtent3 getModelExtent() const override { return DExtent3(); }
+    kelvor::IKernel* getIKernel() override { return nullptr; }
+    const kelvor::IKernel* getIKernel() const override { return nullptr; }
+    void* findInterface(const QString&) override { return nullptr; }
+    const void* findInterface(const QString&) const override { return nullptr; }
+    void registerInterface(const QString&, void*, bool) override {}
+    void destroy() override {}
+    bool isModelMapped() const override { return false; }
+    QString getHomePath() const override { return QString(); }
+
+    mutable kelvor::test::RecordingOutput output;
+};
+
+// A display with fixed rows, as another driver of the solver (a search) offers them.
+class FixedUpdate : public SolveUpdate {
+public:
+    QStringList getCycleStatusHeader() const override { return {"A", "B"}; }
+    QStringList getCycleStatus() const override { return {"x", "y"}; }
+    QStringList getCycleLimits() const override { return limits; }
+    QStringList limits;
+};
+
+// The panel reads mode 0 as the run's description, 1 as the column headers, 2 as the values
+// (shown at most every 100 ms, so the last ones must come before the end), 3 as a second row
+// under them and 4 with an empty list as the end of the run, which writes the summary and
+// closes the display; without the end notice the display stays open.
+TEST(Solver, TheCyclingDisplayGetsDescriptionHeadersRowsAndAnEnd)
+{
+    using Notices = std::vector<std::pair<uint32_t, std::string>>;
+    struct Case {
+        const char* name;
+        std::function<void(Solver&, ProcessList&, SolveTargetList&)> limits;
+        bool ownDisplay;     // the solver's rows, else FixedUpdate's
+        QStringList limitRow; // FixedUpdate's limits
+        int interruptAt;     // 0: none
+        Notices expected;
+    };
+    const Case cases[] = {
+        {"a cycle: values every ten steps and at the end",
+         [](Solver& s, ProcessList&, SolveTargetList&) { s.setCycleLimit(25); },
+         true,
+         {},
+         0,
+         {{0, "cycles 25\nor"},
+          {1, "Step\nTotal"},
+          {3, "25\n"},
+          {2, "10\n10"},
+          {2, "20\n20"},
+          {2, "25\n25"},
+          {4, ""}}},
+        {"the last values are not sent twice",
+         [](Solver& s, ProcessList&, SolveTargetList&) { s.setCycleLimit(20); },
+         true,
+         {},
+         0,
+         {{0, "cycles 20\nor"},
+          {1, "Step\nTotal"},
+          {3, "20\n"},
+          {2, "10\n10"},
+          {2, "20\n20"},
+          {4, ""}}},
+        {"a solve to a target: the default cycle limit and the target's limit",
+         [](Solver&, ProcessList& p, SolveTargetList& t) {
+             t.append(p.createTarget(0.5, "ratio", nullptr));
+         },
+         true,
+         {},
+         0,
+         {{0, "ratio 0.5\nor"},
+          {1, "Step\nTotal\nratio"},
+          {3, "100000\n\n5.000000e-01"},
+          {2, "7\n7\n4.782969e-01"},
+          {4, ""}}},
+        {"another display without limits sends no second row",
+         [](Solver& s, ProcessList&, SolveTargetList&) { s.setCycleLimit(3); },
+         false,
+         {},
+         0,
+         {{0, "cycles 3\nor"}, {1, "A\nB"}, {2, "x\ny"}, {4, ""}}},
+        {"another display's limits are its second row",
+         [](Solver& s, ProcessList&, SolveTargetList&) { s.setCycleLimit(3); },
+         false,
+         {"", "9"},
+         0,
+         {{0, "cycles 3\nor"}, {1, "A\nB"}, {3, "\n9"}, {2, "x\ny"}, {4, ""}}},
+        {"an interrupt still shows where the run stopped and ends the display",
+         [](Solver& s, ProcessList&, SolveTargetList&) { s.setCycleLimit(100); },
+         true,
+         {},
+         5,
+         {{0, "cycles 100\nor"}, {1, "Step\nTotal"}, {3, "100\n"}, {2, "5\n5"}, {4, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        OutputProgram program;
+        Solver solver(&program);
+        FixedUpdate fixed;
+        fixed.limits = c.limitRow;
+        int steps = 0;
+        if (c.interruptAt) {
+            kelvor::pollservice::setRaiserEnabled(false);
+            f.cycles.addPoint(1.0, "interrupt", &steps, [&] {
+                if (++steps == c.interruptAt) {
+                    f.input.interrupted = true;
+                    kelvor::pollservice::raiseAll();
+                }
+            });
+        }
+        SolveTargetList targets;
+        solver.resetLimits();
+        c.limits(solver, f.processes, targets);
+        SolveUpdate* update = c.ownDisplay ? static_cast<SolveUpdate*>(&solver) : &fixed;
+        if (c.interruptAt) {
+            EXPECT_THROW(solver.solve(nullptr, targets, true, false, false, update),
+                         kelvor::InterruptException);
+            kelvor::pollservice::setRaiserEnabled(true);
+        } else {
+            solver.solve(nullptr, targets, true, false, false, update);
+        }
+        Notices seen;
+        for (const auto& e : program.output.of(kelvor::test::RecordingOutput::Cycling))
+            seen.emplace_back(e.level, e.text.toStdString());
+        EXPECT_EQ(seen, c.expected);
+    }
 }
 
 } // namespace
