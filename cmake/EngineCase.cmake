@@ -2,7 +2,7 @@
 #
 #   enginehost_case(NAME n SCRIPT file EXPECTED file
 #                   [TEST_ENGINE | ENGINE name [MAJOR n] [MINOR n] [LIBRARY pattern] [KEY key]]
-#                   [ARGS ...] [LOGS file ...])
+#                   [ARGS ...] [LOGS file ...] [CLEAN file ...])
 #
 # The host runs SCRIPT (its lines typed one command at a time) in the script's folder and its
 # console text must equal EXPECTED byte for byte. SCRIPT, ENGINE, LIBRARY and EXPECTED may
@@ -14,6 +14,9 @@
 # Each run has a settings folder of its own, made afresh (the user's settings are never read or
 # changed). LOGS names files that the engine writes in its application folder: the host then
 # runs from a folder of its own, and those files are appended to the text after the run.
+# CLEAN names files (relative to the script's folder, "@D@" allowed) that the run writes there:
+# they are removed before and after the run, so a case can run again and leaves the sources
+# as they were.
 # Paths are relative to the folder of the calling file. With the environment variable
 # KELVOR_UPDATE_EXPECTED set, a run writes its text into EXPECTED instead of comparing (review
 # the change before committing it).
@@ -47,7 +50,7 @@ function(enginehost_case)
         return()
     endif()
     cmake_parse_arguments(C "TEST_ENGINE"
-        "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY" "ARGS;LOGS" ${ARGN})
+        "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY" "ARGS;LOGS;CLEAN" ${ARGN})
     if(NOT C_NAME OR NOT C_SCRIPT OR NOT C_EXPECTED)
         message(FATAL_ERROR "enginehost_case needs NAME, SCRIPT and EXPECTED")
     endif()
@@ -103,9 +106,15 @@ function(enginehost_case)
             string(REPLACE ";" "|" logs "${C_LOGS}")
             set(logs -DLOGS=${logs} -DAPPDIR=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.app)
         endif()
+        set(clean)
+        if(C_CLEAN)
+            string(REPLACE "@D@" ${d} clean "${C_CLEAN}")
+            string(REPLACE ";" "|" clean "${clean}")
+            set(clean -DCLEAN=${clean})
+        endif()
         add_test(NAME enginehost_${C_NAME}_${d}
             COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:enginehost${d}> -DSCRIPT=${script}
-                    -DEXPECTED=${expected} -DARGS=${args} ${logs}
+                    -DEXPECTED=${expected} -DARGS=${args} ${logs} ${clean}
                     -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.out
                     -DCONFIG=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.config
                     -P ${ENGINEHOST_RUN_CASE})

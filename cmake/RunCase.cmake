@@ -7,6 +7,9 @@
 # of LOGS in that folder is appended to the text as "[file NAME]" and its lines ("[no file
 # NAME]" when there is none).
 #
+# With CLEAN (names separated by "|", relative to the script's folder) those files are removed
+# before and after the run.
+#
 # With CONFIG the engine's settings live in that folder (XDG_CONFIG_HOME), made afresh, so that
 # a case neither reads nor changes the user's settings.
 string(REPLACE "|" ";" args "${ARGS}")
@@ -31,9 +34,20 @@ set(environment)
 if(variables)
     set(environment ${CMAKE_COMMAND} -E env ${variables})
 endif()
+set(clean)
+if(CLEAN)
+    string(REPLACE "|" ";" names "${CLEAN}")
+    foreach(name IN LISTS names)
+        list(APPEND clean ${dir}/${name})
+    endforeach()
+    file(REMOVE ${clean})
+endif()
 execute_process(COMMAND ${environment} ${host} ${args} --strip-cwd ${SCRIPT}
     WORKING_DIRECTORY ${dir}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(clean)
+    file(REMOVE ${clean})
+endif()
 if(APPDIR AND LOGS)
     string(REPLACE "|" ";" logs "${LOGS}")
     foreach(log IN LISTS logs)

@@ -19,6 +19,9 @@
 #include "module/src/streamprogressterminal.h"
 #include "module/src/tavicallback.h"
 #include "module/src/terminal.h"
+#include "pluglists/include/history.h"
+#include "pluglists/include/particletrace.h"
+#include "pluglists/include/table.h"
 #include "system/include/system.h"
 #include "tavi/src/main.h"
 #include "tavi/src/parameter.h"
@@ -354,9 +357,16 @@ void KernelFull::save(kelvor::Archive2& a) const
     const bool results = a.target() == kelvor::Archive2::Results;
     if (taviMain_ && (!results || taviMain_->resultsActive()))
         a.saveObj("Tavi2", *taviMain_);
-    // The table, history, particle-trace and label lists and the named ranges write their
-    // blocks here, in this order, once they are part of the engine; then the factor of
-    // safety.
+    if (!results) {
+        if (tableList_)
+            a.saveObj("Tables", *tableList_);
+        if (historyList_)
+            a.saveObj("Histories", *historyList_);
+        if (traceList_)
+            a.saveObj("ParticleTraces", *traceList_);
+    }
+    // The label list and the named ranges write their blocks here, in this order, once they
+    // are part of the engine; then the factor of safety.
     if (!results && random_)
         a.saveObj("Random", *random_);
 }
@@ -372,6 +382,12 @@ bool KernelFull::restore(kelvor::Archive2& a, uint64_t label)
         // Pointers in scripting values are resolved through the model objects' operations.
         taviops::bind();
         return a.restoreObj(*taviMain_);
+    case kelvor::Label("Tables").encode_:
+        return tableList_ ? a.restoreObj(*tableList_) : false;
+    case kelvor::Label("Histories").encode_:
+        return historyList_ ? a.restoreObj(*historyList_) : false;
+    case kelvor::Label("ParticleTraces").encode_:
+        return traceList_ ? a.restoreObj(*traceList_) : false;
     case kelvor::Label("Random").encode_:
         return random_ ? a.restoreObj(*random_) : false;
     default:
@@ -385,8 +401,14 @@ void KernelFull::remap(kelvor::Archive2& a)
     Kernel::remap(a);
     if (taviMain_)
         taviMain_->remap(a);
-    // The table, history, particle-trace, named-range and label lists and the factor of
-    // safety remap here, once they are part of the engine.
+    if (tableList_)
+        a.remapObj(*tableList_);
+    if (historyList_)
+        a.remapObj(*historyList_);
+    if (traceList_)
+        a.remapObj(*traceList_);
+    // The named-range and label lists and the factor of safety remap here, once they are
+    // part of the engine.
 }
 
 // ---- Files ----
