@@ -14,6 +14,10 @@
 
 namespace tavi::lex {
 
+// The characters that begin an operator or punctuation token of the lexer ('!' only as "!=" or
+// "!!"). The runtime answers the editor's operator question from this list.
+inline constexpr std::string_view operatorCharacters = "+-*/%^=!<>()[]{},:";
+
 // One line of source with where it came from.
 struct SourceLine {
     std::string text_;

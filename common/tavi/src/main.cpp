@@ -2,6 +2,7 @@
 #include "tavi/src/main.h"
 
 #include "tavi/src/globalruntime.h"
+#include "tavi/lang/lexer.h"
 #include "tavi/lang/vm.h"
 #include "tavi/src/moduleslots.h"
 #include "tavi/src/library.h"
@@ -65,6 +66,8 @@ bool Main::isOperator(char c) const
 {
     if (c == 0)
         return false;
+    if (lex::operatorCharacters.find(c) != std::string_view::npos)
+        return true;
     const Symbol* s = globalRuntime_->findSymbol(IString(c));
     return s && s->isOperator();
 }

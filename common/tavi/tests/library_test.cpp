@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 using tavi::GetArgument;
 using tavi::Library;
@@ -338,13 +339,24 @@ TEST_F(RuntimeTest, SymbolsByNameIgnoringCase)
     a->execute({Parameter(21)}, &r);
     EXPECT_EQ(r.asInt(), 42);
 
-    EXPECT_FALSE(main_->isOperator('^'));
-    rt().createSymbol("^", {"a", "b"})->setFunction(std::make_shared<Twice>(), {"a", "b"}, true);
-    EXPECT_TRUE(main_->isOperator('^'));
+    EXPECT_FALSE(main_->isOperator('~'));
+    rt().createSymbol("~", {"a", "b"})->setFunction(std::make_shared<Twice>(), {"a", "b"}, true);
+    EXPECT_TRUE(main_->isOperator('~'));
 
     rt().clearSymbols();
     EXPECT_EQ(rt().findSymbol("alpha"), nullptr);
     EXPECT_EQ(rt().numberOfSymbols(), 0u);
+}
+
+// The characters the lexer reads as operators and punctuation are operators without any
+// symbol; names, numbers, strings, blanks and comments are not.
+TEST_F(RuntimeTest, LexerOperatorCharactersAreOperators)
+{
+    for (char c : std::string_view("+-*/%^=!<>()[]{},:"))
+        EXPECT_TRUE(main_->isOperator(c)) << c;
+    for (char c : std::string_view("aZ_09.$\"' ;&~#|@\t"))
+        EXPECT_FALSE(main_->isOperator(c)) << c;
+    EXPECT_FALSE(main_->isOperator('\0'));
 }
 
 TEST_F(RuntimeTest, Structures)
