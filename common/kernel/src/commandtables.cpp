@@ -14,6 +14,7 @@
 #include "module/src/keyword.h"
 #include "module/src/parse.h"
 #include "module/src/terminal.h"
+#include "pluglists/include/history.h"
 #include "system/include/system.h"
 #include "utility/src/poll.h"
 
@@ -77,7 +78,10 @@ bool Kernel::modelCommand(Parse& parse)
         return false;
     switch (index) {
     case 1:
-        notAvailable("The history list");
+        if (!HistoryList::global_)
+            notAvailable("The history list");
+        HistoryList::global_->parseWithKeyword(parse, "model");
+        break;
     case 2:
         modelListCommand(parse);
         break;
