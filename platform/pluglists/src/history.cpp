@@ -1,6 +1,8 @@
 // History base and history list: definitions, sampling, lookups, listings and archive.
 #include "pluglists/include/history.h"
 
+#include "pluglists/include/recordedlist.h"
+
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
 #include "utility/src/textstream.h"
@@ -260,23 +262,13 @@ void HistoryListBase::storeAll(std::uint64_t step)
 {
     if (!kelvor::Thing::isMapped())
         return;
-    store_.begin(step, std::uint64_t(nextIndex_));
-    try {
-        for (History& h : container_) {
-            // A history from a broken restore may hold an index this list never gave.
-            if (h.isActive() && h.isValid() && h.storageIndex_ >= 0 && h.storageIndex_ < nextIndex_)
-                store_.set(h.storageIndex_, h.getCurrentValue());
-        }
-    } catch (...) {
-        store_.abandon();
-        throw;
-    }
-    store_.commit();
-    const std::int64_t record = store_.size() - 1;
-    for (History& h : container_) {
-        if (const double* v = store_.at(record, h.storageIndex_))
-            h.recorded(*v, step);
-    }
+    recordedListStore(
+        store_, step, nextIndex_, container_,
+        [](History& h) {
+            return h.isActive() && h.isValid() ? std::optional<double>(h.getCurrentValue())
+                                               : std::nullopt;
+        },
+        [step](History& h, double v) { h.recorded(v, step); });
     tagNotice();
 }
 
@@ -375,11 +367,8 @@ void HistoryListBase::listRange(kelvor::TextStream& out) const
 
 void HistoryListBase::save(kelvor::Archive2& a) const
 {
-    a.save("NStep", nStep_);
-    a.save("Results", results_);
-    a.save("NextIndex", nextIndex_);
-    a.saveObj("Histories", container_);
-    store_.save<HistoryValueCodec>(a);
+    recordedListSave<HistoryValueCodec>(a, nStep_, results_, nextIndex_, "Histories", container_,
+                                        store_);
 }
 
 bool HistoryListBase::restore(kelvor::Archive2& a, std::uint64_t label)
@@ -396,7 +385,6 @@ bool HistoryListBase::restore(kelvor::Archive2& a, std::uint64_t label)
 bool HistoryListBase::restoreLabel(kelvor::Archive2& a, std::uint64_t label)
 {
     using kelvor::Archive2;
-    using kelvor::Label;
     if (label == Archive2::start_) {
         removeAll();
         restored_.clear();
@@ -407,53 +395,19 @@ bool HistoryListBase::restoreLabel(kelvor::Archive2& a, std::uint64_t label)
         checkRestored();
         return true;
     }
-    if (label == Label("NStep").encode_)
-        return a.restore(nStep_);
-    if (label == Label("Results").encode_)
-        return a.restore(results_);
-    if (label == Label("NextIndex").encode_)
-        return a.restore(restoredNext_);
-    if (label == Label("Histories").encode_)
-        return a.restoreObj(container_);
-    return restored_.restore<HistoryValueCodec>(a, label);
+    return recordedListRestore<HistoryValueCodec>(a, label, nStep_, results_, restoredNext_,
+                                                  "Histories", container_, restored_);
 }
 
 void HistoryListBase::checkRestored()
 {
-    const char* fault = nullptr;
-    // The indices in use, sorted, to find one given twice (a bitmap of restoredNext_ entries
-    // could be as large as a corrupt count says).
-    std::vector<int> used;
-    if (restoredNext_ < 0)
-        fault = "a negative storage index count";
-    for (const History& h : container_) {
-        if (fault)
-            break;
-        const int index = h.getStorageIndex();
-        if (index < 0 || index >= restoredNext_)
-            fault = "a history has an impossible storage index";
-        else if (h.getStartPosition() < 0 || h.getStartPosition() > restored_.size())
-            fault = "a history starts outside the records";
-        else
-            used.push_back(index);
-    }
-    std::sort(used.begin(), used.end());
-    if (!fault && std::adjacent_find(used.begin(), used.end()) != used.end())
-        fault = "two historys share a storage index";
-    if (fault) {
-        removeAll();
-        throw Exception("The history block is corrupt: {}.", fault);
-    }
     try {
-        restored_.check("history", std::uint64_t(std::max(restoredNext_, 0)));
+        recordedListAdopt(container_, restoredNext_, restored_, store_, nextIndex_, "history",
+                          "history", "historys");
     } catch (...) {
         removeAll();
         throw;
     }
-    // The records take effect only now that the whole block agrees.
-    store_.swap(restored_);
-    restored_.clear();
-    nextIndex_ = restoredNext_;
     tagNotice();
 }
 

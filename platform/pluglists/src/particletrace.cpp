@@ -1,6 +1,8 @@
 // Particle-trace base and trace list: definitions, sampling, lookups, listings and archive.
 #include "pluglists/include/particletrace.h"
 
+#include "pluglists/include/recordedlist.h"
+
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
 #include "utility/src/textstream.h"
@@ -190,24 +192,17 @@ void ParticleTraceList::storeAll(int step)
 {
     if (!kelvor::Thing::isMapped())
         return;
-    store_.begin(std::uint64_t(std::max(step, 0)), std::uint64_t(nextIndex_));
-    try {
-        for (ParticleTrace& t : container_) {
-            if (t.isValid() && t.storageIndex_ >= 0 && t.storageIndex_ < nextIndex_)
-                store_.set(t.storageIndex_, TraceSample{t.getPosition(), t.getVelocity()});
-        }
-    } catch (...) {
-        store_.abandon();
-        throw;
-    }
-    store_.commit();
-    const std::int64_t record = store_.size() - 1;
-    for (ParticleTrace& t : container_) {
-        if (const TraceSample* s = store_.at(record, t.storageIndex_)) {
-            t.extent_.expandToInclude(s->position);
-            t.maxVelocity_ = std::max(t.maxVelocity_, s->velocity.mag());
-        }
-    }
+    recordedListStore(
+        store_, std::uint64_t(std::max(step, 0)), nextIndex_, container_,
+        [](ParticleTrace& t) {
+            return t.isValid() ? std::optional<TraceSample>(
+                                     TraceSample{t.getPosition(), t.getVelocity()})
+                               : std::nullopt;
+        },
+        [](ParticleTrace& t, const TraceSample& s) {
+            t.extent_.expandToInclude(s.position);
+            t.maxVelocity_ = std::max(t.maxVelocity_, s.velocity.mag());
+        });
     tagNotice();
 }
 
@@ -327,11 +322,8 @@ void ParticleTraceList::printSeries(kelvor::TextStream& out, const QList<QString
 
 void ParticleTraceList::save(kelvor::Archive2& a) const
 {
-    a.save("NStep", nStep_);
-    a.save("Results", results_);
-    a.save("NextIndex", nextIndex_);
-    a.saveObj("Traces", container_);
-    store_.save<TraceSampleCodec>(a);
+    recordedListSave<TraceSampleCodec>(a, nStep_, results_, nextIndex_, "Traces", container_,
+                                       store_);
 }
 
 bool ParticleTraceList::restore(kelvor::Archive2& a, std::uint64_t label)
@@ -348,7 +340,6 @@ bool ParticleTraceList::restore(kelvor::Archive2& a, std::uint64_t label)
 bool ParticleTraceList::restoreLabel(kelvor::Archive2& a, std::uint64_t label)
 {
     using kelvor::Archive2;
-    using kelvor::Label;
     if (label == Archive2::start_) {
         removeAll();
         restored_.clear();
@@ -359,51 +350,19 @@ bool ParticleTraceList::restoreLabel(kelvor::Archive2& a, std::uint64_t label)
         checkRestored();
         return true;
     }
-    if (label == Label("NStep").encode_)
-        return a.restore(nStep_);
-    if (label == Label("Results").encode_)
-        return a.restore(results_);
-    if (label == Label("NextIndex").encode_)
-        return a.restore(restoredNext_);
-    if (label == Label("Traces").encode_)
-        return a.restoreObj(container_);
-    return restored_.restore<TraceSampleCodec>(a, label);
+    return recordedListRestore<TraceSampleCodec>(a, label, nStep_, results_, restoredNext_,
+                                                 "Traces", container_, restored_);
 }
 
 void ParticleTraceList::checkRestored()
 {
-    const char* fault = restoredNext_ < 0 ? "a negative storage index count" : nullptr;
-    // The indices in use, sorted, to find one given twice (a bitmap of restoredNext_ entries
-    // could be as large as a corrupt count says).
-    std::vector<int> used;
-    for (const ParticleTrace& t : container_) {
-        if (fault)
-            break;
-        const int index = t.getStorageIndex();
-        if (index < 0 || index >= restoredNext_)
-            fault = "a trace has an impossible storage index";
-        else if (t.getStartPosition() < 0 || t.getStartPosition() > restored_.size())
-            fault = "a trace starts outside the records";
-        else
-            used.push_back(index);
-    }
-    std::sort(used.begin(), used.end());
-    if (!fault && std::adjacent_find(used.begin(), used.end()) != used.end())
-        fault = "two traces share a storage index";
-    if (fault) {
-        removeAll();
-        throw Exception("The particle-trace block is corrupt: {}.", fault);
-    }
     try {
-        restored_.check("particle-trace", std::uint64_t(std::max(restoredNext_, 0)));
+        recordedListAdopt(container_, restoredNext_, restored_, store_, nextIndex_,
+                          "particle-trace", "trace", "traces");
     } catch (...) {
         removeAll();
         throw;
     }
-    // The records take effect only now that the whole block agrees.
-    store_.swap(restored_);
-    restored_.clear();
-    nextIndex_ = restoredNext_;
     tagNotice();
 }
 
