@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +31,11 @@ public:
     bool flush() override { return true; }
     std::string text;
 };
+
+bool isUnsigned(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -149,9 +153,13 @@ TEST(Experiments, LookupWritesFourLinesAndFreesItsSlots)
         experiment::lookupExperiment(ts, nullptr, count);
         const auto l = lines(out.text);
         ASSERT_EQ(l.size(), 4u) << out.text;
-        EXPECT_TRUE(std::regex_match(l[0], std::regex("Array lookup took \\d+ \\(baseline\\) "
-                                                      "using \\d+")))
-            << l[0];
+        // "Array lookup took <time> (baseline) using <memory>", both unsigned integers.
+        const std::string head = "Array lookup took ", mid = " (baseline) using ";
+        const std::size_t at = l[0].find(mid);
+        ASSERT_EQ(l[0].rfind(head, 0), 0u) << l[0];
+        ASSERT_NE(at, std::string::npos) << l[0];
+        EXPECT_TRUE(isUnsigned(l[0].substr(head.size(), at - head.size()))) << l[0];
+        EXPECT_TRUE(isUnsigned(l[0].substr(at + mid.size()))) << l[0];
         const char* names[] = {"Hash", "Map", "Handle"};
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(l[std::size_t(k) + 1].rfind(std::string(names[k]) + " lookup took ", 0),
@@ -206,7 +214,6 @@ TEST(Experiments, TestAccum2WritesRepetitionsAndTotals)
     const struct {
         std::uint32_t count, repetitions;
     } cases[] = {{0, 3}, {0, 0}, {4, 2}};
-    const std::regex rep("rep = [ 0-9]{2} ref = \\(.*\\)accum = \\(.*\\)");
     for (const auto& c : cases) {
         Collect out;
         kelvor::TextStream ts(out);
@@ -217,7 +224,10 @@ TEST(Experiments, TestAccum2WritesRepetitionsAndTotals)
         for (std::uint32_t j = 0; j < c.repetitions; ++j) {
             for (std::uint32_t k = 0; k < c.count; ++k, ++at)
                 EXPECT_EQ(l[at].rfind("Value = ", 0), 0u) << l[at];
-            EXPECT_TRUE(std::regex_match(l[at], rep)) << l[at];
+            // "rep = " and the repetition in two characters, then the two vector texts.
+            EXPECT_EQ(l[at].rfind("rep = ", 0), 0u) << l[at];
+            EXPECT_EQ(l[at].find(" ref = (", 6), 8u) << l[at];
+            EXPECT_NE(l[at].find(")accum = ("), std::string::npos) << l[at];
             if (c.count == 0) {
                 EXPECT_EQ(l[at].find_first_of("123456789", l[at].find(" ref = ")),
                           std::string::npos)
