@@ -2,6 +2,8 @@
 // and the archive items (docs/thingdata-archive.md).
 #include "module/src/thingdata.h"
 
+#include "tavi/src/taviarchive.h"
+
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 
@@ -483,48 +485,6 @@ void restoreValue(Archive2& a, Parameter& out, std::vector<std::uint64_t>& handl
         if (!typed)
             badValue("has no type before its value");
         switch (static_cast<ParameterType>(type)) {
-        case ParameterType::Bool: {
-            bool b = false;
-            ar.restore(b);
-            out.setBool(b);
-            break;
-        }
-        case ParameterType::Int: {
-            std::int64_t i = 0;
-            ar.restore(i);
-            out.setInt(i);
-            break;
-        }
-        case ParameterType::Double: {
-            double x = 0.0;
-            ar.restore(x);
-            out.setDouble(x);
-            break;
-        }
-        case ParameterType::String: {
-            QString s;
-            ar.restore(s);
-            out.setString(IString(s));
-            break;
-        }
-        case ParameterType::Vect2: {
-            DVect2 v;
-            ar.restore(v);
-            out.setVect2(v);
-            break;
-        }
-        case ParameterType::Vect3: {
-            DVect3 v;
-            ar.restore(v);
-            out.setVect3(v);
-            break;
-        }
-        case ParameterType::Tensor: {
-            SymTensor t;
-            ar.restore(t);
-            out.setTensor(t);
-            break;
-        }
         case ParameterType::Pointer: {
             std::uint64_t h = 0;
             ar.restore(h);
@@ -586,6 +546,7 @@ void restoreValue(Archive2& a, Parameter& out, std::vector<std::uint64_t>& handl
             break;
         }
         default:
+            tavi::taviarchive::restorePlainValue(ar, static_cast<ParameterType>(type), out);
             break;
         }
         valued = true;

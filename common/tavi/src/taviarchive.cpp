@@ -336,6 +336,56 @@ void saveValue(Archive2& a, const Label& label, const Parameter& v)
         typeid(Parameter));
 }
 
+void restorePlainValue(Archive2& ar, ParameterType type, Parameter& out)
+{
+    switch (type) {
+    case ParameterType::Bool: {
+        bool b = false;
+        ar.restore(b);
+        out.setBool(b);
+        break;
+    }
+    case ParameterType::Int: {
+        std::int64_t i = 0;
+        ar.restore(i);
+        out.setInt(i);
+        break;
+    }
+    case ParameterType::Double: {
+        double x = 0.0;
+        ar.restore(x);
+        out.setDouble(x);
+        break;
+    }
+    case ParameterType::String: {
+        QString s;
+        ar.restore(s);
+        out.setString(IString(s));
+        break;
+    }
+    case ParameterType::Vect2: {
+        DVect2 v;
+        ar.restore(v);
+        out.setVect2(v);
+        break;
+    }
+    case ParameterType::Vect3: {
+        DVect3 v;
+        ar.restore(v);
+        out.setVect3(v);
+        break;
+    }
+    case ParameterType::Tensor: {
+        SymTensor t;
+        ar.restore(t);
+        out.setTensor(t);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void restoreValue(Archive2& a, Parameter& out)
 {
     bool typed = false;
@@ -359,48 +409,6 @@ void restoreValue(Archive2& a, Parameter& out)
         if (!typed)
             taviCorrupt("holds a value without a type before it");
         switch (static_cast<ParameterType>(type)) {
-        case ParameterType::Bool: {
-            bool b = false;
-            ar.restore(b);
-            out.setBool(b);
-            break;
-        }
-        case ParameterType::Int: {
-            std::int64_t i = 0;
-            ar.restore(i);
-            out.setInt(i);
-            break;
-        }
-        case ParameterType::Double: {
-            double x = 0.0;
-            ar.restore(x);
-            out.setDouble(x);
-            break;
-        }
-        case ParameterType::String: {
-            QString s;
-            ar.restore(s);
-            out.setString(IString(s));
-            break;
-        }
-        case ParameterType::Vect2: {
-            DVect2 v;
-            ar.restore(v);
-            out.setVect2(v);
-            break;
-        }
-        case ParameterType::Vect3: {
-            DVect3 v;
-            ar.restore(v);
-            out.setVect3(v);
-            break;
-        }
-        case ParameterType::Tensor: {
-            SymTensor t;
-            ar.restore(t);
-            out.setTensor(t);
-            break;
-        }
         case ParameterType::Accum: {
             std::vector<std::uint64_t> words;
             ar.restore(words);
@@ -464,6 +472,7 @@ void restoreValue(Archive2& a, Parameter& out)
             break;
         }
         default:
+            restorePlainValue(ar, static_cast<ParameterType>(type), out);
             break;
         }
         valued = true;

@@ -21,6 +21,9 @@ namespace tavi::taviarchive {
 void saveValue(kelvor::Archive2& a, const kelvor::Label& label, const Parameter& value);
 // Reads the value block that follows into out.
 void restoreValue(kelvor::Archive2& a, Parameter& out);
+// Reads the archive value of a plain type (bool, integer, double, string, vectors, tensor) into
+// out; out stays as it was for any other type.
+void restorePlainValue(kelvor::Archive2& a, ParameterType type, Parameter& out);
 
 // Raises Exception when value (or anything it holds) is of a kind that cannot be saved;
 // `owner` names where it sits in the message.
