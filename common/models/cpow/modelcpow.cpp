@@ -28,10 +28,7 @@ base::Property ModelCPow::getProperty(uint32 index) const
 {
     if (index <= 9)
         return ModelMohr::getProperty(index);
-    const double values[] = {a1_, a2_, n1_, n2_, rs1_, rs2_};
-    if (index <= 15)
-        return values[index - 10];
-    return 0.0;
+    return law_.get(index - 10);
 }
 
 void ModelCPow::setProperty(uint32 index, const base::Property& p, uint32 restoreVersion)
@@ -41,9 +38,8 @@ void ModelCPow::setProperty(uint32 index, const base::Property& p, uint32 restor
         ModelMohr::setProperty(index, p, restoreVersion);
         return;
     }
-    double* values[] = {&a1_, &a2_, &n1_, &n2_, &rs1_, &rs2_};
     if (index <= 15)
-        *values[index - 10] = p.to<double>();
+        law_.set(index - 10, p.to<double>());
 }
 
 void ModelCPow::copy(const ConstitutiveModel* source)
@@ -52,12 +48,7 @@ void ModelCPow::copy(const ConstitutiveModel* source)
     // Checked before anything is copied, so that a foreign source changes nothing.
     const ModelCPow* m = castSource<ModelCPow>(source);
     ModelMohr::copy(source);
-    a1_ = m->a1_;
-    a2_ = m->a2_;
-    n1_ = m->n1_;
-    n2_ = m->n2_;
-    rs1_ = m->rs1_;
-    rs2_ = m->rs2_;
+    law_ = m->law_;
 }
 
 void ModelCPow::run(uint32 dim, State* state)
@@ -65,7 +56,7 @@ void ModelCPow::run(uint32 dim, State* state)
     if (!isValid(dim))
         initialize(dim, state);
     state->state_ = nowToPast(state->state_);
-    powerCreepStep(state, {a1_, a2_, n1_, n2_, rs1_, rs2_}, bulk_, shear_, g2_);
+    powerCreepStep(state, law_, bulk_, shear_, g2_);
     state->viscous_ = true;
     if (!canFail())
         return;

@@ -35,12 +35,7 @@ public:
     void addToStorage(ModelVector* vector, int index) override;
 
 protected:
-    double a1_ = 0.0;
-    double a2_ = 0.0;
-    double n1_ = 0.0;
-    double n2_ = 0.0;
-    double rs1_ = 0.0;
-    double rs2_ = 0.0;
+    PowerCreepLaw law_;
 };
 
 } // namespace models

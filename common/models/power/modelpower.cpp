@@ -68,10 +68,7 @@ base::Property ModelPower::getProperty(uint32 index) const
 {
     if (index <= 4)
         return ModelElastic::getProperty(index);
-    const double values[] = {a1_, a2_, n1_, n2_, rs1_, rs2_};
-    if (index <= 10)
-        return values[index - 5];
-    return 0.0;
+    return law_.get(index - 5);
 }
 
 void ModelPower::setProperty(uint32 index, const base::Property& p, uint32 restoreVersion)
@@ -81,9 +78,8 @@ void ModelPower::setProperty(uint32 index, const base::Property& p, uint32 resto
         ModelElastic::setProperty(index, p, restoreVersion);
         return;
     }
-    double* values[] = {&a1_, &a2_, &n1_, &n2_, &rs1_, &rs2_};
     if (index <= 10)
-        *values[index - 5] = p.to<double>();
+        law_.set(index - 5, p.to<double>());
 }
 
 void ModelPower::copy(const ConstitutiveModel* source)
@@ -92,19 +88,14 @@ void ModelPower::copy(const ConstitutiveModel* source)
     // Checked before anything is copied, so that a foreign source changes nothing.
     const ModelPower* m = castSource<ModelPower>(source);
     ModelElastic::copy(source);
-    a1_ = m->a1_;
-    a2_ = m->a2_;
-    n1_ = m->n1_;
-    n2_ = m->n2_;
-    rs1_ = m->rs1_;
-    rs2_ = m->rs2_;
+    law_ = m->law_;
 }
 
 void ModelPower::initialize(uint32 dim, State* state)
 {
     ConstitutiveModel::initialize(dim, state);
     ModelElastic::updateParameters(nullptr);
-    if (rs1_ > rs2_) {
+    if (law_.rs1 > law_.rs2) {
         // Refused again at the next step, instead of creeping with crossed laws.
         setValid(0);
         throw std::runtime_error(

@@ -20,6 +20,19 @@ struct PowerCreepLaw {
     double n2 = 0.0;
     double rs1 = 0.0;
     double rs2 = 0.0;
+
+    // Property k of the laws in the order of powerCreepProperties (0 beyond the sixth).
+    double get(unsigned k) const
+    {
+        const double values[] = {a1, a2, n1, n2, rs1, rs2};
+        return k < 6 ? values[k] : 0.0;
+    }
+    void set(unsigned k, double value)
+    {
+        double* values[] = {&a1, &a2, &n1, &n2, &rs1, &rs2};
+        if (k < 6)
+            *values[k] = value;
+    }
 };
 
 // One elastic and creep step of the state's stress (steps of "power" and "power-mohr"):
@@ -51,14 +64,9 @@ public:
     void addToStorage(ModelVector* vector, int index) override;
 
 protected:
-    PowerCreepLaw law() const { return {a1_, a2_, n1_, n2_, rs1_, rs2_}; }
+    const PowerCreepLaw& law() const { return law_; }
 
-    double a1_ = 0.0;
-    double a2_ = 0.0;
-    double n1_ = 0.0;
-    double n2_ = 0.0;
-    double rs1_ = 0.0;
-    double rs2_ = 0.0;
+    PowerCreepLaw law_;
 };
 
 // The names of the power-law properties, after a model's own.
