@@ -384,27 +384,6 @@ void saveValue(Archive2& a, const Label& label, const Parameter& v)
         [&v](Archive2& ar) {
             ar.save(typeLabel, static_cast<std::uint32_t>(v.type()));
             switch (v.type()) {
-            case ParameterType::Bool:
-                ar.save(valueLabel, v.asBool());
-                break;
-            case ParameterType::Int:
-                ar.save(valueLabel, v.asInt());
-                break;
-            case ParameterType::Double:
-                ar.save(valueLabel, v.asDouble());
-                break;
-            case ParameterType::String:
-                ar.save(valueLabel, QString(v.asString()));
-                break;
-            case ParameterType::Vect2:
-                ar.save(valueLabel, v.asVect2());
-                break;
-            case ParameterType::Vect3:
-                ar.save(valueLabel, v.asVect3());
-                break;
-            case ParameterType::Tensor:
-                ar.save(valueLabel, v.asTensor());
-                break;
             case ParameterType::Pointer: {
                 const kelvor::Thing* t = v.asPointer().get();
                 ar.save(valueLabel, t ? t->getRemapHandle(ar.thread()).val_ : std::uint64_t(0));
@@ -446,7 +425,9 @@ void saveValue(Archive2& a, const Label& label, const Parameter& v)
                 break;
             }
             default:
-                break; // refused before the save began (firstUnarchivable)
+                // Other types are refused before the save began (firstUnarchivable).
+                tavi::taviarchive::savePlainValue(ar, valueLabel, v);
+                break;
             }
         },
         typeid(Parameter));

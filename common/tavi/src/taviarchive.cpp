@@ -254,6 +254,35 @@ void checkSaveable(const Parameter& value, const IString& owner)
     collectShared(s, value, owner);
 }
 
+bool savePlainValue(Archive2& ar, const Label& valueLabel, const Parameter& v)
+{
+    switch (v.type()) {
+    case ParameterType::Bool:
+        ar.save(valueLabel, v.asBool());
+        return true;
+    case ParameterType::Int:
+        ar.save(valueLabel, v.asInt());
+        return true;
+    case ParameterType::Double:
+        ar.save(valueLabel, v.asDouble());
+        return true;
+    case ParameterType::String:
+        ar.save(valueLabel, QString(v.asString()));
+        return true;
+    case ParameterType::Vect2:
+        ar.save(valueLabel, v.asVect2());
+        return true;
+    case ParameterType::Vect3:
+        ar.save(valueLabel, v.asVect3());
+        return true;
+    case ParameterType::Tensor:
+        ar.save(valueLabel, v.asTensor());
+        return true;
+    default:
+        return false;
+    }
+}
+
 void saveValue(Archive2& a, const Label& label, const Parameter& v)
 {
     a.saveObjFunc(
@@ -261,27 +290,6 @@ void saveValue(Archive2& a, const Label& label, const Parameter& v)
         [&v](Archive2& ar) {
             ar.save(typeLabel, static_cast<std::uint32_t>(v.type()));
             switch (v.type()) {
-            case ParameterType::Bool:
-                ar.save(valueLabel, v.asBool());
-                break;
-            case ParameterType::Int:
-                ar.save(valueLabel, v.asInt());
-                break;
-            case ParameterType::Double:
-                ar.save(valueLabel, v.asDouble());
-                break;
-            case ParameterType::String:
-                ar.save(valueLabel, QString(v.asString()));
-                break;
-            case ParameterType::Vect2:
-                ar.save(valueLabel, v.asVect2());
-                break;
-            case ParameterType::Vect3:
-                ar.save(valueLabel, v.asVect3());
-                break;
-            case ParameterType::Tensor:
-                ar.save(valueLabel, v.asTensor());
-                break;
             case ParameterType::Accum: {
                 const std::vector<std::uint64_t> words = v.asAccum().getData();
                 ar.save(valueLabel, words);
@@ -330,6 +338,8 @@ void saveValue(Archive2& a, const Label& label, const Parameter& v)
                 break;
             }
             default:
+                if (savePlainValue(ar, valueLabel, v))
+                    break;
                 throw Exception("A value of type {} cannot be saved.", v.typeName());
             }
         },

@@ -19,6 +19,9 @@ namespace tavi::taviarchive {
 
 // One value as an object block under label (the empty label inside arrays).
 void saveValue(kelvor::Archive2& a, const kelvor::Label& label, const Parameter& value);
+// Writes a value of a plain type (bool, integer, double, string, vectors, tensor) under
+// valueLabel; false, writing nothing, for any other type.
+bool savePlainValue(kelvor::Archive2& a, const kelvor::Label& valueLabel, const Parameter& value);
 // Reads the value block that follows into out.
 void restoreValue(kelvor::Archive2& a, Parameter& out);
 // Reads the archive value of a plain type (bool, integer, double, string, vectors, tensor) into
