@@ -1,10 +1,11 @@
 // Page interface, docks and small widgets, offscreen: the page state and its signals, the
 // tool bar's window-tools holder, the dock's title bar and signals, the largest dock, the
-// periodic update, the colour button and the following tool button.
+// periodic update, the colour button, colours by name and the following tool button.
 #include "viewgrund/src/kelvordockwidget.h"
 
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/colorbutton.h"
+#include "viewgrund/src/colorutil.h"
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvortoolbutton.h"
 #include "viewgrund/src/mainwindow.h"
@@ -302,6 +303,31 @@ TEST_F(Docks, FollowingToolButtonTakesItsSourcesEnabledState)
     EXPECT_TRUE(copy.isEnabled());
     source.setEnabled(false);
     EXPECT_FALSE(copy.isEnabled());
+}
+
+TEST(ColorUtil, SvgKeywordsAndUnknownNames)
+{
+    const struct {
+        const char* name;
+        QColor expected;
+    } cases[] = {
+        {"lightseagreen", QColor(32, 178, 170)},
+        {"darkviolet", QColor(148, 0, 211)},
+        {"violet", QColor(238, 130, 238)},
+        {"orange", QColor(255, 165, 0)},
+        {"Orange", QColor(255, 165, 0)},
+        {"#102030", QColor(16, 32, 48)},
+        {"notacolour", QColor()},
+        {"", QColor()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor got = colorutil::getColor(QString::fromLatin1(c.name));
+        EXPECT_EQ(got.isValid(), c.expected.isValid());
+        if (c.expected.isValid()) {
+            EXPECT_EQ(got.rgb(), c.expected.rgb());
+        }
+    }
 }
 
 } // namespace

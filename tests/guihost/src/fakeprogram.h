@@ -10,6 +10,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 namespace kelvorxd::test {
 
 using namespace kelvor;
@@ -20,6 +22,10 @@ class FakeKernel final : public IKernel {
 public:
     // The texts handed to createStackAndParse, in order.
     QStringList parsed_;
+    // Answers expandCommandKeyword when set (a grammar of the test); empty pairs otherwise.
+    std::function<QPair<QString, QString>(const QString& text)> expand_;
+    // The texts handed to expandCommandKeyword, in order.
+    QStringList expanded_;
 
     IKernelBase* getIKernelBase() override { return {}; }
     bool initialize(IKernelInput* input, IKernelOutput* output) override { return false; }
@@ -40,7 +46,11 @@ public:
     QString outputTaviForModel() override { return {}; }
     int testValidCommand(const QString& command, QString* message) override { return {}; }
     int testValidCommandText(const QString& text, QString* message, QList<int>* lines) override { return {}; }
-    QPair<QString, QString> expandCommandKeyword(const QString& text, QString& expanded, int position) override { return {}; }
+    QPair<QString, QString> expandCommandKeyword(const QString& text, QString& expanded, int position) override
+    {
+        expanded_ << text;
+        return expand_ ? expand_(text) : QPair<QString, QString>();
+    }
     QStringList getCommandInformation(const QString& text, int position, bool full) override { return {}; }
     QString getSaveFileName() const override { return {}; }
     bool modelChanged() const override { return {}; }
