@@ -5,6 +5,8 @@
 
 #include <QtCore/QPair>
 
+#include <algorithm>
+
 const QStringList& CommandWords::words()
 {
     static const QStringList list = {
@@ -75,4 +77,16 @@ bool CommandWords::isForm(const QString& word, const QString& token) const
     if (expanded_.contains(word))
         return forms_.contains(token, word);
     return matchCaret(caretForm(word), token);
+}
+
+QStringList CommandWords::grammarForms(const QString& word) const
+{
+    QStringList forms;
+    for (auto it = forms_.cbegin(); it != forms_.cend(); ++it)
+        if (it.value() == word)
+            forms << it.key();
+    std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return forms;
 }

@@ -31,6 +31,9 @@ public:
     // Whether the small-letter token is a form of word: a form the grammar gave, or, for a word
     // the grammar gave no form of, an abbreviation its caret form accepts.
     bool isForm(const QString& word, const QString& token) const;
+    // Whether the grammar gave at least one form of word, and the forms it gave (shortest first).
+    bool fromGrammar(const QString& word) const { return expanded_.contains(word); }
+    QStringList grammarForms(const QString& word) const;
 
 private:
     QMultiHash<QString, QString> forms_; // typed form -> word
