@@ -147,30 +147,9 @@ void Kernel::jobTitleCommand(Parse& parse)
     setModelChanged();
 }
 
-// The kernel's own listing of "model list" is not part of this engine: a line that no command
-// object lists is refused when it asks for that listing.
-bool Kernel::modelListCommand(Parse& parse)
-{
-    if (anyCommand([&](Command& c) { return c.modelListCommand(parse); }))
-        return true;
-    if (parse.isKeyword("information") != IParse::rcOK && parse.isToken())
-        return false;
-    notAvailable("The model information listing");
-}
-
 void Kernel::resultsCommand(Parse&)
 {
     notAvailable("The model results command");
-}
-
-void Kernel::configureKeyword(Parse&)
-{
-    notAvailable("The model configure command");
-}
-
-void Kernel::projectCommand(Parse&)
-{
-    notAvailable("The project command");
 }
 
 // "program", or a line that no command object took (outside automatic-test mode).
@@ -249,6 +228,9 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         }
         if (parse.isToken())
             parse.checkError(IParse::rcBad);
+        break;
+    case 11:
+        loadCommand(parse);
         break;
     case 12:
         logCommand(parse);
@@ -490,16 +472,6 @@ void Kernel::autoModelSaveCommand(Parse& parse)
 bool Kernel::setCommand(Parse& parse)
 {
     return anyCommand([&](Command& c) { return c.setCommand(parse); });
-}
-
-bool Kernel::listCommand(Parse& parse)
-{
-    return anyCommand([&](Command& c) { return c.listCommand(parse); });
-}
-
-bool Kernel::programListCommand(Parse& parse)
-{
-    return anyCommand([&](Command& c) { return c.programListCommand(parse); });
 }
 
 bool Kernel::oldCommands(Parse& parse)

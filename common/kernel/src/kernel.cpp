@@ -950,21 +950,6 @@ QStringList Kernel::getCommandInformation(const QString& text, int position, boo
 
 // Files and reports of later command families.
 
-void Kernel::saveProject(kelvor::Archive2&) const
-{
-    notAvailable("Saving the engine's part of a project");
-}
-
-bool Kernel::restoreProject(kelvor::Archive2&, uint64_t)
-{
-    notAvailable("Restoring the engine's part of a project");
-}
-
-void Kernel::remapProject(kelvor::Archive2&)
-{
-    notAvailable("Restoring the engine's part of a project");
-}
-
 void Kernel::compressFileList(const QStringList&)
 {
     notAvailable("Save-file compression");

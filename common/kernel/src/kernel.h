@@ -34,6 +34,7 @@ class QProcess;
 namespace kelvor {
 class Archive2;
 class IProgram;
+class PluginListBase;
 class ITextOutput;
 } // namespace kelvor
 
@@ -172,12 +173,17 @@ public:
     // line. Each first offers the line to the command objects' operation of the same name, in
     // the list's order.
     virtual bool setCommand(Parse& parse);
+    // The fallback list words (information, version, memory, directory, principal, plugins).
     virtual bool listCommand(Parse& parse);
     // The "program" keywords (the word "program" read already, or left out).
     virtual ProcessCode programCommand(Parse& parse);
     // The "model" keywords, and "data" (which has no keywords of the kernel's own).
     virtual bool modelCommand(Parse& parse);
+    // The command objects' listings, else "information" (or nothing) writes the model
+    // information; false for another word.
     virtual bool modelListCommand(Parse& parse);
+    // The program-list words (version, memory, directory, plugins, information, principal),
+    // else the fallback of listCommand.
     virtual bool programListCommand(Parse& parse);
     virtual bool dataCommand(Parse& parse);
     // The hidden legacy words at the top level, after the top keywords: "-new", "-save",
@@ -224,8 +230,46 @@ public:
     virtual void saveCommand(Parse& parse);
     virtual void restoreCommand(Parse& parse);
     virtual void resultsCommand(Parse& parse);
+    // "model configure": processes, "plugins", "-secure-input", "cluster" and the command
+    // objects' words, repeated while one of them takes a word; a word left is the parser's
+    // bad-token error.
     virtual void configureKeyword(Parse& parse);
+    // "project": execute, list, new, restore, save, save-plugins. Saving and restoring ask
+    // the program, which calls back for the kernel record; its failure text is raised.
     virtual void projectCommand(Parse& parse);
+
+    // "program load": a plug-in list named by its kind less the dimension ("module"), else
+    // the command objects. A list's load is recorded for the project (loadCommands_) and a
+    // failure is a warning of level 5; true when a list or a command object took the line.
+    virtual bool loadCommand(Parse& parse);
+    // Loads a file ("automatic": every plug-in file of the list in "directory") into the
+    // list; a load that gives nothing raises the list's message.
+    virtual void loadPluginCommand(Parse& parse, kelvor::PluginListBase* list);
+    // The table of loaded plug-ins (only those loaded by command, unless "-all").
+    virtual void printPlugins(Parse& parse) const;
+    // A file name as the parser reads it back as one token: in double quotes, or escaped when
+    // it holds one.
+    static QString quotedPath(const QString& path);
+    // The word "program load" takes for a plug-in list: its kind less the build's dimension
+    // ("module3d" is "module").
+    static QString loadKind(const IString& prefix);
+    // The reports of "program list", "list" and "model list", each followed by the command
+    // objects' parts. The model information is a page of sections ("General" first, then the
+    // others by name, the column 7 to 20 wide); the project information a heading, the last
+    // project and the objects' lines.
+    virtual void listModelInformation(Terminal& term) const;
+    virtual void listProgramInformation(Terminal& term) const;
+    virtual void listProjectInformation(Terminal& term) const;
+    virtual void printVersion(Terminal& term) const;
+    // Days, hours, minutes and seconds of a time in milliseconds, each only when not 0.
+    static std::string processingTimeText(uint64_t ms);
+    // "memory" and "directory" of the list tables.
+    void listMemory(Parse& parse) const;
+    void listDirectories(Parse& parse) const;
+    // "principal": three principal values and the directions of at least two of them; prints
+    // the tensor and its decomposition.
+    void listPrincipalCommand(Parse& parse) const;
+    const QStringList& loadCommands() const { return loadCommands_; }
 
     // The developer test commands: "-test" (top level and after "program"), "-moo" and "-mdp"
     // (after "program"). Not part of this engine: each throws that it is not available.

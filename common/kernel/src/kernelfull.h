@@ -32,6 +32,7 @@ class NoticeManager;
 class ParticleTraceList;
 class Random;
 class RangeElementRegistry;
+class RangeList;
 class RangeListNamed;
 class Settings;
 class TableList;
@@ -71,8 +72,18 @@ public:
     // The program's project requests.
     QString saveProject(const QString& path, bool isInteractive, bool isAutoSave) override;
     QString restoreProject(const QString& path, bool isInteractive, const QString& doc) override;
-    using Kernel::restoreProject;
-    using Kernel::saveProject;
+    // The list layers, with the hidden "-cppinterfaces" (the registered names as a page)
+    // after the kernel's words; "model list" always counts as handled.
+    bool programListCommand(Parse& parse) override;
+    bool listCommand(Parse& parse) override;
+    bool modelListCommand(Parse& parse) override;
+    bool list(Parse& parse) const;
+
+    // The kernel record of a project: the kernel's blocks, then "Settings" and
+    // "ProjectRanges".
+    void saveProject(kelvor::Archive2& archive) const override;
+    bool restoreProject(kelvor::Archive2& archive, uint64_t label) override;
+    void remapProject(kelvor::Archive2& archive) override;
 
     // The kernel's block and then the full kernel's: the scripting runtime ("Tavi2") and the
     // random-number generator ("Random"); for results only the runtime, when its results
@@ -119,6 +130,8 @@ public:
 protected:
     // Registers the kernel's services, in the registry's documented order, with the check.
     virtual void registerInterfaces();
+    // The project range list, when one is registered ("RangeListProject").
+    RangeList* projectRanges() const;
 
     QMap<QString, void*> interfaceMap_;
     QStringList registrationOrder_;

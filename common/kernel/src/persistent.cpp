@@ -18,19 +18,16 @@ namespace {
 // that holds a double quote is quoted so that the parser still reads it back unchanged.
 kelvor::InputLine loadLine(const QString& kind, const QString& path)
 {
-    const QString quoted = path.contains(QLatin1Char('"'))
-                               ? QString(Parse::convertToDelimited(IString(path)))
-                               : QLatin1Char('"') + path + QLatin1Char('"');
-    kelvor::InputLine line(QString(build("program load {} {}", kind, quoted)), QString(), 1, false,
-                           false);
+    kelvor::InputLine line(QString(build("program load {} {}", kind, Kernel::quotedPath(path))),
+                           QString(), 1, false, false);
     line.newAllowed_ = true;
     line.safeInterruptAllowed_ = true;
     return line;
 }
 
-// The kind of a plug-in list as "program load" names it: its prefix less the build's
-// dimension ("module3d" is "module").
-QString loadKind(const IString& prefix)
+} // namespace
+
+QString Kernel::loadKind(const IString& prefix)
 {
     QString kind(prefix);
     const QLatin1String dimension(KELVOR_DIM == 3 ? "3d" : "2d");
@@ -39,7 +36,12 @@ QString loadKind(const IString& prefix)
     return kind;
 }
 
-} // namespace
+QString Kernel::quotedPath(const QString& path)
+{
+    if (path.contains(QLatin1Char('"')))
+        return QString(Parse::convertToDelimited(IString(path)));
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
 
 QList<kelvor::InputLine> Kernel::persistantCommand() const
 {

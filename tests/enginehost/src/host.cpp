@@ -3,6 +3,9 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/iparse.h"
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
+#include "shared/src/file.h"
 
 #include <QtCore/QTextStream>
 
@@ -164,13 +167,98 @@ bool Input::inputBox(const QString& title, const QString& label, QString* text)
 QString Input::saveProject(const QString& path, bool, bool)
 {
     printer_.line(QStringLiteral("[host] save project: ") + path);
-    return QStringLiteral("The engine test host does not save projects.");
+    if (!kernel_)
+        return QStringLiteral("The engine test host has no engine.");
+    const QString file = !path.isEmpty()          ? path
+                         : projectFile_.isEmpty() ? QStringLiteral("host%1d.prj").arg(KELVOR_DIM)
+                                                  : projectFile_;
+    try {
+        shared::FileWriteErr out{IString(file)};
+        out.open(shared::File::Binary, shared::File::Truncate);
+        kelvor::Archive2 a(out, kelvor::Archive2::State::Save, kelvor::Archive2::Text,
+                           kelvor::Archive2::Project);
+        a.init();
+        kelvor::IKernel* kernel = kernel_;
+        a.saveObjFunc("Kernel", [kernel](kelvor::Archive2& x) { kernel->saveProject(x); },
+                      typeid(kelvor::IKernel));
+        a.cleanup();
+        out.close();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    projectFile_ = file;
+    printProjectRecord(file);
+    return QString();
+}
+
+void Input::printProjectRecord(const QString& file)
+{
+    static const char* const known[] = {"LoadCommands", "ModuleList", "Settings", "ProjectRanges"};
+    QStringList labels;
+    QStringList lines;
+    try {
+        shared::FileReadErr in{IString(file)};
+        in.open(shared::File::Binary);
+        kelvor::Archive2 a(in, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
+                           kelvor::Archive2::Project);
+        a.init();
+        a.restoreLabel();
+        a.restoreObjFunc([&](kelvor::Archive2& x, uint64_t label) {
+            if (label == kelvor::Archive2::start_ || label == kelvor::Archive2::finish_)
+                return false;
+            QString name = QString::fromStdString(kelvor::runtime_decode(label));
+            for (const char* k : known) {
+                if (kelvor::runtime_encode(k) == label)
+                    name = QLatin1String(k);
+            }
+            labels << name;
+            if (name == QLatin1String("LoadCommands")) {
+                QStringList commands;
+                x.restore(commands);
+                lines << commands;
+                return true;
+            }
+            return x.skipValue();
+        });
+        a.cleanup();
+    } catch (const std::exception& e) {
+        printer_.line(QStringLiteral("[host] project record unreadable: ") +
+                      QString::fromUtf8(e.what()));
+        return;
+    }
+    printer_.line(QStringLiteral("[host] project record: ") + labels.join(QLatin1Char(' ')));
+    for (const QString& l : lines)
+        printer_.line(QStringLiteral("[host]   load command:") + l);
 }
 
 QString Input::restoreProject(const QString& path, bool, const QString&)
 {
     printer_.line(QStringLiteral("[host] restore project: ") + path);
-    return QStringLiteral("The engine test host does not restore projects.");
+    if (!kernel_)
+        return QStringLiteral("The engine test host has no engine.");
+    try {
+        shared::FileReadErr in{IString(path)};
+        in.open(shared::File::Binary);
+        kelvor::Archive2 a(in, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
+                           kelvor::Archive2::Project);
+        a.init();
+        if (a.restoreLabel() != kelvor::Label("Kernel").encode_)
+            return QStringLiteral("The file holds no engine record.");
+        kelvor::IKernel* kernel = kernel_;
+        a.restoreObjFunc([kernel](kelvor::Archive2& x, uint64_t label) {
+            return kernel->restoreProject(x, label);
+        });
+        a.cleanup();
+        a.setState(kelvor::Archive2::State::Remap);
+        a.setTarget(nullptr);
+        a.init();
+        kernel->remapProject(a);
+        a.cleanup();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    projectFile_ = path;
+    return QString();
 }
 
 } // namespace enginehost

@@ -42,6 +42,7 @@ struct Answers {
     std::deque<int> keys;
     std::deque<kelvor::InputLine> queued; // handed to the engine at its next poll
     int interruptAtPoll = 0; // when > 0, the user interrupts at the engine's poll of this number
+    QStringList masters;     // the project's master data files
 };
 
 class Output : public kelvor::IKernelOutput, public kelvor::ITextOutput {
@@ -122,7 +123,10 @@ public:
     bool inputBox(const QString& title, const QString& label, QString* text) override;
     QString saveProject(const QString& path, bool isInteractive, bool isAutoSave) override;
     QString restoreProject(const QString& path, bool isInteractive, const QString& doc) override;
-    QStringList getProjectMasterFileNames() override { return QStringList(); }
+    // A project file of the host is a text archive holding one object, "Kernel", the
+    // engine's record; after a save the host prints that record's labels (and the lines of
+    // "LoadCommands"). An empty path is the last project file, else "host3d.prj" ("host2d.prj").
+    QStringList getProjectMasterFileNames() override { return answers_.masters; }
 
     void setKernel(kelvor::IKernel* kernel) { kernel_ = kernel; }
 
@@ -133,6 +137,9 @@ private:
     bool interrupted_ = false;
     uint32_t typed_ = 0;
     kelvor::IKernel* kernel_ = nullptr;
+    QString projectFile_;
+
+    void printProjectRecord(const QString& file);
 };
 
 } // namespace enginehost

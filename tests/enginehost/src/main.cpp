@@ -11,6 +11,7 @@
 //   #> line TEXT     a typed line (input requests, input boxes)
 //   #> prompt N      the option chosen at a prompt, from 1
 //   #> key C         a single key
+//   #> masters A B   the project's master data files (none when nothing follows)
 //   #> queue TEXT    a command typed while the engine works: handed to it at its next poll
 //   #> interrupt N   the user interrupts at the engine's N-th poll from now (default 1); the
 //                    interrupt stays up until that command ends
@@ -138,6 +139,10 @@ bool queueAnswer(const QString& directive, uint32_t number, enginehost::Answers&
         if (ok)
             answers.prompts.push_back(n);
         return ok;
+    }
+    if (word == QLatin1String("masters")) {
+        answers.masters = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return true;
     }
     if (word == QLatin1String("key") && !rest.isEmpty()) {
         answers.keys.push_back(rest[0].unicode());
