@@ -2,4 +2,5 @@
 # that it reloads, with its signature splitting, the help-tree texts and the inline help.
 kelvor_command(CLASS DocCommand HEADER doccommand.h ORDER 20
     SOURCES doccommand.cpp docsphinx.cpp docsignature.cpp docoutput.cpp dochelp.cpp
+            docsphinxcheck.cpp
 )

@@ -14,6 +14,8 @@
 
 #include "shared/src/file.h"
 
+#include "kernel/interface/iparse.h"
+
 #include "base/src/istring.h"
 
 #include <QtCore/QHash>
@@ -31,6 +33,7 @@ class DocPhrase;
 class DocPhraseRef;
 class InputStack;
 class Parse;
+class ParseTavi;
 class Terminal;
 
 // The base the kernel knows the database by.
@@ -279,6 +282,18 @@ public:
     // A command signature of the manual index (marked-up text) as signature tokens, one per
     // keyword group or value, in order; a token that may repeat ends with " ...".
     QStringList splitSignature(const QString& sig) const;
+    // The cross-check of example lines against the manual index. testSphinx skips lines that
+    // are no plain command (starting "-", "[" or "@"; holding "?", "valtest", "python", or
+    // "plot", "item" and "create" together; "tavi define", "operator" or "structure") and
+    // appends "line : message : source:line" ("keyboard" without a source) to
+    // "testSphinxLog.txt" in the application folder when the walk refuses the line.
+    // goThroughCommand walks the words (consumed) through the command tree and the signatures
+    // of the entries matched, trying values at the signatures' placeholders; an empty text
+    // when they agree, else what went wrong. unrollSymbol: whether the token at the mark names
+    // a scripting symbol.
+    void testSphinx(const QString& line, const QString& source, int lineNumber);
+    QString goThroughCommand(QStringList& words);
+    bool unrollSymbol(ParseTavi& parse, kelvor::IParse::IMark* mark);
     // The documentation folder handed on with every index entry: the application folder, "/"
     // and the folder the program reports.
     static QString docDirectoryString();

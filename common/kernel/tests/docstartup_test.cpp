@@ -123,4 +123,66 @@ TEST(DocStartup, TheManualIndexDecidesTheMode)
     }
 }
 
+// Inline help through the kernel interface over a manual index read at start-up: a typed
+// keyword brings its children (and theirs along the path), an entry without signature whose
+// children have no address raises the url error to the caller.
+TEST(DocStartup, InlineHelpThroughTheKernel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("out_commands.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("zone z.html ZONE\n"
+               "zone.apply z.html#key-zone.apply ZONE APPLY\n"
+               "zone.apply.velocity z.html#key-zone.apply.velocity VELocity\n"
+               "zone.apply.velocity.x z.html#key-zone.apply.velocity.x X\n"
+               "zone.apply.stress z.html#key-zone.apply.stress STRess\n"
+               "zone.face z.html#key-zone.face ZONE FACE\n"
+               "block.create b.html#key-block.create BLOCK CREATE &lt;RANge&gt;\n"
+               "range r.html RANGE\n"
+               "range.group r.html#key-range.group GROUP\n"
+               "range.odd.a.b r.html#key-range.odd.a.b B\n");
+    file.close();
+    FolderInput input;
+    input.folder = dir.path().mid(1).toStdString();
+    enginetest::FakeOutput output;
+    std::unique_ptr<zazevavir::RuvavuVAR, Destroy> engine(new zazevavir::RuvavuVAR());
+    ASSERT_FALSE(engine->initialize(&input, &output)) << output.seen.join('\n').toStdString();
+    auto* kernel = static_cast<kelvor::IKernel*>(engine.get());
+
+    const QString u = "&nbsp;&nbsp;&nbsp;&nbsp;";
+    const struct {
+        QString line;
+        QStringList list;
+    } cases[] = {
+        {"zone", {"command", "zone z.html", u + "zone apply z.html#key-zone.apply",
+                  u + "zone face z.html#key-zone.face"}},
+        // The children of the keyword typed, one unit deeper, below its line.
+        {"zone apply", {"command", "zone z.html", u + "zone apply z.html#key-zone.apply",
+                        u + u + "stress z.html#key-zone.apply.stress",
+                        u + u + "velocity z.html#key-zone.apply.velocity",
+                        u + "zone face z.html#key-zone.face"}},
+        // Along the path: the keyword's siblings, then its own children deeper still.
+        {"zone apply velocity", {"command", "zone z.html", u + "zone apply z.html#key-zone.apply",
+                            u + u + "stress z.html#key-zone.apply.stress",
+                            u + u + "velocity z.html#key-zone.apply.velocity",
+                            u + u + u + "x z.html#key-zone.apply.velocity.x",
+                            u + "zone face z.html#key-zone.face"}},
+        // A keyword page (an address with an anchor) and no command page: nothing.
+        {"block create", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kernel->getCommandInformation(c.line, int(c.line.size()), false), c.list)
+            << c.line.toStdString();
+    // "odd" has no signature and no child with an address.
+    try {
+        kernel->getCommandInformation("block create range", 18, false);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "There was a problem in the inline help getting a url.");
+    }
+    EXPECT_FALSE(kernel->outputCommandsForModel().isEmpty());
+    EXPECT_TRUE(kernel->outputTaviForModel().isEmpty());
+}
+
 } // namespace
