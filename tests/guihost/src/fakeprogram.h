@@ -26,6 +26,10 @@ public:
     std::function<QPair<QString, QString>(const QString& text)> expand_;
     // The texts handed to expandCommandKeyword, in order.
     QStringList expanded_;
+    // Answers testValidCommandText when set (result, and the columns per line); 0 otherwise.
+    std::function<int(const QString& text, QList<int>* columns)> validate_;
+    // The texts handed to testValidCommandText, in order.
+    QStringList validated_;
 
     IKernelBase* getIKernelBase() override { return {}; }
     bool initialize(IKernelInput* input, IKernelOutput* output) override { return false; }
@@ -45,7 +49,11 @@ public:
     QString outputCommandsForModel() override { return {}; }
     QString outputTaviForModel() override { return {}; }
     int testValidCommand(const QString& command, QString* message) override { return {}; }
-    int testValidCommandText(const QString& text, QString* message, QList<int>* lines) override { return {}; }
+    int testValidCommandText(const QString& text, QString* message, QList<int>* lines) override
+    {
+        validated_ << text;
+        return validate_ ? validate_(text, lines) : 0;
+    }
     QPair<QString, QString> expandCommandKeyword(const QString& text, QString& expanded, int position) override
     {
         expanded_ << text;
