@@ -6,6 +6,7 @@
 #include "guilib/src/editormodule.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/highlightinfo.h"
+#include "guilib/src/pythonsyntaxhighlighter.h"
 #include "guilib/src/scintaxhighlighter.h"
 #include "viewgrund/src/ipage.h"
 
@@ -81,7 +82,9 @@ SckelvorWidget_2::SckelvorWidget_2(QWidget* parent) : ScintillaEditBase(parent)
 
 SckelvorWidget_2::~SckelvorWidget_2()
 {
-    // The highlighter calls back into the widget while it goes; it goes first.
+    // The highlighters call back into the widget while they go; they go first.
+    delete pythonHighlighter_;
+    pythonHighlighter_ = nullptr;
     delete syntaxHighlighter_;
     syntaxHighlighter_ = nullptr;
 }
@@ -110,8 +113,9 @@ void SckelvorWidget_2::setUpStyles()
         const QByteArray family = in->getFontFamily().toUtf8();
         send(SCI_STYLESETFONT, STYLE_DEFAULT, ptr(family.constData()));
         send(SCI_STYLESETSIZE, STYLE_DEFAULT, in->getFontSize());
-        if (syntaxHighlighter_) {
-            const long back = widgetColor(in->getDefaultBackground());
+        if (syntaxHighlighter_ || pythonHighlighter_) {
+            const long back = widgetColor(syntaxHighlighter_ ? in->getDefaultBackground()
+                                                             : in->getPythonBackground());
             send(SCI_STYLESETBACK, STYLE_DEFAULT, back);
             send(SCI_SETCARETFORE, colorSum(back) < 384 ? makeRGB(255, 255, 255) : 0);
         }
@@ -123,6 +127,18 @@ void SckelvorWidget_2::setUpStyles()
         send(SCI_STYLESETBACK, HighlightInfo::ValidationErrorFormat,
              widgetColor(in->getErrorBackground()));
         send(SCI_STYLESETBACK, HighlightInfo::ConvertoToolWarningFormat, makeRGB(255, 166, 106));
+    } else if (in && pythonHighlighter_) {
+        const QVector<QTextCharFormat>& styles = pythonHighlighter_->getBasicStyles();
+        const QByteArray family = in->getFontFamily().toUtf8();
+        for (int i = 0; i < styles.size(); ++i) {
+            const QTextCharFormat& f = styles[i];
+            send(SCI_STYLESETFORE, i, widgetColor(f.foreground().color()));
+            send(SCI_STYLESETBACK, i, widgetColor(in->getPythonBackground()));
+            send(SCI_STYLESETBOLD, i, f.fontWeight() >= 58);
+            send(SCI_STYLESETITALIC, i, f.fontItalic());
+            send(SCI_STYLESETFONT, i, ptr(family.constData()));
+            send(SCI_STYLESETSIZE, i, in->getFontSize());
+        }
     }
     const int tab = in ? in->getTabSize() : 4;
     send(SCI_SETTABWIDTH, tab);
@@ -270,13 +286,25 @@ void SckelvorWidget_2::setSyntaxHighlighter(ScintaxHighlighter* sh)
 {
     if (syntaxHighlighter_ != sh)
         delete syntaxHighlighter_;
+    delete pythonHighlighter_;
+    pythonHighlighter_ = nullptr;
     syntaxHighlighter_ = sh;
+    connectInfo();
+}
+
+void SckelvorWidget_2::setPythonSyntaxHighlighter(PythonSyntaxHighlighter* sh)
+{
+    if (pythonHighlighter_ != sh)
+        delete pythonHighlighter_;
+    pythonHighlighter_ = sh;
+    delete syntaxHighlighter_;
+    syntaxHighlighter_ = nullptr;
     connectInfo();
 }
 
 void SckelvorWidget_2::styleLines(int firstLine, int lastLine)
 {
-    if (firstLine > lastLine || !syntaxHighlighter_)
+    if (firstLine > lastLine || (!syntaxHighlighter_ && !pythonHighlighter_))
         return;
     for (int i = firstLine; i <= lastLine; ++i) {
         const long start = send(SCI_POSITIONFROMLINE, i);
@@ -286,7 +314,13 @@ void SckelvorWidget_2::styleLines(int firstLine, int lastLine)
             continue;
         const QByteArray bytes = lineBytes(i);
         // One character per byte, so indices in the text are document offsets.
-        syntaxHighlighter_->highlightTextBlock(int(start), QString::fromLatin1(bytes));
+        const QString text = QString::fromLatin1(bytes);
+        if (syntaxHighlighter_) {
+            syntaxHighlighter_->highlightTextBlock(int(start), text);
+        } else {
+            pythonHighlighter_->setHighlightStartPos(int(start));
+            pythonHighlighter_->highlightBlock(text);
+        }
     }
 }
 
@@ -404,7 +438,7 @@ void SckelvorWidget_2::onNotify(SCNotification* n)
     }
     switch (n->nmhdr.code) {
     case ::SCN_STYLENEEDED:
-        if (syntaxHighlighter_)
+        if (syntaxHighlighter_ || pythonHighlighter_)
             styleLines(int(send(SCI_LINEFROMPOSITION, send(SCI_GETENDSTYLED))),
                        int(send(SCI_LINEFROMPOSITION, n->position)));
         break;

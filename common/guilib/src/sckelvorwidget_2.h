@@ -15,6 +15,7 @@
 class QPrinter;
 class QPushButton;
 class HighlightInfo;
+class PythonSyntaxHighlighter;
 class ScintaxHighlighter;
 
 // Scintilla's packed colour: red | green << 8 | blue << 16.
@@ -50,6 +51,8 @@ public:
     // The one owned highlighter; attaching one deletes the one held before.
     void setSyntaxHighlighter(ScintaxHighlighter* sh);
     ScintaxHighlighter* syntaxHighlighter() const { return syntaxHighlighter_; }
+    void setPythonSyntaxHighlighter(PythonSyntaxHighlighter* sh);
+    PythonSyntaxHighlighter* pythonSyntaxHighlighter() const { return pythonHighlighter_; }
     // Restyles the lines firstLine to lastLine; lines over 2999 bytes are skipped.
     void styleLines(int firstLine, int lastLine);
 
@@ -187,5 +190,6 @@ private:
     int caretSlop_ = 0;
     int allFound_ = -1;
     ScintaxHighlighter* syntaxHighlighter_ = nullptr;
+    PythonSyntaxHighlighter* pythonHighlighter_ = nullptr;
     QPushButton* inlineHelpButton_ = nullptr;
 };

@@ -1,16 +1,19 @@
-// An editor page's text widget with a coloured data file, for a look under a real display
-// (xvfb-run -a ./editor_look<dim> shot.png): commands, comments, a tavi definition with a loop
-// and a conditional, an inline expression, a continued command, line numbers and the fold
-// margin, with the second definition collapsed. Grabbed to the named PNG after a second.
+// Two editor pages side by side, for a look under a real display (xvfb-run -a
+// ./editor_look<dim> shot.png): a coloured data file (commands, comments, a tavi definition
+// with a loop and a conditional, an inline expression, a continued command, line numbers and
+// the fold margin, the second definition collapsed) and a Python file (keywords, builtins,
+// comments, def names, a triple-quoted string) on its own background. Grabbed after a second.
 #include "guilib/src/editormodule.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/pythonsyntaxhighlighter.h"
 #include "guilib/src/scintaxhighlighter.h"
 #include "guilib/src/sckelvorwidget_2.h"
 
 #include "shared/tests/testsettings.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstdio>
@@ -19,9 +22,16 @@ namespace {
 
 class LookPage final : public kelvorxd::EditorPage {
 public:
-    LookPage() : EditorPage(QStringLiteral("look.dat")) {}
+    explicit LookPage(const QString& file) : EditorPage(file)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        widget_ = new SckelvorWidget_2(this);
+        layout->addWidget(widget_);
+    }
     QString getTypeName() const override { return QStringLiteral("Edit"); }
     QList<QAction*> getToolbarActionList() override { return {}; }
+    SckelvorWidget_2* widget_;
 };
 
 } // namespace
@@ -36,11 +46,13 @@ int main(int argc, char** argv)
     kelvorxd::KelvorApplication app(argc, argv);
     app.setPeriodicInterval(0);
     kelvorxd::EditorModule module;
-    LookPage page;
-    auto* layout = new QVBoxLayout(&page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* widget = new SckelvorWidget_2(&page);
-    layout->addWidget(widget);
+    QWidget window;
+    auto* sides = new QHBoxLayout(&window);
+    sides->setContentsMargins(0, 0, 0, 0);
+
+    auto* page = new LookPage(QStringLiteral("look.dat"));
+    sides->addWidget(page);
+    SckelvorWidget_2* widget = page->widget_;
     new ScintaxHighlighter(module.info_, widget);
     widget->setUpStyles();
     widget->setText(QStringLiteral(
@@ -69,14 +81,42 @@ int main(int argc, char** argv)
         "model cycle 1000\n"
         "program pause\n"));
     widget->scendMessage(QsciScintillaBase::SCI_COLOURISE, 0, -1);
-    widget->scendMessage(QsciScintillaBase::SCI_FOLDLINE, 15, QsciScintillaBase::SC_FOLDACTION_CONTRACT);
+    widget->scendMessage(QsciScintillaBase::SCI_FOLDLINE, 15,
+                         QsciScintillaBase::SC_FOLDACTION_CONTRACT);
     widget->moveCursor(0);
-    page.resize(720, 460);
-    page.show();
+
+    auto* pythonPage = new LookPage(QStringLiteral("look.py"));
+    sides->addWidget(pythonPage);
+    SckelvorWidget_2* python = pythonPage->widget_;
+    new PythonSyntaxHighlighter(python);
+    python->setUpStyles();
+    python->setText(QStringLiteral(
+        "# a small script\n"
+        "import os.path as osp\n"
+        "\n"
+        "class Model(object):\n"
+        "    '''Holds the run.'''\n"
+        "    def __init__(self, n=10):\n"
+        "        self.n = n  # zones per side\n"
+        "\n"
+        "    def run(self, steps):\n"
+        "        for i in range(steps):\n"
+        "            if i % 100 == 0:\n"
+        "                print(\"step\", i, len(self.data))\n"
+        "        return 0x1F + 1.5e-3\n"
+        "\n"
+        "text = \"\"\"a string\n"
+        "over two lines\"\"\"\n"
+        "Model().run(1000)\n"));
+    python->scendMessage(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    python->moveCursor(0);
+
+    window.resize(1280, 460);
+    window.show();
     const QString file = QString::fromLocal8Bit(argv[1]);
     int status = 0;
-    QTimer::singleShot(1000, &page, [&] {
-        status = page.grab().save(file) ? 0 : 1;
+    QTimer::singleShot(1000, &window, [&] {
+        status = window.grab().save(file) ? 0 : 1;
         app.quit();
     });
     app.exec();

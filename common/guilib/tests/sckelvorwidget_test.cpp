@@ -11,6 +11,7 @@
 #include "guilib/src/editorpage.h"
 #include "guilib/src/highlightinfo.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/pythonsyntaxhighlighter.h"
 #include "guilib/src/scintaxhighlighter.h"
 #include "viewgrund/tests/suiteapplication.h"
 
@@ -396,6 +397,138 @@ TEST_F(WidgetTest, ErrorMarksAndLiveValidation)
     for (int l = 1; l < 4; ++l)
         EXPECT_TRUE(hasMarker(l, 2)) << l;
     widget_->hideErrorMargin();
+}
+
+// A Python page: the widget with the Python highlighter.
+class PythonTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        page_ = std::make_unique<TestEditorPage>(QStringLiteral("script.py"));
+        widget_ = new BraceWidget(page_.get());
+        page_->layout()->addWidget(widget_);
+        python_ = new PythonSyntaxHighlighter(widget_);
+        widget_->setUpStyles();
+        page_->resize(600, 400);
+        page_->show();
+    }
+    // The styles of the characters first to last.
+    std::vector<long> stylesOf(long first, long last)
+    {
+        std::vector<long> out;
+        for (long p = first; p <= last; ++p)
+            out.push_back(send(Q::SCI_GETSTYLEAT, ulong(p)));
+        return out;
+    }
+    PythonSyntaxHighlighter* python_ = nullptr;
+};
+
+TEST_F(PythonTest, RulesStyleTheirMatches)
+{
+    const struct {
+        const char* line;
+        int first;
+        int last;
+        long style;
+    } cases[] = {
+        {"def foo():", 0, 2, 0},       {"def foo():", 4, 6, 3},     {"def foo():", 7, 8, 4},
+        {"class A:", 0, 4, 0},         {"class A:", 6, 6, 3},       {"x = len(y)", 3, 6, 1},
+        {"x = len(y)", 0, 0, 11},      {"len(x)", 0, 2, 1},         {"a.len", 2, 4, 11},
+        {"0o17", 0, 3, 10},            {"0b101", 0, 4, 10},         {"0x1F", 0, 3, 10},
+        {"12L", 0, 2, 10},             {"1.5e-3", 0, 5, 10},        {"x = 1 # a 'b'", 6, 12, 8},
+        {"x = 1 # a 'b'", 4, 4, 10},   {"self.a", 0, 3, 9},         {"r'a\\'b'", 0, 6, 5},
+        {"s = \"a\" + 'b'", 4, 6, 6},  {"s = \"a\" + 'b'", 8, 8, 2}, {"x = [1]", 4, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        widget_->setText(QString::fromLatin1(c.line));
+        colourAll();
+        EXPECT_EQ(stylesOf(c.first, c.last),
+                  std::vector<long>(size_t(c.last - c.first + 1), c.style));
+    }
+    // The builtin rule looks at the character before the name.
+    const auto& rules = python_->rules();
+    ASSERT_EQ(rules.size(), 214);
+    QRegExp len;
+    for (const auto& r : rules)
+        if (r.format == 1 && r.pattern.pattern().endsWith(QLatin1String(")len\\b")))
+            len = r.pattern;
+    ASSERT_FALSE(len.isEmpty());
+    EXPECT_EQ(len.indexIn(QStringLiteral("a.len")), -1);
+    EXPECT_EQ(len.indexIn(QStringLiteral("'len'")), -1);
+    EXPECT_EQ(len.indexIn(QStringLiteral("len(x)")), 0);
+    EXPECT_EQ(len.indexIn(QStringLiteral("x = len(y)")), 3);
+}
+
+TEST_F(PythonTest, TripleQuotesCarryAcrossLines)
+{
+    const struct {
+        const char* text;
+        std::vector<long> states;
+        int line; // a line whose styles are checked from column first to its end
+        int first;
+        long style;
+    } cases[] = {
+        {"x = '''abc'''\ny", {0, 0}, 1, 0, 11},
+        {"'''abc'''\ny", {0, 0}, 0, 0, 7},
+        {"'''abc\ndef", {1, 1}, 0, 0, 7},
+        {"x = \"\"\"abc\ndef", {2, 2}, 0, 4, 7},
+        {"'''a\nb\n   \nc''' + 1\nd", {1, 1, 1, 0, 0}, 1, 0, 7},
+        {"'''a\nb\n   \nc''' + 1\nd", {1, 1, 1, 0, 0}, 4, 0, 11},
+        {"x = \"a'''b\"\ny", {0, 0}, 1, 0, 11},
+        {"same\nsame", {0, 0}, 1, 0, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        widget_->setText(QString::fromLatin1(c.text));
+        colourAll();
+        std::vector<long> states;
+        for (int l = 0; l < widget_->lineCount(); ++l)
+            states.push_back(send(Q::SCI_GETLINESTATE, ulong(l)));
+        EXPECT_EQ(states, c.states);
+        const long start = widget_->linePosition(c.line) + c.first;
+        const long end = send(Q::SCI_GETLINEENDPOSITION, ulong(c.line)) - 1;
+        EXPECT_EQ(stylesOf(start, end), std::vector<long>(size_t(end - start + 1), c.style));
+    }
+    // The closing line is a string up to its delimiter, then code again.
+    widget_->setText(QStringLiteral("'''a\nc''' + 1\n"));
+    colourAll();
+    const long closing = widget_->linePosition(1);
+    EXPECT_EQ(stylesOf(closing, closing + 3), std::vector<long>(4, 7));
+    EXPECT_EQ(send(Q::SCI_GETLINESTATE, 1), 0);
+}
+
+TEST_F(PythonTest, PythonPagesKeepThePythonBackground)
+{
+    HighlightInfo* info = module_->info_;
+    const long python = makeRGB(245, 245, 245);
+    ASSERT_EQ(info->getPythonBackground(), QColor(245, 245, 245));
+    EXPECT_EQ(send(Q::SCI_STYLEGETBACK, Q::STYLE_DEFAULT), python);
+    EXPECT_EQ(send(Q::SCI_STYLEGETBACK, 0), python);
+    EXPECT_EQ(send(Q::SCI_STYLEGETBACK, 11), python);
+    // Styles 18 and 19 are left as every other style: no error or tool-warning look.
+    EXPECT_EQ(send(Q::SCI_STYLEGETBACK, 18), python);
+    EXPECT_EQ(send(Q::SCI_STYLEGETBACK, 19), python);
+    EXPECT_EQ(send(Q::SCI_STYLEGETFORE, 0), makeRGB(0, 0, 255));
+    EXPECT_EQ(send(Q::SCI_STYLEGETITALIC, 8), 1);
+    EXPECT_EQ(send(Q::SCI_STYLEGETBOLD, 3), 1);
+
+    widget_->setText(QStringLiteral("import os\n"));
+    widget_->setFocus();
+    widget_->moveCursor(ulong(widget_->length()));
+    QTest::keyClicks(widget_, QStringLiteral("def f(): return len(x)"));
+    colourAll();
+    EXPECT_EQ(send(Q::SCI_STYLEGETBACK, Q::STYLE_DEFAULT), python);
+    const long typed = widget_->linePosition(1);
+    for (long p = typed; p < widget_->length(); ++p)
+        EXPECT_LE(send(Q::SCI_GETSTYLEAT, ulong(p)), 11) << p;
+    EXPECT_EQ(send(Q::SCI_GETSTYLEAT, ulong(typed)), 0);
+
+    // Attaching the command highlighter replaces the Python one.
+    new ScintaxHighlighter(info, widget_);
+    EXPECT_EQ(widget_->pythonSyntaxHighlighter(), nullptr);
+    widget_->setUpStyles();
+    EXPECT_EQ(send(Q::SCI_STYLEGETBACK, 18), makeRGB(255, 102, 128));
 }
 
 } // namespace
