@@ -1,6 +1,7 @@
 // The engine wrapper: binding, notices, shut-down.
 #include "guilib/src/guikernel.h"
 
+#include "guilib/src/infowidget.h"
 #include "guilib/src/kelvorapplication.h"
 
 #include "base/src/baseexception.h"
@@ -32,6 +33,7 @@ GuiKernel::GuiKernel(QObject* parent) : QObject(parent)
 GuiKernel::~GuiKernel()
 {
     shutdown();
+    destroyHelpTrees();
     destroyEngine();
     if (global_ == this)
         global_ = nullptr;
@@ -63,6 +65,9 @@ void GuiKernel::bind()
         kelvor::IKernel* k = program_->getIKernel();
         if (!k || k->initialize(GuiKernelInput::global_, GuiKernelOutput::global_))
             throw Exception("Kernel failed to initialize.");
+        // The inline help's trees from the engine's documentation texts.
+        helpTrees_ = std::make_unique<HelpTreeContainer>(k->outputCommandsForModel(),
+                                                         k->outputTaviForModel());
         subscribe();
         if (const auto* ident = kelvor::findInterface<kelvor::IIdent>(program_)) {
             static const char* const types[] = {"",    "Alpha", "Beta", "Pre-release",
@@ -76,6 +81,7 @@ void GuiKernel::bind()
         if (GuiProgram* p = GuiProgram::global_)
             p->setProgram(program_);
     } catch (...) {
+        destroyHelpTrees();
         destroyEngine();
         throw;
     }
@@ -142,6 +148,17 @@ void GuiKernel::shutdown()
     shutdown_ = true;
     if (GuiProgram* p = GuiProgram::global_)
         p->done();
+}
+
+void GuiKernel::destroyHelpTrees()
+{
+    if (!helpTrees_)
+        return;
+    HelpTreeModel* commands = helpTrees_->commandModel();
+    HelpTreeModel* tavi = helpTrees_->taviModel();
+    helpTrees_.reset();
+    delete commands;
+    delete tavi;
 }
 
 void GuiKernel::destroyEngine()

@@ -2,7 +2,9 @@
 // through the dynamic loader, creates and initialises the engine with the program's input and
 // output objects, subscribes to its notices and reads its identity; it owns the engine and
 // destroys it (inside the library) when it is destroyed, or at once when binding fails.
-// Each engine notice is re-emitted as the Qt signal of the same name ending "Notice".
+// Each engine notice is re-emitted as the Qt signal of the same name ending "Notice". Right
+// after the engine's initialisation it builds the inline help's trees (HelpTreeContainer) from
+// the engine's two documentation texts, and frees them, models included, with itself.
 #pragma once
 
 #include "shared/src/signal.h"
@@ -12,6 +14,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <memory>
 
 namespace kelvor {
 class IKernel;
@@ -19,6 +22,8 @@ class IProgram;
 } // namespace kelvor
 
 namespace kelvorxd {
+
+class HelpTreeContainer;
 
 class GuiKernel : public QObject, public shared::Connector {
     Q_OBJECT
@@ -69,8 +74,11 @@ Q_SIGNALS:
 private:
     void subscribe();
     void destroyEngine();
+    // The trees and their models go together, before the engine.
+    void destroyHelpTrees();
 
     kelvor::IProgram* program_ = nullptr;
+    std::unique_ptr<HelpTreeContainer> helpTrees_;
     bool shutdown_ = false;
 };
 

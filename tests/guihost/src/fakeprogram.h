@@ -106,7 +106,7 @@ public:
     IString getName() const override { return IString("zorv3d"); }
     uint32_t getCodeVersion() const override { return 900; }
     uint32_t getUpdateVersion() const override { return 184; }
-    IKernelInput* getIKernelInput() const override { return nullptr; }
+    IKernelInput* getIKernelInput() const override { return input_; }
     IKernelOutput* getIKernelOutput() const override { return nullptr; }
     uint64_t getStep() const override { return 0; }
     DExtent3 getModelExtent() const override { return DExtent3(); }
@@ -124,9 +124,12 @@ public:
     QString getHomePath() const override { return QString(); }
 
     FakeKernel& kernel() { return kernel_; }
+    // The kernel input the program reports (none unless set).
+    void setKernelInput(IKernelInput* input) { input_ = input; }
 
 private:
     FakeKernel kernel_;
+    IKernelInput* input_ = nullptr;
     QMap<QString, void*> interfaces_;
 };
 
