@@ -976,14 +976,4 @@ QStringList Kernel::getAllTypeKeywords() const
     return types ? types->getAllTypeKeywords() : QStringList();
 }
 
-kelvor::StateInfoOutput Kernel::getModelStateInformation()
-{
-    notAvailable("The model-state report");
-}
-
-kelvor::StateInfoOutput Kernel::getProgramStateInformation()
-{
-    notAvailable("The program-state report");
-}
-
 } // namespace kelvorxd

@@ -38,7 +38,13 @@ class PluginListBase;
 class ITextOutput;
 } // namespace kelvor
 
+namespace tavi {
+class IDebug;
+}
+
 namespace kelvorxd {
+
+using ITaviDebug = tavi::IDebug;
 
 class ArchiveHeader;
 class CommandList;
@@ -317,8 +323,16 @@ public:
     virtual uint64_t getResultsFileSize(bool text) const;
     bool getQuon() const { return quon_; }
     bool getInCycle() const override { return KernelBase::getInCycle(); }
+    // The module list's report, built on a worker thread; an error there is logged and the
+    // entries written so far are returned.
     kelvor::StateInfoOutput getModelStateInformation() override;
+    // The 13 program settings rows: value and description, keyed by the command word.
     kelvor::StateInfoOutput getProgramStateInformation() override;
+    // Asks the program to show the help front page (the application folder's, else the
+    // built manual's contents page).
+    void onHelp();
+    // The scripting debugger's hook: nothing to do.
+    void debug(ITaviDebug*) {}
     // True for save-file formats this engine reads: format 2 on.
     virtual bool checkRestoreVersion(uint32_t format, uint32_t update) const;
 

@@ -203,8 +203,8 @@ void Kernel::listPrincipalCommand(Parse& parse) const
         double dip = 0.0, dipDirection = 0.0, azimuth = 0.0, plunge = 0.0;
         DVect3 normal;
         uint32_t which = 0;
-        while (parse.isKeyword("normal,dip,dip-direction,azimuth trend,plunge", &which)
-               == IParse::rcOK) {
+        while (parse.isKeyword("normal,dip,dip-direction,azimuth trend,plunge", &which) ==
+               IParse::rcOK) {
             switch (which) {
             case 1:
                 if (dipCount || azimuthCount)
@@ -278,8 +278,7 @@ void Kernel::listPrincipalCommand(Parse& parse) const
     parse << "Principal Values: " << base::ts(principal, format::evector3(), 'e', p) << "\n";
     const char* labels[] = {"   Min Direction: ", "   int32 Direction: ", "   Max Direction: "};
     for (unsigned i = 0; i < 3; ++i)
-        parse << labels[i] << base::ts(info.getAxes().axis(i), format::fvector3(), 'f', p)
-              << "\n";
+        parse << labels[i] << base::ts(info.getAxes().axis(i), format::fvector3(), 'f', p) << "\n";
 }
 
 // The reports.
@@ -366,8 +365,7 @@ void Kernel::listProjectInformation(Terminal& term) const
     const std::string heading = "General information about the current Project State";
     term << heading << "\n" << std::string(heading.size(), '-') << "\n";
     const shared::Settings project("project");
-    term << "        Last Project : " << project.readString("last project", std::string())
-         << "\n";
+    term << "        Last Project : " << project.readString("last project", std::string()) << "\n";
     eachCommand([&](const Command& c) { c.listProjectInformation(term); });
 }
 

@@ -80,9 +80,8 @@ bool Kernel::restoreProject(kelvor::Archive2& archive, uint64_t label)
         ModuleList* modules = ModuleList::global_;
         if (!modules)
             return archive.skipValue();
-        return archive.restoreObjFunc([modules](kelvor::Archive2& a, uint64_t l) {
-            return modules->restoreProject(a, l);
-        });
+        return archive.restoreObjFunc(
+            [modules](kelvor::Archive2& a, uint64_t l) { return modules->restoreProject(a, l); });
     }
     return false;
 }
@@ -195,8 +194,7 @@ void Kernel::projectCommand(Parse& parse)
             name.clear();
         if (!name.isEmpty())
             name = QFileInfo(name).absoluteFilePath();
-        const QString failed =
-            static_cast<KernelInput*>(this)->saveProject(name, false, false);
+        const QString failed = static_cast<KernelInput*>(this)->saveProject(name, false, false);
         if (!failed.isEmpty())
             throw Exception("{}", failed);
         break;

@@ -279,11 +279,4 @@ bool ModuleList::preCommandLineArguments(QStringList* arguments)
     return false;
 }
 
-void ModuleList::modelStateInformation(ModelStateMap& info) const
-{
-    std::lock_guard<SpinLock> lock(locker_);
-    for (const auto& [name, entry] : *this)
-        entry.object_->modelStateInformation(info);
-}
-
 } // namespace kelvorxd

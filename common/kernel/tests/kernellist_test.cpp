@@ -80,8 +80,8 @@ protected:
                                  QString(), false);
         QStringList out;
         for (const QString& piece : output_.seen) {
-            const bool message = piece.startsWith("*** ") || piece.startsWith("--- ") ||
-                                 piece.startsWith("+++ ");
+            const bool message =
+                piece.startsWith("*** ") || piece.startsWith("--- ") || piece.startsWith("+++ ");
             out << (message ? piece + "\n" : piece);
         }
         QString joined = out.join("");
@@ -125,8 +125,7 @@ TEST_F(KernelList, ReportsInOrderAndTheInterfacePage)
     EXPECT_TRUE(lines[7].startsWith("       Save file size: "));
     EXPECT_TRUE(lines[7].endsWith(")"));
     EXPECT_TRUE(lines[8].startsWith("      Current directory: "));
-    EXPECT_EQ(lines[10],
-              "Engine/Kernel directory: " + kelvor::system::getEngineDirectory());
+    EXPECT_EQ(lines[10], "Engine/Kernel directory: " + kelvor::system::getEngineDirectory());
     EXPECT_EQ(type("program list -cppinterfaces"), engine_->getRegisteredInterfaceNames());
     // The program information, not the fallback's model information page.
     EXPECT_EQ(type("program list information").first(), "      Customer Title : ");
@@ -193,7 +192,8 @@ TEST_F(KernelList, PrincipalCalculator)
         {"minimum dip 30 intermediate normal (1,0,0)", "An orientation must be specified."},
         {"minimum normal (0,0,1) dip 30 intermediate normal (1,0,0)", ""},
         {"minimum normal (0,0,1) dip 30 dip-direction 90 intermediate normal (0,1,0)", ""},
-        {"minimum dip 30 normal (0,0,1)", "Normal cannot be specified with other orientation types."},
+        {"minimum dip 30 normal (0,0,1)",
+         "Normal cannot be specified with other orientation types."},
         {"minimum dip 10 dip 20 maximum normal (0,1,0)", ""},
         {"minimum dip 10 plunge 20", "Plunge cannot be specified with other orientation types."},
         {"minimum azimuth 10 dip 20", "Dip cannot be specified with other orientation types."},

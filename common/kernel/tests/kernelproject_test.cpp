@@ -42,8 +42,7 @@ public:
     bool plugin(const IString&) const override { return false; }
     uint32_t version(const QString&) const override { return 0; }
     QString file(const QString&) const override { return {}; }
-    std::tuple<void*, std::string, bool> loadObject(const IString& name, uint32_t,
-                                                    bool) override
+    std::tuple<void*, std::string, bool> loadObject(const IString& name, uint32_t, bool) override
     {
         const QString n(name);
         tried << n;
@@ -88,8 +87,8 @@ protected:
         Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Project);
         a.init();
         RuvavuVAR* engine = engine_.get();
-        a.saveObjFunc("Kernel", [engine](Archive2& x) { engine->saveProject(x); },
-                      typeid(RuvavuVAR));
+        a.saveObjFunc(
+            "Kernel", [engine](Archive2& x) { engine->saveProject(x); }, typeid(RuvavuVAR));
         a.cleanup();
         return buffer.toByteArray();
     }
@@ -196,7 +195,9 @@ TEST_F(KernelProject, LoadLinesAreRecordedOnceAndFailuresWarn)
          {"--- already taken"},
          {" program load fake \"/lib/good.so\"", " program load fake \"/lib/taken.so\""}},
         {"program load fake nothing", {"+++ cannot load nothing"}, {}},
-        {"program load fake automatic directory d", {"--- loaded good1", "+++ cannot load bad"}, {}},
+        {"program load fake automatic directory d",
+         {"--- loaded good1", "+++ cannot load bad"},
+         {}},
     };
     QStringList expected;
     for (const Case& c : cases) {

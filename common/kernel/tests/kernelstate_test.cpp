@@ -1,0 +1,157 @@
+// The state reports the program polls: the program settings rows, and the model-state report
+// with tables, script symbols and modules added by the test, a module that writes a key the
+// report writes later, and a module whose part fails.
+#include "zazevavir/tests/fakeprogram.h"
+
+#include "kernel/src/modulelist.h"
+#include "module/src/globals.h"
+#include "module/src/kernelsettings.h"
+#include "pluglists/include/table.h"
+#include "system/include/system.h"
+#include "zazevavir/src/ruvavuvar.h"
+
+#include <QtCore/QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using kelvor::InputLine;
+using zazevavir::RuvavuVAR;
+
+[[maybe_unused]] ::testing::Environment* const settings =
+    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+
+struct Destroy {
+    void operator()(RuvavuVAR* p) const { p->destroy(); }
+};
+
+// A module made in the test: writes "model title" and its own entry, then fails when asked.
+class ReportModule : public kelvorxd::Module {
+public:
+    explicit ReportModule(bool fail) : fail_(fail) {}
+    IString getName() const override { return fail_ ? "failing" : "reporting"; }
+    QString getPluginName() const override { return QString(getName()); }
+    void modelStateInformation(kelvorxd::ModelStateMap& info) const override
+    {
+        info[QStringLiteral("model title")] = QStringList{QStringLiteral("from the module")};
+        info[QStringLiteral("%1 entry").arg(QString(getName()))] = QStringList{QStringLiteral("1")};
+        if (fail_)
+            throw std::runtime_error("module report broke");
+    }
+    void destroy() override { delete this; }
+
+private:
+    bool fail_;
+};
+
+class KernelState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine_.reset(new RuvavuVAR());
+        ASSERT_FALSE(engine_->initialize(&input_, &output_))
+            << output_.seen.join('\n').toStdString();
+        output_.seen.clear();
+    }
+    void type(const QString& text)
+    {
+        engine_->processCommands(QList<InputLine>{InputLine(text, "Keyboard", 1, true, true)},
+                                 QString(), false);
+    }
+    static QStringList keysStartingWith(const kelvor::StateInfoOutput& info, const QString& word)
+    {
+        QStringList out;
+        for (const QString& k : info.keys()) {
+            if (k == word || k.startsWith(word + ' '))
+                out << k;
+        }
+        return out;
+    }
+
+    enginetest::FakeInput input_;
+    enginetest::FakeOutput output_;
+    std::unique_ptr<RuvavuVAR, Destroy> engine_;
+};
+
+TEST_F(KernelState, ProgramStateRows)
+{
+    kelvorxd::Settings::instance()->setAutoModelSaveInterval(0.5);
+    kelvorxd::Globals::instance()->setThreads(kelvor::system::getNumberOfProcessors());
+    kelvor::StateInfoOutput info = engine_->getProgramStateInformation();
+    EXPECT_EQ(info.keys(),
+              (QStringList{"automatic-model-save active", "automatic-model-save directory",
+                           "automatic-model-save interval", "customer-title-1", "customer-title-2",
+                           "directory", "echo", "floating-point-check", "log", "log-file", "notice",
+                           "threads", "warning"}));
+    EXPECT_EQ(info.value("automatic-model-save interval"),
+              (QStringList{"0.5", "Automatic save interval in hours"}));
+    EXPECT_EQ(info.value("threads").value(0), "automatic");
+    EXPECT_EQ(info.value("notice"), (QStringList{"on", "Notice mode"}));
+    kelvorxd::Globals::instance()->setThreads(kelvor::system::getNumberOfProcessors() + 3);
+    info = engine_->getProgramStateInformation();
+    EXPECT_EQ(info.value("threads").value(0),
+              QString::number(kelvor::system::getNumberOfProcessors() + 3));
+}
+
+TEST_F(KernelState, ModelStateReport)
+{
+    kelvor::StateInfoOutput info = engine_->getModelStateInformation();
+    EXPECT_TRUE(keysStartingWith(info, "history").isEmpty());
+    EXPECT_TRUE(keysStartingWith(info, "table").isEmpty());
+    EXPECT_TRUE(keysStartingWith(info, "tavi").isEmpty());
+    const QString extent = info.value("model domain extent").value(0);
+    EXPECT_TRUE(extent.endsWith(' ')) << extent.toStdString();
+    EXPECT_EQ(extent.count('('), KELVOR_DIM);
+    const QString condition = info.value("model domain condition").value(0);
+    EXPECT_FALSE(condition.endsWith(' '));
+    EXPECT_EQ(condition.count(' '), KELVOR_DIM - 1);
+    EXPECT_EQ(info.value("model").value(0), " ");
+    EXPECT_EQ(info.value("model mechanical configure").value(0), "on");
+    EXPECT_FALSE(info.contains("model thermal configure"));
+
+    // An empty table has its name and size; a filled one its extents too. Counts follow the
+    // locale's grouping.
+    QLocale::setDefault(QLocale(QLocale::German));
+    kelvorxd::TableList* tables = kelvorxd::TableList::global_;
+    kelvorxd::Table* empty = tables->findOrCreateWithName("empty");
+    empty->setLabel("E");
+    kelvorxd::Table* full = tables->findOrCreateWithName("full");
+    for (int i = 0; i < 1200; ++i)
+        full->add(DVect2(i, 2.0 * i));
+    type("@k = 3");
+    type("model title 'mine'");
+    kelvorxd::ModuleList* modules = kelvorxd::ModuleList::global_;
+    modules->add(new ReportModule(false), 1, QString(), true);
+    info = engine_->getModelStateInformation();
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(keysStartingWith(info, "table"),
+              (QStringList{"table", "table empty", "table empty size", "table full",
+                           "table full size", "table full x", "table full y"}));
+    EXPECT_EQ(info.value("table empty size").value(0), "0");
+    EXPECT_EQ(info.value("table full size").value(0), "1.200");
+    EXPECT_EQ(info.value("table full x").value(0), "0 - 1199");
+    EXPECT_EQ(info.value("table").value(2), "console table list");
+    EXPECT_EQ(info.value("table").value(3),
+              "workspace plot item create chart-table active on table \"empty\" name \"E\" "
+              "table \"full\" name \"\"");
+    EXPECT_EQ(info.value("tavi symbol k").value(0).left(2), "3 ");
+    EXPECT_EQ(info.value("tavi").value(0), "1");
+    EXPECT_EQ(info.value("model title").value(0), "mine");
+    EXPECT_EQ(info.value("reporting entry").value(0), "1");
+
+    // A module whose part fails: the entries written so far, the message to the event log.
+    modules->add(new ReportModule(true), 1, QString(), true);
+    output_.seen.clear();
+    info = engine_->getModelStateInformation();
+    EXPECT_TRUE(info.contains("failing entry"));
+    EXPECT_TRUE(info.contains("model timestep"));
+    EXPECT_FALSE(info.contains("table"));
+    EXPECT_EQ(output_.seen,
+              QStringList{"event The model-state report failed: module report broke"});
+}
+
+} // namespace
