@@ -2,6 +2,7 @@
 #include "guilib/src/kelvormainwindow.h"
 
 #include "guilib/src/consoletabspage.h"
+#include "guilib/src/terminalmodule.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
@@ -342,6 +343,31 @@ void KelvorMainWindow::addDockWidget(QDockWidget* add, QDockWidget* beside, int 
     QMainWindow::addDockWidget(Qt::RightDockWidgetArea, add);
 }
 
+void KelvorMainWindow::tabifyDock(QDockWidget* areaDock, QDockWidget* dock)
+{
+    if (!areaDock || !dock || areaDock == dock || !consoleTabs_)
+        return;
+    const int tab = consoleTabs_->indexOf(dock);
+    auto* kelvorDock = qobject_cast<kelvor::KelvorDockWidget*>(dock);
+    if (consoleTabs_->indexOf(areaDock) >= 0) {
+        if (tab >= 0)
+            return;
+        if (kelvorDock) {
+            kelvorDock->setLayoutArea(QStringLiteral("Console"));
+            kelvorDock->setInTiledViewer(false);
+        }
+        consoleTabs_->addTab(dock, dock->windowTitle());
+        return;
+    }
+    if (!kelvorDock)
+        return;
+    const QString label = tab >= 0 ? consoleTabs_->tabText(tab) : dock->windowTitle();
+    if (tab >= 0)
+        consoleTabs_->removeTab(tab);
+    if (!addToWorkspace(kelvorDock, areaDock, 0) && tab >= 0)
+        consoleTabs_->insertTab(tab, dock, label);
+}
+
 bool KelvorMainWindow::addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside,
                                       int side)
 {
@@ -542,14 +568,28 @@ void KelvorMainWindow::closeEvent(QCloseEvent* e)
         program->requestQuit();
 }
 
+void FullMainWindow::addTerminalActions(TerminalModule* terminal)
+{
+    // Call, Save, Save As and Restore at the top of the File menu, each group closed by one of
+    // the module's separators.
+    QMenu* file = getFileMenu();
+    QAction* first = file->actions().isEmpty() ? nullptr : file->actions().first();
+    file->insertActions(first, {terminal->getCallAction(), terminal->getSeparatorAction(),
+                                terminal->getSaveAction(), terminal->getSaveAsAction(),
+                                terminal->getRestoreAction(), terminal->getSepAction()});
+}
+
 void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot then takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
-    // ("Model") and the plots ("Plot"). None exists yet.
+    // ("Model") and the plots ("Plot"). Only the console module exists yet.
+    auto* terminal = new TerminalModule();
+    registerModule(terminal);
     initializeModules();
+    addTerminalActions(terminal);
     // The console, the default page, first in the console tab area.
     auto* console = new TerminalPage(true);
     console->finishConstruction();

@@ -48,6 +48,8 @@ class OptionsDialog;
 
 namespace kelvorxd {
 
+class TerminalModule;
+
 class KelvorMainWindow : public kelvor::MainWindow {
     Q_OBJECT
 public:
@@ -113,6 +115,13 @@ public:
     // to the workspace (addToWorkspace; the right dock area while there is no workspace).
     // The dock's hide and destroy signals are handled here (onHide).
     void addDockWidget(QDockWidget* add, QDockWidget* beside, int side);
+    // Puts the dock with areaDock, the dock of a layout area: with a console tab into the
+    // console tab area (where it stays when it is a tab already), with a workspace dock into
+    // the workspace beside it.
+    virtual void tabifyDock(QDockWidget* areaDock, QDockWidget* dock);
+    // Marks the set entry of every workspace tile's page Opened; the workspace holds no set
+    // pages in this program yet.
+    virtual void cleanUpSetStatus() {}
     QTabWidget* getConsoleTabs() const { return consoleTabs_; }
     kelvor::KelvorSplitter* getCentralSplitter() const { return centralSplitter_; }
     QToolBar* getContextToolBar() const { return contextToolBar_; }
@@ -211,6 +220,9 @@ public:
 
 protected:
     void initialize() override;
+
+private:
+    void addTerminalActions(TerminalModule* terminal);
 };
 
 } // namespace kelvorxd

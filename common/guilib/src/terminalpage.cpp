@@ -8,6 +8,8 @@
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/printpage.h"
 #include "guilib/src/prompt.h"
+#include "guilib/src/terminalmodule.h"
+#include "guilib/src/terminaloptionstab.h"
 #include "guilib/src/textoutput.h"
 #include "guilib/src/warningdialog.h"
 #include "guiengine/src/claimprogram.h"
@@ -24,6 +26,7 @@
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/optionsdialog.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -222,6 +225,14 @@ TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
                 &TerminalPage::onUnrepeatableChanged);
     }
 
+    optionsAction_ = new QAction(QIcon(QStringLiteral(":/Icons/settings.svg")),
+                                 QStringLiteral("&Console Options"), this);
+    optionsAction_->setObjectName(QStringLiteral("ConsoleOptionsAction"));
+    connect(optionsAction_, &QAction::triggered, this, &TerminalPage::onOptionsAction);
+    if (kelvor::OptionsDialogHook* hook = kelvor::OptionsDialogHook::global_)
+        connect(hook, &kelvor::OptionsDialogHook::optionsDialog, this,
+                &TerminalPage::onOptionsDialog, Qt::DirectConnection);
+
     readSettings();
     updateTitle();
 
@@ -321,28 +332,77 @@ bool TerminalPage::restore(kelvor::Archive2& archive, quint64 label)
 
 QList<QAction*> TerminalPage::getToolbarActionList()
 {
-    // The console module's actions and the options come with the module.
-    return {};
+    TerminalModule* module = TerminalModule::instance();
+    if (!module)
+        return {};
+    QList<QAction*> list{getTitleAction(),
+                         module->getSeparatorAction(),
+                         module->getCallAction(),
+                         module->getSaveAction(),
+                         module->getSaveAsAction(),
+                         module->getRestoreAction(),
+                         module->getSepAction()};
+    if (optionsAction_)
+        list.append(optionsAction_);
+    if (GuiProgram* program = ProgramAccess::instance())
+        if (QAction* f1 = program->f1HelpAction())
+            list.append(f1);
+    list.removeAll(nullptr);
+    return list;
 }
 
 bool TerminalPage::save()
 {
+    if (TerminalModule* module = TerminalModule::instance()) {
+        module->executeSave();
+        return true;
+    }
     return false;
 }
 
 bool TerminalPage::saveAs()
 {
+    if (TerminalModule* module = TerminalModule::instance()) {
+        module->executeSaveAs();
+        return true;
+    }
     return false;
 }
 
 bool TerminalPage::canSave() const
 {
-    return false;
+    TerminalModule* module = TerminalModule::instance();
+    if (!module || GuiKernelInput::isProcessing())
+        return false;
+    return !module->getSaveFileName().isEmpty();
 }
 
 bool TerminalPage::canSaveAs() const
 {
-    return false;
+    return TerminalModule::instance() && !GuiKernelInput::isProcessing();
+}
+
+// --- Options
+
+std::function<void(kelvor::OptionsDialog*)> TerminalPage::optionsRunner_;
+
+void TerminalPage::onOptionsDialog(kelvor::OptionsDialog* od)
+{
+    if (!od)
+        return;
+    od->addTab(new TerminalOptionsTab(this, this));
+    od->addTab(new ListOptionsTab(this, this));
+}
+
+void TerminalPage::onOptionsAction()
+{
+    kelvor::OptionsDialog dialog(this);
+    onOptionsDialog(&dialog);
+    dialog.setHelp(QStringLiteral("ui/doc/options.html"));
+    if (optionsRunner_)
+        optionsRunner_(&dialog);
+    else
+        dialog.exec();
 }
 
 QIcon TerminalPage::getActionIcon(PageAction action) const

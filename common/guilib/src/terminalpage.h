@@ -23,6 +23,10 @@
 
 class QAction;
 
+namespace kelvor {
+class OptionsDialog;
+}
+
 namespace kelvorxd {
 
 class DialogCycleOutput;
@@ -146,7 +150,15 @@ public:
     // The tool-bar action that shows the title, made on the first call.
     QAction* getTitleAction();
 
+    // The options dialog the action builds is given to the runner instead of being shown
+    // when a test sets one.
+    static std::function<void(kelvor::OptionsDialog*)> optionsRunner_;
+
 public Q_SLOTS:
+    // The console's tabs ("Console" and the listing options), added to any options dialog.
+    void onOptionsDialog(kelvor::OptionsDialog* od);
+    // An options dialog over the page with the console's tabs and the options help page.
+    void onOptionsAction();
     void setInformationOn(bool on) { information_ = on; }
     void setWarningOn(bool on) { warning_ = on; }
     void setPaginationOn(bool on) { pagination_ = on; }

@@ -30,6 +30,12 @@ public:
     std::function<int(const QString& text, QList<int>* columns)> validate_;
     // The texts handed to testValidCommandText, in order.
     QStringList validated_;
+    // The lines processCommands was given, in order. A hook, when set, runs for each call
+    // and gives its reply (empty: success); without one every command succeeds.
+    QList<InputLine> processed_;
+    std::function<QString(const QList<InputLine>&)> onProcess_;
+    // Runs for compressFileList (true) and decompressFileList (false) when set.
+    std::function<void(const QStringList&, bool)> onCompress_;
 
     IKernelBase* getIKernelBase() override { return {}; }
     bool initialize(IKernelInput* input, IKernelOutput* output) override { return false; }
@@ -38,7 +44,11 @@ public:
     bool commandLineArguments(const QStringList& arguments) override { return {}; }
     QList<InputLine> fromCommandLineArguments(const QStringList& arguments) override { return {}; }
     QString processCommands(IInputItem* item, const QString& inputPath, bool recursive, bool suppress) override { return {}; }
-    QString processCommands(const QList<InputLine>& lines, const QString& inputPath, bool recursive) override { return {}; }
+    QString processCommands(const QList<InputLine>& lines, const QString& inputPath, bool recursive) override
+    {
+        processed_ += lines;
+        return onProcess_ ? onProcess_(lines) : QString();
+    }
     QString processCommand(const InputLine& line, const QString& inputPath, bool recursive) override { return {}; }
     bool getAutoTestMode() const override { return {}; }
     StringList getTestDirectories() const override { return {}; }
@@ -68,8 +78,16 @@ public:
     void remapProject(Archive2& archive) override {}
     IParse* createStackAndParse(const QString& text) override;
     bool readSaveFileInfo(shared::Stream& stream, IInputRecord::FileDataSet* files, StringList* lines) override { return {}; }
-    void compressFileList(const QStringList& files) override {}
-    void decompressFileList(const QStringList& files) override {}
+    void compressFileList(const QStringList& files) override
+    {
+        if (onCompress_)
+            onCompress_(files, true);
+    }
+    void decompressFileList(const QStringList& files) override
+    {
+        if (onCompress_)
+            onCompress_(files, false);
+    }
     bool fileIsCompressed(const QString& file) override { return {}; }
     std::vector<ResultsDesc> getResultsState() const override { return {}; }
     bool getResultsIntervalOn() const override { return {}; }
