@@ -1,5 +1,6 @@
 // The model-state report the program polls (Kernel::getModelStateInformation, built on a worker
-// thread): with 1,000 script symbols, and with 1,000 symbols and 100 tables of 100 points. The
+// thread): with 1,000 script symbols, and with 1,000 symbols, 100 histories and 100 tables of
+// 100 points. The
 // time per call is the figure (target: under 5 ms).
 #include "pluglists/include/table.h"
 #include "shared/tests/testsettings.h"
@@ -31,6 +32,11 @@ void modelState(benchmark::State& state, int tables)
         lines << kelvor::InputLine(QStringLiteral("@s%1 = %1").arg(i), QStringLiteral("Bench"),
                                    uint32_t(i + 1), false, false);
     engine->processCommands(lines, QString(), false);
+    QList<kelvor::InputLine> histories;
+    for (int h = 0; h < tables; ++h)
+        histories << kelvor::InputLine(QStringLiteral("model history dt"), QStringLiteral("Bench"),
+                                       uint32_t(h + 1), false, false);
+    engine->processCommands(histories, QString(), false);
     for (int t = 0; t < tables; ++t) {
         kelvorxd::Table* table =
             kelvorxd::TableList::global_->findOrCreateWithName(QStringLiteral("t%1").arg(t));
@@ -52,11 +58,11 @@ void BM_ModelStateSymbols(benchmark::State& state)
 {
     modelState(state, 0);
 }
-void BM_ModelStateSymbolsAndTables(benchmark::State& state)
+void BM_ModelStateSymbolsHistoriesTables(benchmark::State& state)
 {
     modelState(state, 100);
 }
 BENCHMARK(BM_ModelStateSymbols)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ModelStateSymbolsAndTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelStateSymbolsHistoriesTables)->Unit(benchmark::kMillisecond);
 
 } // namespace

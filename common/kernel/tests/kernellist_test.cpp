@@ -3,10 +3,12 @@
 // registered interfaces, "model list" and the principal calculator.
 #include "zazevavir/tests/fakeprogram.h"
 
+#include "kernel/src/fheader.h"
 #include "module/src/command.h"
 #include "module/src/commandlist.h"
 #include "module/src/ident.h"
 #include "module/src/parse.h"
+#include "shared/src/stream.h"
 #include "system/include/system.h"
 #include "utility/src/textstream.h"
 #include "zazevavir/src/ruvavuvar.h"
@@ -162,6 +164,37 @@ TEST_F(KernelList, ModelInformationPage)
     EXPECT_EQ(type("program list frobnicate-T3"), QStringList{"listed"});
     // A word nothing lists: no page; the command loop reports the word left over.
     EXPECT_EQ(type("model list zzz").first(), "*** Unexpected word \"zzz\".");
+}
+
+// A column header: the title in the column's width (aligned by the width's sign), the
+// underline as long as the given width, blanks for a longer title.
+TEST(FHeaderTest, TitlesAndUnderlines)
+{
+    struct Case {
+        QList<QPair<QString, int>> columns;
+        const char* text;
+        std::vector<int> widths;
+    } cases[] = {
+        {{{"Name", 6}, {"Command", 4}}, "  Name Command \n------ ----    \n", {6, 7}},
+        {{{"Name", -6}, {"Id", 3}}, "Name    Id \n------ --- \n", {6, 3}},
+        {{}, "\n\n", {}},
+    };
+    for (const Case& c : cases) {
+        shared::StreamBuffer bytes;
+        kelvor::TextStream ts(bytes);
+        std::vector<int> widths;
+        {
+            kelvorxd::FHeader header(ts);
+            for (const auto& [title, width] : c.columns)
+                header.add(title, width);
+            for (int w : header.width())
+                widths.push_back(w);
+            EXPECT_TRUE(ts.recordHeader());
+        }
+        EXPECT_FALSE(ts.recordHeader());
+        EXPECT_EQ(bytes.data(), c.text);
+        EXPECT_EQ(widths, c.widths);
+    }
 }
 
 TEST(ProcessingTime, Text)

@@ -143,6 +143,31 @@ TEST_F(KernelState, ModelStateReport)
     EXPECT_EQ(info.value("model title").value(0), "mine");
     EXPECT_EQ(info.value("reporting entry").value(0), "1");
 
+    // Histories: one group per keyword; the totals' plot action names the groups in the
+    // keywords' order ("model" before "tavi"), not in the histories' order.
+    engine_->processCommands(QList<InputLine>{InputLine("define g", "Keyboard", 1, true, true),
+                                              InputLine("  g = 7", "Keyboard", 2, true, true),
+                                              InputLine("end", "Keyboard", 3, true, true)},
+                             QString(), false);
+    type("tavi history g");
+    type("model history dt");
+    type("model history dt");
+    info = engine_->getModelStateInformation();
+    EXPECT_EQ(keysStartingWith(info, "history").size(), 2 + 2 + 3 * 4);
+    EXPECT_EQ(info.value("history").value(0), "3");
+    EXPECT_EQ(info.value("history model").value(0), "2");
+    EXPECT_EQ(info.value("history model").value(1), "Number of model histories");
+    EXPECT_EQ(info.value("history tavi").value(0), "1");
+    EXPECT_EQ(info.value("history model 2 step").value(0), "0 - 0");
+    auto alias = [&](const char* keyword, const char* id) {
+        const QString label = info.value(QString("history %1 %2").arg(keyword, id)).value(0);
+        return QString(" history \"%1\" alias \"%1: %2\"").arg(id, label);
+    };
+    const QString create = "workspace plot item create chart-history active on";
+    EXPECT_EQ(info.value("history").value(3),
+              create + alias("model", "2") + alias("model", "3") + alias("tavi", "1"));
+    EXPECT_EQ(info.value("history tavi 1").value(2), "console history list series \"1\"");
+
     // A module whose part fails: the entries written so far, the message to the event log.
     modules->add(new ReportModule(true), 1, QString(), true);
     output_.seen.clear();
