@@ -17,6 +17,7 @@
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/pluginlistbase.h"
+#include "utility/src/interruptexception.h"
 
 #include <QtCore/QFileInfo>
 
@@ -239,8 +240,10 @@ bool Kernel::loadCommand(Parse& parse)
             if (!loadCommands_.contains(recorded))
                 loadCommands_ << recorded;
         }
-    } catch (const Exception& e) {
-        parse.warning(5, "{}", e.what());
+    } catch (const QuitException&) {
+        throw;
+    } catch (const kelvor::InterruptException&) {
+        throw;
     } catch (const std::exception& e) {
         parse.warning(5, "{}", e.what());
     } catch (...) {
@@ -256,7 +259,7 @@ void Kernel::loadPluginCommand(Parse& parse, kelvor::PluginListBase* list)
     QString file;
     while (parse.isToken()) {
         uint32_t which = 0;
-        if (parse.isKeyword("automatic,directory", &which) == IParse::rcOK) {
+        if (parse.isKeyword("automatic^,directory^", &which) == IParse::rcOK) {
             if (which == 1)
                 automatic = true;
             else
