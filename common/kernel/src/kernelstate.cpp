@@ -94,7 +94,7 @@ void Kernel::onHelp()
         return;
     const QString folder = kelvor::system::getApplicationDir();
     QString path = folder + QLatin1Char('/') + input->getHelpFileFrontPage();
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo(path).isFile())
         path = folder + QStringLiteral("/../../docproject/build/html/contents.html");
     output_->displayHelpFile(path, QString(), 0, QStringLiteral("Mainwin"));
 }

@@ -10,6 +10,7 @@
 #include "system/include/system.h"
 #include "zazevavir/src/ruvavuvar.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QLocale>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,47 @@ TEST_F(KernelState, ModelStateReport)
     EXPECT_FALSE(info.contains("table"));
     EXPECT_EQ(output_.seen,
               QStringList{"event The model-state report failed: module report broke"});
+}
+
+// The help front page: the program's page in the application folder when it is a file there,
+// else the built manual's contents page.
+TEST(KernelHelp, FrontPageOrTheManual)
+{
+    struct HelpInput : enginetest::FakeInput {
+        QString getHelpFileFrontPage() const override { return page; }
+        QString page;
+    };
+    struct HelpOutput : enginetest::FakeOutput {
+        void displayHelpFile(const QString& path, const QString& text, int anchor,
+                             const QString& window) override
+        {
+            seen << QStringLiteral("help %1|%2|%3|%4").arg(path, text).arg(anchor).arg(window);
+        }
+    };
+    HelpInput input;
+    HelpOutput output;
+    std::unique_ptr<RuvavuVAR, Destroy> engine(new RuvavuVAR());
+    ASSERT_FALSE(engine->initialize(&input, &output));
+    const QString folder = kelvor::system::getApplicationDir();
+    const QString name = QStringLiteral("kernelstate-front-page-%1d.html").arg(KELVOR_DIM);
+    struct Cases {
+        QString page;
+        QString shown;
+    } cases[] = {
+        {QString(), folder + "/../../docproject/build/html/contents.html"},
+        {QStringLiteral("missing.html"), folder + "/../../docproject/build/html/contents.html"},
+        {name, folder + "/" + name},
+    };
+    QFile page(folder + "/" + name);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    for (const Cases& c : cases) {
+        input.page = c.page;
+        output.seen.clear();
+        engine->onHelp();
+        EXPECT_EQ(output.seen, QStringList{"help " + c.shown + "||0|Mainwin"});
+    }
+    page.remove();
 }
 
 } // namespace
