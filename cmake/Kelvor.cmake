@@ -53,6 +53,102 @@ endfunction()
 function(_kelvor_common target)
     target_compile_options(${target} PRIVATE ${KELVOR_WARNINGS})
     target_include_directories(${target} PUBLIC ${KELVOR_INCLUDE_ROOTS})
+    set_property(GLOBAL APPEND PROPERTY KELVOR_PCH_TARGETS ${target})
+endfunction()
+
+# Precompiled headers: the standard library, Qt Core and {fmt} headers that nearly every source
+# includes are parsed once per build tree (target kelvor_pch; kelvor_pch_test adds GoogleTest
+# for the tests), and every library, program and test that links Qt Core and {fmt} uses that
+# header (REUSE_FROM), since all of them are compiled with the same flags. Dimension and
+# library definitions do not matter: none of these headers reads them. Off where ccache is in
+# use (a cached object cannot depend on a precompiled header): developer builds are cached,
+# a clean CI build (ccache off or absent) gets them. KELVOR_PCH overrides that choice.
+# g++ 12 inlines the standard string functions differently when their bodies come from a
+# precompiled header and then reports out-of-bounds copies on paths that cannot run (in string
+# concatenation and resizing); those middle-end checks stay on in the builds without one.
+set(KELVOR_PCH_HEADERS
+    <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
+    <optional> <set> <string> <string_view> <tuple> <unordered_map> <utility> <variant>
+    <vector>
+    <QtCore/QByteArray> <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QObject>
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QVector>
+    <fmt/format.h>)
+set(KELVOR_PCH_TEST_HEADERS ${KELVOR_PCH_HEADERS} <gtest/gtest.h>)
+set(KELVOR_PCH_QUIET -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+    -Wno-restrict)
+
+# Every target that a target links, itself included, following the interface links.
+function(_kelvor_link_closure out target)
+    set(queue ${target})
+    set(seen)
+    while(queue)
+        list(POP_FRONT queue t)
+        if(t IN_LIST seen OR NOT TARGET ${t})
+            continue()
+        endif()
+        list(APPEND seen ${t})
+        get_target_property(type ${t} TYPE)
+        set(props INTERFACE_LINK_LIBRARIES)
+        if(t STREQUAL target AND NOT type STREQUAL "INTERFACE_LIBRARY")
+            list(APPEND props LINK_LIBRARIES)
+        endif()
+        foreach(prop IN LISTS props)
+            get_target_property(links ${t} ${prop})
+            if(NOT links)
+                continue()
+            endif()
+            foreach(item IN LISTS links)
+                string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+                if(NOT item MATCHES "^\\$<")
+                    list(APPEND queue ${item})
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_kelvor_precompiled_headers)
+    if(NOT KELVOR_PCH)
+        return()
+    endif()
+    set(unit ${CMAKE_BINARY_DIR}/pch/pch.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "// The holder of the precompiled headers.\n")
+    get_property(tests GLOBAL PROPERTY KELVOR_PCH_TEST_TARGETS)
+    foreach(kind lib test)
+        set(holder kelvor_pch)
+        set(headers ${KELVOR_PCH_HEADERS})
+        set(links Qt5::Core fmt::fmt)
+        if(kind STREQUAL "test")
+            if(NOT KELVOR_TESTS)
+                continue()
+            endif()
+            set(holder kelvor_pch_test)
+            set(headers ${KELVOR_PCH_TEST_HEADERS})
+            list(APPEND links GTest::gtest)
+        endif()
+        add_library(${holder} OBJECT ${unit})
+        target_compile_options(${holder} PRIVATE ${KELVOR_WARNINGS})
+        if(kind STREQUAL "test")
+            target_compile_options(${holder} PRIVATE ${KELVOR_TEST_COMPILE_OPTIONS})
+        endif()
+        target_link_libraries(${holder} PRIVATE ${links})
+        target_precompile_headers(${holder} PRIVATE ${headers})
+    endforeach()
+    get_property(targets GLOBAL PROPERTY KELVOR_PCH_TARGETS)
+    list(REMOVE_DUPLICATES targets)
+    foreach(target IN LISTS targets)
+        _kelvor_link_closure(closure ${target})
+        if(NOT "Qt5::Core" IN_LIST closure OR NOT "fmt::fmt" IN_LIST closure)
+            continue()
+        endif()
+        if(target IN_LIST tests)
+            target_precompile_headers(${target} REUSE_FROM kelvor_pch_test)
+        else()
+            target_precompile_headers(${target} REUSE_FROM kelvor_pch)
+        endif()
+        target_compile_options(${target} PRIVATE ${KELVOR_PCH_QUIET})
+    endforeach()
 endfunction()
 
 # Records a library for kelvor_finish(): its folder, rank, owned headers and links.

@@ -155,7 +155,9 @@ endfunction()
 # library and of what it links PUBLIC. Each owned header is compiled on its own against that tree
 # (an OBJECT target of one source per header), except a header that its own source includes
 # first: the real build compiles that one on its own already, so it is only preprocessed against
-# the tree, which is what checks its includes, at a tenth of the cost.
+# the tree, which is what checks its includes, at a tenth of the cost. The same holds in the
+# second dimension for a header that does not name KELVOR_DIM. The headers that are only
+# preprocessed are preprocessed together, one unit per library and dimension.
 function(_kelvor_headers_alone)
     set(implicit)
     foreach(d IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
@@ -212,7 +214,7 @@ function(_kelvor_headers_alone)
                 file(CREATE_LINK ${h} ${dir}/include/${rel} SYMBOLIC)
             endforeach()
             set(units)
-            set(stamps)
+            set(firsts "")
             foreach(h IN LISTS headers)
                 if(NOT (dim OR (variant STREQUAL "free" AND NOT h IN_LIST dimheaders)
                         OR (NOT variant STREQUAL "free" AND h IN_LIST dimheaders)))
@@ -228,23 +230,39 @@ function(_kelvor_headers_alone)
                 if(NOT name IN_LIST KELVOR_UNITY_LIBRARIES)
                     _kelvor_compiled_first(first ${h})
                 endif()
+                # A header that does not name the dimension reads the same in every dimension:
+                # compiling it alone in the first one shows that it is complete (the build of
+                # each dimension compiles what it declares); its includes are checked in each.
+                if(NOT first AND NOT variant STREQUAL "free")
+                    list(GET KELVOR_DIMS 0 firstdim)
+                    if(NOT variant STREQUAL firstdim)
+                        file(STRINGS ${h} named REGEX "KELVOR_DIM" LIMIT_COUNT 1)
+                        if(NOT named)
+                            set(first TRUE)
+                        endif()
+                    endif()
+                endif()
                 if(NOT first)
                     list(APPEND units ${unit})
                     continue()
                 endif()
-                add_custom_command(OUTPUT ${dir}/${id}.stamp
+                string(APPEND firsts "#include \"${rel}\"\n")
+            endforeach()
+            # The headers compiled first by their own sources are preprocessed together: where
+            # an include is found does not depend on what was included before it.
+            if(firsts)
+                set(unit ${dir}/includes.cpp)
+                file(CONFIGURE OUTPUT ${unit} CONTENT "${firsts}")
+                add_custom_command(OUTPUT ${dir}/includes.stamp
                     COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} -fPIC -E
                             ${defines} -I${dir}/include ${outside} ${unit} -o /dev/null
-                            -MD -MF ${dir}/${id}.d -MT ${dir}/${id}.stamp
-                    COMMAND ${CMAKE_COMMAND} -E touch ${dir}/${id}.stamp
+                            -MD -MF ${dir}/includes.d -MT ${dir}/includes.stamp
+                    COMMAND ${CMAKE_COMMAND} -E touch ${dir}/includes.stamp
                     DEPENDS ${unit}
-                    DEPFILE ${dir}/${id}.d
-                    COMMENT "Checking the includes of ${rel} (${tag})"
+                    DEPFILE ${dir}/includes.d
+                    COMMENT "Checking the includes of the headers of ${tag}"
                     COMMAND_EXPAND_LISTS VERBATIM)
-                list(APPEND stamps ${dir}/${id}.stamp)
-            endforeach()
-            if(stamps)
-                add_custom_target(${tag}_includes_alone ALL DEPENDS ${stamps})
+                add_custom_target(${tag}_includes_alone ALL DEPENDS ${dir}/includes.stamp)
                 add_dependencies(kelvor_headers_alone ${tag}_includes_alone)
             endif()
             if(NOT units)
@@ -315,6 +333,8 @@ endfunction()
 function(kelvor_finish)
     _kelvor_check_ranks()
     _kelvor_check_owners()
+    # Once every target is made (the benchmarks are added after this call).
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kelvor_precompiled_headers)
     if(KELVOR_TESTS)
         kelvor_finish_tests()
         if(KELVOR_SANITIZE STREQUAL "")

@@ -16,6 +16,8 @@ if(KELVOR_SANITIZE STREQUAL "")
 else()
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
 endif()
+# Options of the tests' own sources (cmake/Testing.cmake).
+set(KELVOR_TEST_COMPILE_OPTIONS)
 
 # lld links in a fraction of the time of the default linker (Debian package lld; scripts/setup
 # installs it). Without it the default linker is used.
@@ -28,6 +30,12 @@ endif()
 find_program(KELVOR_CCACHE ccache)
 if(KELVOR_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KELVOR_CCACHE})
+endif()
+# Precompiled headers (cmake/Kelvor.cmake) where nothing caches the objects.
+if(KELVOR_CCACHE AND NOT "$ENV{CCACHE_DISABLE}")
+    option(KELVOR_PCH "Precompile the common headers" OFF)
+else()
+    option(KELVOR_PCH "Precompile the common headers" ON)
 endif()
 
 # Libraries and programs share one folder and find each other through $ORIGIN, so every
