@@ -143,6 +143,28 @@ void HelpTreeItem::pushItemData(const QString& entry)
     itemData_.append(entry);
 }
 
+const QStringList& HelpTreeItem::commandParts() const
+{
+    if (!commandPartsMade_) {
+        commandParts_ = splitBy(data(0), QLatin1Char('<'), QLatin1Char('>'), true)
+                            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& p : commandParts_) {
+            if (p.size() > 1) {
+                commandKey_ = p;
+                break;
+            }
+        }
+        commandPartsMade_ = true;
+    }
+    return commandParts_;
+}
+
+const QString& HelpTreeItem::commandKey() const
+{
+    commandParts();
+    return commandKey_;
+}
+
 void HelpTreeItem::myMatch(QStringList& words, bool command, HelpTreeItems& found) const
 {
     if (words.isEmpty())
@@ -152,17 +174,9 @@ void HelpTreeItem::myMatch(QStringList& words, bool command, HelpTreeItems& foun
         const int before = int(found.size());
         for (int row = 0; row < childCount() && int(found.size()) == before; ++row) {
             const HelpTreeItem* c = childItems_[size_t(row)];
-            const QStringList parts = splitBy(c->data(0), QLatin1Char('<'), QLatin1Char('>'), true)
-                                          .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            QString key;
-            for (const QString& p : parts) {
-                if (p.size() > 1) {
-                    key = p;
-                    break;
-                }
-            }
-            if (!wordMatches(key, first))
+            if (!wordMatches(c->commandKey(), first))
                 continue;
+            const QStringList& parts = c->commandParts();
             found.append({row, childItems_[size_t(row)]});
             words.removeFirst();
             if (words.isEmpty())

@@ -62,9 +62,18 @@ public:
     void allItems(HelpTreeItems& found) const;
 
 private:
+    // Column 0 as the command matcher reads it (angle brackets gone, split at blanks), made on
+    // first use: column 0 never changes.
+    const QStringList& commandParts() const;
+    // The command matcher's key: the first part longer than one character (empty for none).
+    const QString& commandKey() const;
+
     std::vector<HelpTreeItem*> childItems_;
     QVector<QString> itemData_;
     HelpTreeItem* parentItem_;
+    mutable QStringList commandParts_;
+    mutable QString commandKey_;
+    mutable bool commandPartsMade_ = false;
 };
 
 // One tree as a Qt model; object name "Commands" or "TAVI".
