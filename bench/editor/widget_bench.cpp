@@ -148,19 +148,20 @@ void styleAll(benchmark::State& state, bool python, const QString& text)
         double(state.iterations()) * w->lineCount(), benchmark::Counter::kIsRate);
 }
 
-void BM_OpenAndStyle100k(benchmark::State& state)
+void BM_OpenAndStyle(benchmark::State& state)
 {
     auto page = makePage(false);
     SckelvorWidget_2* w = page->widget_;
-    const QString text = dataFile(100000);
+    const int lines = int(state.range(0));
+    const QString text = dataFile(lines);
     for (auto _ : state) {
         w->setText(text);
         w->scendMessage(Q::SCI_COLOURISE, 0, -1);
     }
     state.counters["lines/s"] =
-        benchmark::Counter(double(state.iterations()) * 100000, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OpenAndStyle100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndStyle)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Typing "define f" at line 1 turns every line below into a tavi block: the widget restyles
 // what Scintilla asks for, here the whole rest of the document.

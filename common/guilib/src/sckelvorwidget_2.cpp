@@ -590,9 +590,30 @@ int SckelvorWidget_2::lineState(int line) const
 
 void SckelvorWidget_2::setText(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    // The line ends are converted here first: Scintilla's own conversion inserts one character
+    // at a time, which takes minutes on a file of 100000 LF lines. What is left for
+    // SCI_CONVERTEOLS is a scan that changes nothing.
+    const long mode = send(SCI_GETEOLMODE);
+    const QString eol = mode == SC_EOL_CRLF ? QStringLiteral("\r\n")
+                        : mode == SC_EOL_CR ? QStringLiteral("\r")
+                                            : QStringLiteral("\n");
+    QString converted;
+    converted.reserve(text.size() + text.size() / 16);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            converted += eol;
+        } else if (c == QLatin1Char('\n')) {
+            converted += eol;
+        } else {
+            converted += c;
+        }
+    }
+    const QByteArray bytes = converted.toUtf8();
     send(SCI_SETTEXT, 0, ptr(bytes.constData()));
-    send(SCI_CONVERTEOLS, send(SCI_GETEOLMODE));
+    send(SCI_CONVERTEOLS, mode);
 }
 
 QString SckelvorWidget_2::getText() const
