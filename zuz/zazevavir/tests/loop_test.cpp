@@ -4,6 +4,8 @@
 // mode.
 #include "zazevavir/tests/fakeprogram.h"
 
+#include "base/src/baseexception.h"
+
 #include "kernel/src/autotestlog.h"
 #include "shared/src/pluginlistbase.h"
 #include "system/include/system.h"
@@ -42,7 +44,8 @@ struct Seen {
     QStringList positions; // source:line of each command taken
     QStringList sets;      // values taken after the legacy "set"
     QList<InputLine> persistent;
-    bool takeProgram = false; // take "program ..." lines as well
+    bool takeProgram = false;   // take "program ..." lines as well
+    bool refuseProgram = false; // raise an error at a "program ..." line
 };
 
 // A command object that takes "record ..." (and the definition word "define"), "queue" (hands
@@ -56,6 +59,8 @@ public:
     ProcessCode processCommand(kelvorxd::Parse& parse) override
     {
         uint32_t index = 0;
+        if (seen_->refuseProgram && QString(parse.getToken()) == QLatin1String("program"))
+            throw Exception("Refused.");
         if (seen_->takeProgram && QString(parse.getToken()) == QLatin1String("program"))
             index = 1;
         else if (parse.isKeyword("record,-define,queue,nest", &index) != IParse::rcOK)
@@ -307,16 +312,17 @@ TEST_F(LoopTest, PersistentCommandsReplayPluginsAndCommandStateInALoopOfTheirOwn
 
         // An error ends the replay and names its line.
         seen_.takeProgram = false;
+        seen_.refuseProgram = true;
         seen_.commands.clear();
         try {
             engine_->processPersistantCommands();
             ADD_FAILURE() << "no error";
         } catch (const std::exception& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("The program load command is not available in this engine "
-                                     "yet.\n    While processing line 1 of source Persistent "
+                      QStringLiteral("Refused.\n    While processing line 1 of source Persistent "
                                      "Commands."));
         }
+        seen_.refuseProgram = false;
         EXPECT_EQ(seen_.commands, QStringList());
     }
     // A path with a double quote in it reads back unchanged.
