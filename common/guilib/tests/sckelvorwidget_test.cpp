@@ -337,6 +337,48 @@ TEST_F(WidgetTest, BridgeWritesStylesFoldsMarkersAndStates)
     EXPECT_EQ(styles(5), "20 20 1 20 14");
 }
 
+TEST_F(WidgetTest, MarginClicksFoldAndFocusActivatesThePage)
+{
+    widget_->setText(QStringLiteral("define a\nx = 1\nend\ndefine b\ny = 2\nend\nmodel new\n"));
+    colourAll();
+    const auto click = [&](int line, int modifiers) {
+        SCNotification n;
+        n.nmhdr.code = ::SCN_MARGINCLICK;
+        n.margin = 3;
+        n.modifiers = modifiers;
+        n.position = widget_->linePosition(line);
+        widget_->onNotify(&n);
+    };
+    const auto expanded = [&](int line) { return send(Q::SCI_GETFOLDEXPANDED, line) != 0; };
+    click(1, 0); // not a header: nothing
+    EXPECT_TRUE(expanded(0));
+    click(0, 0);
+    EXPECT_FALSE(expanded(0));
+    EXPECT_TRUE(expanded(3));
+    click(0, 0);
+    EXPECT_TRUE(expanded(0));
+    // Ctrl on an expanded header collapses every top-level block; on a collapsed one expands all.
+    click(3, Q::SCMOD_CTRL);
+    EXPECT_FALSE(expanded(0));
+    EXPECT_FALSE(expanded(3));
+    click(0, Q::SCMOD_CTRL);
+    EXPECT_TRUE(expanded(0));
+    EXPECT_TRUE(expanded(3));
+    click(0, 0);
+    SCNotification other;
+    other.nmhdr.code = ::SCN_MARGINCLICK;
+    other.margin = 1; // the line numbers: no folding
+    other.position = widget_->linePosition(3);
+    widget_->onNotify(&other);
+    EXPECT_TRUE(expanded(3));
+
+    // Focus activates the inactive page that holds the widget.
+    page_->setActive(false);
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(widget_, &focus);
+    EXPECT_TRUE(page_->isActive());
+}
+
 TEST_F(WidgetTest, ErrorMarksAndLiveValidation)
 {
     auto* bridge = widget_->syntaxHighlighter();
