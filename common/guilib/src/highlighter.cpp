@@ -305,6 +305,9 @@ struct Highlighter::LinePass {
 
     bool isWord(const QString& word, const QString& token) const
     {
+        // Every form is a leading part of its word: most tokens end here.
+        if (token.isEmpty() || token[0] != word[0])
+            return false;
         return words ? words->isForm(word, token)
                      : CommandWords::matchCaret(CommandWords::caretForm(word), token);
     }
