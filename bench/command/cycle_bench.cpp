@@ -1,6 +1,7 @@
 // The solver loop's own cost: "model cycle 1000000" through the engine, results interval off,
 // with an empty cycle sequence (no module) and with the test physics module "testa" (one cycle
-// point, the fake ratio). Items per second are steps per second; the cycling display goes to
+// point, the fake ratio); and with the results interval on (step and clock modes) with no file
+// due during the run, the per-step cost of the interval check. Items per second are steps per second; the cycling display goes to
 // an output that discards it.
 #include "kernel/src/commandmodule.h"
 #include "kernel/src/modulelist.h"
@@ -23,7 +24,7 @@ using benchengine::Output;
 
 constexpr int steps = 1000000;
 
-void runCycles(benchmark::State& state, const char* module)
+void runCycles(benchmark::State& state, const char* module, const char* interval = nullptr)
 {
     shared::test::SettingsRedirect settings;
     Input input;
@@ -37,6 +38,16 @@ void runCycles(benchmark::State& state, const char* module)
         auto loaded = kelvorxd::CommandModule::global_->modules().load(IString(module), 0, true);
         if (!std::get<0>(loaded)) {
             state.SkipWithError("the test physics module did not load");
+            return;
+        }
+    }
+    if (interval) {
+        engine->processCommands(
+            new kelvorxd::InputItemStringList(QStringList{QString::fromLatin1(interval)},
+                                              QStringLiteral("bench")),
+            QString(), false, false);
+        if (!engine->getResultsIntervalOn()) {
+            state.SkipWithError("the results interval did not switch on");
             return;
         }
     }
@@ -70,5 +81,18 @@ void BM_CycleTestModule(benchmark::State& state)
     runCycles(state, "testa");
 }
 BENCHMARK(BM_CycleTestModule)->Unit(benchmark::kMillisecond);
+
+// Interval on, no file due: every step runs the check and writes nothing.
+void BM_CycleResultsIntervalStep(benchmark::State& state)
+{
+    runCycles(state, nullptr, "model results interval step 1000000000000");
+}
+BENCHMARK(BM_CycleResultsIntervalStep)->Unit(benchmark::kMillisecond);
+
+void BM_CycleResultsIntervalClock(benchmark::State& state)
+{
+    runCycles(state, nullptr, "model results interval clock 1000 hours");
+}
+BENCHMARK(BM_CycleResultsIntervalClock)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -147,11 +147,6 @@ void Kernel::jobTitleCommand(Parse& parse)
     setModelChanged();
 }
 
-void Kernel::resultsCommand(Parse&)
-{
-    notAvailable("The model results command");
-}
-
 // "program", or a line that no command object took (outside automatic-test mode).
 Kernel::ProcessCode Kernel::programCommand(Parse& parse)
 {

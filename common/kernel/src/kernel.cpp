@@ -258,18 +258,6 @@ DExtent3 Kernel::getExtent() const
 #endif
 }
 
-void Kernel::resultsIntervalInit()
-{
-    if (resultsIntervalOn_)
-        notAvailable("The results interval");
-}
-
-void Kernel::checkResultsInterval()
-{
-    if (resultsIntervalOn_)
-        notAvailable("The results interval");
-}
-
 void Kernel::resetResultsInterval()
 {
     resultsIntervalOn_ = false;
@@ -279,19 +267,14 @@ void Kernel::resetResultsInterval()
     resultsIntervalIndex_ = 1;
     resultsIntervalPrefix_.clear();
     resultsIntervalClock_ = 3600;
-    resultsIntervalBaseClock_ = QTime();
-    resultsIntervalLastClock_ = QTime();
+    resultsIntervalBaseClock_ = monotonicMs();
+    resultsIntervalLastClock_ = resultsIntervalBaseClock_;
     resultsIntervalBaseTime_ = 0.0;
     resultsIntervalBaseStep_ = 0;
     resultsIntervalLast_ = 0;
     resultsIntervalAccumulatedTime_ = 0;
     resultsAskToOverwrite_ = true;
     resultsRecordings_.clear();
-}
-
-QString Kernel::getResultsIntervalProcess() const
-{
-    return QString();
 }
 
 // Factories.
@@ -946,28 +929,6 @@ QStringList Kernel::getCommandInformation(const QString& text, int position, boo
     if (DocManager* docs = DocManager::global_)
         return docs->getCommandInformation(text, position, full);
     return {};
-}
-
-// Files and reports of later command families.
-
-void Kernel::compressFileList(const QStringList&)
-{
-    notAvailable("Save-file compression");
-}
-
-void Kernel::decompressFileList(const QStringList&)
-{
-    notAvailable("Save-file compression");
-}
-
-bool Kernel::fileIsCompressed(const QString&)
-{
-    notAvailable("Save-file compression");
-}
-
-std::vector<kelvor::IKernel::ResultsDesc> Kernel::getResultsState() const
-{
-    notAvailable("The results state");
 }
 
 QStringList Kernel::getAllTypeKeywords() const

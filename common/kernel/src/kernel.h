@@ -85,7 +85,8 @@ public:
     virtual void resetModel(bool quiet);
     virtual DExtent3 getExtent() const;
     // The automatic results files of a solve (the solver calls these): idle while the interval
-    // is off.
+    // is off. The clock mode counts the time from each init to the checks after it (a
+    // monotonic clock); a check writes at most one file, recorded once it is written.
     void resultsIntervalInit() override;
     void checkResultsInterval() override;
 
@@ -160,6 +161,7 @@ public:
     std::vector<ResultsDesc> getResultsState() const override;
     bool getResultsIntervalOn() const override { return resultsIntervalOn_; }
     uint64_t getResultsIntervalClock() const override { return resultsIntervalClock_; }
+    // The name of the process of the interval's process-time mode, empty without one.
     QString getResultsIntervalProcess() const override;
     uint64_t getResultsIntervalStep() const override { return resultsIntervalStep_; }
     double getResultsIntervalTime() const override { return resultsIntervalTime_; }
@@ -231,11 +233,9 @@ public:
 
     // "model new [force]": executeNew of the model.
     virtual void modelNewCommand(Parse& parse);
-    // Command families of later builds, reached from the tables above; each throws that it is
-    // not available.
+    // "model save" and "model restore" (kernelsave.cpp).
     virtual void saveCommand(Parse& parse);
     virtual void restoreCommand(Parse& parse);
-    virtual void resultsCommand(Parse& parse);
     // "model configure": processes, "plugins", "-secure-input", "cluster" and the command
     // objects' words, repeated while one of them takes a word; a word left is the parser's
     // bad-token error.
@@ -321,6 +321,28 @@ public:
                                     Terminal& term);
     virtual uint64_t getSaveFileSize(bool text) const;
     virtual uint64_t getResultsFileSize(bool text) const;
+
+    // Results files (kernelresults.cpp; docs/kernel-blocks.md). The stream-level writer and
+    // reader: the always read-only "RESULTS" header and the "Kernel" object with the lists
+    // whose results switch is on; no input record.
+    virtual void resultExport(shared::Stream& stream, bool text);
+    virtual StringList resultImport(shared::Stream& stream, shared::Stream* out);
+    // The file-level export (asks before overwriting, once, when typed; checks the disk space;
+    // writes a temporary file that replaces the target only when complete; compresses on
+    // request) and import (expands a compressed file into a temporary folder first).
+    // True when the file was written (not when the user declined or skipped it).
+    virtual bool resultExport(Terminal& term, const std::string& name, bool text, bool compress);
+    virtual void resultImport(Terminal& term, const std::string& name);
+    // "model results": export, import, list, interval, prefix, index, warn, map, clear-map.
+    virtual void resultsCommand(Parse& parse);
+    // The listing of what goes into results files and of the automatic results files.
+    virtual void resultList(Terminal& term) const;
+    // "model results interval": active, clock, step or a process with its time interval.
+    virtual void resultsIntervalCommand(Parse& parse);
+    virtual void resultsIntervalInfo(Terminal& term) const;
+    // The next automatic results file: prefix (or the engine's name), the index in at least
+    // four digits, ".result".
+    virtual QString resultsFileName() const;
     bool getQuon() const { return quon_; }
     bool getInCycle() const override { return KernelBase::getInCycle(); }
     // The module list's report, built on a worker thread; an error there is logged and the
@@ -355,6 +377,10 @@ public:
 protected:
     // The header of a model save written now (the creation time now; tests fix it).
     virtual ArchiveHeader saveFileHeader(bool text, bool readOnly) const;
+    // The header of a results file written now (read-only always).
+    virtual ArchiveHeader resultsFileHeader(bool text) const;
+    // Milliseconds of a monotonic clock (the results interval's clock mode).
+    static int64_t monotonicMs();
     // The free space of the file system holding `folder` and the process's memory, in bytes
     // (the disk-space check's measures; virtual so that tests can stand for them).
     virtual uint64_t freeDiskSpace(const QString& folder) const;
@@ -395,8 +421,8 @@ protected:
     uint32_t resultsIntervalIndex_ = 1;
     QString resultsIntervalPrefix_;
     uint64_t resultsIntervalClock_ = 3600;
-    QTime resultsIntervalBaseClock_;
-    QTime resultsIntervalLastClock_;
+    int64_t resultsIntervalBaseClock_ = 0; // monotonicMs() at the start of the measurement
+    int64_t resultsIntervalLastClock_ = 0; // monotonicMs() at the last check
     double resultsIntervalBaseTime_ = 0.0;
     uint64_t resultsIntervalBaseStep_ = 0;
     uint64_t resultsIntervalLast_ = 0;
@@ -412,6 +438,9 @@ protected:
 
 private:
     void resetResultsInterval();
+    void resultsExportKeyword(Parse& parse);
+    void resultsImportKeyword(Parse& parse);
+    void resultsMapKeyword(Parse& parse);
 
     std::unique_ptr<CommandList> commandList_;
     std::unique_ptr<TypeRegistry> typeRegistry_;

@@ -433,7 +433,8 @@ void KernelFull::resetModelImplementation(bool quiet)
     }
     if (tableList_)
         tableList_->clear();
-    if (tavi::Main* main = tavi::Main::global_) {
+    tavi::Main* main = tavi::Main::global_;
+    if (main && !main->stayOnResultsImport()) {
         main->modelResetLambdaCount();
         main->reset();
     }

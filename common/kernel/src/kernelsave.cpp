@@ -4,6 +4,7 @@
 // that runs before a save. The layout is documented in docs/kernel-blocks.md.
 #include "kernel/src/kernelsave.h"
 
+#include "kernel/src/filecompressor.h"
 #include "kernel/src/kernel.h"
 #include "kernel/src/kernelfull.h"
 #include "kernel/src/modulelist.h"
@@ -15,6 +16,7 @@
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
 #include "module/src/process.h"
+#include "module/src/progress.h"
 #include "module/src/random.h"
 #include "module/src/streamprogressterminal.h"
 #include "module/src/tavicallback.h"
@@ -64,15 +66,6 @@ QString saveFileRelative(const QString& absolute)
     return kelvor::system::getCurrentDirectoryObject().relativeFilePath(absolute);
 }
 
-// The header reader's reason ends in a full stop of its own; the message adds one.
-Exception notASaveFile(const std::exception& e)
-{
-    QString why = QString::fromUtf8(e.what());
-    if (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    return Exception("Restore error:  This file is probably not a valid save file.\n    {}.", why);
-}
-
 bool saveStateUnrepeatable()
 {
     const Settings* settings = Settings::instance();
@@ -112,6 +105,15 @@ private:
 };
 
 } // namespace
+
+// The header reader's reason ends in a full stop of its own; the message adds one.
+Exception notASaveFileError(const std::exception& e)
+{
+    QString why = QString::fromUtf8(e.what());
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return Exception("Restore error:  This file is probably not a valid save file.\n    {}.", why);
+}
 
 // ---- The restore point ----
 
@@ -175,7 +177,7 @@ StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
             throw Exception("The file has the body layout {}; this engine reads layouts {} to {}.",
                             header.layout(), 2, ArchiveHeader::currentLayout);
     } catch (const std::exception& e) {
-        throw notASaveFile(e);
+        throw notASaveFileError(e);
     }
     if (out)
         header.output(*out);
@@ -377,7 +379,8 @@ bool KernelFull::restore(kelvor::Archive2& a, uint64_t label)
         return true;
     switch (label) {
     case kelvor::Label("Tavi2").encode_:
-        if (!taviMain_)
+        // A results import that keeps the runtime's state skips its block.
+        if (!taviMain_ || taviMain_->stayOnResultsImport())
             return false;
         // Pointers in scripting values are resolved through the model objects' operations.
         taviops::bind();
@@ -399,7 +402,7 @@ void KernelFull::remap(kelvor::Archive2& a)
 {
     // The group list remaps its objects first, once it is part of the engine.
     Kernel::remap(a);
-    if (taviMain_)
+    if (taviMain_ && !taviMain_->stayOnResultsImport())
         taviMain_->remap(a);
     if (tableList_)
         a.remapObj(*tableList_);
@@ -425,8 +428,6 @@ void Kernel::save(Terminal& term, const std::string& name, SaveNotice notice, bo
     const uint64_t count = checkDiskSpace(info.absoluteDir(), text, previous, false, term);
     if (count == std::numeric_limits<uint64_t>::max())
         return;
-    if (compress)
-        notAvailable("Save-file compression");
     save_(nullptr, nullptr);
     const QString path = info.absoluteFilePath();
     {
@@ -446,6 +447,15 @@ void Kernel::save(Terminal& term, const std::string& name, SaveNotice notice, bo
     clearModelChanged();
     if (notice == Normal)
         term.information("Model saved to file {}.", path);
+    if (compress) {
+        // A failed compression leaves the uncompressed save in place.
+        if (notice == Normal)
+            term.information("Compressing File {}", path);
+        Progress report(term, QStringLiteral("Compressing File %1").arg(path));
+        FileCompressor compressor;
+        compressor.progress.connect(&report, &Progress::setProgress);
+        compressor.compressFile(path);
+    }
     if (notice != Hidden) {
         saveFileName_ = path;
         saveModelState(saveFileName_);
@@ -457,8 +467,27 @@ void Kernel::restore(Terminal& term, const std::string& name, SaveNotice notice)
 {
     restoreModelStateStart();
     const QString path = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
+    QString read = path;
+    // An expanded copy is read from a temporary folder beside the file, removed afterwards
+    // also when the restore fails.
+    struct TemporaryFolder {
+        QString path;
+        ~TemporaryFolder()
+        {
+            if (!path.isEmpty())
+                QDir(path).removeRecursively();
+        }
+    } temporary;
+    if (FileCompressor::isCompressed(path)) {
+        term.information("Decompressing File {}", path);
+        Progress report(term, QStringLiteral("Decompressing File %1... please wait ").arg(path));
+        FileCompressor compressor;
+        compressor.progress.connect(&report, &Progress::setProgress);
+        read = compressor.decompressFileToTempFile(path);
+        temporary.path = QFileInfo(read).absolutePath();
+    }
     {
-        shared::FileReadErr file{IString(path)};
+        shared::FileReadErr file{IString(read)};
         file.open(shared::File::Binary);
         module::StreamProgressTerminal stream(&file, file.size(), term,
                                               build("Restoring file {}... please wait ", path));
@@ -485,7 +514,7 @@ bool Kernel::readSaveFileInfo(shared::Stream& stream, kelvor::IInputRecord::File
         archive.init();
         kelvor::GenericSaveFileHeader::restoreHeader(archive, "SAVE", &header);
     } catch (const std::exception& e) {
-        throw notASaveFile(e);
+        throw notASaveFileError(e);
     }
     kelvor::IInputRecord::FileDataSet stored;
     kelvor::InputRecord::readStored(archive, &stored, lines);
@@ -502,11 +531,15 @@ void Kernel::saveCommand(Parse& parse)
     const bool readOnly = parse.isKeyword("readonly") == kelvor::IParse::rcOK;
     const bool compressWord = parse.isKeyword("compress") == kelvor::IParse::rcOK;
     const bool noCompress = parse.isKeyword("nocompress") == kelvor::IParse::rcOK;
-    // Without either word a new file follows the global default; an existing file keeps its
-    // own state, which is plain as long as this engine does not compress.
+    // Without either word an existing file keeps its own state and a new file follows the
+    // global default.
     bool compress = compressWord;
-    if (!compressWord && !noCompress && !QFileInfo::exists(file))
-        compress = Globals::instance() && Globals::instance()->getCompressFiles();
+    if (!compressWord && !noCompress) {
+        const QFileInfo existing(file);
+        compress = existing.exists()
+                       ? FileCompressor::isCompressed(existing.absoluteFilePath())
+                       : Globals::instance() && Globals::instance()->getCompressFiles();
+    }
     if (saveStateUnrepeatable()) {
         if (term_) {
             term_->warning(5, "{}", unrepeatableText);
@@ -631,9 +664,5 @@ uint64_t Kernel::getSaveFileSize(bool text) const
     return count.count();
 }
 
-uint64_t Kernel::getResultsFileSize(bool) const
-{
-    notAvailable("Results files");
-}
 
 } // namespace kelvorxd

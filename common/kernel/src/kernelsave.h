@@ -13,8 +13,15 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <exception>
+
+class Exception;
 
 namespace kelvorxd {
+
+// "Restore error:  This file is probably not a valid save file." with the header reader's
+// reason: the error of a save or results file whose header is refused.
+Exception notASaveFileError(const std::exception& e);
 
 class SaveFileRestoreObject : public kelvor::RestoreObject {
 public:

@@ -70,6 +70,10 @@ public:
     bool allowSingleSplitAssignment() const noexcept { return allowSingleSplitAssignment_; }
     void resultsActive(bool on) noexcept { resultsActive_ = on; }
     bool resultsActive() const noexcept { return resultsActive_; }
+    // Set for the time of a results import that leaves the runtime's state as it is: the
+    // model reset keeps the symbols and the file's runtime block is skipped.
+    void stayOnResultsImport(bool on) noexcept { stayOnResultsImport_ = on; }
+    bool stayOnResultsImport() const noexcept { return stayOnResultsImport_; }
 
     // Receivers of the engine's signals.
     void engineCycling(bool cycling) noexcept { engineCycling_ = cycling; }
@@ -101,6 +105,7 @@ private:
     bool autoCreate_ = false;
     bool allowSingleSplitAssignment_ = false;
     bool resultsActive_ = false;
+    bool stayOnResultsImport_ = false;
     std::atomic<bool> engineCycling_{false};
     bool mpiConfigured_ = false;
     unsigned precision_ = 6;

@@ -16,6 +16,18 @@ void Printer::print(const QString& text)
     QString out = text;
     if (!strip_.isEmpty())
         out.replace(strip_, QString());
+    if (!masks_.isEmpty()) {
+        QStringList lines = out.split(QLatin1Char('\n'));
+        for (QString& l : lines) {
+            for (const QString& m : masks_) {
+                if (l.startsWith(m) && l.size() > m.size()) {
+                    l = m + QLatin1Char('*');
+                    break;
+                }
+            }
+        }
+        out = lines.join(QLatin1Char('\n'));
+    }
     const QByteArray bytes = out.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

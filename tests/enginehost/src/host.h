@@ -28,11 +28,15 @@ namespace enginehost {
 class Printer {
 public:
     void setStrip(const QString& text) { strip_ = text; }
+    // The rest of every printed line that begins with the prefix is shown as "*" (values that
+    // change from run to run, such as a file's creation time).
+    void addMask(const QString& prefix) { masks_ << prefix; }
     void print(const QString& text);
     void line(const QString& text) { print(text + QLatin1Char('\n')); }
 
 private:
     QString strip_;
+    QStringList masks_;
 };
 
 // The scripted answers, and the commands typed while the engine works.

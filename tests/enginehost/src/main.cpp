@@ -3,7 +3,7 @@
 // or standard input) at it one command at a time.
 //
 //   enginehost --engine NAME --major N [--minor N] [--library PATTERN] [--key KEY]
-//              [--auto-test] [--strip-cwd] [--no-echo] [SCRIPT | -]
+//              [--auto-test] [--strip-cwd] [--no-echo] [--mask PREFIX]... [SCRIPT | -]
 //
 // Script lines are commands, shown as "> " and the line before they run; a line continued by
 // the command language's continuation mark is sent together with the lines that finish it.
@@ -18,7 +18,8 @@
 //   #> file NAME     runs the data file NAME (relative to the working folder) as one input item,
 //                    as the program's editor runs a file; it ends like a typed command
 // --strip-cwd removes the host's working folder (and the separator after it) from everything
-// it prints. Exit status: 0 after the script, 1 when an exception left the engine, 2 for a bad
+// it prints; --mask shows the rest of every printed line that begins with PREFIX as "*" (for
+// values that change from run to run). Exit status: 0 after the script, 1 when an exception left the engine, 2 for a bad
 // command line or script (also one holding a NUL byte), 3 when the engine cannot be loaded or
 // initialised.
 #include "host.h"
@@ -54,6 +55,7 @@ struct Options {
     bool stripCwd = false;
     bool echo = true;
     bool startUp = false; // show what the engine says while it starts
+    QStringList masks;    // prefixes of lines whose rest is masked
 };
 
 int usage(const char* why)
@@ -61,7 +63,7 @@ int usage(const char* why)
     std::fprintf(stderr,
                  "enginehost: %s\nusage: enginehost --engine NAME --major N [--minor N] "
                  "[--library PATTERN] [--key KEY] [--auto-test] [--strip-cwd] "
-                 "[--no-echo] [--start-up] [SCRIPT | -]\n",
+                 "[--no-echo] [--start-up] [--mask PREFIX]... [SCRIPT | -]\n",
                  why);
     return 2;
 }
@@ -189,6 +191,11 @@ int main(int argc, char** argv)
             o.stripCwd = true;
         } else if (!std::strcmp(a, "--no-echo")) {
             o.echo = false;
+        } else if (!std::strcmp(a, "--mask")) {
+            const char* v = value();
+            if (!v)
+                return usage("--mask needs a prefix");
+            o.masks << QString::fromUtf8(v);
         } else if (a[0] == '-' && a[1] != 0) {
             return usage("unknown option");
         } else if (o.script.isEmpty()) {
@@ -209,6 +216,8 @@ int main(int argc, char** argv)
     enginehost::Printer printer;
     if (o.stripCwd)
         printer.setStrip(QDir::currentPath() + QLatin1Char('/'));
+    for (const QString& m : o.masks)
+        printer.addMask(m);
     enginehost::Answers answers;
     enginehost::Output output(printer);
     enginehost::Input input(printer, answers, o.autoTest);
