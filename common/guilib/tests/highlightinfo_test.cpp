@@ -6,6 +6,7 @@
 #include "guihost/src/fakeprogram.h"
 
 #include "guiengine/src/guiprogram.h"
+#include "guilib/src/editormodule.h"
 #include "guilib/src/kelvorapplication.h"
 #include "tavi/interface/imain.h"
 #include "viewgrund/tests/suiteapplication.h"
@@ -225,6 +226,20 @@ TEST_F(HighlightInfoTest, RuntimeFoundOnceTheProgramAppears)
     GuiProgram::global_->setProgram(nullptr);
     // Once found, the runtime is kept.
     EXPECT_EQ(info.tavi(), &runtime);
+}
+
+TEST_F(HighlightInfoTest, TheEditorModuleLoadsAndStoresTheSharedSettings)
+{
+    {
+        EditorModule module;
+        ASSERT_EQ(EditorModule::instance(), &module);
+        EXPECT_EQ(module.getPluginName(), QStringLiteral("Editor"));
+        EXPECT_EQ(module.info_->getFormatBackground(0), QColor(Qt::white)); // loaded
+        module.info_->setTabSize(7);
+    }
+    EXPECT_EQ(EditorModule::instance(), nullptr);
+    EditorModule again;
+    EXPECT_EQ(again.info_->getTabSize(), 7);
 }
 
 } // namespace
