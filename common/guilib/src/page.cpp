@@ -78,6 +78,16 @@ bool fromThisProgram(const QDropEvent* event)
 
 } // namespace
 
+QStringList Page::dragEntriesOf(const QMimeData* data)
+{
+    return dragEntries(data);
+}
+
+bool Page::dragFromThisProgram(const QDropEvent* event)
+{
+    return fromThisProgram(event);
+}
+
 void RightButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)

@@ -21,6 +21,7 @@
 
 #include <functional>
 
+class QMimeData;
 class QShortcut;
 class QWidgetAction;
 
@@ -128,6 +129,10 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     // Throws Exception "DropEvent should not happen in Page" for a drop without any entry.
     void dropEvent(QDropEvent* event) override;
+    // The entries of an object-tree drag, in order; whether a drag comes from a widget of this
+    // program.
+    static QStringList dragEntriesOf(const QMimeData* data);
+    static bool dragFromThisProgram(const QDropEvent* event);
 
     QDateTime timeAppActivated_;
     QDateTime timeActivated_;

@@ -176,6 +176,9 @@ TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
     inlineHelpAction_->setEnabled(false);
 
     connect(prompt_, &Prompt::myReturnPressed, this, &TerminalPage::myReturnPressed);
+    connect(prompt_, &Prompt::showHelp, this,
+            [this](const QString& text) { onShowHelp(text, -1); });
+    connect(prompt_, &Prompt::copyLinked, this, &TerminalPage::onCopyLinked);
     connect(textOutput_, &TextOutput::visibleRows, this, &TerminalPage::setVisibleRows);
 
     if (GuiKernelInput* input = GuiKernelInput::global_) {
@@ -224,6 +227,9 @@ TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
         connect(settings, &GuiSettings::readOnlyChanged, this,
                 &TerminalPage::onUnrepeatableChanged);
     }
+
+    // A follower process of a multi-process run learns it from this signal.
+    shared::mpiInitialized.connect(this, &TerminalPage::onMPIActivated);
 
     optionsAction_ = new QAction(QIcon(QStringLiteral(":/Icons/settings.svg")),
                                  QStringLiteral("&Console Options"), this);
@@ -438,8 +444,11 @@ void TerminalPage::setActive(bool active)
     QStatusBar* bar = window->statusBar();
     if (active) {
         inlineHelpAction_->setEnabled(true);
-        if (f1)
+        if (f1) {
+            connect(f1, &QAction::triggered, this, &TerminalPage::onF1HelpAction,
+                    Qt::UniqueConnection);
             f1->setEnabled(true);
+        }
         bar->showMessage(generalMessage_);
         if (!statusConnection_)
             statusConnection_ = connect(bar, &QStatusBar::messageChanged, this,
@@ -448,8 +457,10 @@ void TerminalPage::setActive(bool active)
         return;
     }
     inlineHelpAction_->setEnabled(false);
-    if (f1)
+    if (f1) {
+        disconnect(f1, &QAction::triggered, this, &TerminalPage::onF1HelpAction);
         f1->setEnabled(true);
+    }
     if (statusConnection_) {
         disconnect(statusConnection_);
         statusConnection_ = {};

@@ -214,10 +214,37 @@ public Q_SLOTS:
 
     void onStatusMessageChanged(const QString& text);
 
+    // The prompt: text inserted at its cursor, the line submitted, the focus.
+    void insertText(const QString& t);
+    void insertNewline();
+    void setFocusOnPrompt();
+    // F1 help for the line (its first `cursor` characters when cursor > 0): the reference of
+    // the innermost entry of the help tree that the line walks through, or of the tree's first
+    // row when it walks through none; "noop" and empty references open nothing. The scripting
+    // tree when the line starts with "[" or the prompt text holds "tavi".
+    void onShowHelp(const QString& line, int cursor = -1);
+    void onF1HelpAction();
+    // The output view's selection to the clipboard.
+    void onCopyLinked();
+    // A follower process of a multi-process run: the prompt shows that the console is
+    // inactive and takes no input.
+    void onMPIActivated(int proc, int total);
+
 Q_SIGNALS:
     void myReturnPressed(const QString& line);
     void warningSelected(int line, const QString& source);
     void errorOccurred(const QString& message);
+
+protected:
+    // A mouse click on the page gives the prompt the focus.
+    void focusInEvent(QFocusEvent* event) override;
+    // Console entries of the project tree ("console " + command), only from a widget of this
+    // program: the drop pushes the first one's command. A drop without entries throws
+    // "DropEvent should not happen in TerminalPage".
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void sendToWarningDialog(const QString& message, uint level, int line, const QString& source);

@@ -28,6 +28,9 @@ public:
 
     QMenu* getTileMenuForWidget(QWidget& dock) const override;
     QMenu* getSelectorMenuForWidget(QWidget& dock) const override;
+    // Records each request to show or hide a drop overlay: (dock, show).
+    void showOverlay(QDockWidget* dock, bool show) override { overlays_.append({dock, show}); }
+    QList<QPair<QDockWidget*, bool>> overlays_;
 
 protected:
     bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side) override;
