@@ -22,6 +22,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -377,6 +379,28 @@ TEST_F(WidgetTest, MarginClicksFoldAndFocusActivatesThePage)
     QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
     QApplication::sendEvent(widget_, &focus);
     EXPECT_TRUE(page_->isActive());
+}
+
+TEST_F(WidgetTest, InlineHelpButtonFollowsTheCaretLine)
+{
+    widget_->setText(QStringLiteral("a\nb\nc\nd\n"));
+    widget_->moveCursor(ulong(widget_->linePosition(2)));
+    widget_->grab(); // paints, also where the window is not exposed
+    QPushButton* button = widget_->inlineHelpButton();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Activate inline help (CTRL+Space)."));
+    EXPECT_TRUE(button->isVisible());
+    const int h = widget_->pixelLineHeight();
+    EXPECT_EQ(button->maximumHeight(), h);
+    EXPECT_EQ(button->x(), widget_->width() -
+                               (widget_->verticalScrollBar()->isVisible()
+                                    ? widget_->verticalScrollBar()->width()
+                                    : 0) -
+                               h);
+    const int y = int(send(Q::SCI_POINTYFROMPOSITION, 0, send(Q::SCI_GETCURRENTPOS)));
+    EXPECT_EQ(button->y(), widget_->viewport()->mapTo(widget_, QPoint(0, y)).y());
+    widget_->inlineHelpButtonEnabled_ = false;
+    widget_->grab(); // paints, also where the window is not exposed
+    EXPECT_FALSE(button->isVisible());
 }
 
 TEST_F(WidgetTest, ErrorMarksAndLiveValidation)
