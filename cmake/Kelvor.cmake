@@ -202,7 +202,9 @@ set(KELVOR_ENGINE_LINK_OPTIONS -Wl,-Bsymbolic-functions)
 # sources define the same name at file scope in an anonymous namespace or as static, and no
 # source depends on what an earlier one defined or included. A source that cannot share a unit
 # is marked with the source property SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
-set(KELVOR_UNITY_LIBRARIES)
+# Each library listed adds header checks (its headers are then compiled alone, see
+# cmake/Layering.cmake), so a library is worth listing when its sources are many and heavy.
+set(KELVOR_UNITY_LIBRARIES plugframe)
 set(KELVOR_UNITY_BATCH 8)
 
 function(_kelvor_unity target name)
