@@ -1,6 +1,8 @@
 // The command prompt row and its line editor with the history.
 #include "guilib/src/prompt.h"
 
+#include "guilib/src/terminalpage.h"
+
 #include "shared/src/mpi.h"
 
 #include <QtCore/QCoreApplication>
@@ -203,9 +205,13 @@ void Prompt::setFocus()
 
 void Prompt::onInlineHelpClicked()
 {
-    // The console page opens the inline help for the text before the cursor
-    // (TerminalPage::information(false, false)); the program has no console page yet, so
-    // there is nothing to open.
+    // The console page opens the inline help for the text before the cursor.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* page = qobject_cast<TerminalPage*>(w)) {
+            page->information(false, false);
+            return;
+        }
+    }
 }
 
 void Prompt::paintEvent(QPaintEvent* e)

@@ -3,6 +3,7 @@
 // inactive prompt of a follower process.
 #include "guilib/src/terminalpage.h"
 
+#include "guilib/src/infopopup.h"
 #include "guilib/src/infowidget.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/prompt.h"
@@ -16,6 +17,7 @@
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 namespace kelvorxd {
 
@@ -40,16 +42,86 @@ void TerminalPage::setFocusOnPrompt()
     prompt_->setFocus();
 }
 
+bool TerminalPage::promptIsTavi() const
+{
+    return prompt_->labelText().contains(QLatin1String("tavi"), Qt::CaseInsensitive);
+}
+
+void TerminalPage::information(bool, bool wasTavi)
+{
+    if (!KelvorMainWindow::instance())
+        return;
+    const HelpTreeContainer* trees = HelpTreeContainer::instance();
+    if (!trees)
+        return;
+    QLineEdit* edit = prompt_->lineEdit();
+    QString text = edit->text();
+    if (edit->cursorPosition() > 0)
+        text = text.left(edit->cursorPosition());
+    const HelpTreeContainer::Result found = trees->treeMatch(text, wasTavi || promptIsTavi());
+    if (!found.second)
+        return;
+    QPoint place;
+    QSize size;
+    if (infoTree_ && infoTree_->infoTree()->model() == found.second) {
+        infoTree_->disableSearch();
+        infoTree_->hide();
+        infoTree_->show();
+    } else if (infoTree_) {
+        place = infoTree_->pos();
+        size = infoTree_->size();
+        delete infoTree_;
+        infoTree_ = nullptr;
+    }
+    if (!infoTree_) {
+        infoTree_ = new InfoTreeWidget(found.second->objectName(), this);
+        connect(infoTree_, &QObject::destroyed, this, [this] { infoTree_ = nullptr; });
+        infoTree_->show();
+        if (!place.isNull()) {
+            infoTree_->move(place);
+            infoTree_->resize(size);
+        } else {
+            infoTree_->move(mapToGlobal(QPoint(prompt_->x() + 500, prompt_->y() - 400)));
+            infoTree_->resize(500, 400);
+        }
+    }
+    InfoTree* tree = infoTree_->infoTree();
+    tree->setFocus();
+    tree->setModel(found.second);
+    tree->collapseAll();
+    for (const QModelIndex& i : found.first)
+        tree->expand(i);
+    if (!found.first.isEmpty()) {
+        tree->scrollTo(found.first.last(), QAbstractItemView::PositionAtCenter);
+        tree->setCurrentIndex(found.first.last());
+    }
+}
+
+void TerminalPage::hideEvent(QHideEvent* event)
+{
+    delete infoTree_;
+    infoTree_ = nullptr;
+    ConsoleTabsPage::hideEvent(event);
+}
+
 void TerminalPage::onShowHelp(const QString& line, int cursor)
 {
+    // With the popup open, its current entry.
+    if (infoTree_) {
+        const QString reference =
+            InfoTreeWidget::referenceOf(infoTree_->infoTree()->currentIndex());
+        if (!reference.isEmpty() && reference != QLatin1String("noop")) {
+            if (kelvor::Application* app = kelvor::Application::global_)
+                app->showContextHelp(reference, QString(), QString());
+        }
+        return;
+    }
     const HelpTreeContainer* trees = HelpTreeContainer::instance();
     if (!trees)
         return;
     QString text = cursor > 0 ? line.left(cursor) : line;
     text = text.simplified();
-    const bool scripting =
-        text.startsWith(QLatin1Char('[')) ||
-        prompt_->labelText().contains(QLatin1String("tavi"), Qt::CaseInsensitive);
+    const bool scripting = text.startsWith(QLatin1Char('[')) || promptIsTavi();
     const HelpTreeContainer::Result found = trees->treeMatch(text, scripting);
     const auto* model = qobject_cast<const HelpTreeModel*>(found.second);
     if (!model)

@@ -3,6 +3,7 @@
 #include "guilib/src/terminalpage.h"
 
 #include "guilib/src/cycleoutput.h"
+#include "guilib/src/infopopup.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvormainwindow.h"
@@ -249,6 +250,8 @@ TerminalPage::TerminalPage(bool defaultPage) : ConsoleTabsPage(nullptr)
 
 TerminalPage::~TerminalPage()
 {
+    delete infoTree_;
+    infoTree_ = nullptr;
     if (KelvorMainWindow* window = KelvorMainWindow::instance())
         if (QDockWidget* dock = getDock())
             window->removeOverlay(dock);
@@ -444,6 +447,8 @@ void TerminalPage::setActive(bool active)
     QStatusBar* bar = window->statusBar();
     if (active) {
         inlineHelpAction_->setEnabled(true);
+        connect(inlineHelpAction_, &QAction::triggered, this, &TerminalPage::onInlineHelpAction,
+                Qt::UniqueConnection);
         if (f1) {
             connect(f1, &QAction::triggered, this, &TerminalPage::onF1HelpAction,
                     Qt::UniqueConnection);
@@ -457,6 +462,7 @@ void TerminalPage::setActive(bool active)
         return;
     }
     inlineHelpAction_->setEnabled(false);
+    disconnect(inlineHelpAction_, &QAction::triggered, this, &TerminalPage::onInlineHelpAction);
     if (f1) {
         disconnect(f1, &QAction::triggered, this, &TerminalPage::onF1HelpAction);
         f1->setEnabled(true);

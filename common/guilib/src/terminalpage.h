@@ -214,6 +214,16 @@ public Q_SLOTS:
 
     void onStatusMessageChanged(const QString& text);
 
+    // The inline-help popup for the prompt's text left of the cursor, in the command tree or,
+    // with `wasTavi`, a line starting "@" or "[", or a prompt text holding "tavi", the scripting
+    // tree: a popup already open on that tree is reused, one on the other tree replaced in its
+    // place and size, else a new one opens 500 by 400 at the prompt's left + 500, top - 400;
+    // the matched entries are expanded and the last one made current. Nothing without a main
+    // window.
+    void information(bool unused = false, bool wasTavi = false);
+    void onInlineHelpAction() { information(false, false); }
+    InfoTreeWidget* getInfoTree() const { return infoTree_; }
+
     // The prompt: text inserted at its cursor, the line submitted, the focus.
     void insertText(const QString& t);
     void insertNewline();
@@ -236,8 +246,11 @@ Q_SIGNALS:
     void errorOccurred(const QString& message);
 
 protected:
+    bool promptIsTavi() const;
     // A mouse click on the page gives the prompt the focus.
     void focusInEvent(QFocusEvent* event) override;
+    // An open popup goes.
+    void hideEvent(QHideEvent* event) override;
     // Console entries of the project tree ("console " + command), only from a widget of this
     // program: the drop pushes the first one's command. A drop without entries throws
     // "DropEvent should not happen in TerminalPage".

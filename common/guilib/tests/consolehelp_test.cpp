@@ -6,6 +6,7 @@
 
 #include "guihost/src/fakeprogram.h"
 #include "guihost/src/testmainwindow.h"
+#include "guilib/src/infopopup.h"
 #include "guilib/src/infowidget.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/prompt.h"
@@ -21,7 +22,10 @@
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtTest/QTest>
 
 #include "guilib/tests/qstringprint.h"
 
@@ -262,6 +266,144 @@ TEST_F(ConsoleHelp, TextGoesIntoThePromptAtItsCursor)
         QCoreApplication::processEvents();
     ASSERT_EQ(program_.kernel().processed_.size(), 1);
     EXPECT_EQ(program_.kernel().processed_.first().text_, "model cycle 10");
+}
+
+// Ctrl+Space: the popup beside the prompt with the line's chain expanded; Return inserts the
+// current entry's word; a second request reuses the popup, the other tree replaces it in place.
+TEST_F(ConsoleHelp, ThePopupShowsTheChainAndInsertsTheWord)
+{
+    HelpTreeContainer trees("mod^el\tm/model.html\n"
+                            "    sol^ve\tm/solve.html\n"
+                            "        rat^io <f>\tm/solve.html#r\n"
+                            "    cyc^le <i>\tm/cycle.html\n",
+                            "gp\tnoop\n"
+                            "    gp.pos\tt/gp.html#pos\n");
+    window_->show();
+    QLineEdit* edit = page_->getPrompt()->lineEdit();
+    edit->setText("mod");
+    page_->information(false, false);
+    InfoTreeWidget* popup = page_->getInfoTree();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->infoTree()->model()->objectName(), "Commands");
+    EXPECT_EQ(popup->size(), QSize(500, 400));
+    const Prompt* prompt = page_->getPrompt();
+    EXPECT_EQ(popup->pos(), page_->mapToGlobal(QPoint(prompt->x() + 500, prompt->y() - 400)));
+    EXPECT_EQ(popup->infoTree()->currentIndex().data().toString(), "mod^el");
+    QTest::keyClick(popup->infoTree(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "modmodel ");
+
+    // With the cursor mid-line only the text left of it counts.
+    edit->setText("model solve ratio 1");
+    edit->setCursorPosition(11);
+    page_->information(false, false);
+    EXPECT_EQ(page_->getInfoTree(), popup);
+    EXPECT_EQ(popup->infoTree()->currentIndex().data().toString(), "sol^ve");
+    QTest::keyClick(popup->infoTree(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "model solvesolve  ratio 1");
+
+    // The scripting tree takes the old popup's place and size.
+    popup->move(popup->pos() + QPoint(7, 9));
+    popup->resize(450, 350);
+    const QPoint place = popup->pos();
+    edit->setText("@x = gp.pos");
+    edit->setCursorPosition(0);
+    page_->information(false, false);
+    InfoTreeWidget* tavi = page_->getInfoTree();
+    ASSERT_NE(tavi, nullptr);
+    EXPECT_EQ(tavi->infoTree()->model()->objectName(), "TAVI");
+    EXPECT_EQ(tavi->pos(), place);
+    EXPECT_EQ(tavi->size(), QSize(450, 350));
+    EXPECT_EQ(tavi->infoTree()->currentIndex().data().toString(), "gp.pos");
+    // A scripting grouping entry inserts nothing; a scripting function its name alone.
+    edit->clear();
+    tavi->infoTree()->setCurrentIndex(tavi->infoTree()->model()->index(0, 0));
+    QTest::keyClick(tavi->infoTree(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "");
+    tavi->infoTree()->setCurrentIndex(
+        tavi->infoTree()->model()->index(0, 0, tavi->infoTree()->model()->index(0, 0)));
+    QTest::keyClick(tavi->infoTree(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "gp.pos");
+
+    // F1 with the popup open: its current entry's reference.
+    opened_.clear();
+    page_->onShowHelp("model", -1);
+    EXPECT_EQ(opened(), QStringList{"t/gp.html#pos"});
+
+    // Escape closes the popup.
+    QTest::keyClick(tavi->infoTree(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page_->getInfoTree(), nullptr);
+}
+
+// The filter: a search text and Return filter without inserting, a second Return inserts the
+// selected hit; no hits hide every row; the filter closed restores the tree.
+TEST_F(ConsoleHelp, ThePopupFiltersAndListsExamples)
+{
+    HelpTreeContainer trees("mod^el\tm/model.html\n"
+                            "    sol^ve\tm/solve.html\n"
+                            "        rat^io <f>\tm/solve.html#r\n"
+                            "    cyc^le <i>\tm/cycle.html\n"
+                            "zon^e\tnoop\n",
+                            QString());
+    window_->show();
+    QLineEdit* edit = page_->getPrompt()->lineEdit();
+    edit->setText("model");
+    page_->information(false, false);
+    InfoTreeWidget* popup = page_->getInfoTree();
+    ASSERT_NE(popup, nullptr);
+    InfoTree* tree = popup->infoTree();
+    QTest::keyClick(tree, Qt::Key_F3);
+    ASSERT_TRUE(popup->searchEdit()->isVisible());
+    // The display text keeps the abbreviation caret ("rat^io"), the search text is matched as
+    // it is.
+    QTest::keyClicks(popup->searchEdit(), "io");
+    edit->clear();
+    QTest::keyClick(popup->searchEdit(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(tree->currentIndex().data().toString(), "rat^io <f>");
+    const QModelIndex model = tree->model()->index(0, 0);
+    const QModelIndex cycle = tree->model()->index(1, 0, model);
+    EXPECT_TRUE(tree->isRowHidden(1, model));
+    EXPECT_TRUE(tree->isRowHidden(1, QModelIndex()));
+    EXPECT_FALSE(tree->isRowHidden(0, model));
+    // The Return that ran the search inserted nothing; the next one inserts the hit.
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "ratio ");
+
+    // No hits: every row hidden.
+    popup->searchEdit()->setText("nosuch");
+    popup->search();
+    EXPECT_TRUE(tree->isRowHidden(0, QModelIndex()));
+    EXPECT_TRUE(tree->isRowHidden(1, QModelIndex()));
+    // Closing the search row shows the whole tree with the current entry's chain open.
+    popup->enableSearch();
+    EXPECT_FALSE(popup->searchEdit()->isVisible());
+    EXPECT_FALSE(tree->isRowHidden(1, QModelIndex()));
+    EXPECT_FALSE(tree->isRowHidden(1, model));
+    EXPECT_TRUE(tree->isExpanded(model));
+    Q_UNUSED(cycle)
+
+    // F4 without an examples database: "No results found"; Escape there closes only it.
+    QTest::keyClick(tree, Qt::Key_F4);
+    MoveWidget* examples = popup->examplesPopup();
+    ASSERT_NE(examples, nullptr);
+    const QList<QLabel*> labels = examples->findChildren<QLabel*>();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels.at(0)->text(), "Examples featuring:");
+    EXPECT_EQ(labels.at(1)->text(), "mod^el sol^ve rat^io <f>");
+    const QListWidget* list = examples->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "No results found");
+    EXPECT_FALSE(popup->isEnabled());
+    for (QAction* a : examples->actions()) {
+        if (a->text() == "Close [Escape]")
+            a->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(popup->examplesPopup(), nullptr);
+    EXPECT_TRUE(popup->isEnabled());
+    EXPECT_EQ(page_->getInfoTree(), popup);
 }
 
 } // namespace
