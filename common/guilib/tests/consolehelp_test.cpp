@@ -1,7 +1,7 @@
 // The console page's help key, drops and follower mode, offscreen, docked in the test main
 // window with the fake engine behind the real kernel input: F1 opens the reference of the
 // line's innermost help-tree entry, console entries dragged from this program run as commands,
-// and a follower process's prompt is inactive.
+// a follower process's prompt is inactive, and an examples row opens its page.
 #include "guilib/src/terminalpage.h"
 
 #include "guihost/src/fakeprogram.h"
@@ -16,6 +16,9 @@
 #include "viewgrund/tests/suiteapplication.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
@@ -404,6 +407,66 @@ TEST_F(ConsoleHelp, ThePopupFiltersAndListsExamples)
     EXPECT_EQ(popup->examplesPopup(), nullptr);
     EXPECT_TRUE(popup->isEnabled());
     EXPECT_EQ(page_->getInfoTree(), popup);
+}
+
+// The program's kernel input, reporting a documentation folder of the test.
+class DocInput : public GuiKernelInput {
+public:
+    std::string getDocDirectory() const override { return folder; }
+    std::string folder;
+};
+
+TEST_F(ConsoleHelp, AnExamplesRowOpensItsPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("doc");
+    QDir(dir.path()).mkpath("ex1");
+    const auto write = [&dir](const QString& name, const QString& text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    };
+    write("doc/out_examples.txt", "p/ex1.html|Example One|/ex1/a.dat\n"
+                                  "p/ex2.html|Example Two|/ex1/b.dat\n");
+    write("ex1/a.dat", "model cycle 10\n");
+    write("ex1/b.dat", "model solve ratio 1e-5\nmodel cycle 20\n");
+    GuiKernelInput* saved = GuiKernelInput::global_;
+    DocInput input;
+    input.folder = QDir(QCoreApplication::applicationDirPath())
+                       .relativeFilePath(dir.filePath("doc"))
+                       .toStdString();
+    GuiKernelInput::global_ = saved;
+    program_.setKernelInput(&input);
+
+    HelpTreeContainer trees("mod^el\tm/model.html\n"
+                            "    sol^ve\tm/solve.html\n"
+                            "    cyc^le <i>\tm/cycle.html\n",
+                            QString());
+    window_->show();
+    QLineEdit* edit = page_->getPrompt()->lineEdit();
+    edit->setText("model cycle");
+    page_->information(false, false);
+    InfoTreeWidget* popup = page_->getInfoTree();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->infoTree()->currentIndex().data().toString(), "cyc^le <i>");
+    QTest::keyClick(popup->infoTree(), Qt::Key_F4);
+    MoveWidget* examples = popup->examplesPopup();
+    ASSERT_NE(examples, nullptr);
+    QListWidget* list = examples->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "Example One");
+    EXPECT_EQ(list->item(1)->text(), "Example Two");
+    opened_.clear();
+    Q_EMIT list->itemActivated(list->item(1));
+    EXPECT_EQ(opened(), QStringList{"p/ex2.html"});
+    for (QAction* a : examples->actions()) {
+        if (a->text() == "Close [Escape]")
+            a->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    program_.setKernelInput(nullptr);
 }
 
 } // namespace
