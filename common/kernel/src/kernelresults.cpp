@@ -36,7 +36,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <limits>
 
@@ -126,8 +126,12 @@ QString folderOf(const QString& file)
 
 int64_t Kernel::monotonicMs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    // The coarse clock (a few ms resolution, far below the interval's 1 s minimum) is read
+    // without a system call: the check runs after every step.
+    timespec ts{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // ---- The stream-level writer and reader ----
