@@ -1,6 +1,8 @@
 // The engine object: identity, the interface registry, its singletons, start-up and teardown.
 #include "kernel/src/kernelfull.h"
 
+#include "kernel/src/factorofsafety.h"
+
 #include "kernel/src/buildinfo.h"
 #include "kernel/src/commandmodule.h"
 #include "kernel/src/docmanager.h"
@@ -88,6 +90,7 @@ KernelFull::~KernelFull()
     // The lists that start-up makes, in reverse order of their making; those not part of this
     // build yet (user-defined data lists, factor-of-safety object, mail object, labels) join
     // here at their places.
+    factorOfSafety_.reset();
     modelList_.reset();
     traceList_.reset();
     historyList_.reset();
@@ -238,8 +241,9 @@ void KernelFull::registerInterfaces()
     if (tableList_)
         registerService<kelvor::ITableList>(tableList_.get());
     // Here: the user-defined scalar, vector and tensor lists
-    // (IUDScalarList, IUDVectorList, IUDTensorList), the factor-of-safety object
-    // (IFactorOfSafety).
+    // (IUDScalarList, IUDVectorList, IUDTensorList).
+    if (factorOfSafety_)
+        registerService<IFactorOfSafety>(factorOfSafety_.get());
     if (modelList_)
         registerService<kelvor::IModelList>(modelList_.get());
 }
@@ -318,7 +322,8 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
             solver->stepped.connect(traceList_.get(), &ParticleTraceList::stepped);
         }
 
-        // 7. The factor-of-safety object joins here.
+        // 7. The factor-of-safety object.
+        factorOfSafety_ = std::make_unique<FactorOfSafety>();
 
         // 8. The interfaces.
         registerInterfaces();
@@ -442,7 +447,8 @@ void KernelFull::resetModelImplementation(bool quiet)
         settings_->setReadOnly(false);
         settings_->setResultsState(false);
     }
-    // The factor-of-safety solver is reset here, once it is part of the engine.
+    if (factorOfSafety_)
+        factorOfSafety_->resetModel();
     if (noticeManager_)
         noticeManager_->tagAll();
 }

@@ -24,6 +24,7 @@ class Main;
 
 namespace kelvorxd {
 
+class FactorOfSafety;
 class HistoryList;
 class Ident;
 class Module;
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<HistoryList> historyList_;
     std::unique_ptr<ParticleTraceList> traceList_;
     std::unique_ptr<ModelList> modelList_;
+    std::unique_ptr<FactorOfSafety> factorOfSafety_;
 };
 
 } // namespace kelvorxd

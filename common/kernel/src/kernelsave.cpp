@@ -7,6 +7,7 @@
 #include "kernel/src/filecompressor.h"
 #include "kernel/src/kernel.h"
 #include "kernel/src/kernelfull.h"
+#include "kernel/src/factorofsafety.h"
 #include "kernel/src/modulelist.h"
 #include "module/src/archiveheader.h"
 #include "module/src/commandlist.h"
@@ -368,7 +369,9 @@ void KernelFull::save(kelvor::Archive2& a) const
             a.saveObj("ParticleTraces", *traceList_);
     }
     // The label list and the named ranges write their blocks here, in this order, once they
-    // are part of the engine; then the factor of safety.
+    // are part of the engine.
+    if (!results && factorOfSafety_)
+        a.saveObj("FactorOfSafety", *factorOfSafety_);
     if (!results && random_)
         a.saveObj("Random", *random_);
 }
@@ -391,6 +394,8 @@ bool KernelFull::restore(kelvor::Archive2& a, uint64_t label)
         return historyList_ ? a.restoreObj(*historyList_) : false;
     case kelvor::Label("ParticleTraces").encode_:
         return traceList_ ? a.restoreObj(*traceList_) : false;
+    case kelvor::Label("FactorOfSafety").encode_:
+        return factorOfSafety_ ? a.restoreObj(*factorOfSafety_) : false;
     case kelvor::Label("Random").encode_:
         return random_ ? a.restoreObj(*random_) : false;
     default:
@@ -410,8 +415,9 @@ void KernelFull::remap(kelvor::Archive2& a)
         a.remapObj(*historyList_);
     if (traceList_)
         a.remapObj(*traceList_);
-    // The named-range and label lists and the factor of safety remap here, once they are
-    // part of the engine.
+    // The named-range and label lists remap here, once they are part of the engine.
+    if (factorOfSafety_)
+        factorOfSafety_->remap(a);
 }
 
 // ---- Files ----

@@ -3,7 +3,8 @@
 // ("Value", "Hooks"), a project entry ("Note"), model-state entries, two test folders, and
 // the ratio of a fake mechanical solution: it starts at 1 and shrinks at its cycle point
 // (position 0) by 10 % a step while the factor-of-safety element is stable (the trial factor
-// f at most the critical factor F), by 4 % otherwise. "testa" supplies its ratio as the
+// f at most the critical factor F), by 4 % otherwise but not below 0.01, so that an unstable
+// model keeps moving. "testa" supplies its ratio as the
 // mechanical "ratio" target and registers the element "testa-element"; "TestB" does neither.
 #include "testmodule/include/testphysics.h"
 
@@ -17,6 +18,7 @@
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -66,7 +68,10 @@ public:
             mechanical->supply(QStringLiteral("ratio"), this, [this]() { return ratio_; });
         if (auto* cycles = kelvorxd::CycleList::global_)
             cycles->addPoint(0.0, QStringLiteral("testa ratio"), this, [this]() {
-                ratio_ *= (!element || element->stable()) ? 0.9 : 0.96;
+                if (!element || element->stable())
+                    ratio_ *= 0.9;
+                else
+                    ratio_ = std::max(ratio_ * 0.96, std::min(ratio_, 0.01));
             });
         element = new Element;
         if (!kelvorxd::FactorOfSafetyModelElement::registerElement(element))

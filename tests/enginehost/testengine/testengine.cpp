@@ -22,9 +22,12 @@
 //   solve-trace              from now on, reports each solver run as it ends: "elastic" or
 //                            "normal" and the steps it ran
 //   solver-display           the solver's display callback and history ("none" when not set)
+//   fos-critical F           the critical factor of the test physics module "testa": a trial
+//                            of the factor-of-safety search at factor f is stable when f <= F
 #include "base/src/baseexception.h"
 #include "kernel/src/commandmodule.h"
 #include "kernel/src/kernelfull.h"
+#include "kernel/src/modulelist.h"
 #include "kernel/interface/iparse.h"
 #include "module/src/command.h"
 #include "module/src/commandlist.h"
@@ -42,6 +45,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <dlfcn.h>
 #include <string_view>
 
 namespace {
@@ -65,7 +69,8 @@ private:
     // taken from the kernel.
     static constexpr std::string_view words_ =
         "information^,warning^,prompt^,key^,call^,pause^,continue^,persistent-lines^,"
-        "interface-order^,module-find^,offer^,fos-values^,solve-trace^,solver-display^";
+        "interface-order^,module-find^,offer^,fos-values^,solve-trace^,solver-display^,"
+        "fos-critical^";
 
     static Terminal& terminal(const Parse& parse);
     static InputStack& stack(const Parse& parse);
@@ -281,6 +286,24 @@ kelvorxd::Command::ProcessCode HostTestCommand::processCommand(Parse& parse)
         terminal(parse).information("display callback {}, history {}",
                                     callback.empty() ? IString("none") : callback,
                                     solver->displayHist() ? "set" : "none");
+        break;
+    }
+    case 15: {
+        const double critical = parse.toDouble();
+        const kelvorxd::CommandModule* module = kelvorxd::CommandModule::global_;
+        const QString file = module ? module->modules().file(QStringLiteral("testa")) : QString();
+        // The loader opened the module's library locally: its own handle finds the entry point.
+        void* library =
+            file.isEmpty() ? nullptr : dlopen(file.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
+        const auto set = library ? reinterpret_cast<void (*)(double)>(
+                                       dlsym(library, "testmoduleSetCritical"))
+                                 : nullptr;
+        if (set)
+            set(critical);
+        if (library)
+            dlclose(library);
+        if (!set)
+            throw Exception("The test physics module testa is not loaded.");
         break;
     }
     default:
