@@ -40,8 +40,7 @@ QString fileSystemName(const shared::File& file)
 // ---- SaveHeaderProgressDialog ----
 
 SaveHeaderProgressDialog::SaveHeaderProgressDialog(const QString& fileName,
-                                                   const ProjectSaveHeader& header,
-                                                   QWidget* parent)
+                                                   const ProjectSaveHeader& header, QWidget* parent)
     : QDialog(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -97,9 +96,15 @@ void SaveHeaderProgressDialog::checkForDestroy()
         delete this;
 }
 
-QString SaveHeaderProgressDialog::text() const { return text_; }
+QString SaveHeaderProgressDialog::text() const
+{
+    return text_;
+}
 
-int SaveHeaderProgressDialog::value() const { return progress_->value(); }
+int SaveHeaderProgressDialog::value() const
+{
+    return progress_->value();
+}
 
 // ---- ProgressFile ----
 
@@ -116,7 +121,10 @@ ProgressFile::~ProgressFile()
     close();
 }
 
-int ProgressFile::progressValue() const { return perMille(pos_, fileSize_); }
+int ProgressFile::progressValue() const
+{
+    return perMille(pos_, fileSize_);
+}
 
 uint64_t ProgressFile::read(char* buffer, uint64_t size, uint64_t hint)
 {

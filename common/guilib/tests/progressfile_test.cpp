@@ -110,9 +110,10 @@ TEST_F(Headers, ProjectHeaderRoundTrip)
         Archive2::Mode mode;
         float stored;
     };
-    const Case cases[] = {
-        {Archive2::Text, 9.0f}, {Archive2::Binary, 9.0f},
-        {Archive2::Text, 900.0f}, {Archive2::Binary, 900.0f}};
+    const Case cases[] = {{Archive2::Text, 9.0f},
+                          {Archive2::Binary, 9.0f},
+                          {Archive2::Text, 900.0f},
+                          {Archive2::Binary, 900.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " version " << c.stored);
         const QString file = path("round.prj");
@@ -278,8 +279,8 @@ TEST_F(Headers, HeaderDialogTextAndLifetime)
         EXPECT_TRUE(text.contains(QStringLiteral("Created by <b><i>%1</i></b> version 9.00.184.")
                                       .arg(QString::fromLatin1(engine).toUpper())))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("from directory %1.<br><br>")
-                                      .arg(QFileInfo(file).absolutePath())))
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("from directory %1.<br><br>").arg(QFileInfo(file).absolutePath())))
             << text.toStdString();
         char buffer[4096];
         while (in.read(buffer, sizeof buffer) > 0) {
