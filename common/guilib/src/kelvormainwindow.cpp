@@ -3,6 +3,7 @@
 
 #include "guilib/src/consoletabspage.h"
 #include "guilib/src/terminalmodule.h"
+#include "guilib/src/taviglobalpage.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
@@ -596,6 +597,13 @@ void FullMainWindow::initialize()
     auto* dock = new kelvor::KelvorDockWidget(console, this);
     console->useDockWidget();
     addDockWidget(dock, nullptr, 0);
+    // The scripting globals, after the console (the State Record pane, when built, goes
+    // between them).
+    auto* tavi = new TaviGlobalPage(nullptr);
+    tavi->finishConstruction();
+    auto* taviDock = new kelvor::KelvorDockWidget(tavi, this);
+    tavi->useDockWidget();
+    addDockWidget(taviDock, dock, 0);
 }
 
 } // namespace kelvorxd

@@ -16,6 +16,8 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvorxd {
 
 TerminalOptionsTab::FontChooser TerminalOptionsTab::fontChooser_;
@@ -179,6 +181,9 @@ TerminalOptionsTab::TerminalOptionsTab(QWidget* parent, TerminalPage* page)
 
     auto* sampleLabel = new QLabel(QStringLiteral("Sample Output:"), this);
     widget_ = new TerminalTabWidget(this);
+    // Room for the four sample lines below a blank one.
+    widget_->setMinimumHeight(5 * std::max(QFontMetrics(font_).lineSpacing(),
+                                           fontMetrics().lineSpacing()));
     QPalette palette = widget_->palette();
     palette.setBrush(QPalette::All, QPalette::Window, background_);
     widget_->setPalette(palette);

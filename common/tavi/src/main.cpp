@@ -6,6 +6,7 @@
 #include "tavi/lang/vm.h"
 #include "tavi/src/moduleslots.h"
 #include "tavi/src/library.h"
+#include "tavi/src/symbol.h"
 
 #include <atomic>
 
@@ -75,6 +76,24 @@ bool Main::isOperator(char c) const
 LibraryData Main::getLibraryData(const IString& name, bool exact) const
 {
     return globalRuntime_->getLibraryData(name, exact);
+}
+
+std::vector<IMain::GlobalSymbol> Main::getPublicGlobals() const
+{
+    std::vector<GlobalSymbol> out;
+    if (!globalRuntime_)
+        return out;
+    for (const auto& [name, symbol] : globalRuntime_->allPublicSymbols()) {
+        if (!symbol)
+            continue;
+        if (symbol->isFunction()) {
+            out.push_back({symbol->name(), IString("Function"), IString()});
+            continue;
+        }
+        const Parameter& value = symbol->value();
+        out.push_back({symbol->name(), value.typeName(), value.toString()});
+    }
+    return out;
 }
 
 } // namespace tavi

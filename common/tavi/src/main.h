@@ -60,6 +60,7 @@ public:
     // IMain.
     bool isOperator(char c) const override;
     LibraryData getLibraryData(const IString& name, bool exact) const override;
+    std::vector<GlobalSymbol> getPublicGlobals() const override;
 
     // Options, kept here for the language: autoCreate (an assignment to an unknown name
     // creates a global symbol), allowSingleSplitAssignment (the language's rule for split

@@ -9,6 +9,7 @@
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/taviglobalpage.h"
 #include "viewgrund/src/application.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
@@ -178,6 +179,35 @@ TEST_F(Program, AnErrorInAutomaticTestModeIsLoggedAndEndsWith255)
                               "    While processing line 1 of source Keyboard.\r\n"))
         << text.constData();
     qunsetenv(variable);
+}
+
+// The scripting-globals tab follows the engine: public globals with their values, again after
+// a change; a name beginning "$" is not listed.
+TEST_F(Program, TheScriptingGlobalsTabListsThePublicGlobals)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    auto* page = kelvorxd::TaviGlobalPage::instance();
+                    if (!page)
+                        std::_Exit(10);
+                    auto values = [page]() {
+                        QStringList out;
+                        for (const auto& r : page->table()->rows())
+                            out << r.name + QLatin1Char('=') + r.value;
+                        std::fprintf(stderr, "rows %s\n", qPrintable(out.join(' ')));
+                        return out;
+                    };
+                    for (const char* line : {"@x = 5", "@name = 'A'", "tavi -create $hid 3"})
+                        if (!GuiKernelInput::sendCommand(QString::fromLatin1(line)).isEmpty())
+                            std::_Exit(11);
+                    if (values() != QStringList{"name=A", "x=5"})
+                        std::_Exit(12);
+                    if (!GuiKernelInput::sendCommand(QStringLiteral("@x = 6")).isEmpty())
+                        std::_Exit(13);
+                    if (values() != QStringList{"name=A", "x=6"})
+                        std::_Exit(14);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Program, AThrowingSlotShowsItsText)
