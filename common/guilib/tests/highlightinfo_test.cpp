@@ -37,6 +37,7 @@ public:
             data.name_ = IString("math.sin");
         return data;
     }
+    std::vector<GlobalSymbol> getPublicGlobals() const override { return {}; }
     mutable bool lastExact_ = true;
 };
 
