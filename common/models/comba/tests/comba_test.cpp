@@ -368,6 +368,29 @@ TEST(Comba, SofteningAndAmplification)
     EXPECT_NEAR(sums[1], 0.5 * sums[0], 1e-12 * sums[0]);
 }
 
+TEST(Comba, SofteningCapsTensionAtTheApex)
+{
+    // The cohesion falls with plastic shear strain; the tensile strength follows the apex
+    // c / tan(phi) down and a tension table only lowers it further.
+    constexpr double phi = 30;
+    ElementHost h{ModelComba(0)};
+    h.zone().tables["c"] = Table{{0.0, 1e5}, {1e-3, 5e4}, {1.0, 5e4}};
+    h.zone().tables["t"] = Table{{0.0, 1e30}};
+    setup(h, DVect3(0, 0, 1), 1e5, phi, 0, 1e30);
+    h.set("table-joint-cohesion-1", std::string("c"));
+    h.set("table-joint-tension-1", std::string("t"));
+    h.initialize();
+    EXPECT_NEAR(h.value("joint-tension-1"), 1e5 / std::tan(phi * deg), 1e-6);
+    h.setStress(SymTensor(0, 0, -1e5, 0, 5e6, 0));
+    h.step(SymTensor());
+    ASSERT_TRUE(h.state() & jointShear);
+    const double ep = h.value("strain-shear-plastic-joint-1");
+    const double c = ep >= 1e-3 ? 5e4 : 1e5 - 5e4 * ep / 1e-3;
+    EXPECT_GT(ep, 0.0);
+    EXPECT_NEAR(h.value("joint-cohesion-1"), c, 1e-6);
+    EXPECT_NEAR(h.value("joint-tension-1"), c / std::tan(phi * deg), 1e-6);
+}
+
 TEST(Comba, StepAllocatesNothing)
 {
     ElementHost h{ModelComba(0)};
