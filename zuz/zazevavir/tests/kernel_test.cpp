@@ -164,7 +164,7 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
                                "N6kelvor9ISettingsE",       dim + "10IRangeListE",
                                dim + "12IHistoryListE",
                                dim + "12IProcessListE",     dim + "13ITaviCallListE",
-                               dim + "14ICommandModuleE",
+                               dim + "14ICommandModuleE",   dim + "15IFactorOfSafetyE",
                                dim + "18IParticleTraceListE",   dim + "21IRangeElementRegistryE",
                                dim + "7IDomainE",           dim + "8IGlobalsE"};
     EXPECT_EQ(names, expected);
