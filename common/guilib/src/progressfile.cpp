@@ -135,8 +135,10 @@ uint64_t ProgressFile::read(char* buffer, uint64_t size, uint64_t hint)
         return n;
     lastVal_ = value;
     ++updates_;
-    if (dialog_)
-        dialog_->setValue(value);
+    if (dialog_) {
+        dialogBar_->setValue(value);
+        processEvents();
+    }
     if (headerDialog_)
         headerDialog_->setValue(value);
     return n;
@@ -160,6 +162,11 @@ void ProgressFile::startDialog(const QString& fileType, QWidget* parent, const Q
     if (!message.isEmpty())
         title += QLatin1Char('\n') + message;
     dialog_ = new QProgressDialog(title, QString(), 0, 1000, parent);
+    // The dialog's own setValue passes all events, user input included, while it is modal; the
+    // bar is set directly and the event pass below excludes user input.
+    dialogBar_ = new QProgressBar;
+    dialog_->setBar(dialogBar_);
+    dialogBar_->setRange(0, 1000);
     dialog_->setCancelButton(nullptr);
     dialog_->setWindowModality(Qt::WindowModal);
     if (!message.isEmpty()) {
@@ -173,7 +180,8 @@ void ProgressFile::startDialog(const QString& fileType, QWidget* parent, const Q
     dialog_->show();
     fileSize_ = std::max<uint64_t>(File::size(), 1);
     lastVal_ = progressValue();
-    dialog_->setValue(lastVal_);
+    dialogBar_->setValue(lastVal_);
+    processEvents();
 }
 
 } // namespace kelvorxd

@@ -74,6 +74,7 @@ private:
     uint64_t pos_ = 0;
     int updates_ = 0;
     QProgressDialog* dialog_ = nullptr;
+    QProgressBar* dialogBar_ = nullptr; // owned by dialog_
     // Guarded: the dialog may go with its parent window before reading ends.
     QPointer<SaveHeaderProgressDialog> headerDialog_;
 };

@@ -329,6 +329,17 @@ TEST_F(Headers, PerMilleRule)
     EXPECT_LE(in.updates(), 1000);
     EXPECT_GE(in.updates(), 900);
     EXPECT_EQ(in.headerDialog()->value(), 1000);
+
+    // The plain dialog, with a message: the same rule, and the bar ends at 1000.
+    ProgressFile plain(file);
+    ASSERT_TRUE(plain.open());
+    plain.startDialog(QStringLiteral("project"), &target, QStringLiteral("Please wait"));
+    EXPECT_EQ(plain.dialog()->labelText(),
+              QStringLiteral("Reading project file %1...\nPlease wait").arg(file));
+    while (plain.read(buffer.data(), buffer.size())) {
+    }
+    EXPECT_LE(plain.updates(), 1000);
+    EXPECT_EQ(plain.dialog()->value(), 1000);
 }
 
 // A file of 0 bytes reports against a size of 1; the plain dialog's title.
