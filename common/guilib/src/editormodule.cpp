@@ -1,9 +1,24 @@
 // The editor module.
 #include "guilib/src/editormodule.h"
 
+#include "guilib/src/editorpage.h"
 #include "guilib/src/highlightinfo.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QSettings>
+
 namespace kelvorxd {
+
+namespace {
+
+bool editorSetting(const char* key, bool fallback)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("editor"));
+    return settings.value(QLatin1String(key), fallback).toBool();
+}
+
+} // namespace
 
 EditorModule* EditorModule::global_ = nullptr;
 
@@ -19,6 +34,26 @@ EditorModule::~EditorModule()
     info_->store();
     if (global_ == this)
         global_ = nullptr;
+}
+
+bool EditorModule::getCutOrCopyLineAtCursor()
+{
+    return editorSetting("cut or copy at cursor", false);
+}
+
+bool EditorModule::getInlineHelpButtonEnabled()
+{
+    return editorSetting("inline help button", true);
+}
+
+bool EditorModule::getReplaceSlashes()
+{
+    return editorSetting("replace slashes", true);
+}
+
+EditorPage* EditorModule::getPageIfFileOpen(const QString& fullPath) const
+{
+    return EditorPage::isFileLoaded(fullPath);
 }
 
 } // namespace kelvorxd

@@ -1,27 +1,206 @@
-// EditorPage: the page of one open file in the editor. So far only what its text widget asks of
-// it: which kind of file it holds.
+// EditorPage: the page of one open file in the editor (a data file, a script, a Python or a
+// plain text file). It holds the text widget (DataTextEdit) with the highlighter that suits
+// the file, the page tool bar and a control-panel entry beside the text, answers the page
+// interface for the main window's File and Edit commands, moves the text between the editor
+// and the disk, notices changes made by other programs and tells the editor module about
+// saves, renames, modified states and its end through its notices.
+//
+// Files are written as UTF-8 with LF line ends through a temporary file that replaces the
+// target only when everything was written, so a failed save keeps the old file, the page's
+// name and its modified state. A file that is not valid UTF-8 is read as Latin-1 (with a
+// warning), so no byte is replaced.
 #pragma once
 
 #include "guilib/src/page.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
+#include <functional>
+
+class HighlightInfo;
+class PythonSyntaxHighlighter;
+class QPrintDialog;
+class QSaveFile;
+class ScintaxHighlighter;
+
+namespace kelvor {
+class ControlPanelEntryTavi;
+class PageSplitter;
+} // namespace kelvor
 
 namespace kelvorxd {
+
+class DataTextEdit;
 
 class EditorPage : public Page {
     Q_OBJECT
 public:
-    EditorPage(const QString& fileName, QWidget* parent = nullptr);
+    // The full page for the file (made absolute), without reading it.
+    EditorPage(HighlightInfo* info, const QString& fileName, QWidget* parent = nullptr);
+    ~EditorPage() override;
+
+    static QString editFileType_;
 
     QString fileName() const { return fileName_.absoluteFilePath(); }
+    QString getFullFileName() const { return fileName_.absoluteFilePath(); }
+    DataTextEdit* textEdit() const { return textEdit_; }
     // The suffix is "py", case ignored.
     bool isPythonFile() const;
     // "*." + the suffix is one of the engine's data-file masks (case ignored), but not a log
     // or text file; false without the engine wrapper.
     bool isDataFile() const;
 
+    // Page interface.
+    QString getTabName() const override { return fileName_.completeBaseName(); }
+    QString getTypeName() const override { return QStringLiteral("Editor"); }
+    QString getExtension() const { return fileName_.completeSuffix(); }
+    QString getContextName() const override { return getTabName(); }
+    QString getUndoName() const override { return getTabName(); }
+    QString getViewDocumentName() const override { return getPageTitle(); }
+    kelvor::ControlPanelEntry* getEntry() override;
+    kelvor::PageSplitter* getMainSplitter() const override;
+    void addToContextToolBar(QToolBar* bar) override;
+    bool save() override;
+    bool saveAs() override;
+    bool rename();
+    void print();
+    void close() override;
+    void undo() override;
+    void cut();
+    void copy() override;
+    void paste();
+    void selectAll() override;
+    bool canSave() const override;
+    bool canSaveAs() const override { return true; }
+    bool canRename() const { return true; }
+    bool canClose() const override { return true; }
+    bool canPrint() const { return true; }
+    bool canCut() const { return true; }
+    bool canExecute() const;
+    bool canUndo() const override;
+    bool canCopy() const override;
+    bool canPaste() const;
+    bool canSelectAll() const override;
+    bool destroyCheck(bool interactive) override;
+    bool isDocument() const override { return true; }
+    QIcon getActionIcon(PageAction action) const override;
+    bool getPaneIcon(kelvor::guibase::IIcon* icon) const override;
+    QList<QAction*> getToolbarActionList() override;
+    bool okToDelete() const;
+    void save(kelvor::Archive2& archive) const override { Q_UNUSED(archive) }
+    void gotViewFocus() override;
+    void lostViewFocus() override {}
+    void activate() override;
+    void setActive(bool active) override;
+    void fillToolbar(bool withWindowTools) override { IPage::fillToolbar(withWindowTools); }
+    void fillToolbar() override { IPage::fillToolbar(false); }
+    bool showExecuteButton() const override { return true; }
+    void removeStandardEditCommands(QList<QAction*>* list) const;
+    QAction* getTileSelectorMenuAction(KelvorDockWidget& dock) override;
+    bool isTilePage() const override { return true; }
+
+    void updatePageTitle();
+    void sendCloseNotice();
+    void sendModifiedNotice();
+    void sendCloseModifiedNotice();
+    bool isEditorModified() const;
+    void setDocumentModified();
+    bool canRedo() const;
+    void redo();
+
+    // Settings, forwarded to the text widget.
+    void setTabSize(int size);
+    void setLineNumbersVisible(bool on);
+    void setCodeFoldingEnabled(bool on);
+    void setIndentationGuidesEnabled(bool on);
+    void setSyntaxHighlightingEnabled(bool on);
+    void setWordWrappingEnabled(bool on);
+    void setInlineHelpButtonEnabled(bool on);
+    void setCutOrCopyLineAtCursorEnabled(bool on) { cutOrCopyLineAtCursor_ = on; }
+    bool lineNumbersVisible() const;
+    bool codeFoldingEnabled() const;
+    bool indentationGuidesVisible() const;
+    bool syntaxHighlightingEnabled() const;
+    bool wordWrappingEnabled() const;
+    bool cutOrCopyLineAtCursorEnabled() const { return cutOrCopyLineAtCursor_; }
+    void setBackground(const QColor& color);
+    void styleAll();
+    int horizontalScrollPos() const;
+    void horizontalScrollToPos(int pos);
+
+    // Files. loadFile reads name into *text (when given); false after the warning "Cannot
+    // read file %1:\n%2.". setText replaces the text and empties the undo history.
+    static bool loadFile(QString* text, const QString& name);
+    void setText(const QString& text);
+    void reload();
+    // Writes the file when it is missing on disk or the text is modified.
+    // save(name) writes name and makes it the page's file; false (after the warning) when it
+    // could not be written.
+    bool save(const QString& name);
+    void rename(const QString& name);
+    void importHeaderFile();
+    void updateLastModified();
+    bool isFileExternallyModified();
+    void checkFocusGained();
+
+    static EditorPage* getLastActive();
+    // The page of the file: its cleaned absolute path compared exactly.
+    static EditorPage* isFileLoaded(const QString& fullFileName);
+    static const QList<EditorPage*>& pageList() { return pageList_; }
+
+    // Test seam: runs on the temporary file after the text is written, before it replaces the
+    // target (a test cancels the write there to stand for a failing disk).
+    static std::function<void(QSaveFile&)> writeHook_;
+    // Test seam: answers the print dialog instead of exec (true: print).
+    static std::function<bool(QPrintDialog*)> printRunner_;
+
+public Q_SLOTS:
+    void modifiedChanged(bool modified) override;
+    void requestIdle();
+    void scintillaCreated() {}
+    void copyFullPath();
+    void copyFileName();
+    void exploreMenu();
+
+Q_SIGNALS:
+    void closeNotice(const QString& fullPathName, const QString& type);
+    void saveNotice(const QString& fullPathName, const QString& type);
+    void renameNotice(const QString& oldFullPathName, const QString& newFullPathName,
+                      const QString& type);
+    void modifiedNotice(const QString& fullPathName, const QString& type);
+    void modifiedClosedNotice(const QString& fullPathName, const QString& type);
+    void noLongerModifiedNotice(const QString& fullPathName, const QString& type);
+    void noLongerModifiedClosedNotice(const QString& fullPathName, const QString& type);
+    void statusMessageChanged(const QString& message);
+    void requestActionList(QList<QAction*>* list);
+    void redoAvailable(bool available);
+
 protected:
+    // The bare page for a text widget of the caller's (widget tests): registered, titled, no
+    // widget, highlighter or entries.
+    explicit EditorPage(const QString& fileName, QWidget* parent = nullptr);
+    void hideEvent(QHideEvent* event) override;
+
+    QList<QMetaObject::Connection> findReplaceDialogConnections_;
+    kelvor::PageSplitter* splitter_ = nullptr;
+    kelvor::ControlPanelEntryTavi* entry_ = nullptr;
+    QPointer<kelvor::ControlPanelEntryTavi> localCPESetContainer_;
     QFileInfo fileName_;
+    QDateTime lastModified_;
+    DataTextEdit* textEdit_ = nullptr;
+    ScintaxHighlighter* highlighter_ = nullptr;
+    PythonSyntaxHighlighter* pythonHighlighter_ = nullptr;
+    bool cutOrCopyLineAtCursor_ = false;
+
+private:
+    void registerPage();
+    QString askFileName(const QString& caption, bool confirmOverwrite);
+
+    static QList<EditorPage*> pageList_;
+    static EditorPage* lastActive_;
 };
 
 } // namespace kelvorxd

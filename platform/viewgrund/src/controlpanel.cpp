@@ -1,5 +1,7 @@
 #include "viewgrund/src/controlpanel.h"
 
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
@@ -190,6 +192,21 @@ void ControlPanelEntrySetContainer::setName(const QString& text)
 QString ControlPanelEntrySetContainer::name() const
 {
     return title_->text();
+}
+
+ControlPanelEntryTavi::ControlPanelEntryTavi(IPage* page, const QByteArray& utf8Path,
+                                             QWidget* parent)
+    : ControlPanelEntrySetContainer(parent, QStringLiteral("Tavi"), QString::fromUtf8(utf8Path),
+                                    QFileInfo(QString::fromUtf8(utf8Path)).fileName()),
+      page_(page)
+{
+    if (auto* info = qobject_cast<ControlSetInfo*>(getInformationControlSet()))
+        info->displayInfo({QString::fromUtf8(utf8Path)});
+    auto* show = new QAction(QStringLiteral("Show Control Panel"), this);
+    show->setCheckable(true);
+    show->setChecked(true);
+    connect(show, &QAction::toggled, this, &QWidget::setVisible);
+    actions_ << show;
 }
 
 } // namespace kelvor

@@ -9,6 +9,7 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QWidget>
 
+class QAction;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -148,6 +149,22 @@ private:
     QLabel* title_;
     QStackedWidget* stack_;
     ControlSetInfo* info_;
+};
+
+// The control-panel entry of a script or data file page: its information set names the file,
+// and the first action of getActionList ("Show Control Panel", checkable, on) shows or hides
+// the entry.
+class ControlPanelEntryTavi : public ControlPanelEntrySetContainer {
+    Q_OBJECT
+public:
+    ControlPanelEntryTavi(IPage* page, const QByteArray& utf8Path, QWidget* parent = nullptr);
+
+    IPage* getPage() override { return page_; }
+    QList<QAction*> getActionList() const { return actions_; }
+
+private:
+    IPage* page_;
+    QList<QAction*> actions_;
 };
 
 } // namespace kelvor

@@ -1,8 +1,11 @@
 // The page interface: state, tool bar and the active page.
 #include "viewgrund/src/ipage.h"
 
+#include "viewgrund/src/kelvordockwidget.h"
+
 #include <QtWidgets/QAction>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
@@ -173,6 +176,24 @@ QIcon IPage::getEditMenuIcon(EditMenuEntry entry) const
 {
     Q_UNUSED(entry)
     return QIcon();
+}
+
+void IPage::addOpenMenu(QMenu* menu, KelvorDockWidget* dock)
+{
+    IPage* page = dock ? dock->getPage() : nullptr;
+    if (!menu || !page)
+        return;
+    QMenu* sub = menu->addMenu(QStringLiteral("&Document"));
+    QAction* save = sub->addAction(page->getActionIcon(SaveAction), QStringLiteral("&Save"));
+    save->setEnabled(page->canSave());
+    QObject::connect(save, &QAction::triggered, [page] { page->save(); });
+    QAction* saveAs =
+        sub->addAction(page->getActionIcon(SaveAsAction), QStringLiteral("Save &As..."));
+    saveAs->setEnabled(page->canSaveAs());
+    QObject::connect(saveAs, &QAction::triggered, [page] { page->saveAs(); });
+    QAction* close = sub->addAction(page->getActionIcon(CloseAction), QStringLiteral("&Close"));
+    close->setEnabled(page->canClose());
+    QObject::connect(close, &QAction::triggered, [page] { page->close(); });
 }
 
 } // namespace kelvor

@@ -16,6 +16,7 @@
 class QAction;
 class QDockWidget;
 class QHBoxLayout;
+class QMenu;
 class QToolBar;
 class QWidget;
 
@@ -28,8 +29,14 @@ class PageSplitter;
 
 class IPage {
 public:
-    enum PageAction { SaveAction, SaveAsAction, RenameAction, CloseAction, PrintAction,
-                      ExportAction };
+    enum PageAction {
+        SaveAction,
+        SaveAsAction,
+        RenameAction,
+        CloseAction,
+        PrintAction,
+        ExportAction
+    };
     enum EditMenuEntry { CopyEntry, SelectAllEntry, UndoEntry };
 
     IPage();
@@ -146,6 +153,10 @@ public:
     }
     virtual QIcon getActionIcon(PageAction action) const;
     virtual QIcon getEditMenuIcon(EditMenuEntry entry) const;
+
+    // Adds the "&Document" sub-menu of the dock's page to the menu: Save, Save As and Close,
+    // enabled as the page allows. Nothing without a dock or a page.
+    static void addOpenMenu(QMenu* menu, KelvorDockWidget* dock);
 
     virtual void gotViewFocus() {}
     virtual void lostViewFocus() {}

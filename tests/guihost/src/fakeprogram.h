@@ -50,7 +50,9 @@ public:
         return onProcess_ ? onProcess_(lines) : QString();
     }
     QString processCommand(const InputLine& line, const QString& inputPath, bool recursive) override { return {}; }
-    bool getAutoTestMode() const override { return {}; }
+    // What getAutoTestMode answers.
+    bool autoTest_ = false;
+    bool getAutoTestMode() const override { return autoTest_; }
     StringList getTestDirectories() const override { return {}; }
     IKernelOutput* getIKernelOutput() const override { return {}; }
     void addCommandDocumentation(const QString& name, const QStringList& lines) override {}

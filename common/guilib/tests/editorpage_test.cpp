@@ -1,0 +1,505 @@
+// The editor page, offscreen: loading and saving (bytes on disk, failures, the encoding),
+// changes made outside, Save As and rename, block templates, the page's answers and the print
+// command. Message boxes are answered by a watcher that records their texts.
+#include "guilib/src/editorpage.h"
+
+#include "guihost/src/fakeprogram.h"
+#include "guihost/src/testmainwindow.h"
+
+#include "base/src/baseexception.h"
+#include "guiengine/src/guiprogram.h"
+#include "guilib/src/datatextedit.h"
+#include "guilib/src/editormodule.h"
+#include "guilib/src/highlightinfo.h"
+#include "guilib/src/kelvorapplication.h"
+#include "guilib/src/pythonsyntaxhighlighter.h"
+#include "guilib/src/scintaxhighlighter.h"
+#include "viewgrund/src/currentdirectory.h"
+#include "viewgrund/src/kelvorfiledialog.h"
+#include "viewgrund/tests/suiteapplication.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kelvorxd;
+using Q = QsciScintillaBase;
+
+namespace {
+
+// Answers every message box that opens while it lives: records the text and clicks the button
+// with the given text (the default button otherwise).
+class BoxWatcher {
+public:
+    explicit BoxWatcher(QString answer = {}) : answer_(std::move(answer))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts_ << box->text();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == answer_) {
+                    b->click();
+                    return;
+                }
+            }
+            box->close();
+        });
+        timer_.start();
+    }
+    QStringList texts_;
+
+private:
+    QString answer_;
+    QTimer timer_;
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes, int secondsAhead = 0)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    if (secondsAhead) {
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead),
+                      QFileDevice::FileModificationTime);
+    }
+}
+
+class EditorPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite_.start("editorpage_test");
+        module_ = new EditorModule;
+    }
+    static void TearDownTestSuite()
+    {
+        delete module_;
+        suite_.stop();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(kelvor::setCurrentDirectory(dir_.path()));
+        GuiProgram::global_->setProgram(&program_);
+    }
+    void TearDown() override
+    {
+        pages_.clear();
+        GuiProgram::global_->setProgram(nullptr);
+        EditorPage::writeHook_ = nullptr;
+        EditorPage::printRunner_ = nullptr;
+        kelvor::KelvorFileDialog::setScript(nullptr);
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    // A page of the file as the module opens one: read, text set, the disk's time taken.
+    EditorPage* open(const QString& name)
+    {
+        auto page = std::make_unique<EditorPage>(module_->info_, path(name));
+        QString text;
+        if (QFileInfo::exists(path(name)) && EditorPage::loadFile(&text, path(name)))
+            page->setText(text);
+        page->updateLastModified();
+        page->resize(500, 300);
+        page->show();
+        pages_.push_back(std::move(page));
+        return pages_.back().get();
+    }
+    static void type(EditorPage* page, const QString& keys)
+    {
+        QTest::keyClicks(page->textEdit(), keys);
+    }
+
+    static inline guitest::SuiteApplication<KelvorApplication> suite_;
+    static inline EditorModule* module_ = nullptr;
+    test::FakeProgram program_;
+    QTemporaryDir dir_;
+    std::vector<std::unique_ptr<EditorPage>> pages_;
+};
+
+TEST_F(EditorPageTest, SavingWritesUtf8WithLineFeedsAndOnlyWhatChanged)
+{
+    EditorPage* typed = open("typed.dat");
+    type(typed, "a");
+    QTest::keyClick(typed->textEdit(), Qt::Key_Return);
+    type(typed, "b");
+    EXPECT_TRUE(typed->canSave());
+    EXPECT_TRUE(typed->save());
+    EXPECT_EQ(bytesOf(path("typed.dat")), QByteArray("a\nb"));
+    EXPECT_FALSE(typed->canSave());
+    EXPECT_TRUE(typed->canUndo()); // a save keeps the history
+    EditorPage* utf = open("utf.dat");
+    utf->setText(QString::fromUtf8("\xc3\xa9\n"));
+    utf->setDocumentModified();
+    utf->save();
+    EXPECT_EQ(bytesOf(path("utf.dat")), QByteArray("\xc3\xa9\n"));
+
+    writeBytes(path("crlf.dat"), "x\r\ny\r\n");
+    EditorPage* crlf = open("crlf.dat");
+    EXPECT_FALSE(crlf->canUndo());
+    crlf->textEdit()->moveCursor(crlf->textEdit()->length());
+    type(crlf, "z");
+    crlf->save();
+    EXPECT_EQ(bytesOf(path("crlf.dat")), QByteArray("x\ny\nz"));
+
+    // Unchanged: nothing is written, also over a file changed since.
+    writeBytes(path("same.dat"), "old");
+    EditorPage* same = open("same.dat");
+    writeBytes(path("same.dat"), "other");
+    QSignalSpy saved(same, &EditorPage::saveNotice);
+    same->save();
+    EXPECT_EQ(bytesOf(path("same.dat")), QByteArray("other"));
+    EXPECT_EQ(saved.count(), 0);
+    // A deleted file is written again.
+    QFile::remove(path("same.dat"));
+    same->save();
+    EXPECT_EQ(bytesOf(path("same.dat")), QByteArray("old"));
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toString(), path("same.dat"));
+    EXPECT_EQ(saved.at(0).at(1).toString(), QStringLiteral("Edit"));
+}
+
+TEST_F(EditorPageTest, AFailedWriteKeepsTheOldFileTheNameAndTheModifiedState)
+{
+    writeBytes(path("keep.dat"), "old bytes");
+    EditorPage* page = open("keep.dat");
+    type(page, "new ");
+    EditorPage::writeHook_ = [](QSaveFile& f) { f.cancelWriting(); };
+    QSignalSpy saved(page, &EditorPage::saveNotice);
+    BoxWatcher boxes;
+    EXPECT_FALSE(page->save(path("keep.dat")));
+    ASSERT_EQ(boxes.texts_.size(), 1);
+    EXPECT_TRUE(
+        boxes.texts_[0].startsWith(QStringLiteral("Cannot write file %1:\n").arg(path("keep.dat"))))
+        << boxes.texts_[0].toStdString();
+    EXPECT_EQ(bytesOf(path("keep.dat")), QByteArray("old bytes"));
+    EXPECT_TRUE(page->canSave());
+    EXPECT_TRUE(page->getModified());
+    EXPECT_EQ(saved.count(), 0);
+
+    // Into a folder that does not exist: the same message, the page keeps its name.
+    EditorPage::writeHook_ = nullptr;
+    EXPECT_FALSE(page->save(path("none/keep.dat")));
+    EXPECT_EQ(boxes.texts_.size(), 2);
+    EXPECT_EQ(page->fileName(), path("keep.dat"));
+    EXPECT_TRUE(page->canSave());
+}
+
+TEST_F(EditorPageTest, LoadingReadsInvalidUtf8AsLatin1AndReportsUnreadableFiles)
+{
+    writeBytes(path("latin.dat"), "caf\xe9 \xff");
+    BoxWatcher boxes;
+    QString text;
+    EXPECT_TRUE(EditorPage::loadFile(&text, path("latin.dat")));
+    EXPECT_EQ(text, QString::fromLatin1("caf\xe9 \xff"));
+    ASSERT_EQ(boxes.texts_.size(), 1);
+    EXPECT_EQ(boxes.texts_[0], QStringLiteral("File %1 is not valid UTF-8 and was read as Latin-1.")
+                                   .arg(path("latin.dat")));
+    EXPECT_FALSE(text.contains(QChar(0xfffd)));
+
+    EXPECT_FALSE(EditorPage::loadFile(&text, path("missing.dat")));
+    ASSERT_EQ(boxes.texts_.size(), 2);
+    EXPECT_TRUE(boxes.texts_[1].startsWith(
+        QStringLiteral("Cannot read file %1:\n").arg(path("missing.dat"))));
+}
+
+TEST_F(EditorPageTest, AnOutsideChangeReloadsOrAsksOnce)
+{
+    const QString question =
+        QStringLiteral("File %1\n  has been modified externally and edited internally!\n  Do "
+                       "you wish to load the external changes (local changes will be lost),\n  "
+                       "or save the local changes (external changes will be lost),\n  or do "
+                       "nothing and resolve things later?");
+    const QString notice =
+        QStringLiteral("Editor file %1 will be reloaded.\n  (It was modifed externally)");
+    struct Case {
+        const char* name;
+        bool edit;
+        bool autoTest;
+        const char* answer;
+        const char* text;  // the page's text afterwards
+        const char* bytes; // the file afterwards
+        bool asked;
+    } cases[] = {
+        {"unedited.dat", false, false, "", "outside", "outside", false},
+        {"load.dat", true, false, "Load Changes", "outside", "outside", true},
+        {"save.dat", true, false, "Save Changes", "mine old", "mine old", true},
+        {"nothing.dat", true, false, "Do Nothing", "mine old", "outside", true},
+        {"auto.dat", true, true, "", "outside", "outside", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program_.kernel().autoTest_ = c.autoTest;
+        writeBytes(path(c.name), "old");
+        EditorPage* page = open(c.name);
+        if (c.edit)
+            type(page, "mine ");
+        writeBytes(path(c.name), "outside", 10);
+        BoxWatcher boxes(QString::fromLatin1(c.answer));
+        page->checkFocusGained();
+        page->checkFocusGained(); // noticed once
+        ASSERT_EQ(boxes.texts_.size(), 1);
+        EXPECT_EQ(boxes.texts_[0], (c.asked ? question : notice).arg(path(c.name)));
+        EXPECT_EQ(page->textEdit()->getText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(bytesOf(path(c.name)), QByteArray(c.bytes));
+        if (QByteArray(c.text) == "outside") {
+            EXPECT_FALSE(page->canUndo());
+            EXPECT_FALSE(page->getModified());
+        }
+    }
+    program_.kernel().autoTest_ = false;
+}
+
+TEST_F(EditorPageTest, SaveAsAndRename)
+{
+    writeBytes(path("first.dat"), "text");
+    EditorPage* page = open("first.dat");
+    QSignalSpy closed(page, &EditorPage::closeNotice);
+    QSignalSpy saved(page, &EditorPage::saveNotice);
+    QSignalSpy renamed(page, &EditorPage::renameNotice);
+    QString answer;
+    kelvor::KelvorFileDialog::setScript([&answer](kelvor::KelvorFileDialog* d) {
+        d->selectFile(answer);
+        static_cast<QDialog*>(d)->accept(); // QFileDialog's own accept would ask again
+    });
+    answer = path("second"); // the filter's extension is added
+    EXPECT_TRUE(page->saveAs());
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0).at(0).toString(), path("first.dat"));
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toString(), path("second.dat"));
+    EXPECT_EQ(page->fileName(), path("second.dat"));
+    EXPECT_EQ(bytesOf(path("first.dat")), QByteArray("text"));
+    EXPECT_EQ(bytesOf(path("second.dat")), QByteArray("text"));
+    EXPECT_EQ(page->getPageTitle(), QStringLiteral("Edit second.dat"));
+
+    // Onto an existing file: refused.
+    BoxWatcher boxes;
+    answer = path("first.dat");
+    EXPECT_TRUE(page->rename());
+    ASSERT_EQ(boxes.texts_.size(), 1);
+    EXPECT_EQ(boxes.texts_[0], QStringLiteral("That file already exists!"));
+    EXPECT_EQ(page->fileName(), path("second.dat"));
+    EXPECT_EQ(renamed.count(), 0);
+
+    // The file moves.
+    page->rename(path("third.dat"));
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed.at(0).at(0).toString(), path("second.dat"));
+    EXPECT_EQ(renamed.at(0).at(1).toString(), path("third.dat"));
+    EXPECT_FALSE(QFileInfo::exists(path("second.dat")));
+    EXPECT_EQ(bytesOf(path("third.dat")), QByteArray("text"));
+
+    // A page never written: renaming writes the new name.
+    EditorPage* fresh = open("never.dat");
+    type(fresh, "n");
+    fresh->rename(path("written.dat"));
+    EXPECT_EQ(bytesOf(path("written.dat")), QByteArray("n"));
+    EXPECT_FALSE(QFileInfo::exists(path("never.dat")));
+
+    // A move the file system refuses: a warning, nothing changes.
+    page->rename(path("nowhere/fourth.dat"));
+    EXPECT_EQ(boxes.texts_.size(), 2);
+    EXPECT_EQ(page->fileName(), path("third.dat"));
+    EXPECT_EQ(renamed.count(), 1);
+}
+
+TEST_F(EditorPageTest, ControlPeriodTypesBlockTemplates)
+{
+    struct Case {
+        const char* line;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    } cases[] = {
+        {"    def", Qt::ControlModifier, "    def\r\n    end"},
+        {"\tloop", Qt::ControlModifier, "\tloop ()\r\n\tend_loop"},
+        {"while", Qt::ControlModifier, "loop while \r\nend_loop"},
+        {"x\r\n  com", Qt::ControlModifier, "x\r\n  command\r\n  end_command"},
+        // No template: the key is an ordinary key press.
+        {"def ", Qt::ControlModifier, nullptr},
+        {"def", Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+    };
+    EditorPage* page = open("templates.dat");
+    DataTextEdit* edit = page->textEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        page->setText(QString::fromLatin1(c.line));
+        edit->moveCursor(edit->length());
+        QTest::keyClick(edit, Qt::Key_Period, c.modifiers);
+        if (c.text) {
+            EXPECT_EQ(edit->getText(), QString::fromLatin1(c.text));
+            EXPECT_EQ(edit->scendMessage(Q::SCI_GETCURRENTPOS), edit->length());
+        } else {
+            EXPECT_TRUE(edit->getText().startsWith(QString::fromLatin1(c.line)));
+            EXPECT_FALSE(edit->getText().contains(QLatin1Char('\n')));
+        }
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+    // One undo takes a template out.
+    page->setText(QStringLiteral("if"));
+    edit->moveCursor(2);
+    QTest::keyClick(edit, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(edit->getText(), QStringLiteral("if  then\r\nelse\r\nend_if"));
+    edit->undo();
+    EXPECT_EQ(edit->getText(), QStringLiteral("if"));
+}
+
+TEST_F(EditorPageTest, F1AsksForHelpOnTheLineOrTheSelection)
+{
+    EditorPage* page = open("help.dat");
+    DataTextEdit* edit = page->textEdit();
+    page->setText(QStringLiteral("model solve\nzone create"));
+    QSignalSpy help(edit, &DataTextEdit::showHelp);
+    edit->moveCursor(3);
+    QTest::keyClick(edit, Qt::Key_F1);
+    edit->setSelection(13, 17);
+    QTest::keyClick(edit, Qt::Key_F1);
+    ASSERT_EQ(help.count(), 2);
+    EXPECT_EQ(help.at(0).at(0).toString().trimmed(), QStringLiteral("model solve"));
+    EXPECT_EQ(help.at(0).at(1).toInt(), 3);
+    EXPECT_EQ(help.at(1).at(0).toString(), QStringLiteral("zone"));
+}
+
+TEST_F(EditorPageTest, ThePageAnswers)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
+    EditorPage* sub = open("sub/a.dat");
+    EXPECT_EQ(sub->getPageTitle(), QStringLiteral("Edit sub/a.dat"));
+    EXPECT_EQ(sub->getTabName(), QStringLiteral("a"));
+    EXPECT_TRUE(sub->isDataFile());
+    EXPECT_NE(sub->textEdit()->syntaxHighlighter(), nullptr);
+    EXPECT_EQ(sub->textEdit()->pythonSyntaxHighlighter(), nullptr);
+
+    EditorPage* py = open("tool.PY");
+    EXPECT_TRUE(py->isPythonFile());
+    EXPECT_NE(py->textEdit()->pythonSyntaxHighlighter(), nullptr);
+    EXPECT_EQ(py->textEdit()->syntaxHighlighter(), nullptr);
+    kelvor::guibase::IIcon icon;
+    EXPECT_TRUE(py->getPaneIcon(&icon));
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(py->getActionIcon(kelvor::IPage::SaveAction).isNull());
+
+    for (const char* name : {"notes.txt", "run.log", "x.unknown"})
+        EXPECT_FALSE(open(QString::fromLatin1(name))->isDataFile()) << name;
+
+    EditorPage* one = open("one.dat");
+    one->setText(QStringLiteral("x"));
+    EXPECT_FALSE(one->canSelectAll());
+    one->setText(QStringLiteral("xy"));
+    EXPECT_TRUE(one->canSelectAll());
+    EXPECT_TRUE(one->okToDelete());
+    type(one, "z");
+    EXPECT_FALSE(one->okToDelete());
+
+    // Cut-or-copy-line: without a selection Copy takes the caret line.
+    EXPECT_FALSE(one->canCopy());
+    one->setCutOrCopyLineAtCursorEnabled(true);
+    EXPECT_TRUE(one->canCopy());
+    one->copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("zxy")));
+
+    // Paths compare exactly, letter case included.
+    EditorPage* upper = open("A.dat");
+    EditorPage* lower = open("a.dat");
+    EXPECT_EQ(EditorPage::isFileLoaded(path("A.dat")), upper);
+    EXPECT_EQ(EditorPage::isFileLoaded(path("a.dat")), lower);
+    EXPECT_EQ(EditorPage::isFileLoaded(path("sub/../a.dat")), lower);
+    EXPECT_EQ(module_->getPageIfFileOpen(path("b.dat")), nullptr);
+
+    // The last active page, and the newest once it has gone.
+    upper->setActive(true);
+    upper->setActive(false);
+    EXPECT_EQ(EditorPage::getLastActive(), upper);
+    QSignalSpy closed(upper, &EditorPage::closeNotice);
+    pages_.erase(std::find_if(pages_.begin(), pages_.end(),
+                              [upper](const auto& p) { return p.get() == upper; }));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(EditorPage::getLastActive(), lower);
+}
+
+TEST_F(EditorPageTest, ModifiedNoticesTellOpenFromParkedPages)
+{
+    EditorPage* page = open("notice.dat");
+    QSignalSpy modified(page, &EditorPage::modifiedNotice);
+    QSignalSpy back(page, &EditorPage::noLongerModifiedNotice);
+    type(page, "a");
+    EXPECT_EQ(modified.count(), 1);
+    page->undo();
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(back.at(0).at(0).toString(), path("notice.dat"));
+}
+
+TEST_F(EditorPageTest, PrintingFailsAndLeavesEverythingAsItWas)
+{
+    EditorPage* page = open("print.dat");
+    page->setText(QStringLiteral("line one\nline two"));
+    DataTextEdit* edit = page->textEdit();
+    edit->showErrorMargin(true);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    EditorPage::printRunner_ = [](QPrintDialog*) { return true; };
+    try {
+        page->print();
+        ADD_FAILURE() << "printing succeeded";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Printing is not supported.");
+    }
+    EXPECT_EQ(edit->getText(), QStringLiteral("line one\r\nline two"));
+    EXPECT_FALSE(edit->isModified());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+    EXPECT_TRUE(edit->isErrorMarginVisible());
+    // A cancelled dialog prints nothing.
+    EditorPage::printRunner_ = [](QPrintDialog*) { return false; };
+    EXPECT_NO_THROW(page->print());
+}
+
+TEST_F(EditorPageTest, TheContextMenuOffersExecuteAndTheDocumentMenu)
+{
+    EditorPage* page = open("menu.dat");
+    QStringList entries;
+    DataTextEdit::menuRunner_ = [&entries](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            entries << (a->menu() ? QStringLiteral("menu ") : QString()) + a->text() +
+                           (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    };
+    GuiProgram::global_->getExecuteAction()->setEnabled(false);
+    page->textEdit()->showContextMenu(0, 0);
+    // Without a dock there is no document menu; Execute is on even when it was off.
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0], GuiProgram::global_->getExecuteAction()->text());
+
+    test::TestMainWindow window;
+    auto docked = std::make_unique<EditorPage>(module_->info_, path("docked.dat"));
+    window.addPage(docked.get());
+    entries.clear();
+    docked->textEdit()->showContextMenu(0, 0);
+    DataTextEdit::menuRunner_ = nullptr;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1], QStringLiteral("menu &Document"));
+    docked.reset();
+}
+
+} // namespace
