@@ -134,6 +134,8 @@ EditorPage::EditorPage(HighlightInfo* info, const QString& fileName, QWidget* pa
         splitter_->addWidget(localCPESetContainer_);
     splitter_->setControlPanel(localCPESetContainer_);
     entry_ = new kelvor::ControlPanelEntryTavi(this, path, nullptr);
+    // The workspace's panel may take the entry and delete it before the page goes.
+    connect(entry_, &QObject::destroyed, this, [this] { entry_ = nullptr; });
     QAction* local = localCPESetContainer_->getActionList().value(0);
     QAction* shared = entry_->getActionList().value(0);
     if (local && shared) {
