@@ -204,8 +204,10 @@ void ModelConcrete::updateParameters()
     Dt_ = std::clamp(1.0 - std::exp(-dt_ * ept_), 0.0, 1.0);
     const double rt = 1.0 - ss_ * Dt_;
     damage_ = std::clamp(1.0 - (1.0 - Dc_) * rt, 0.0, 0.95);
-    sce_ = sc_ / (1.0 - Dc_);
-    ste_ = st_ / rt;
+    // A fully damaged part (exp underflows to Dc = 1, or s Dt = 1) has no effective strength
+    // left, rather than 0/0.
+    sce_ = Dc_ < 1.0 ? sc_ / (1.0 - Dc_) : 0.0;
+    ste_ = rt > 0.0 ? st_ / rt : 0.0;
 }
 
 void ModelConcrete::run(uint32 dim, State* s)
@@ -248,7 +250,7 @@ void ModelConcrete::run(uint32 dim, State* s)
 
     const double scBar = sce_ * (1.0 - damage_);
     const double stBar = ste_ * (1.0 - damage_);
-    const double kr = std::max(1.0, sce_ / ste_ - 1e-6);
+    const double kr = ste_ > 0.0 ? std::max(1.0, sce_ / ste_ - 1e-6) : 1.0;
     const double sp = std::sin(dilation_ * degrad);
     const double npsi = (1.0 + sp) / (1.0 - sp);
     const double ne = std::min(kr, npsi);

@@ -185,6 +185,23 @@ TEST(Concrete, CompressionReturnsToTheDruckerPragerSurface)
     EXPECT_GT(h.value("compression"), 15e6);
 }
 
+TEST(Concrete, FullDamageLeavesFiniteStresses)
+{
+    // Dc reaches 1 when exp(-dc kc) underflows; the effective strength is then 0, not 0/0.
+    ElementHost h{ModelConcrete(0)};
+    setup(h);
+    h.set("strain-plastic-compression", 10.0);
+    h.initialize();
+    EXPECT_EQ(h.value("damage-compression"), 1.0);
+    EXPECT_EQ(h.value("damage"), 0.95);
+    h.setStress(SymTensor(-40e6, -1e6, 0, 2e6, 0, 0));
+    h.step(SymTensor(-1e-4, 0, 0, 0, 0, 0));
+    EXPECT_TRUE(h.has("shear-n") || h.has("tension-n"));
+    for (double c : {h.stress().d11_, h.stress().d22_, h.stress().d33_, h.stress().d12_})
+        EXPECT_TRUE(std::isfinite(c));
+    EXPECT_TRUE(std::isfinite(h.value("strain-plastic-compression")));
+}
+
 TEST(Concrete, StepAllocatesNothing)
 {
     ElementHost h{ModelConcrete(0)};
