@@ -4,7 +4,10 @@
 #include "guilib/src/editorpage.h"
 #include "guilib/src/highlightinfo.h"
 
+#include "viewgrund/src/currentdirectory.h"
+
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 
 namespace kelvorxd {
@@ -49,6 +52,16 @@ bool EditorModule::getInlineHelpButtonEnabled()
 bool EditorModule::getReplaceSlashes()
 {
     return editorSetting("replace slashes", true);
+}
+
+QString EditorModule::getNewDataName()
+{
+    const QDir dir = kelvor::getCurrentDirectoryObject();
+    for (int n = 1;; ++n) {
+        const QString name = dir.absoluteFilePath(QStringLiteral("data%1.%2").arg(n).arg("dat"));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
 }
 
 EditorPage* EditorModule::getPageIfFileOpen(const QString& fullPath) const

@@ -32,6 +32,10 @@ public:
     static bool getInlineHelpButtonEnabled();
     static bool getReplaceSlashes();
 
+    // The absolute path of the first "data<n>.dat" (n = 1, 2, ...) missing from the current
+    // directory: the name a new data file is offered.
+    static QString getNewDataName();
+
     // The page showing the file (exact cleaned absolute path), or null.
     EditorPage* getPageIfFileOpen(const QString& fullPath) const;
 

@@ -441,6 +441,27 @@ TEST_F(EditorPageTest, ThePageAnswers)
     EXPECT_EQ(EditorPage::getLastActive(), lower);
 }
 
+TEST_F(EditorPageTest, ANewDataFileGetsTheFirstFreeName)
+{
+    struct Case {
+        QStringList present;
+        const char* offered;
+    } cases[] = {
+        {{}, "data1.dat"},
+        {{"data1.dat", "data2.dat"}, "data3.dat"},
+        {{"data2.dat"}, "data1.dat"},
+        {{"data1.DAT"}, "data1.dat"}, // names compare exactly
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(kelvor::setCurrentDirectory(folder.path()));
+        for (const QString& name : c.present)
+            writeBytes(folder.filePath(name), "x");
+        EXPECT_EQ(EditorModule::getNewDataName(), folder.filePath(QString::fromLatin1(c.offered)))
+            << c.offered;
+    }
+}
+
 TEST_F(EditorPageTest, ModifiedNoticesTellOpenFromParkedPages)
 {
     EditorPage* page = open("notice.dat");
