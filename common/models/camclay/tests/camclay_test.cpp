@@ -195,6 +195,16 @@ TEST(CamClay, ZoneValuesAreVolumeAveragesOncePerStep)
     EXPECT_NEAR(h.value("pressure-effective"), 6e4, 1e-6);
 }
 
+TEST(CamClay, BulkBoundIsCheckedAfterTheStep)
+{
+    // The bound is checked at the end of the step, after K was stored.
+    ElementHost h{ModelCamClay(0)};
+    setup(h, 5e4, 1e5);
+    h.set("bulk-maximum", 1e6);
+    EXPECT_EQ(errorOf(h), "Cam-clay:  Bulk modulus bound must be increased for stability");
+    EXPECT_GT(h.value("bulk"), 1e6);
+}
+
 TEST(CamClay, StepAllocatesNothing)
 {
     ElementHost h{ModelCamClay(0)};
