@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the table of tavi's times against Lua 5.4 and CPython 3 on the same programs
-# (bench/tavi/programs: one file per workload and language, side by side).
+# (bench/tavi/programs: one file per workload and language, side by side). The "history" row
+# times a script history sampled n times (tavi_history_bench) against n calls of a function.
 #
 #   bench/tavi/ratios.sh [BUILD_DIR]      (default: build)
 #
@@ -79,6 +80,7 @@ rows=(
     "list_1e5 list 100000"
     "map map 100000"
     "vcall vcall 1000000"
+    "history sample 1000000"
 )
 
 echo "Fastest of $runs calls, one process per workload and language, pinned to CPU $cpu;"
@@ -91,7 +93,17 @@ for row in "${rows[@]}"; do
     if [[ -n ${TAVI_BENCH_ONLY:-} && " $TAVI_BENCH_ONLY " != *" $name "* ]]; then
         continue
     fi
-    read -r tt tr < <(best "$tavi" "$programs/$program.tavi" "$n")
+    if [[ $name == history ]]; then
+        # A script history sampled n times (tavi_history_bench) against n calls of a function.
+        if [[ -x $build/bench/tavi_history_bench ]]; then
+            read -r tt tr < <(best "$build/bench/tavi_history_bench" "$n")
+        else
+            echo "history: $build/bench/tavi_history_bench not found (build it)" >&2
+            tt=- tr=-
+        fi
+    else
+        read -r tt tr < <(best "$tavi" "$programs/$program.tavi" "$n")
+    fi
     lt=- lr=- pt=- pr=-
     [[ -n $lua ]] && read -r lt lr < <(best "$lua" "$programs/harness.lua" "$programs/$program.lua" "$n")
     [[ -n $python ]] && read -r pt pr < <(best "$python" "$programs/harness.py" "$programs/$program.py" "$n")

@@ -1,6 +1,7 @@
 #include "kernel/src/commandmodule.h"
 
 #include "kernel/src/addtavicalls.h"
+#include "kernel/src/historytavi.h"
 #include "kernel/src/kernelfull.h"
 #include "kernel/src/modulelibrary.h"
 #include "kernel/src/modulelist.h"
@@ -149,6 +150,12 @@ CommandModule::CommandModule(kelvor::IProgram* program)
             engine->registerService<IDomain>(&p_->domain_);
             engine->registerService<IProcessList>(processes);
             engine->registerService<ITaviCallList>(TaviCallList::global_);
+        }
+        // The global and per-process history kinds (the script kind is the tavi command's).
+        if (HistoryList* histories = HistoryList::global_) {
+            histories->registerHistory(new HistoryGlobal());
+            for (const Process* process : processes->allProcesses(false))
+                histories->registerHistory(new HistoryProcess(process->getName()));
         }
         ModuleLibrary::registerAll();
         LibraryProcessMechanical::registerAll();

@@ -4,6 +4,7 @@
 #include "base/src/baseexception.h"
 #include "module/src/globals.h"
 #include "module/src/parse.h"
+#include "module/src/process.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/src/parameter.h"
@@ -11,18 +12,6 @@
 #include "shared/src/archivetraits.h"
 
 namespace kelvorxd {
-
-namespace {
-
-tavi::Symbol* historyTaviFindSymbol(const QString& name)
-{
-    tavi::Main* main = tavi::Main::global_;
-    if (name.isEmpty() || !main || !main->globalRuntime())
-        return nullptr;
-    return main->globalRuntime()->findSymbol(IString(name));
-}
-
-} // namespace
 
 HistoryTavi::HistoryTavi(const QString& name) : History(name)
 {
@@ -57,40 +46,30 @@ History* HistoryTavi::parseRest(Parse& parse) const
 
 QString HistoryTavi::generateLabel() const
 {
-    QString label;
-    if (callback_.sym_)
-        label = toQString(callback_.symbolName());
-    return label + QStringLiteral(" (TAVI)");
+    return toQString(callback_.toString()) + QStringLiteral(" (TAVI)");
 }
 
 void HistoryTavi::save(kelvor::Archive2& a) const
 {
     History::save(a);
-    a.save("Callback", callback_.sym_ ? toQString(callback_.symbolName()) : QString());
-    a.save("Interval", callback_.interval_);
+    a.saveObj("Callback", callback_);
 }
 
 bool HistoryTavi::restore(kelvor::Archive2& a, std::uint64_t label)
 {
     if (History::restore(a, label))
         return true;
-    using kelvor::Label;
-    if (label == Label("Callback").encode_)
-        return a.restore(restoredName_);
-    if (label == Label("Interval").encode_)
-        return a.restore(callback_.interval_);
+    if (label == kelvor::Label("Callback").encode_) {
+        callback_ = TaviCallback();
+        return a.restoreObj(callback_);
+    }
     return false;
 }
 
 void HistoryTavi::remap(kelvor::Archive2& a)
 {
     History::remap(a);
-    if (restoredName_.isEmpty())
-        return;
-    callback_.sym_ = historyTaviFindSymbol(restoredName_);
-    if (!callback_.sym_ && a.remapWarning())
-        a.warning(std::string("Failed pointer index lookup!"));
-    restoredName_.clear();
+    callback_.remap(a);
 }
 
 double HistoryGlobal::getCurrentValue() const
@@ -127,6 +106,77 @@ bool HistoryGlobal::restore(kelvor::Archive2& a, std::uint64_t label)
         return true;
     if (label == kelvor::Label("ValueType").encode_)
         return a.restore(valueType_);
+    return false;
+}
+
+namespace {
+
+const Process* historyProcessFind(const QString& name)
+{
+    return ProcessList::global_ ? ProcessList::global_->findProcess(name) : nullptr;
+}
+
+} // namespace
+
+std::uint32_t HistoryProcess::getOwningProcess() const
+{
+    // The index of the process in the list, as the other kinds count them (0 mechanical).
+    if (ProcessList::global_) {
+        const auto all = ProcessList::global_->allProcesses(false);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i]->getName().compare(process_, Qt::CaseInsensitive) == 0)
+                return std::uint32_t(i);
+        }
+    }
+    return std::uint32_t(-1);
+}
+
+double HistoryProcess::getCurrentValue() const
+{
+    const Process* process = historyProcessFind(process_);
+    if (!process || quantity_.isEmpty())
+        return 0.0;
+    const std::unique_ptr<SolveTarget> target(process->createTarget(QVariant(0.0), quantity_));
+    return target ? target->currentValue(process) : 0.0;
+}
+
+History* HistoryProcess::parseRest(Parse& parse) const
+{
+    const Process* process = historyProcessFind(process_);
+    if (!process)
+        return nullptr;
+    const QStringList keywords = process->getLimitKeywords();
+    if (keywords.isEmpty())
+        return nullptr;
+    uint32_t index = 0;
+    if (parse.isKeyword(keywords.join(QLatin1Char(',')), &index) != kelvor::IParse::rcOK)
+        return nullptr;
+    auto* history = new HistoryProcess(process_);
+    history->quantity_ = keywords[int(index) - 1];
+    return history;
+}
+
+QString HistoryProcess::generateLabel() const
+{
+    return process_ + QLatin1Char(' ') +
+           (quantity_.isEmpty() ? QStringLiteral("Error") : quantity_);
+}
+
+void HistoryProcess::save(kelvor::Archive2& a) const
+{
+    History::save(a);
+    a.save("Process", process_);
+    a.save("Quantity", quantity_);
+}
+
+bool HistoryProcess::restore(kelvor::Archive2& a, std::uint64_t label)
+{
+    if (History::restore(a, label))
+        return true;
+    if (label == kelvor::Label("Process").encode_)
+        return a.restore(process_);
+    if (label == kelvor::Label("Quantity").encode_)
+        return a.restore(quantity_);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The history kinds of the engine: HistoryTavi (keyword "tavi"), whose value is the result of
 // a script function called through a callback, and HistoryGlobal (keyword "model"), a global
-// model value (only the time step). Their prototypes join the history list at start-up.
+// model value (only the time step), and HistoryProcess (keyword: the process's name), one of a
+// process's solve quantities. Their prototypes join the history list at start-up.
 #pragma once
 
 #include "module/src/tavicallback.h"
@@ -29,11 +30,12 @@ public:
     // A function (global, a leading '@' allowed), then the callback's "interval" and
     // "argument" modifiers.
     History* parseRest(Parse& parse) const override;
-    // The function's name (nothing without one), then " (TAVI)".
+    // The callback's text ("f", "f(1,2)"; nothing without a function), then " (TAVI)".
     QString generateLabel() const override;
 
-    // The base labels, then "Callback" (the function's name) and "Interval". The function is
-    // found again by name when the archive is remapped, after the symbols were restored.
+    // The base labels, then "Callback": the callback with its arguments and settings. The
+    // function is found again by name when the archive is remapped, after the symbols were
+    // restored.
     void save(kelvor::Archive2& a) const override;
     bool restore(kelvor::Archive2& a, std::uint64_t label) override;
     void remap(kelvor::Archive2& a) override;
@@ -42,7 +44,6 @@ public:
 
 private:
     TaviCallback callback_;
-    QString restoredName_;
 };
 
 class HistoryGlobal : public History {
@@ -69,6 +70,43 @@ public:
 
 private:
     std::uint32_t valueType_ = None;
+};
+
+// The value of one of a process's solve quantities ("mechanical ratio"): the words are the
+// process's limit keywords (getLimitKeywords, those a module supplies), matched when the
+// history is made. A quantity no module supplies any more samples 0.
+class HistoryProcess : public History {
+public:
+    static constexpr TType type_ = 1283546097;
+
+    // The process is found by name when sampling, so a history outlives no process.
+    HistoryProcess(const QString& process, const QString& name = QString())
+        : History(name), process_(process)
+    {
+    }
+
+    TType getType() const override { return type_; }
+    std::uint32_t getOwningProcess() const override;
+
+    const QString& quantity() const { return quantity_; }
+
+    History* clone(const QString& name) const override
+    {
+        return new HistoryProcess(process_, name);
+    }
+    double getCurrentValue() const override;
+    QString getKeyword() const override { return process_; }
+    // One of the process's limit keywords; null for any other word.
+    History* parseRest(Parse& parse) const override;
+    // "<process> <quantity>", or "<process> Error" before a quantity is set.
+    QString generateLabel() const override;
+
+    void save(kelvor::Archive2& a) const override;
+    bool restore(kelvor::Archive2& a, std::uint64_t label) override;
+
+private:
+    QString process_;
+    QString quantity_;
 };
 
 } // namespace kelvorxd

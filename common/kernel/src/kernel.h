@@ -370,6 +370,8 @@ public:
     // The position of the command the innermost loop is running, as appended to its errors:
     // "\n    While processing line N of source S."; empty when no loop runs.
     QString buildWhileFrom() const;
+    // The parser of the innermost running command loop; null when no command runs.
+    Parse* innermostParse() const { return parse_.empty() ? nullptr : parse_.back().parse_.get(); }
     Terminal* getTerminal() const { return term_; }
     void allowPolling(bool on) { allowPolling_ = on; }
     bool pollingAllowed() const { return allowPolling_; }

@@ -47,9 +47,9 @@ public:
     void poll() override { input_.poll(); }
     IString sendCommand(const std::vector<kelvor::InputLine>& lines) override
     {
-        return output_.sendCommand(lines);
+        return output_.sendCommand(lines, false);
     }
-    IString getInput(const IString& prompt) override { return input_.getInput(prompt); }
+    IString getInput(const IString& prompt) override { return input_.getInput(prompt, false); }
 
 private:
     TaviInput& input_;
@@ -289,9 +289,9 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         const Ident* ident = Ident::instance();
         taviMain_ = std::make_unique<tavi::Main>();
         tavi::Main::global_ = taviMain_.get();
-        // The language reaches the engine through the host installed below; the runtime
-        // keeps no bridges of its own.
-        taviMain_->initialize(nullptr, nullptr,
+        // The runtime keeps the two bridges; the language reaches them through the host
+        // installed below.
+        taviMain_->initialize(taviInput_.get(), taviOutput_.get(),
                               IString(ident ? ident->getRegistryString() : QString()));
         SymbolContainer::install(*taviMain_->globalRuntime());
         tavi::vm::setHost(taviHost_.get());

@@ -5,11 +5,13 @@
 #include "kernel/src/historytavi.h"
 #include "kernel/src/kernelfull.h"
 #include "kernel/src/particletracetavi.h"
-#include "kernel/src/taviinput.h"
 #include "kernel/interface/ikernelinput.h"
+#include "module/src/cyclelist.h"
 #include "module/src/kernelinput.h"
+#include "module/src/tavicallback.h"
 #include "module/src/parse.h"
 #include "module/src/terminal.h"
+#include "shared/src/archive.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/lang/helpers.h"
@@ -20,7 +22,9 @@
 
 #include <QtCore/QRegularExpression>
 
-#include <optional>
+#include <cfloat>
+#include <climits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -222,6 +226,80 @@ void createTrace(Parse& parse)
                       IString(added->getLabel()));
 }
 
+// The event named by the next word, as its index among the registered events (0-based).
+int readEvent(Parse& parse, const TaviCallList& list, QString* name)
+{
+    const QString events = list.getRegEvents();
+    if (events.isEmpty())
+        throw Exception("There are no events to call functions on.");
+    const uint32_t index = parse.toKeyword(events);
+    *name = events.split(QLatin1Char(',')).value(int(index) - 1);
+    return int(index) - 1;
+}
+
+// "tavi callback ...". With the cycle sequence: "add|remove FUNCTION [argument V]..." then
+// "event E" or a position (adding: then "interval N"); removing with neither takes the
+// function off every event and position. Without it, the indexed form "N [remove] FUNCTION
+// [argument V]...".
+void callbackCommand(Parse& parse)
+{
+    if (parse.getType() != ParseTavi::type_)
+        throw std::bad_cast();
+    TaviCallList* list = TaviCallList::global_;
+    if (!list)
+        throw Exception("There is no list of scripting callbacks.");
+    if (CycleList::global_) {
+        const bool removing = parse.toKeyword("add,remove") == 2;
+        TaviCallback callback(nullptr);
+        callback.parse(parse, false, !removing);
+        QString event;
+        if (!removing) {
+            if (parse.isKeyword("event") == kelvor::IParse::rcOK) {
+                const int index = readEvent(parse, *list, &event);
+                list->addTaviCallEvent(index, callback.sym_, QString());
+                parse.information("Function %1 registered as a callback with event %2",
+                                  callback.symbolName(), IString(event));
+                return;
+            }
+            const uint32_t declared = callback.declaredArguments();
+            if (callback.args_.size() != declared)
+                throw Exception("Must provide {} argumenst to {}.", declared,
+                                callback.symbolName());
+            const double position = parse.toDouble(nullptr, -DBL_MAX, DBL_MAX);
+            if (CycleList::global_->isReserved(position))
+                throw Exception("Cannot add a tavi call at a reserved location.");
+            callback.parseModifiers(parse, true);
+            list->addCycleTaviCall(position, callback);
+            parse.information("{2} {0} registered as a callback at position {1} in the cycle "
+                              "sequence",
+                              callback.toString(), position,
+                              IString(callback.sym_->isOperator() ? "Operator" : "Function"));
+            return;
+        }
+        double position = 0.0;
+        if (parse.isKeyword("event") == kelvor::IParse::rcOK) {
+            const int index = readEvent(parse, *list, &event);
+            list->removeTaviCallEvent(index, callback.sym_, QString());
+        } else if (parse.isDouble(&position) == kelvor::IParse::rcOK) {
+            list->removeCycleTaviCall(position, callback.sym_);
+        } else {
+            list->removeTaviCallEvent(-1, callback.sym_, QString());
+            list->removeCycleTaviCall(DBL_MAX, callback.sym_);
+        }
+        return;
+    }
+    const int n = parse.toInt(nullptr, INT_MIN, INT_MAX);
+    const bool removing = parse.isKeyword("remove") == kelvor::IParse::rcOK;
+    TaviCallback callback(nullptr);
+    callback.parse(parse, false, !removing);
+    if (KernelFull::global_)
+        KernelFull::global_->setModelChanged();
+    if (removing)
+        list->removeIndexedTaviCall(n, callback.sym_);
+    else
+        list->addIndexedTaviCall(n, callback);
+}
+
 // The keywords after "tavi"; pcBad for those that this build does not offer yet.
 Command::ProcessCode taviKeyword(Parse& parse)
 {
@@ -232,6 +310,9 @@ Command::ProcessCode taviKeyword(Parse& parse)
         break;
     case 2:
         tavi::boolConvert(parse.toBool());
+        break;
+    case 3:
+        callbackCommand(parse);
         break;
     case 4:
         createSymbol(parse);
@@ -275,10 +356,8 @@ Command::ProcessCode taviKeyword(Parse& parse)
 
 TaviCommand::TaviCommand()
 {
-    if (HistoryList* histories = HistoryList::global_) {
+    if (HistoryList* histories = HistoryList::global_)
         histories->registerHistory(new HistoryTavi());
-        histories->registerHistory(new HistoryGlobal());
-    }
     if (ParticleTraceList* traces = ParticleTraceList::global_)
         traces->registerParticleTrace(new ParticleTraceTavi());
 }
@@ -288,6 +367,42 @@ IString TaviCommand::listModelInformation(kelvor::TextStream& out) const
     const bool on = tavi::Main::global_ && tavi::Main::global_->autoCreate();
     out << "    TAVI Auto Create : " << (on ? "on" : "off") << "\n";
     return "General";
+}
+
+Command::ResultsList TaviCommand::resultsStatus() const
+{
+    const bool on = tavi::Main::global_ && tavi::Main::global_->resultsActive();
+    return {ResultsEntry("tavi results active", "TAVI", on, IString())};
+}
+
+void TaviCommand::resetModel()
+{
+    if (TaviCallList* list = TaviCallList::global_)
+        list->reset();
+}
+
+void TaviCommand::save(kelvor::Archive2& a) const
+{
+    if (const TaviCallList* list = TaviCallList::global_)
+        a.saveObj("TaviCallList", *list);
+}
+
+bool TaviCommand::restore(kelvor::Archive2& a, uint64_t label)
+{
+    Command::restore(a, label);
+    TaviCallList* list = TaviCallList::global_;
+    if (!list || label != kelvor::Label("TaviCallList").encode_)
+        return false;
+    // What the list held goes: the block is the whole list.
+    list->reset();
+    return a.restoreObj(*list);
+}
+
+void TaviCommand::remap(kelvor::Archive2& a)
+{
+    Command::remap(a);
+    if (TaviCallList* list = TaviCallList::global_)
+        list->remap(a);
 }
 
 Command::ProcessCode TaviCommand::processCommand(Parse& parse)
@@ -306,11 +421,6 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
     }
     if (!isInlineToken(first) && !isBracketToken(first))
         return pcBad;
-    // Input that a script asks for while it runs comes from the lines after this one.
-    KernelFull* kernel = KernelFull::global_;
-    std::optional<TaviInput::Source> source;
-    if (kernel)
-        source.emplace(kernel->taviInput(), parse.getStack());
     if (isInlineToken(first)) {
         // In automatic-test mode a line starting with '@' is no script line.
         if (autoTest())

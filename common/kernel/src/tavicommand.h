@@ -25,6 +25,14 @@ public:
     ProcessCode processCommand(Parse& parse) override;
     // "    TAVI Auto Create : on" (or off); the section "General".
     IString listModelInformation(kelvor::TextStream& out) const override;
+    // "tavi results active" with the runtime's results switch.
+    ResultsList resultsStatus() const override;
+    // Empties the callback list.
+    void resetModel() override;
+    // The callback list, under "TaviCallList"; restoring replaces what the list held.
+    void save(kelvor::Archive2& a) const override;
+    bool restore(kelvor::Archive2& a, uint64_t label) override;
+    void remap(kelvor::Archive2& a) override;
 
     // Replaces every token after the first that is a script value ("@NAME" or "[EXPR]") by the
     // text of its value, so that any command reads it as typed. Does nothing for definitions

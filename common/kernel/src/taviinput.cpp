@@ -3,8 +3,10 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikernelinput.h"
+#include "kernel/src/kernel.h"
 #include "module/src/inputstack.h"
 #include "module/src/kernelinput.h"
+#include "module/src/parse.h"
 #include "utility/src/poll.h"
 
 namespace kelvorxd {
@@ -19,28 +21,51 @@ TaviInput::~TaviInput()
     kelvor::pollservice::removeFlag(&pollFlag_[0]);
 }
 
+void TaviInput::debug(tavi::IDebug*, const IString&)
+{
+    throw Exception("The script debugger is not available in this engine yet.");
+}
+
+IString TaviInput::checkIntrinsicPlugin()
+{
+    return kernel_ ? IString(kernel_->checkIntrinsicPlugin()) : IString();
+}
+
 void TaviInput::poll()
 {
     if (kelvor::KernelInput* input = kelvor::KernelInput::global_)
         input->interruptCheck();
 }
 
-IString TaviInput::getInput(const IString& prompt)
+kelvor::IGUIInput* TaviInput::getIGUIInput()
 {
-    if (source_ && source_->current()) {
-        kelvor::InputContext context;
-        context.prompt_ = toQString(prompt);
-        context.wait_ = true;
-        context.undoAllowed_ = false;
-        return IString(source_->getInput(context).text_);
+    return kelvor::KernelInput::global_;
+}
+
+bool TaviInput::isTestMode() const
+{
+    return kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode();
+}
+
+IString TaviInput::getInput(const IString& prompt, bool keyboard)
+{
+    kelvor::InputContext context;
+    context.prompt_ = toQString(prompt);
+    context.starting_.clear();
+    context.wait_ = true;
+    context.undoAllowed_ = false;
+    context.continuation_ = false;
+    context.checkExpectedError_ = true;
+    if (!keyboard && kernel_) {
+        const Parse* parse = kernel_->innermostParse();
+        InputStack* stack = parse ? parse->getStack() : nullptr;
+        if (stack && stack->current())
+            return IString(stack->getInput(context).text_);
     }
     kelvor::KernelInput* kernel = kelvor::KernelInput::global_;
     kelvor::IKernelInput* input = kernel ? kernel->getIKernelInput() : nullptr;
     if (!input)
         throw Exception("There is no input for scripts.");
-    kelvor::InputContext context;
-    context.prompt_ = toQString(prompt);
-    context.wait_ = true;
     return IString(input->getInput(context).text_);
 }
 

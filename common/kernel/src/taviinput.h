@@ -3,56 +3,43 @@
 // of input that a script asks for (the next line of the running input, else the prompt).
 #pragma once
 
-#include "base/src/istring.h"
+#include "tavi/interface/iinput.h"
 
 #include <atomic>
 
 namespace kelvorxd {
 
-class InputStack;
 class Kernel;
 
-class TaviInput {
+class TaviInput : public tavi::IInput {
 public:
     // Keeps the kernel; the first byte of its poll flag is registered with the interrupt
     // poller for as long as the bridge lives.
     explicit TaviInput(Kernel* kernel);
     TaviInput(const TaviInput&) = delete;
     TaviInput& operator=(const TaviInput&) = delete;
-    ~TaviInput();
+    ~TaviInput() override;
 
     Kernel* kernel() const { return kernel_; }
 
+    // The debugger comes with the tavi debug command; until then entering it is refused.
+    void debug(tavi::IDebug* debugger, const IString& text) override;
+    IString checkIntrinsicPlugin() override;
     // Pumps the program's input and throws InterruptException (or QuitException) when the
     // program asked for one.
-    void poll();
-    // One line of input: the next line of the input that the running script line came from
-    // (so that a script run from a data file reads the file's following lines), or, when
-    // that input has nothing left or no command is running, one line typed at the prompt.
-    IString getInput(const IString& prompt);
-
-    // While it lives, scripts read their input from `stack` (null: the prompt); the source
-    // before it comes back afterwards.
-    class Source {
-    public:
-        Source(TaviInput& input, InputStack* stack) : input_(input), saved_(input.source_)
-        {
-            input.source_ = stack;
-        }
-        ~Source() { input_.source_ = saved_; }
-        Source(const Source&) = delete;
-        Source& operator=(const Source&) = delete;
-
-    private:
-        TaviInput& input_;
-        InputStack* saved_;
-    };
+    void poll() override;
+    kelvor::IGUIInput* getIGUIInput() override;
+    bool isTestMode() const override;
+    // One line of input: with keyboard, or when no command runs, or when the running
+    // command's input has nothing left, a line typed at the prompt; otherwise the next line of
+    // the input that the running command came from (so that a script run from a data file
+    // reads the file's following lines).
+    IString getInput(const IString& prompt, bool keyboard) override;
 
 private:
     Kernel* kernel_;
     // Both bytes start raised; the poller raises the first one at its cadence.
     std::atomic<bool> pollFlag_[2] = {true, true};
-    InputStack* source_ = nullptr;
 };
 
 } // namespace kelvorxd

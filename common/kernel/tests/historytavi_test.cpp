@@ -2,9 +2,13 @@
 // runtime): what each kind's parse accepts, what an empty one samples and how it labels itself.
 #include "kernel/src/historytavi.h"
 #include "kernel/src/particletracetavi.h"
+#include "kernel/src/tavioutput.h"
 #include "module/src/parse.h"
+#include "module/src/process.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
 
 #include <memory>
 
@@ -12,6 +16,7 @@ namespace {
 
 using kelvorxd::History;
 using kelvorxd::HistoryGlobal;
+using kelvorxd::HistoryProcess;
 using kelvorxd::HistoryTavi;
 using kelvorxd::ParticleTrace;
 using kelvorxd::ParticleTraceTavi;
@@ -62,6 +67,49 @@ TEST(HistoryGlobalTest, CloneIsUnsetUntilRestored)
     EXPECT_EQ(copy->givenName(), QStringLiteral("c"));
 }
 
+TEST(HistoryProcessTest, TheWordsAreTheQuantitiesAModuleSuppliesNow)
+{
+    kelvorxd::ProcessList processes;
+    auto* mechanical = new kelvorxd::ProcessMechanical();
+    processes.add(mechanical);
+    processes.add(new kelvorxd::ProcessThermal());
+    double ratio = 0.25;
+    const int owner = 0;
+    mechanical->supply(QStringLiteral("ratio"), &owner, [&ratio] { return ratio; });
+
+    const HistoryProcess prototype(QStringLiteral("mechanical"));
+    EXPECT_EQ(prototype.getKeyword(), QStringLiteral("mechanical"));
+    // Only a supplied quantity; a known word no module supplies makes none.
+    for (const char* line : {"convergence", "bogus", ""}) {
+        kelvorxd::Parse p(kindLine(line));
+        EXPECT_EQ(std::unique_ptr<History>(prototype.parseRest(p)), nullptr) << line;
+    }
+    kelvorxd::Parse p(kindLine("rat"));
+    std::unique_ptr<History> h(prototype.parseRest(p));
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(p.isToken());
+    EXPECT_EQ(h->getType(), HistoryProcess::type_);
+    EXPECT_EQ(h->getLabel(), QStringLiteral("mechanical ratio"));
+    EXPECT_EQ(h->getOwningProcess(), 0u);
+    EXPECT_EQ(h->getCurrentValue(), 0.25);
+    ratio = 0.5;
+    EXPECT_EQ(h->getCurrentValue(), 0.5);
+    // Once the module withdraws the quantity the history samples 0.
+    mechanical->withdraw(&owner);
+    EXPECT_EQ(h->getCurrentValue(), 0.0);
+    std::unique_ptr<History> copy(h->clone(QStringLiteral("c")));
+    EXPECT_EQ(copy->getLabel(), QStringLiteral("mechanical Error"));
+    EXPECT_EQ(copy->getCurrentValue(), 0.0);
+
+    // The thermal process supplies nothing here; a process that is gone makes nothing.
+    kelvorxd::Parse q(kindLine("ratio"));
+    EXPECT_EQ(std::unique_ptr<History>(HistoryProcess(QStringLiteral("thermal")).parseRest(q)),
+              nullptr);
+    EXPECT_EQ(std::unique_ptr<History>(HistoryProcess(QStringLiteral("fluid")).parseRest(q)),
+              nullptr);
+    EXPECT_EQ(HistoryProcess(QStringLiteral("thermal")).getOwningProcess(), 1u);
+}
+
 TEST(ScriptKindsTest, WithoutFunctionTheyLabelAndSampleAsEmpty)
 {
     const HistoryTavi history;
@@ -93,6 +141,31 @@ TEST(ScriptKindsTest, TraceLinesOfOtherKindsAreLeftAlone)
             EXPECT_TRUE(p.isToken()) << line;
         }
     }
+}
+
+TEST(TaviOutputTest, CommandSectionsRunInTheFolderOfAnAbsoluteSource)
+{
+    const QString here = QDir::currentPath();
+    struct Case {
+        const char* source;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"/work/models/run.dat", QStringLiteral("/work/models")},
+        {"/run.dat", QStringLiteral("/")},
+        // Relative, too short or empty: the process's folder.
+        {"models/run.dat", here},
+        {"/a", here},
+        {"", here},
+        {"Keyboard", here},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kelvorxd::TaviOutput::commandDirectory(QString::fromUtf8(c.source)), c.folder)
+            << c.source;
+    // No lines: nothing runs, not even without an engine.
+    kelvorxd::TaviOutput output(nullptr);
+    EXPECT_EQ(output.sendCommand({}, false), "");
+    EXPECT_EQ(output.currentInputDirectory(), "");
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 // "interval <n>" (call every n-th step; only where the first flag allows it) and, where the
 // second flag allows, "argument <value>" once per argument value. A copy copies every field,
 // the argument values included.
+//
+// The list keeps three kinds of call: at positions of the cycle sequence, on named events
+// (registered by the modules; a call is the function alone) and by index (a number that the
+// caller chooses). The whole list is saved with the model; functions are kept by name and
+// found again when the archive is remapped, after the runtime's symbols were restored.
 #pragma once
 
 #include "kernel/interface/itavicalllist.h"
@@ -23,6 +28,7 @@
 #include <vector>
 
 namespace kelvor {
+class Archive2;
 class IParse;
 }
 namespace tavi {
@@ -45,6 +51,10 @@ public:
 
     // Reads one callback from the line (see above); a missing or unknown function raises.
     void parse(kelvor::IParse& parse, bool allowInterval, bool allowArguments);
+    // Reads the modifiers that may follow a cycle position: "interval <n>" (when allowed).
+    void parseModifiers(kelvor::IParse& parse, bool allowInterval);
+    // "name", or "name(a,b)" with the argument values; empty without a symbol.
+    IString toString() const;
     bool empty() const { return sym_ == nullptr; }
     // The number of arguments the function declares (0 without a symbol).
     uint32_t declaredArguments() const;
@@ -53,6 +63,14 @@ public:
     void execute(tavi::Parameter* result = nullptr) const;
     // Whether the call is due at this step count.
     bool due(uint64_t step) const;
+
+    // Every field; the function by name, the process by name, the arguments as values (only
+    // numbers, texts, booleans, vectors and tensors: any other argument refuses the save).
+    void save(kelvor::Archive2& a) const;
+    bool restore(kelvor::Archive2& a, uint64_t label);
+    // Finds the function (and process) again by name; without them the callback is empty
+    // and, when the archive warns, "Failed pointer index lookup!".
+    void remap(kelvor::Archive2& a);
 
     tavi::Symbol* sym_ = nullptr;
     uint32_t interval_ = 1;
@@ -68,6 +86,10 @@ public:
 
     // Emitted with the function's name when a global callback runs.
     static shared::Signal<const IString&> globalExecution;
+
+private:
+    QString restoredSymbol_;
+    QString restoredProcess_;
 };
 
 class TaviCallList : public ITaviCallList {
@@ -90,8 +112,35 @@ public:
     // Named events that scripts may be called on, with their descriptions.
     void registerGETaviCallEvent(const QString& name, const QString& description);
     const QMap<QString, QString>& events() const { return events_; }
+    // The registered events' names, separated by commas (a keyword table; event i of the
+    // call operations below is entry i + 1).
+    QString getRegEvents() const;
+    // Calls symbol on event `index` (0-based) with `text`; an index outside the events or a
+    // null symbol adds nothing. The same function on one event is kept once.
+    void addTaviCallEvent(int index, tavi::Symbol* symbol, const QString& text);
+    // Removes symbol from event `index`, or from every event when index is -1; an empty text
+    // matches any.
+    void removeTaviCallEvent(int index, const tavi::Symbol* symbol, const QString& text);
+    // The functions called on an event, in order of addition.
+    std::vector<const tavi::Symbol*> eventCalls(int index) const;
+    // Calls every function registered on event `name` (nothing when it is no event).
+    void callEvent(const QString& name) const;
+    // Indexed calls: the callback joins those at index n (a callback without symbol is
+    // ignored); removing takes every call of symbol at n.
+    void addIndexedTaviCall(int n, const TaviCallback& callback);
+    bool removeIndexedTaviCall(int n, const tavi::Symbol* symbol);
+    std::vector<TaviCallback> indexedCalls(int n) const;
+    // Every call goes (cycle, event and indexed); the registered events stay.
+    void reset();
+    bool empty() const { return calls_.empty() && eventCalls_.empty() && indexed_.empty(); }
 
     QList<QPair<double, QString>> getTaviCalls() const override;
+
+    // The calls of every kind. Restoring adds to the list (the model was reset before); the
+    // restored cycle calls join the sequence at reinstateTaviCalls, after remap.
+    void save(kelvor::Archive2& a) const;
+    bool restore(kelvor::Archive2& a, uint64_t label);
+    void remap(kelvor::Archive2& a);
 
 private:
     struct Call {
@@ -99,8 +148,21 @@ private:
         TaviCallback callback;
         uint64_t key; // in the cycle list; 0 when not placed
     };
+    struct EventCall {
+        QString event;
+        tavi::Symbol* symbol;
+        QString text;
+        QString restoredSymbol;
+    };
+    struct Indexed {
+        int index;
+        TaviCallback callback;
+    };
     void place(Call& call);
+    void unplace(Call& call);
     std::vector<Call> calls_;
+    std::vector<EventCall> eventCalls_;
+    std::vector<Indexed> indexed_;
     QMap<QString, QString> events_;
 };
 

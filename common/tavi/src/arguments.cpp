@@ -38,8 +38,9 @@ constexpr std::int64_t intMax = std::numeric_limits<std::int64_t>::max();
 
 } // namespace
 
-// An Argument level past the first indexes the value: a list (the rule of
-// listElementForWrite; one past the end appends only when at most an operator level follows),
+// An Argument level past the first indexes the value: a list (List::getForSet: an index
+// below 1 inserts a first element, one past the end appends; the language's own list writes
+// are strict, listElementForWrite),
 // a map (by key), an array (one index per dimension), a memory reference (from its offset), a
 // structure (by position or member name), a vector or a tensor component (tensor: 1 to 6 in
 // the order of tensorComponents, or row and column), or a matrix element (row and column).
@@ -60,11 +61,8 @@ void SetArgumentList::setParamArgument(Parameter& target, int level, const Param
     case T::List: {
         if (n != 1)
             indexCount(target, n);
-        const std::size_t next = static_cast<std::size_t>(level) + 1;
-        const bool end = next >= store_.list_.size() ||
-                         store_.list_[next].entry_ == SetArgumentStore::Type::Operator;
         const std::int64_t i = arg(0).toInt(intMin, intMax);
-        setParam(listElementForWrite(target.asList(), i, end), level + 1, v);
+        setParam(target.asList().getForSet(i < 1 ? -1 : i - 1), level + 1, v);
         return;
     }
     case T::Map: {

@@ -119,8 +119,9 @@ public:
 // Raises Exception "Index <index> is out of range: the <what> has <size> elements.".
 [[noreturn]] void indexOutOfRange(std::int64_t index, std::uint64_t size, const char* what);
 
-// The element that writing list element `index` (1-based) assigns; script assignments and the
-// index levels of intrinsic assignment targets both write lists through it. 1 to size: that
+// The element that writing list element `index` (1-based) assigns; the language's own list
+// assignments write through it (the index levels of an intrinsic's assignment target use
+// getForSet instead). 1 to size: that
 // element (its data copied first when shared). size + 1 with `append`: a new last element, the
 // integer 0; callers pass `append` only when the element is the end of the target (at most an
 // operator such as += follows), so a deeper level never meets a made-up element. Any other

@@ -128,24 +128,29 @@ TEST(SetArgumentList, IndexLevelsThenOperator)
     const SetArgumentList set = a.list();
     EXPECT_EQ(set.newValue(DVect3(1, 2, 3)).asVect3(), DVect3(1, 12, 3));
 
-    // list(4) = x appends to a list of 3, and the original is kept; list(0) = x, and list(4)
-    // with a further index after it, are out of range (language_test has the whole table).
+    // Under an intrinsic a list is written as List::getForSet does: list(4) = x appends to a
+    // list of 3, list(0) = x (or any index below 1) inserts a first element, list(9) = x
+    // appends too; the original is kept (the language's own strict writes: language_test).
     tavi::List l(3);
     Parameter current(l);
-    Assignment b(Parameter("new"), {});
-    b.level(Level::Argument, {Parameter(4)});
-    EXPECT_EQ(b.list().newValue(current).asList().size(), 4u);
-    EXPECT_EQ(b.list().newValue(current).asList()[3].asString(), "new");
+    const struct {
+        std::int64_t index;
+        std::uint64_t at;
+    } writes[] = {{4, 3}, {0, 0}, {-5, 0}, {9, 3}, {2, 1}};
+    for (const auto& w : writes) {
+        Assignment b(Parameter("new"), {});
+        b.level(Level::Argument, {Parameter(w.index)});
+        const Parameter written = b.list().newValue(current);
+        EXPECT_EQ(written.asList().size(), w.index == 2 ? 3u : 4u) << w.index;
+        EXPECT_EQ(written.asList()[w.at].asString(), "new") << w.index;
+    }
     EXPECT_EQ(l.size(), 3u);
-    Assignment front(Parameter("new"), {});
-    front.level(Level::Argument, {Parameter(0)});
-    EXPECT_EQ(errorOf([&] { front.list().newValue(current); }),
-              "Index 0 is out of range: the list has 3 elements.");
+    EXPECT_EQ(l[0].asInt(), 0);
+    // list(4)(1) = x: the appended element is an integer, which takes no index.
     Assignment deeper(Parameter("new"), {});
     deeper.level(Level::Argument, {Parameter(4)});
     deeper.level(Level::Argument, {Parameter(1)});
-    EXPECT_EQ(errorOf([&] { deeper.list().newValue(current); }),
-              "Index 4 is out of range: the list has 3 elements.");
+    EXPECT_FALSE(errorOf([&] { deeper.list().newValue(current); }).empty());
 
     // tensor(1,2) *= 3 sets the 12 component.
     Assignment c(Parameter(3), {});

@@ -189,9 +189,9 @@ TEST_F(Language, ErrorsAndInterruptsLeaveTheRuntimeReady)
     EXPECT_EQ(run("1 + 1"), "2");
 }
 
-// Writing a list element follows one rule whether a script's own value or an intrinsic's value
-// is written: 1 to size replaces, size + 1 appends where the element ends the target, any
-// other index is an error that leaves the list as it was.
+// Writing an element of a script's own list: 1 to size replaces, size + 1 appends where the
+// element ends the target, any other index is an error that leaves the list as it was. A list
+// under an intrinsic's target follows List::getForSet instead.
 TEST_F(Language, ListElementWritesFollowOneRule)
 {
     const std::vector<std::vector<std::string>> functions = {
@@ -216,36 +216,45 @@ TEST_F(Language, ListElementWritesFollowOneRule)
         const char* function;
         const char* holder; // where the list is seen after an error ("" for a local)
         bool nested;
+        bool intrinsic; // the list sits under an intrinsic's target
     };
     const Form forms[] = {
-        {"setLocal", "", false},
-        {"addLocal", "", false},
-        {"setGlobal", "g", false},
-        {"setCell", "test.cell(1)", false},
-        {"addCell", "test.cell(1)", false},
-        {"nestGlobal", "g", true},
-        {"nestCell", "test.cell(1)", true},
+        {"setLocal", "", false, false},
+        {"addLocal", "", false, false},
+        {"setGlobal", "g", false, false},
+        {"setCell", "test.cell(1)", false, true},
+        {"addCell", "test.cell(1)", false, true},
+        {"nestGlobal", "g", true, false},
+        {"nestCell", "test.cell(1)", true, true},
     };
-    // A list literal is the list after the write, any other text the start of the error.
+    // A list literal is the list after the write, any other text the start of the error. The
+    // language's own writes are strict; under an intrinsic's target a list is written as
+    // List::getForSet does (below 1 inserts a first element, past the end appends, and the
+    // new element, an integer, takes no further index).
     struct Case {
         const char* index;
         const char* flat;
         const char* nested;
+        const char* cell;
+        const char* cellNested;
     };
+    const char* const noIndex = "A integer cannot be indexed.";
     const Case cases[] = {
         {"0", "Index 0 is out of range: the list has 3 elements.",
-         "Index 0 is out of range: the list has 3 elements."},
-        {"1", "[9, 0, 0]", "[[9], [0], [0]]"},
-        {"3", "[0, 0, 9]", "[[0], [0], [9]]"},
-        {"4", "[0, 0, 0, 9]", "Index 4 is out of range: the list has 3 elements."},
+         "Index 0 is out of range: the list has 3 elements.", "[9, 0, 0, 0]", noIndex},
+        {"1", "[9, 0, 0]", "[[9], [0], [0]]", "[9, 0, 0]", "[[9], [0], [0]]"},
+        {"3", "[0, 0, 9]", "[[0], [0], [9]]", "[0, 0, 9]", "[[0], [0], [9]]"},
+        {"4", "[0, 0, 0, 9]", "Index 4 is out of range: the list has 3 elements.",
+         "[0, 0, 0, 9]", noIndex},
         {"5", "Index 5 is out of range: the list has 3 elements.",
-         "Index 5 is out of range: the list has 3 elements."},
+         "Index 5 is out of range: the list has 3 elements.", "[0, 0, 0, 9]", noIndex},
         {"-1", "Index -1 is out of range: the list has 3 elements.",
-         "Index -1 is out of range: the list has 3 elements."},
+         "Index -1 is out of range: the list has 3 elements.", "[9, 0, 0, 0]", noIndex},
     };
     for (const Case& c : cases) {
         for (const Form& f : forms) {
-            const std::string want = f.nested ? c.nested : c.flat;
+            const std::string want = f.intrinsic ? (f.nested ? c.cellNested : c.cell)
+                                                 : (f.nested ? c.nested : c.flat);
             const std::string call = std::string(f.function) + "(" + c.index + ")";
             if (want[0] == '[') {
                 EXPECT_EQ(errorOf([&] { run("test.equal(" + call + ", " + want + ")"); }), "")
