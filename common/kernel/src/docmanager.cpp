@@ -32,7 +32,8 @@ const QStringList& DocManager::kernelGrammarNames()
 #else
                                       QStringLiteral("domain2d"),
 #endif
-                                      QStringLiteral("tavi"), QStringLiteral("doc")};
+                                      QStringLiteral("tavi"), QStringLiteral("table"),
+                                      QStringLiteral("doc")};
     return names;
 }
 

@@ -76,8 +76,7 @@ void skipRest(const Parse& parse)
 // has them: in parentheses, separated by commas.
 QStringList operatorArguments(const QString& header)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*\\S+\\s+\\S+\\s+([^\\s(;]+)([^;]*)"));
+    static const QRegularExpression form(QStringLiteral("^\\s*\\S+\\s+\\S+\\s+([^\\s(;]+)([^;]*)"));
     const QRegularExpressionMatch m = form.match(header);
     const QString rest = m.hasMatch() ? m.captured(2).trimmed() : QString();
     if (!rest.startsWith(QLatin1Char('(')))

@@ -41,8 +41,8 @@ QString TaviOutput::commandDirectory(const QString& source)
 {
     // A drive path ("C:\...") and a network path ("\\server\...") count on every system, as
     // they did where scripts were first written; any other absolute path by this system's rule.
-    const bool drive = source.size() >= 3 && source[1] == QLatin1Char(':') &&
-                       source[2] == QLatin1Char('\\');
+    const bool drive =
+        source.size() >= 3 && source[1] == QLatin1Char(':') && source[2] == QLatin1Char('\\');
     const bool network = source.startsWith(QLatin1String("\\\\"));
     if (source.size() >= 3 && (drive || network || QFileInfo(source).isAbsolute()))
         return QFileInfo(source).absolutePath();

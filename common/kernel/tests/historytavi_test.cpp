@@ -23,8 +23,7 @@ using kelvorxd::ParticleTraceTavi;
 
 kelvor::InputLine kindLine(const char* text)
 {
-    return kelvor::InputLine(QString::fromUtf8(text), QStringLiteral("test.dat"), 1, false,
-                             false);
+    return kelvor::InputLine(QString::fromUtf8(text), QStringLiteral("test.dat"), 1, false, false);
 }
 
 TEST(HistoryGlobalTest, OnlyTheTimeStepWordsMakeAHistory)
@@ -35,11 +34,8 @@ TEST(HistoryGlobalTest, OnlyTheTimeStepWordsMakeAHistory)
         bool consumed; // the parser moved past the word
     };
     const Case cases[] = {
-        {"timestep", true, true},
-        {"dt", true, true},
-        {"TIMESTEP", true, true},
-        {"velocity", false, false},
-        {"", false, false},
+        {"timestep", true, true},   {"dt", true, true}, {"TIMESTEP", true, true},
+        {"velocity", false, false}, {"", false, false},
     };
     const HistoryGlobal prototype;
     for (const Case& c : cases) {

@@ -145,7 +145,8 @@ TEST_P(TaviCallListArchiveTest, RoundTripKeepsArgumentsAndSettings)
     c.asSplit_ = true;
     c.global_ = true;
     list_.addCycleTaviCall(1.5, c);
-    list_.addIndexedTaviCall(-3, call(f_, {tavi::Parameter("text"), tavi::Parameter(DVect3(1, 2, 3))}));
+    list_.addIndexedTaviCall(-3,
+                             call(f_, {tavi::Parameter("text"), tavi::Parameter(DVect3(1, 2, 3))}));
     list_.addTaviCallEvent(1, g_, QStringLiteral("note"));
     const std::string bytes = save(GetParam());
 
@@ -181,14 +182,16 @@ TEST_P(TaviCallListArchiveTest, AFunctionGoneBeforeRemapDropsItsCalls)
         main_->globalRuntime()->clearSymbols();
         g_ = define({"define g", "end"}, "g", {});
     });
-    EXPECT_EQ(warnings, (StringList{"Failed pointer index lookup!", "Failed pointer index lookup!"}));
+    EXPECT_EQ(warnings,
+              (StringList{"Failed pointer index lookup!", "Failed pointer index lookup!"}));
     EXPECT_EQ(list_.getTaviCalls(), (QList<QPair<double, QString>>{{2.0, "g"}}));
     EXPECT_TRUE(list_.eventCalls(0).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TaviCallListArchiveTest,
-                         ::testing::Values(Archive2::Binary, Archive2::Text),
-                         [](const auto& p) { return p.param == Archive2::Binary ? "Binary" : "Text"; });
+                         ::testing::Values(Archive2::Binary, Archive2::Text), [](const auto& p) {
+                             return p.param == Archive2::Binary ? "Binary" : "Text";
+                         });
 
 TEST_F(TaviCallListTest, AnArgumentThatCannotBeSavedRefusesTheSave)
 {

@@ -202,11 +202,11 @@ void TaviCallback::remap(Archive2& a)
         restoredSymbol_.clear();
     }
     if (!restoredProcess_.isEmpty()) {
-        proc_ = ProcessList::global_ ? ProcessList::global_->findProcess(restoredProcess_)
-                                     : nullptr;
+        proc_ =
+            ProcessList::global_ ? ProcessList::global_->findProcess(restoredProcess_) : nullptr;
         if (!proc_ && a.remapWarning())
-            a.warning("The process {} of callback {} does not exist.", restoredProcess_.toStdString(),
-                      symbolName());
+            a.warning("The process {} of callback {} does not exist.",
+                      restoredProcess_.toStdString(), symbolName());
         restoredProcess_.clear();
     }
 }

@@ -30,7 +30,7 @@
 namespace kelvor {
 class Archive2;
 class IParse;
-}
+} // namespace kelvor
 namespace tavi {
 class Symbol;
 }
