@@ -33,6 +33,7 @@ const QStringList& DocManager::kernelGrammarNames()
                                       QStringLiteral("domain2d"),
 #endif
                                       QStringLiteral("tavi"), QStringLiteral("table"),
+                                      QStringLiteral("fos"),
                                       QStringLiteral("doc")};
     return names;
 }
