@@ -1,11 +1,19 @@
 // Range::isIn over 10^6 points for a sphere, a cylinder, a plane and a box, on 1 to N threads,
-// beside the same test written inline in a plain loop. Items per second are points tested.
+// beside the same test written inline in a plain loop; the sphere through a named-range
+// element beside the sphere's range tested directly (the first look-up timed on its own); the
+// name element over 10^6 named objects beside the sphere over the same objects. Items per
+// second are points or objects tested.
+#include "kernel/src/rangeelementnamed.h"
 #include "kernel/src/rangeelements.h"
+#include "kernel/src/rangelistproject.h"
 
 #include "plugshape/include/rangeelementregistry.h"
 #include "plugshape/include/rangelist.h"
 
 #include "module/src/parse.h"
+#include "utility/src/thing.h"
+
+#include <deque>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +47,8 @@ const std::vector<DVect>& benchPoints()
 
 struct BenchRanges {
     BenchRanges() { registration::addRangeElements(registry, nullptr); }
+    RangeListNamed named; // before the prototypes, which follow its signals
+    RangeListProject project;
     std::unique_ptr<Range> make(const char* text) const
     {
         Parse p(kelvor::InputLine(QString::fromUtf8(text), QStringLiteral("bench"), 1, false,
@@ -165,7 +175,102 @@ void benchArgs(benchmark::internal::Benchmark* b)
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+// The sphere range reached through "named-range ball": argument 0 the named element, 1 the
+// sphere's range itself.
+void BM_NamedRange(benchmark::State& state)
+{
+    static BenchRanges ranges;
+    static Range* ball = [] {
+        Range* r = ranges.named.push_back(new Range(QStringLiteral("ball")));
+        r->copy(*ranges.make(phraseOf(0)));
+        return r;
+    }();
+    const auto named = ranges.make("named-range ball");
+    const Range* tested = state.range(0) == 0 ? named.get() : ball;
+    const int threads = int(state.range(1));
+    benchPoints();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            countOn(threads, [&](const DVect& p) { return tested->isIn(p, nullptr); }));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pointCount));
+}
+
+// The first test of a new named-range element: the look-up by name among 1,000 ranges.
+void BM_NamedRangeFirstLookUp(benchmark::State& state)
+{
+    static BenchRanges ranges;
+    static const bool filled = [] {
+        for (int i = 0; i < 1000; ++i)
+            ranges.named.push_back(new Range(QStringLiteral("range%1").arg(i)));
+        return true;
+    }();
+    (void)filled;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto r = ranges.make("named-range range999");
+        auto* e = static_cast<RangeElementNamedBase*>(r->getElement(0u));
+        e->setFilterName(QStringLiteral("x"));
+        e->setFilterName(QStringLiteral("RANGE999"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(r->isIn(DVect(), nullptr));
+    }
+}
+
+class NamedThing : public kelvor::ThingID {
+public:
+    NamedThing(const DVect& at, IString name) : at_(at), name_(std::move(name)) {}
+    DVect getLocation() const override { return at_; }
+    IString getName() const override { return name_; }
+
+private:
+    DVect at_;
+    IString name_;
+};
+
+const std::deque<NamedThing>& benchThings()
+{
+    static const std::deque<NamedThing> things = [] {
+        const char* names[] = {"Rock", "soil", "Fill", "water", "CLAY"};
+        std::deque<NamedThing> t;
+        const auto& points = benchPoints();
+        for (size_t i = 0; i < pointCount; ++i)
+            t.emplace_back(points[i], IString(names[i % 5]));
+        return t;
+    }();
+    return things;
+}
+
+// Argument 0: "name rock clay" over the objects; 1: the sphere over the same objects.
+void BM_NameElement(benchmark::State& state)
+{
+    static const BenchRanges ranges;
+    const auto range = ranges.make(state.range(0) == 0 ? "name rock clay" : phraseOf(0));
+    const auto& things = benchThings();
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const NamedThing& t : things)
+            n += range->isIn(&t) ? 1 : 0;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pointCount));
+}
+
+void namedArgs(benchmark::internal::Benchmark* b)
+{
+    const int n = int(std::max(1u, std::thread::hardware_concurrency()));
+    b->ArgNames({"direct", "threads"});
+    for (int direct = 0; direct < 2; ++direct) {
+        b->Args({direct, 1});
+        if (n > 1)
+            b->Args({direct, n});
+    }
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_RangeIsIn)->Apply(benchArgs);
 BENCHMARK(BM_InlineTest)->Apply(benchArgs);
+BENCHMARK(BM_NamedRange)->Apply(namedArgs);
+BENCHMARK(BM_NamedRangeFirstLookUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameElement)->ArgName("sphere")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

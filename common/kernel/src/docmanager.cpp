@@ -34,7 +34,7 @@ const QStringList& DocManager::kernelGrammarNames()
 #endif
                                       QStringLiteral("tavi"), QStringLiteral("table"),
                                       QStringLiteral("fos"),
-                                      QStringLiteral("doc")};
+                                      QStringLiteral("doc"), QStringLiteral("range")};
     return names;
 }
 

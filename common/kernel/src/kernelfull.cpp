@@ -8,6 +8,7 @@
 #include "kernel/src/docmanager.h"
 #include "kernel/src/modulelist.h"
 #include "kernel/src/rangeelements.h"
+#include "kernel/src/rangelistproject.h"
 #include "kernel/src/registration.h"
 #include "kernel/src/taviinput.h"
 #include "kernel/src/tavioutput.h"
@@ -95,6 +96,7 @@ KernelFull::~KernelFull()
     traceList_.reset();
     historyList_.reset();
     rangeRegistry_.reset();
+    projectRanges_.reset();
     rangeList_.reset();
     tableList_.reset();
     random_.reset();
@@ -234,7 +236,9 @@ void KernelFull::registerInterfaces()
         registerService<kelvor::IRandom>(random_.get());
     if (rangeList_)
         registerService<IRangeList>(rangeList_.get());
-    // Here: the project range list ("RangeListProject").
+    if (projectRanges_)
+        registerInterface(interfacenames::rangeListProject,
+                          static_cast<void*>(static_cast<IRangeList*>(projectRanges_.get())), true);
     if (rangeRegistry_)
         registerService<IRangeElementRegistry>(rangeRegistry_.get());
     registerService<kelvor::ISettings>(settings_.get());
@@ -306,7 +310,7 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         random_ = std::make_unique<Random>();
         tableList_ = std::make_unique<TableList>();
         rangeList_ = std::make_unique<RangeListNamed>();
-        // Here: the project range list.
+        projectRanges_ = std::make_unique<RangeListProject>();
         rangeRegistry_ = std::make_unique<RangeElementRegistry>();
         historyList_ = std::make_unique<HistoryList>();
         traceList_ = std::make_unique<ParticleTraceList>();
@@ -426,7 +430,9 @@ void KernelFull::resetModelImplementation(bool quiet)
 {
     // The label list is cleared here first, once it is part of the engine.
     Kernel::resetModelImplementation(quiet);
-    // Here, as the lists come: the label list and the named-range list are cleared.
+    // Here, as it comes: the label list is cleared.
+    if (rangeList_)
+        rangeList_->clear();
     // The recorded data go with the model; sampling is every 10 steps again.
     if (historyList_) {
         historyList_->removeAll();
@@ -456,7 +462,8 @@ void KernelFull::resetModelImplementation(bool quiet)
 void KernelFull::resetProject(bool notify)
 {
     Kernel::resetProject(notify);
-    // The project range list is cleared here, once it is part of the engine.
+    if (projectRanges_)
+        projectRanges_->clear();
     clearProjectChanged();
 }
 

@@ -35,6 +35,7 @@ class Random;
 class RangeElementRegistry;
 class RangeList;
 class RangeListNamed;
+class RangeListProject;
 class Settings;
 class TableList;
 class TaviInput;
@@ -149,6 +150,7 @@ private:
     std::unique_ptr<tavi::Main> taviMain_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<RangeListNamed> rangeList_;
+    std::unique_ptr<RangeListProject> projectRanges_;
     std::unique_ptr<RangeElementRegistry> rangeRegistry_;
     std::unique_ptr<TableList> tableList_;
     std::unique_ptr<HistoryList> historyList_;

@@ -25,6 +25,7 @@
 #include "pluglists/include/history.h"
 #include "pluglists/include/particletrace.h"
 #include "pluglists/include/table.h"
+#include "plugshape/include/rangelist.h"
 #include "system/include/system.h"
 #include "tavi/src/main.h"
 #include "tavi/src/parameter.h"
@@ -368,8 +369,10 @@ void KernelFull::save(kelvor::Archive2& a) const
         if (traceList_)
             a.saveObj("ParticleTraces", *traceList_);
     }
-    // The label list and the named ranges write their blocks here, in this order, once they
-    // are part of the engine.
+    // The label list writes its block here, before the named ranges, once it is part of the
+    // engine.
+    if (!results && rangeList_)
+        a.saveObj("NamedRanges", *rangeList_);
     if (!results && factorOfSafety_)
         a.saveObj("FactorOfSafety", *factorOfSafety_);
     if (!results && random_)
@@ -394,6 +397,8 @@ bool KernelFull::restore(kelvor::Archive2& a, uint64_t label)
         return historyList_ ? a.restoreObj(*historyList_) : false;
     case kelvor::Label("ParticleTraces").encode_:
         return traceList_ ? a.restoreObj(*traceList_) : false;
+    case kelvor::Label("NamedRanges").encode_:
+        return rangeList_ ? a.restoreObj(*rangeList_) : false;
     case kelvor::Label("FactorOfSafety").encode_:
         return factorOfSafety_ ? a.restoreObj(*factorOfSafety_) : false;
     case kelvor::Label("Random").encode_:
@@ -415,7 +420,9 @@ void KernelFull::remap(kelvor::Archive2& a)
         a.remapObj(*historyList_);
     if (traceList_)
         a.remapObj(*traceList_);
-    // The named-range and label lists remap here, once they are part of the engine.
+    if (rangeList_)
+        a.remapObj(*rangeList_);
+    // The label list remaps here, once it is part of the engine.
     if (factorOfSafety_)
         factorOfSafety_->remap(a);
 }

@@ -1,11 +1,18 @@
 #include "kernel/src/rangeelements.h"
 
 #include "kernel/src/rangeelementcylinder.h"
+#include "kernel/src/rangeelementextra.h"
+#include "kernel/src/rangeelementname.h"
+#include "kernel/src/rangeelementnamed.h"
+#include "kernel/src/rangeelementorientation.h"
 #include "kernel/src/rangeelementplane.h"
 #include "kernel/src/rangeelementposition.h"
 #include "kernel/src/rangeelementsphere.h"
+#include "kernel/src/rangeelementtavi.h"
+#include "kernel/src/rangeelementvalue.h"
 #include "kernel/src/rangeelementx.h"
 
+#include "plugshape/include/rangeelementgroup.h"
 #include "plugshape/include/rangeelementregistry.h"
 #include "plugshape/include/rangeelementuintptr.h"
 
@@ -23,11 +30,22 @@ void addRangeElements(RangeElementRegistry& registry, kelvor::IProgram* program)
     registry.add(new RangeElementSphere(program, true));
     registry.add(new RangeElementPosition(program));
     registry.add(new RangeElementPlane(program));
-    // Here, as they come: named range, project range.
+    registry.add(new RangeElementNamed(program));
+    registry.add(new RangeElementNamedProject(program));
     registry.add(new RangeElementID(program));
-    // Here, as they come: component identifier, identifier list, component identifier list,
-    // script, group, fid, fid list, extra, extra list, name, orientation, volume,
-    // displacement, velocity.
+    registry.add(new RangeElementCID(program));
+    registry.add(new RangeElementIDList(program));
+    registry.add(new RangeElementCIDList(program));
+    registry.add(new RangeElementTavi(program));
+    registry.add(new RangeElementGroup(program));
+    // Here, as they come: contact, fid, fid list.
+    registry.add(new RangeElementExtra(program));
+    registry.add(new RangeElementExtraList(program));
+    registry.add(new RangeElementName(program));
+    registry.add(new RangeElementOrientation(program));
+    registry.add(new RangeElementVolume(program));
+    registry.add(new RangeElementDisplacement(program));
+    registry.add(new RangeElementVelocity(program));
 }
 
 } // namespace kelvorxd::registration

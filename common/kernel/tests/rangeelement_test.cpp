@@ -444,11 +444,14 @@ TEST_F(RangeElements, TheRegistryHoldsThePrototypesInPhraseOrder)
     for (int i = 0; i < registry_.getSize(); ++i)
         names << registry_.getByIndex(i)->getName();
 #if KELVOR_DIM == 3
-    EXPECT_EQ(names.join(','),
-              "Position-X,Position-Y,Position-Z,Cylinder,Sphere,Annulus,Position,Plane,ID");
+    const char* geometric = "Position-X,Position-Y,Position-Z,Cylinder,Sphere,Annulus,Position,Plane";
 #else
-    EXPECT_EQ(names.join(','), "Position-X,Position-Y,Circle,Annulus,Position,Plane,ID");
+    const char* geometric = "Position-X,Position-Y,Circle,Annulus,Position,Plane";
 #endif
+    EXPECT_EQ(names.join(',').toStdString(),
+              std::string(geometric) +
+                  ",Model Named Range,Plot Named Range,ID,Component ID,ID List,Component ID List,"
+                  "TAVI,Group,Extra,Extra-List,Name,Orientation,Volume,Displacement,Velocity");
     // Interface parts and base types.
     const RangeElement* sphere = registry_.findWithName("Annulus");
     EXPECT_NE(sphere->convertToType(IRangeElementSphere::type_), nullptr);

@@ -48,7 +48,7 @@ protected:
     ~IRange() = default;
 };
 
-class Range : public kelvor::ThingID, public kelvor::Link<Range>, public IRange {
+class Range final : public kelvor::ThingID, public kelvor::Link<Range>, public IRange {
 public:
     static constexpr TType type_ = 1283546002;
 

@@ -42,7 +42,8 @@ public:
 
     // IRangeElement.
     void copy(const IRangeElement* other) override;
-    bool isNot() const override { return not_; }
+    // final, so that a range's test reads the flags without a virtual call.
+    bool isNot() const final { return not_; }
     void setNot(bool on) override;
     bool isBy() const override { return !by_.isEmpty(); }
     void setBy(const QString& by) override;
@@ -50,7 +51,7 @@ public:
     TType getByTType() const override { return byType_; }
     bool getIsTavi() const override { return false; }
     bool isThreadSafe() const override { return true; }
-    bool isExtent() const override { return extent_; }
+    bool isExtent() const final { return extent_; }
     void setExtent(bool on) override;
     bool isValid() const override { return true; }
     QStringList getAllByKeywords() const override { return {}; }

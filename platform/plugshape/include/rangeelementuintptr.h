@@ -1,6 +1,8 @@
 // RangeElementUIntPtr: the base of the elements that test an unsigned 64-bit number of an
 // object against an interval: after the keyword one number, or two (in either order), between
-// getMin() and getMax(). RangeElementID: the object's own ID ("id").
+// getMin() and getMax(). RangeElementID ("id") tests the object's collection ID (the ID of the
+// object a model object belongs to, its own for most), RangeElementCID ("component-id") its
+// own ID.
 //
 // Records: "First", "Second" after the base's labels; switches "<keyword> a" or
 // "<keyword> a b", then the base's.
@@ -62,18 +64,36 @@ private:
 
 class RangeElementID : public RangeElementUIntPtr {
 public:
-    static constexpr TType type_ = 1283546037;
+    static constexpr TType type_ = 1283546038;
 
     explicit RangeElementID(kelvor::IProgram* program) : RangeElementUIntPtr(program) {}
 
     TType getType() const override { return type_; }
     QString getName() const override { return QStringLiteral("ID"); }
     bool isGeometric() const override { return false; }
+    bool isModelPaneCompatible() const override { return true; }
     const void* convertToType(TType type) const override;
     RangeElement* clone() const override { return new RangeElementID(getIProgram()); }
     bool isIn(const DVect& pos, const kelvor::IThing* thing) const override;
     RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override;
     QString getKeyword() const override { return QStringLiteral("id"); }
+};
+
+class RangeElementCID : public RangeElementUIntPtr {
+public:
+    static constexpr TType type_ = 1283546019;
+
+    explicit RangeElementCID(kelvor::IProgram* program) : RangeElementUIntPtr(program) {}
+
+    TType getType() const override { return type_; }
+    QString getName() const override { return QStringLiteral("Component ID"); }
+    bool isGeometric() const override { return false; }
+    bool isModelPaneCompatible() const override { return true; }
+    const void* convertToType(TType type) const override;
+    RangeElement* clone() const override { return new RangeElementCID(getIProgram()); }
+    bool isIn(const DVect& pos, const kelvor::IThing* thing) const override;
+    RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override;
+    QString getKeyword() const override { return QStringLiteral("component-id"); }
 };
 
 } // namespace kelvorxd

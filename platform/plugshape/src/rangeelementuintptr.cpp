@@ -93,7 +93,7 @@ const void* RangeElementID::convertToType(TType type) const
 
 bool RangeElementID::isIn(const DVect&, const kelvor::IThing* thing) const
 {
-    return thing && isInUPtr(thing->getID());
+    return thing && isInUPtr(thing->getCollectionID());
 }
 
 RangeElement* RangeElementID::parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const
@@ -101,6 +101,27 @@ RangeElement* RangeElementID::parse(const kelvor::IParse& parse, kelvor::IParse:
     if (parse.isKeyword("id", nullptr, mark) != kelvor::IParse::rcOK)
         return nullptr;
     auto e = std::make_unique<RangeElementID>(getIProgram());
+    e->parseRest(parse, mark);
+    return e.release();
+}
+
+const void* RangeElementCID::convertToType(TType type) const
+{
+    if (type == RangeElementCID::type_)
+        return this;
+    return RangeElementUIntPtr::convertToType(type);
+}
+
+bool RangeElementCID::isIn(const DVect&, const kelvor::IThing* thing) const
+{
+    return thing && isInUPtr(thing->getID());
+}
+
+RangeElement* RangeElementCID::parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const
+{
+    if (parse.isKeyword("component-id", nullptr, mark) != kelvor::IParse::rcOK)
+        return nullptr;
+    auto e = std::make_unique<RangeElementCID>(getIProgram());
     e->parseRest(parse, mark);
     return e.release();
 }

@@ -76,16 +76,24 @@ void rangeListQualifier(uint32_t index, const QString& word, RangeListPending& p
     }
 }
 
+// The element of the first prototype that reads the words at the mark. A prototype that
+// answers null but leaves the mark elsewhere took its keyword and refused what follows (a
+// named range that does not exist): *refused is set, the mark stays where it put it.
 RangeElement* rangeListOffer(const RangeElementRegistry& registry, const QString& word,
                              bool wholeWords, const kelvor::IParse& parse,
-                             kelvor::IParse::IMark* mark)
+                             kelvor::IParse::IMark* mark, bool* refused)
 {
+    const int at = parse.getTokenIndex(mark);
     for (int i = 0; i < registry.getSize(); ++i) {
         const RangeElement* p = registry.getByIndex(i);
         if (wholeWords && !rangeListWholeWord(p->getKeywordTable(), word))
             continue;
         if (RangeElement* e = p->parse(parse, mark))
             return e;
+        if (parse.getTokenIndex(mark) != at) {
+            *refused = true;
+            return nullptr;
+        }
     }
     return nullptr;
 }
@@ -120,17 +128,19 @@ bool RangeList::parse(Range* range, const kelvor::IParse& parse, kelvor::IParse:
             continue;
         }
         RangeElement* e = nullptr;
+        bool refused = false;
         if (registry) {
-            e = rangeListOffer(*registry, word, true, parse, mark);
-            if (!e)
-                e = rangeListOffer(*registry, word, false, parse, mark);
+            e = rangeListOffer(*registry, word, true, parse, mark, &refused);
+            if (!e && !refused)
+                e = rangeListOffer(*registry, word, false, parse, mark, &refused);
         }
         if (e) {
             pending.elements.push_back(e);
             any = true;
             continue;
         }
-        if (parse.isKeyword(qualifierTable, &index, mark) == kelvor::IParse::rcOK) {
+        if (!refused &&
+            parse.isKeyword(qualifierTable, &index, mark) == kelvor::IParse::rcOK) {
             rangeListQualifier(index, word, pending, parse, mark);
             any = true;
             continue;

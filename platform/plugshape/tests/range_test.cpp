@@ -2,12 +2,18 @@
 // intersection and union, the thread-safety of a range, the value base's intervals and its
 // signals, the list's lookups.
 #include "plugshape/include/range.h"
+#include "plugshape/include/rangeelementgroup.h"
 #include "plugshape/include/rangeelementreal.h"
 #include "plugshape/include/rangeelementregistry.h"
 #include "plugshape/include/rangeelementuintptr.h"
+#include "plugshape/include/rangeelementuintptrlist.h"
 #include "plugshape/include/rangelist.h"
 
+#include "module/src/grouplist.h"
 #include "module/src/parse.h"
+#include "module/src/thingdata.h"
+#include "shared/src/archive.h"
+#include "shared/src/stream.h"
 #include "utility/src/thing.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +28,13 @@ namespace {
 // An object at a place with hidden and selected flags.
 class Spot : public kelvor::ThingID {
 public:
-    Spot(double x, bool hidden = false, bool selected = false, uint64_t id = 0)
-        : x_(x), hidden_(hidden), selected_(selected)
+    Spot(double x, bool hidden = false, bool selected = false, uint64_t id = 0,
+         uint64_t collection = 0)
+        : x_(x), hidden_(hidden), selected_(selected), collection_(collection ? collection : id)
     {
         this->id(id);
     }
+    uint64_t getCollectionID() const override { return collection_; }
     DVect getLocation() const override
     {
         DVect p;
@@ -40,6 +48,30 @@ private:
     double x_;
     bool hidden_;
     bool selected_;
+    uint64_t collection_;
+};
+
+// "id-set <numbers>": the list base over the object's own ID.
+class IDSet : public RangeElementUIntPtrList {
+public:
+    IDSet() : RangeElementUIntPtrList(nullptr) {}
+    TType getType() const override { return 78; }
+    QString getName() const override { return QStringLiteral("ID Set"); }
+    bool isGeometric() const override { return false; }
+    RangeElement* clone() const override { return new IDSet; }
+    bool isIn(const DVect&, const kelvor::IThing* thing) const override
+    {
+        return thing && isInUPtr(thing->getID());
+    }
+    RangeElement* parse(const kelvor::IParse& p, kelvor::IParse::IMark* mark) const override
+    {
+        if (p.isKeyword(getKeywordTable(), nullptr, mark) != kelvor::IParse::rcOK)
+            return nullptr;
+        auto e = std::make_unique<IDSet>();
+        e->parseRest(p, mark);
+        return e.release();
+    }
+    QString getKeyword() const override { return QStringLiteral("id-set"); }
 };
 
 // "at-least <value>": x >= value. The test element of the phrase tests.
@@ -80,6 +112,9 @@ protected:
         registry_.add(new AtLeast(true));
         registry_.add(new AtLeast(false));
         registry_.add(new RangeElementID(nullptr));
+        registry_.add(new RangeElementCID(nullptr));
+        registry_.add(new IDSet);
+        registry_.add(new RangeElementGroup(nullptr));
     }
     std::unique_ptr<Range> range(const char* text)
     {
@@ -135,23 +170,126 @@ TEST_F(RangeTest, IdentifiersByOneNumberOrAnInterval)
     struct Case {
         const char* phrase;
         uint64_t id;
+        uint64_t collection; // 0: the object's own ID
         bool inside;
         const char* switches;
     };
     const Case cases[] = {
-        {"id 7", 7, true, "id 7"},
-        {"id 7", 8, false, "id 7"},
-        {"id 9 3", 3, true, "id 3 9"},
-        {"id 3 9", 10, false, "id 3 9"},
-        {"id 18446744073709551615", 18446744073709551615ull, true, "id 18446744073709551615"},
-        {"id 2 not", 2, false, "id 2|not"},
+        {"id 7", 7, 0, true, "id 7"},
+        {"id 7", 8, 0, false, "id 7"},
+        {"id 9 3", 3, 0, true, "id 3 9"},
+        {"id 3 9", 10, 0, false, "id 3 9"},
+        {"id 18446744073709551615", 18446744073709551615ull, 0, true, "id 18446744073709551615"},
+        {"id 2 not", 2, 0, false, "id 2|not"},
+        // "id" tests the collection ID, "component-id" the object's own.
+        {"id 107", 7, 107, true, "id 107"},
+        {"id 7", 7, 107, false, "id 7"},
+        {"component-id 7", 7, 107, true, "component-id 7"},
+        {"component-id 107", 7, 107, false, "component-id 107"},
+        {"component-id 1 5 id 100 110", 3, 103, true, "component-id 1 5|id 100 110"},
+        {"id-set 4 9 2 9", 9, 0, true, "id-set 4 9 2"},
+        {"id-set 4 9 2", 3, 0, false, "id-set 4 9 2"},
+        {"id-set 4 not", 4, 0, false, "id-set 4|not"},
     };
     for (const Case& c : cases) {
         const auto r = range(c.phrase);
-        const Spot spot(0, false, false, c.id);
+        const Spot spot(0, false, false, c.id, c.collection);
         EXPECT_EQ(r->isIn(&spot), c.inside) << c.phrase;
         EXPECT_EQ(r->getCommandSwitches().join('|').toStdString(), c.switches) << c.phrase;
     }
+}
+
+TEST_F(RangeTest, ListEntriesSwitchOffAndRoundTrip)
+{
+    const auto r = range("id-set 5 3 8");
+    auto* e = static_cast<IDSet*>(r->getElement(0u));
+    std::vector<std::string> log;
+    e->entryAdded.connect(nullptr, [&](uint64_t v) { log.push_back("add " + std::to_string(v)); });
+    e->entryStateChanged.connect(nullptr, [&](uint32_t i, bool on) {
+        log.push_back("state " + std::to_string(i) + (on ? " on" : " off"));
+    });
+    int changed = 0;
+    e->changed.connect(nullptr, [&] { ++changed; });
+    EXPECT_FALSE(e->addEntry(3));
+    EXPECT_TRUE(e->addEntry(1));
+    e->setEntryState(1, false);
+    e->setEntryState(1, false);
+    e->setEntryState(9, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"add 1", "state 1 off"}));
+    EXPECT_EQ(changed, 2);
+    const Spot three(0, false, false, 3), one(0, false, false, 1);
+    EXPECT_FALSE(r->isIn(&three));
+    EXPECT_TRUE(r->isIn(&one));
+    EXPECT_EQ(r->getCommandSwitches().join('|').toStdString(), "id-set 5 8 1");
+    e->setDefaultsForModelPane();
+    e->setNot(true);
+    e->setDefaultsForModelPane();
+    EXPECT_FALSE(e->isNot());
+
+    // The archive keeps the entries that are off.
+    shared::StreamBuffer buffer;
+    {
+        kelvor::Archive2 a(buffer, kelvor::Archive2::State::Save, kelvor::Archive2::Binary,
+                           kelvor::Archive2::Save);
+        a.init();
+        a.saveObj("Range", *r);
+        a.cleanup();
+    }
+    buffer.setPos(0);
+    Range back;
+    {
+        kelvor::Archive2 a(buffer, kelvor::Archive2::State::Restore, kelvor::Archive2::Binary,
+                           kelvor::Archive2::Save);
+        a.init();
+        ASSERT_EQ(a.restoreLabel(), kelvor::Label("Range").encode_);
+        a.restoreObj(back);
+        a.cleanup();
+    }
+    ASSERT_EQ(back.getNumberOfElements(), 1u);
+    const auto* b = static_cast<const IDSet*>(back.getElement(0u));
+    EXPECT_EQ(b->getAllEntries(), (std::vector<uint64_t>{5, 3, 8, 1}));
+    EXPECT_FALSE(b->getEntryState(1));
+    EXPECT_TRUE(b->getEntryState(3));
+    EXPECT_FALSE(back.isIn(&three));
+}
+
+TEST_F(RangeTest, GroupsByNameAndSlot)
+{
+    GroupList& groups = GroupList::instance();
+    ThingData rock, soil, none;
+    const auto put = [](ThingData& t, const char* slot, const char* group) {
+        kelvor::ISlotID s;
+        if (slot)
+            s.slotName_ = IString(slot);
+        t.addGroup(kelvor::IGroupID(s, IString(group)));
+    };
+    put(rock, nullptr, "RangeRock");
+    put(soil, "rangelayer", "RangeSoil");
+    struct Case {
+        const char* phrase;
+        bool rock, soil, none;
+        const char* switches;
+    };
+    const Case cases[] = {
+        {"group rangerock", true, false, false, "group rangerock"},
+        {"group RangeSoil", false, true, false, "group RangeSoil"},
+        {"group rangesoil slot RangeLayer", false, true, false, "group rangesoil slot RangeLayer"},
+        {"group rangesoil slot Default", false, false, false, "group rangesoil slot Default"},
+        {"group rangerock slot nosuchslot", false, false, false,
+         "group rangerock slot nosuchslot"},
+        {"group nosuchgroup", false, false, false, "group nosuchgroup"},
+        {"group rangerock not", false, true, true, "group rangerock|not"},
+    };
+    for (const Case& c : cases) {
+        const auto r = range(c.phrase);
+        EXPECT_EQ(r->isIn(&rock), c.rock) << c.phrase;
+        EXPECT_EQ(r->isIn(&soil), c.soil) << c.phrase;
+        EXPECT_EQ(r->isIn(&none), c.none) << c.phrase;
+        EXPECT_EQ(r->getCommandSwitches().join('|').toStdString(), c.switches) << c.phrase;
+        const auto again = range(r->getCommandSwitches().join(' ').toUtf8().constData());
+        EXPECT_EQ(again->isIn(&soil), c.soil) << c.phrase;
+    }
+    EXPECT_NE(groups.findGroup("rangerock"), nullptr);
 }
 
 TEST_F(RangeTest, WholeWordsBeforeAbbreviations)

@@ -166,7 +166,8 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
                                dim + "12IProcessListE",     dim + "13ITaviCallListE",
                                dim + "14ICommandModuleE",   dim + "15IFactorOfSafetyE",
                                dim + "18IParticleTraceListE",   dim + "21IRangeElementRegistryE",
-                               dim + "7IDomainE",           dim + "8IGlobalsE"};
+                               dim + "7IDomainE",           dim + "8IGlobalsE",
+                               "RangeListProject"};
     EXPECT_EQ(names, expected);
     // Each of them is a name of the documented list.
     for (const QString& name : names) {

@@ -1,0 +1,138 @@
+// The value range elements: they test a value of the object, not where it lies. "id-list"
+// (the object's collection ID) and "component-id-list" (its own ID) are lists of numbers;
+// "volume", "displacement" and "velocity" (the length of the vector) are real intervals. A
+// test given only a position, without an object, passes nothing: there is no value to read.
+#pragma once
+
+#include "plugshape/include/rangeelementreal.h"
+#include "plugshape/include/rangeelementuintptrlist.h"
+
+#include <cmath>
+
+namespace kelvorxd {
+
+// A list element over one number of the object.
+template <typename Derived> class RangeElementValueList : public RangeElementUIntPtrList {
+public:
+    explicit RangeElementValueList(kelvor::IProgram* program) : RangeElementUIntPtrList(program) {}
+    TType getType() const override { return Derived::type_; }
+    bool isGeometric() const override { return false; }
+    bool isModelPaneCompatible() const override { return true; }
+    const void* convertToType(TType type) const override
+    {
+        if (type == Derived::type_)
+            return this;
+        return RangeElementUIntPtrList::convertToType(type);
+    }
+    RangeElement* clone() const override { return new Derived(getIProgram()); }
+    RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override
+    {
+        if (parse.isKeyword(getKeyword().toStdString(), nullptr, mark) != kelvor::IParse::rcOK)
+            return nullptr;
+        auto* e = new Derived(getIProgram());
+        try {
+            e->parseRest(parse, mark);
+        } catch (...) {
+            e->destroy();
+            throw;
+        }
+        return e;
+    }
+};
+
+class RangeElementIDList : public RangeElementValueList<RangeElementIDList> {
+public:
+    static constexpr TType type_ = 1283546039;
+    using RangeElementValueList::RangeElementValueList;
+    QString getName() const override { return QStringLiteral("ID List"); }
+    QString getKeyword() const override { return QStringLiteral("id-list"); }
+    bool isIn(const DVect&, const kelvor::IThing* thing) const override
+    {
+        return thing && isInUPtr(thing->getCollectionID());
+    }
+};
+
+class RangeElementCIDList : public RangeElementValueList<RangeElementCIDList> {
+public:
+    static constexpr TType type_ = 1579197720;
+    using RangeElementValueList::RangeElementValueList;
+    QString getName() const override { return QStringLiteral("Component ID List"); }
+    QString getKeyword() const override { return QStringLiteral("component-id-list"); }
+    bool isIn(const DVect&, const kelvor::IThing* thing) const override
+    {
+        return thing && isInUPtr(thing->getID());
+    }
+};
+
+// An interval element over one real of the object.
+template <typename Derived> class RangeElementValueReal : public RangeElementReal {
+public:
+    explicit RangeElementValueReal(kelvor::IProgram* program) : RangeElementReal(program) {}
+    TType getType() const override { return Derived::type_; }
+    Category getCategory() const override { return PropertyBasedCategory; }
+    bool isGeometric() const override { return false; }
+    const void* convertToType(TType type) const override
+    {
+        if (type == Derived::type_)
+            return this;
+        return RangeElementReal::convertToType(type);
+    }
+    RangeElement* clone() const override { return new Derived(getIProgram()); }
+    RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override
+    {
+        if (parse.isKeyword(getKeyword().toStdString(), nullptr, mark) != kelvor::IParse::rcOK)
+            return nullptr;
+        auto* e = new Derived(getIProgram());
+        try {
+            e->parseRest(parse, mark);
+        } catch (...) {
+            e->destroy();
+            throw;
+        }
+        return e;
+    }
+};
+
+class RangeElementVolume : public RangeElementValueReal<RangeElementVolume> {
+public:
+    static constexpr TType type_ = 1284498863;
+    using RangeElementValueReal::RangeElementValueReal;
+    QString getName() const override { return QStringLiteral("Volume"); }
+    QString getKeyword() const override { return QStringLiteral("volume"); }
+    bool isIn(const DVect&, const kelvor::IThing* thing) const override
+    {
+        return thing && RangeElementReal::isIn(thing->getVolume());
+    }
+};
+
+class RangeElementDisplacement : public RangeElementValueReal<RangeElementDisplacement> {
+public:
+    static constexpr TType type_ = 1614293820;
+    using RangeElementValueReal::RangeElementValueReal;
+    QString getName() const override { return QStringLiteral("Displacement"); }
+    QString getKeyword() const override { return QStringLiteral("displacement"); }
+    bool isIn(const DVect&, const kelvor::IThing* thing) const override
+    {
+        if (!thing)
+            return false;
+        const DVect d = thing->getDisplacementThing();
+        return RangeElementReal::isIn(std::sqrt(dot(d, d)));
+    }
+};
+
+class RangeElementVelocity : public RangeElementValueReal<RangeElementVelocity> {
+public:
+    static constexpr TType type_ = 1614293934;
+    using RangeElementValueReal::RangeElementValueReal;
+    QString getName() const override { return QStringLiteral("Velocity"); }
+    QString getKeyword() const override { return QStringLiteral("velocity"); }
+    bool isIn(const DVect&, const kelvor::IThing* thing) const override
+    {
+        if (!thing)
+            return false;
+        const DVect v = thing->getVelocityThing();
+        return RangeElementReal::isIn(std::sqrt(dot(v, v)));
+    }
+};
+
+} // namespace kelvorxd
