@@ -2,6 +2,7 @@
 
 #include "kernel/src/rangeelementcylinder.h"
 #include "kernel/src/rangeelementextra.h"
+#include "kernel/src/rangeelementfid.h"
 #include "kernel/src/rangeelementname.h"
 #include "kernel/src/rangeelementnamed.h"
 #include "kernel/src/rangeelementorientation.h"
@@ -38,7 +39,9 @@ void addRangeElements(RangeElementRegistry& registry, kelvor::IProgram* program)
     registry.add(new RangeElementCIDList(program));
     registry.add(new RangeElementTavi(program));
     registry.add(new RangeElementGroup(program));
-    // Here, as they come: contact, fid, fid list.
+    // Here, as it comes: contact.
+    registry.add(new RangeElementFID(program));
+    registry.add(new RangeElementFIDList(program));
     registry.add(new RangeElementExtra(program));
     registry.add(new RangeElementExtraList(program));
     registry.add(new RangeElementName(program));

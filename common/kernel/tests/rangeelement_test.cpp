@@ -451,7 +451,7 @@ TEST_F(RangeElements, TheRegistryHoldsThePrototypesInPhraseOrder)
     EXPECT_EQ(names.join(',').toStdString(),
               std::string(geometric) +
                   ",Model Named Range,Plot Named Range,ID,Component ID,ID List,Component ID List,"
-                  "TAVI,Group,Extra,Extra-List,Name,Orientation,Volume,Displacement,Velocity");
+                  "TAVI,Group,FID,FIDList,Extra,Extra-List,Name,Orientation,Volume,Displacement,Velocity");
     // Interface parts and base types.
     const RangeElement* sphere = registry_.findWithName("Annulus");
     EXPECT_NE(sphere->convertToType(IRangeElementSphere::type_), nullptr);

@@ -2,6 +2,7 @@
 // volume and motion) and the named-range elements with the model's and the project's lists,
 // over small test objects.
 #include "kernel/src/rangeelementextra.h"
+#include "kernel/src/rangeelementfid.h"
 #include "kernel/src/rangeelementname.h"
 #include "kernel/src/rangeelementnamed.h"
 #include "kernel/src/rangeelementorientation.h"
@@ -303,6 +304,84 @@ TEST_F(ValueElements, IdentifiersVolumesAndMotion)
     EXPECT_EQ(list->convertToType(RangeElementUIntPtrList::type_), list);
     EXPECT_NE(list->convertToType(IRangeElementUIntPtrList::type_), nullptr);
     EXPECT_EQ(list->convertToType(RangeElementReal::type_), nullptr);
+}
+
+// A contact with an FID, a piece with contacts, a body with pieces.
+class Contact : public kelvor::ThingID, public IContact {
+public:
+    explicit Contact(uint32_t fid) : fid_(fid) {}
+    uint32_t getFID() const override { return fid_; }
+    const void* convertToType(const TType& type) const override
+    {
+        return type == IContact::type_ ? static_cast<const IContact*>(this)
+                                       : ThingID::convertToType(type);
+    }
+
+private:
+    uint32_t fid_;
+};
+
+class Piece : public kelvor::ThingID, public IPiece {
+public:
+    std::vector<const Contact*> contacts_;
+    const Piece* next_ = nullptr;
+    void getContactList(uint32_t, const IPiece*,
+                        kelvor::FArray<const IContact*, 32>* list) const override
+    {
+        for (const Contact* c : contacts_)
+            list->push_back(c);
+    }
+    const void* convertToType(const TType& type) const override
+    {
+        return type == IPiece::type_ ? static_cast<const IPiece*>(this)
+                                     : ThingID::convertToType(type);
+    }
+};
+
+class Body : public kelvor::ThingID, public IBody {
+public:
+    const Piece* first_ = nullptr;
+    const IPiece* getFirstPiece() const override { return first_; }
+    const IPiece* getNextPiece(const IPiece* piece) const override
+    {
+        return static_cast<const Piece*>(piece)->next_;
+    }
+    const void* convertToType(const TType& type) const override
+    {
+        return type == IBody::type_ ? static_cast<const IBody*>(this)
+                                    : ThingID::convertToType(type);
+    }
+};
+
+TEST_F(ValueElements, FidsOfContactsPiecesAndBodies)
+{
+    const Contact c3(3), c8(8);
+    Piece first, second, empty;
+    first.contacts_ = {&c3};
+    second.contacts_ = {&c3, &c8};
+    first.next_ = &second;
+    Body body, noPieces;
+    body.first_ = &first;
+    Item other;
+    struct Case {
+        const char* phrase;
+        const kelvor::IThing* thing;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"fid 3", &c3, true},
+        {"fid 4 9", &c8, true},
+        {"fid 4 9", &c3, false},
+        {"fid 8", &first, false},
+        {"fid 8", &second, true},
+        {"fidlist 8 20", &body, true}, // its second piece
+        {"fidlist 5 20", &body, false},
+        {"fid 1 100", &empty, false},
+        {"fid 1 100", &noPieces, false},
+        {"fid 1 100", &other, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(range(c.phrase)->isIn(c.thing), c.inside) << c.phrase;
 }
 
 TEST_F(ValueElements, ANamedRangeFollowsTheListByName)
