@@ -134,8 +134,12 @@ bool KernelFull::restoreProject(kelvor::Archive2& archive, uint64_t label)
 void KernelFull::remapProject(kelvor::Archive2& archive)
 {
     Kernel::remapProject(archive);
+    // The remap announces the restored ranges as added; a restore does not change the project.
+    const bool changed = projectChanged();
     if (RangeList* ranges = projectRanges())
         archive.remapObj(*ranges);
+    if (!changed)
+        clearProjectChanged();
 }
 
 // "project".
