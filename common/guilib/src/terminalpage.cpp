@@ -1023,7 +1023,7 @@ void TerminalPage::updateTitle()
 QAction* TerminalPage::getTitleAction()
 {
     if (!titleAction_) {
-        titleAction_ = new QAction(QString(), nullptr);
+        titleAction_ = new QAction(QString(), this);
         titleAction_->setEnabled(true);
         connect(this, &Page::titleChanged, this, &TerminalPage::onTitleChanged);
     }

@@ -6,14 +6,24 @@ namespace kelvorxd {
 
 RangeListProject* RangeListProject::global_ = nullptr;
 
+namespace {
+// The connections capture nothing: the container's own destructor announces the ranges it
+// removes after this object's part is gone.
+void markProjectChanged()
+{
+    if (KernelBase* kernel = KernelBase::instance())
+        kernel->setProjectChanged();
+}
+} // namespace
+
 RangeListProject::RangeListProject()
 {
     global_ = this;
-    getAddedSignal().connect(nullptr, [this](const kelvor::IThing*, const kelvor::IContainer*) {
-        onRangeListChanged();
+    getAddedSignal().connect(nullptr, [](const kelvor::IThing*, const kelvor::IContainer*) {
+        markProjectChanged();
     });
-    getRemovedSignal().connect(nullptr, [this](const kelvor::IThing*, const kelvor::IContainer*) {
-        onRangeListChanged();
+    getRemovedSignal().connect(nullptr, [](const kelvor::IThing*, const kelvor::IContainer*) {
+        markProjectChanged();
     });
 }
 
@@ -32,8 +42,7 @@ const void* RangeListProject::convertToType(const TType& type) const
 
 void RangeListProject::onRangeListChanged()
 {
-    if (KernelBase* kernel = KernelBase::instance())
-        kernel->setProjectChanged();
+    markProjectChanged();
 }
 
 } // namespace kelvorxd
