@@ -3,7 +3,8 @@
 // remaps it, so that duplicate IDs, dangling and duplicate handles among the extra values and
 // damaged group memberships, histories and extra values are met. Any outcome but success or an
 // Exception is a fault, and so is a container that answers for an object it does not hold or,
-// after the remap, an extra value that points at an object the container does not hold.
+// after the remap, an extra value that points at anything but the container or an object it
+// holds (the container is restored under a handle of its own, so a value may name it).
 // Built with AddressSanitizer and UndefinedBehaviorSanitizer. With THINGDATA_FUZZ_SEEDS set to
 // a folder, it first writes its seeds there (saved containers, Binary and Text, turned into
 // format 1.0 so that mutated inputs reach the remap instead of stopping at the integrity check).
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         remapped = true;
     } catch (const Exception&) {
     }
-    std::set<const kelvor::Thing*> all;
+    std::set<const kelvor::Thing*> all{static_cast<const kelvor::Thing*>(&list)};
     std::set<std::uint64_t> ids;
     for (Datum& d : list) {
         require(all.insert(&d).second, "an object is held twice");
@@ -136,13 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(list.findWithID(d.getID()) == &d, "an ID finds another object");
     }
     require(ids.size() == list.size(), "the size differs from the objects held");
+    require(all.size() == list.size() + 1, "the objects held differ from the size");
     if (remapped) {
         for (const Datum& d : list) {
             for (std::uint32_t i = 0; i < d.getExtraSize(); ++i) {
                 const auto* p = static_cast<const tavi::Parameter*>(d.getExtra(i));
                 if (p && p->is(tavi::ParameterType::Pointer)) {
                     const kelvor::Thing* t = p->asPointer().get();
-                    require(!t || all.count(t), "an extra value points outside the container");
+                    require(!t || all.count(t), "an extra value points at an object not restored");
                 }
             }
         }
