@@ -6,8 +6,7 @@
 // with the slot as the entry after the keyword.
 #pragma once
 
-#include "plugshape/include/rangeelementreal.h"
-#include "plugshape/include/rangeelementuintptrlist.h"
+#include "kernel/src/rangeelementvalue.h"
 
 namespace tavi {
 class IParameter;
@@ -31,57 +30,21 @@ protected:
     ~IRangeElementExtra() = default;
 };
 
-class RangeElementExtra : public RangeElementReal, public IRangeElementExtra {
+// What both extra elements share over their base: the slot, its signal, record entry, listing
+// and switches, and the test of the object's value in that slot, which Derived's
+// isIn(const tavi::IParameter*) decides. parseRest reads the slot, then Derived's
+// parseValues the rest. Defined for the two elements below only.
+template <typename Derived, typename Base>
+class RangeElementExtraBase : public RangeElementValue<Derived, Base>, public IRangeElementExtra {
 public:
-    static constexpr TType type_ = 1283546049;
+    explicit RangeElementExtraBase(kelvor::IProgram* program);
 
-    explicit RangeElementExtra(kelvor::IProgram* program);
-
-    TType getType() const override { return type_; }
-    QString getName() const override { return QStringLiteral("Extra"); }
-    Category getCategory() const override { return PropertyBasedCategory; }
-    bool isGeometric() const override { return false; }
     bool isModelPaneCompatible() const override { return true; }
     const void* convertToType(TType type) const override;
-    RangeElement* clone() const override { return new RangeElementExtra(getIProgram()); }
     void copy(const IRangeElement* other) override;
     void print(kelvor::TextStream& out) const override;
     bool isIn(const DVect& pos, const kelvor::IThing* thing) const override;
     bool isIn(const kelvor::IThing* thing) const;
-    bool isIn(const tavi::IParameter* value) const;
-    RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override;
-    QString getKeyword() const override { return QStringLiteral("extra"); }
-    QStringList getCommandSwitches() const override;
-    void save(kelvor::Archive2& a) const override;
-    bool restore(kelvor::Archive2& a, uint64_t label) override;
-
-    int getIndex() const override { return index_ + 1; }
-    void setIndex(int i) override;
-    IRangeElement* getIRangeElement() override { return this; }
-
-private:
-    int index_ = 0;
-};
-
-class RangeElementExtraList : public RangeElementUIntPtrList, public IRangeElementExtra {
-public:
-    static constexpr TType type_ = 1283546051;
-
-    explicit RangeElementExtraList(kelvor::IProgram* program);
-
-    TType getType() const override { return type_; }
-    QString getName() const override { return QStringLiteral("Extra-List"); }
-    bool isGeometric() const override { return false; }
-    bool isModelPaneCompatible() const override { return true; }
-    const void* convertToType(TType type) const override;
-    RangeElement* clone() const override { return new RangeElementExtraList(getIProgram()); }
-    void copy(const IRangeElement* other) override;
-    void print(kelvor::TextStream& out) const override;
-    bool isIn(const DVect& pos, const kelvor::IThing* thing) const override;
-    bool isIn(const kelvor::IThing* thing) const;
-    bool isIn(const tavi::IParameter* value) const;
-    RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override;
-    QString getKeyword() const override { return QStringLiteral("extra-list"); }
     QStringList getCommandSwitches() const override;
     void save(kelvor::Archive2& a) const override;
     bool restore(kelvor::Archive2& a, uint64_t label) override;
@@ -90,8 +53,45 @@ public:
     void setIndex(int i) override;
     IRangeElement* getIRangeElement() override { return static_cast<RangeElement*>(this); }
 
+    void parseRest(const kelvor::IParse& parse, kelvor::IParse::IMark* mark);
+
 private:
     int index_ = 0;
 };
+
+class RangeElementExtra : public RangeElementExtraBase<RangeElementExtra, RangeElementReal> {
+public:
+    static constexpr TType type_ = 1283546049;
+
+    using RangeElementExtraBase::RangeElementExtraBase;
+
+    QString getName() const override { return QStringLiteral("Extra"); }
+    QString getKeyword() const override { return QStringLiteral("extra"); }
+    using RangeElementExtraBase::isIn;
+    bool isIn(const tavi::IParameter* value) const;
+    // The interval as the base reads it, except that a single value a gets the tolerance
+    // a * relativeTolerance (negative for a negative a).
+    void parseValues(const kelvor::IParse& parse, kelvor::IParse::IMark* mark);
+};
+
+class RangeElementExtraList
+    : public RangeElementExtraBase<RangeElementExtraList, RangeElementUIntPtrList> {
+public:
+    static constexpr TType type_ = 1283546051;
+
+    using RangeElementExtraBase::RangeElementExtraBase;
+
+    QString getName() const override { return QStringLiteral("Extra-List"); }
+    QString getKeyword() const override { return QStringLiteral("extra-list"); }
+    using RangeElementExtraBase::isIn;
+    bool isIn(const tavi::IParameter* value) const;
+    void parseValues(const kelvor::IParse& parse, kelvor::IParse::IMark* mark)
+    {
+        RangeElementUIntPtrList::parseRest(parse, mark);
+    }
+};
+
+extern template class RangeElementExtraBase<RangeElementExtra, RangeElementReal>;
+extern template class RangeElementExtraBase<RangeElementExtraList, RangeElementUIntPtrList>;
 
 } // namespace kelvorxd

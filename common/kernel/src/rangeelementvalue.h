@@ -11,25 +11,31 @@
 
 namespace kelvorxd {
 
-// A list element over one number of the object.
-template <typename Derived> class RangeElementValueList : public RangeElementUIntPtrList {
+// What the value elements share over their base (a list of numbers or an interval): the type
+// code Derived::type_, a property-based category, the clone and the parse, which takes the
+// element's keyword and reads the rest with Derived's parseRest.
+template <typename Derived, typename Base> class RangeElementValue : public Base {
 public:
-    explicit RangeElementValueList(kelvor::IProgram* program) : RangeElementUIntPtrList(program) {}
+    explicit RangeElementValue(kelvor::IProgram* program) : Base(program) {}
     TType getType() const override { return Derived::type_; }
+    IRangeElement::Category getCategory() const override
+    {
+        return IRangeElement::PropertyBasedCategory;
+    }
     bool isGeometric() const override { return false; }
-    bool isModelPaneCompatible() const override { return true; }
     const void* convertToType(TType type) const override
     {
         if (type == Derived::type_)
             return this;
-        return RangeElementUIntPtrList::convertToType(type);
+        return Base::convertToType(type);
     }
-    RangeElement* clone() const override { return new Derived(getIProgram()); }
+    RangeElement* clone() const override { return new Derived(this->getIProgram()); }
     RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override
     {
-        if (parse.isKeyword(getKeyword().toStdString(), nullptr, mark) != kelvor::IParse::rcOK)
+        if (parse.isKeyword(this->getKeyword().toStdString(), nullptr, mark) !=
+            kelvor::IParse::rcOK)
             return nullptr;
-        auto* e = new Derived(getIProgram());
+        auto* e = new Derived(this->getIProgram());
         try {
             e->parseRest(parse, mark);
         } catch (...) {
@@ -39,6 +45,18 @@ public:
         return e;
     }
 };
+
+// A list element over one number of the object.
+template <typename Derived>
+class RangeElementValueList : public RangeElementValue<Derived, RangeElementUIntPtrList> {
+public:
+    using RangeElementValue<Derived, RangeElementUIntPtrList>::RangeElementValue;
+    bool isModelPaneCompatible() const override { return true; }
+};
+
+// An interval element over one real of the object.
+template <typename Derived>
+using RangeElementValueReal = RangeElementValue<Derived, RangeElementReal>;
 
 class RangeElementIDList : public RangeElementValueList<RangeElementIDList> {
 public:
@@ -64,39 +82,10 @@ public:
     }
 };
 
-// An interval element over one real of the object.
-template <typename Derived> class RangeElementValueReal : public RangeElementReal {
-public:
-    explicit RangeElementValueReal(kelvor::IProgram* program) : RangeElementReal(program) {}
-    TType getType() const override { return Derived::type_; }
-    Category getCategory() const override { return PropertyBasedCategory; }
-    bool isGeometric() const override { return false; }
-    const void* convertToType(TType type) const override
-    {
-        if (type == Derived::type_)
-            return this;
-        return RangeElementReal::convertToType(type);
-    }
-    RangeElement* clone() const override { return new Derived(getIProgram()); }
-    RangeElement* parse(const kelvor::IParse& parse, kelvor::IParse::IMark* mark) const override
-    {
-        if (parse.isKeyword(getKeyword().toStdString(), nullptr, mark) != kelvor::IParse::rcOK)
-            return nullptr;
-        auto* e = new Derived(getIProgram());
-        try {
-            e->parseRest(parse, mark);
-        } catch (...) {
-            e->destroy();
-            throw;
-        }
-        return e;
-    }
-};
-
 class RangeElementVolume : public RangeElementValueReal<RangeElementVolume> {
 public:
     static constexpr TType type_ = 1284498863;
-    using RangeElementValueReal::RangeElementValueReal;
+    using RangeElementValue::RangeElementValue;
     QString getName() const override { return QStringLiteral("Volume"); }
     QString getKeyword() const override { return QStringLiteral("volume"); }
     bool isIn(const DVect&, const kelvor::IThing* thing) const override
@@ -108,7 +97,7 @@ public:
 class RangeElementDisplacement : public RangeElementValueReal<RangeElementDisplacement> {
 public:
     static constexpr TType type_ = 1614293820;
-    using RangeElementValueReal::RangeElementValueReal;
+    using RangeElementValue::RangeElementValue;
     QString getName() const override { return QStringLiteral("Displacement"); }
     QString getKeyword() const override { return QStringLiteral("displacement"); }
     bool isIn(const DVect&, const kelvor::IThing* thing) const override
@@ -123,7 +112,7 @@ public:
 class RangeElementVelocity : public RangeElementValueReal<RangeElementVelocity> {
 public:
     static constexpr TType type_ = 1614293934;
-    using RangeElementValueReal::RangeElementValueReal;
+    using RangeElementValue::RangeElementValue;
     QString getName() const override { return QStringLiteral("Velocity"); }
     QString getKeyword() const override { return QStringLiteral("velocity"); }
     bool isIn(const DVect&, const kelvor::IThing* thing) const override
