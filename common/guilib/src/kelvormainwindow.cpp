@@ -111,6 +111,10 @@ bool KelvorMainWindow::runStep(int count)
     case 2:
         initialize();
         return true;
+    case 6:
+        if (TerminalModule* terminal = TerminalModule::instance())
+            terminal->registerSets(guiModulesToRegisterAsSets());
+        return true;
     case 10:
         show();
         return true;
@@ -125,6 +129,9 @@ bool KelvorMainWindow::runStep(int count)
                 rest << a;
             }
         }
+        // Then the modules' words (the console's first), in module order.
+        for (kelvor::GuiModule* module : getModules())
+            rest = module->processArguments(rest);
         arguments_ = rest;
         kelvor::IKernel* k = kernel->kernel();
         try {

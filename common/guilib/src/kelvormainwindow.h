@@ -8,11 +8,12 @@
 //      with a non-zero return code)
 //   2  the interface: menus, tool bar, central area, status bar; then the modules are
 //      created, registered and initialised
-//   6  the modules' sets are registered (no module registers any yet)
+//   6  the modules' sets are registered (the console module's registerSets)
 //   8  plug-ins (none are loaded by this program yet)
 //   10 the layout is restored and the window shown
 //   12 loading complete
-//   14 the command line, in stages: the program's own words, the modules' arguments, the engine
+//   14 the command line, in stages: the program's own words, each module's processArguments in
+//      module order, the engine
 //   16 the start-up project (none yet)
 //   18 the engine starts with the remaining arguments
 //   20 start-up notice
@@ -122,6 +123,20 @@ public:
     // Marks the set entry of every workspace tile's page Opened; the workspace holds no set
     // pages in this program yet.
     virtual void cleanUpSetStatus() {}
+    // Set pages live in the workspace's tiles: without a tiled viewer there is no focus tile to
+    // keep, no set page to open (null) and none to close.
+    virtual void saveFocusTile() {}
+    virtual void restoreSavedFocusTile() {}
+    virtual QDockWidget* openSet(const QString& fullName)
+    {
+        Q_UNUSED(fullName)
+        return nullptr;
+    }
+    virtual void closeDockWidgetByTypeAndName(const uint& pageType, const QString& name)
+    {
+        Q_UNUSED(pageType)
+        Q_UNUSED(name)
+    }
     QTabWidget* getConsoleTabs() const { return consoleTabs_; }
     kelvor::KelvorSplitter* getCentralSplitter() const { return centralSplitter_; }
     QToolBar* getContextToolBar() const { return contextToolBar_; }
@@ -162,6 +177,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Copy may have become available or unavailable; read the Copy action's state.
     void copyAvailable();
+    // A project was read completely (modules, layout, panes, remap).
+    void restoreProjectComplete(bool interactive);
 
 protected:
     bool event(QEvent* event) override;

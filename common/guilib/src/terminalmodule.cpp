@@ -14,6 +14,9 @@
 #include "guiengine/src/guiprogram.h"
 #include "kernel/interface/ikernel.h"
 #include "kernel/interface/iprogram.h"
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
+#include "system/include/system.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/fileopenitemdialog.h"
@@ -236,7 +239,11 @@ void TerminalModule::initialize(QMainWindow* mainWindow)
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         connect(output, &GuiKernelOutput::waitNoticeSignal, this, &TerminalModule::onWaitNotice);
     // 12. The project tree's sections come with the project pane, which this program does not
-    // have yet. 13. The project restore's end comes with the project file.
+    // have yet.
+    // 13. The end of a project restore.
+    if (auto* main = qobject_cast<KelvorMainWindow*>(mainWindow))
+        connect(main, &KelvorMainWindow::restoreProjectComplete, this,
+                &TerminalModule::onRestoreProjectComplete);
 }
 
 // --- Layout and Listing pages
@@ -818,6 +825,329 @@ void TerminalModule::compress(const QStringList& fileList, bool compressing)
     else
         kernel->decompressFileList(fileList);
     dialog.accept();
+}
+
+// --- Project record
+
+void TerminalModule::save(kelvor::Archive2& archive, bool interactive) const
+{
+    ClaimProgram claim(static_cast<unsigned>(-1));
+    kelvor::IKernel* kernel = claim ? claim->getIKernel() : nullptr;
+    const QString name = interactive ? checkAndSaveModel() : currentSaveFile_;
+    kelvor::GuiModule::save(archive, interactive);
+    archive.save("SaveFile", name.isEmpty() ? QString() : relative(name));
+    if (kernel)
+        archive.saveObjFunc(
+            "Kernel", [kernel](kelvor::Archive2& a) { kernel->saveProject(a); },
+            typeid(kelvor::IKernel));
+    saveFiles_.saveAs(archive, "SaveFiles");
+    resultFiles_.saveAs(archive, "ResultFiles");
+    const_cast<TerminalModule*>(this)->setInternalModified(false);
+}
+
+QString TerminalModule::checkAndSaveModel() const
+{
+    QString result = currentSaveFile_;
+    if (modelModified_ && (!GuiKernelInput::global_ || !GuiKernelInput::isProcessing())) {
+        QMessageBox box(QMessageBox::Question, kelvor::Application::getDialogTitle(),
+                        QStringLiteral("The model state is unsaved.  Save the model state?\n"
+                                       "(Choose \"No\" to save the project only.)"),
+                        QMessageBox::Yes | QMessageBox::No,
+                        kelvor::Application::getCenterWidget());
+        box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+        if (box.exec() == QMessageBox::Yes) {
+            QString reply;
+            const QString saved = saveModelAs(&reply);
+            // The save notice has made the saved file current by now.
+            if (!saved.isEmpty())
+                result = QFileInfo(saved).absoluteFilePath();
+        }
+    }
+    if (!result.isEmpty())
+        result = relative(result);
+    return result;
+}
+
+bool TerminalModule::restore(kelvor::Archive2& archive, quint64 label, bool interactive)
+{
+    if (kelvor::GuiModule::restore(archive, label, interactive))
+        return true;
+    switch (label) {
+    case kelvor::Archive2::start_:
+        Q_EMIT projectReset(interactive);
+        closeAllPrintPages();
+        storedSaveFile_.clear();
+        return false;
+    case kelvor::Label("SaveFile").encode_:
+        return archive.restore(storedSaveFile_);
+    case kelvor::Label("Kernel").encode_: {
+        ClaimProgram claim(static_cast<unsigned>(-1));
+        kelvor::IKernel* kernel = claim ? claim->getIKernel() : nullptr;
+        if (!kernel) {
+            archive.skipValue();
+            return true;
+        }
+        return archive.restoreObjFunc([kernel](kelvor::Archive2& a, uint64_t l) {
+            return kernel->restoreProject(a, l);
+        });
+    }
+    case kelvor::Label("SaveFiles").encode_:
+        archive.restoreObj(saveFiles_);
+        return true;
+    case kelvor::Label("ResultFiles").encode_:
+        archive.restoreObj(resultFiles_);
+        return true;
+    case kelvor::Archive2::finish_:
+        setInternalModified(false);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TerminalModule::onRestoreProjectComplete(bool interactive)
+{
+    if (!interactive)
+        return;
+    if (!storedSaveFile_.isEmpty() && QFileInfo::exists(storedSaveFile_)) {
+        const QFileInfo info(storedSaveFile_);
+        currentSaveFile_ = info.absoluteFilePath();
+        const QString size = kelvor::toBytes(static_cast<uint64_t>(info.size()));
+        const QString text = QStringLiteral("The save file: \n\n") + currentSaveFile_ +
+                             QStringLiteral("\n\n") +
+                             QStringLiteral("was open when the project was closed.\n") +
+                             QStringLiteral("Would you like to restore it (size: ") + size +
+                             QStringLiteral(")?\n");
+        const int answer = QMessageBox::question(kelvor::Application::getCenterWidget(),
+                                                 kelvor::Application::getDialogTitle(), text,
+                                                 QMessageBox::Yes | QMessageBox::No,
+                                                 QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            currentSaveFile_.clear();
+            storedSaveFile_.clear();
+            return;
+        }
+        QString reply;
+        executeRestore(storedSaveFile_, &reply);
+    }
+    setInternalModified(false);
+}
+
+void TerminalModule::resetProject(bool interactive)
+{
+    Q_EMIT projectReset(interactive);
+    if (interactive && GuiKernelInput::global_)
+        GuiKernelInput::sendCommand(QStringLiteral("project new"), true, true);
+    closeAllPrintPages();
+    if (!currentSaveFile_.isEmpty()) {
+        announceClosed(currentSaveFile_, saveFileType_);
+        currentSaveFile_.clear();
+    }
+    if (!currentResultFile_.isEmpty()) {
+        announceClosed(currentResultFile_, resultFileType_);
+        currentResultFile_.clear();
+    }
+    lastSaveFile_.clear();
+    lastDataFile_.clear();
+    lastPlot_.clear();
+    saveFiles_.clear();
+    resultFiles_.clear();
+    for (QTreeView* view : resultFiles_.getViewList())
+        view->setVisible(false);
+    plots_.clear();
+    for (auto& [magic, list] : registeredSets_) {
+        if (!list || list->rowCount() > 0)
+            continue;
+        list->clear();
+        for (QTreeView* view : list->getViewList())
+            view->setVisible(false);
+    }
+    setInternalModified(false);
+}
+
+// --- Command line
+
+QStringList TerminalModule::processArguments(const QStringList& arguments)
+{
+    // Names are quoted by encodeInQuotes, so a name holding a double quote stays one argument;
+    // a name that cannot be quoted at all is reported and skipped.
+    auto quoted = [](const QString& name, QString* out) {
+        try {
+            *out = kelvor::guibase::encodeInQuotes(name);
+            return true;
+        } catch (const std::exception& e) {
+            warning(QString::fromUtf8(e.what()));
+            return false;
+        }
+    };
+    static const QStringList saveSuffixes = {QStringLiteral("sav"), QStringLiteral("b3sav"),
+                                             QStringLiteral("b2sav"), QStringLiteral("j3sav"),
+                                             QStringLiteral("j2sav")};
+    QStringList rest;
+    QString name;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const QString lower = argument.toLower();
+        if (lower == QLatin1String("quit")) {
+            GuiKernelInput::pushCommand(QStringLiteral("program quit"), true);
+        } else if (lower == QLatin1String("-test")) {
+            if (GuiKernelInput* input = GuiKernelInput::global_)
+                input->setAutoTestMode(true);
+            if (i + 1 < arguments.size()) {
+                ++i;
+                if (quoted(arguments[i], &name))
+                    GuiKernelInput::pushCommand(QStringLiteral("-test start ") + name, true);
+                // Automatic-test mode ends the program also when the test file was skipped.
+                GuiKernelInput::pushCommand(QStringLiteral("program quit"), true);
+            }
+        } else if (saveSuffixes.contains(QFileInfo(argument).suffix().toLower())) {
+            if (quoted(argument, &name))
+                GuiKernelInput::pushCommand(QStringLiteral("model restore ") + name, true);
+        } else if (argument == QLatin1String("call") && i + 1 < arguments.size()) {
+            ++i;
+            if (quoted(relative(arguments[i]), &name))
+                GuiKernelInput::pushCommand(QStringLiteral("program call ") + name, true);
+        } else {
+            rest << argument;
+        }
+    }
+    return rest;
+}
+
+// --- Sets
+
+void TerminalModule::registerSets(const QStringList& theNames)
+{
+    kelvor::GuiModuleList* modules = kelvor::GuiModuleList::global_;
+    if (!modules)
+        return;
+    for (const QString& wanted : theNames) {
+        QStringList types;
+        QStringList descriptions;
+        QList<QIcon> openIcons;
+        QList<QIcon> closedIcons;
+        for (const auto& [key, entry] : *modules) {
+            kelvor::GuiModule* module = entry.data();
+            if (!module || !module->registerAsSetType() || module->getPluginName() != wanted)
+                continue;
+            const QString magic = module->getPluginName();
+            magics_ << magic;
+            typeToMagic_[module->getPageType()] = magic;
+            types << magic;
+            descriptions << module->setTypeDecsriptor();
+            openIcons << QIcon(module->openSetIcon());
+            closedIcons << QIcon(module->closeSetIcon());
+            auto* list = new kelvor::FileListModel_Sets(
+                module->setTypeDecsriptor() + QLatin1Char('s'), nullptr, 1);
+            registeredModules_.emplace_back(module);
+            auto old = registeredSets_.find(magic);
+            if (old != registeredSets_.end())
+                delete old->second;
+            registeredSets_[magic] = list;
+            connect(module, &kelvor::GuiModule::setAdded, list,
+                    [list, magic](const QString& name) { list->addFile(magic + name); });
+            connect(module, &kelvor::GuiModule::setRemoved, list,
+                    [list, magic](const QString& name) {
+                        if (name.isEmpty())
+                            list->setRemovingAll(true);
+                        list->removeFile(magic + name);
+                    });
+            list->setTypes(types);
+            list->setTypeDescriptions(descriptions);
+            for (int i = 0; i < openIcons.size(); ++i) {
+                list->setIcon(kelvor::FileData::Opened, openIcons[i], types[i]);
+                list->setIcon(kelvor::FileData::Closed, closedIcons[i], types[i]);
+            }
+            connect(list, &kelvor::FileListModel::openRequested, this, &TerminalModule::openSet);
+            connect(list, &kelvor::FileListModel::closeRequested, this,
+                    &TerminalModule::closeSet);
+            connect(list, &kelvor::FileListModel::deleteRequested, this,
+                    &TerminalModule::deleteSet);
+        }
+    }
+}
+
+QString TerminalModule::getMagicFromFullName(const QString& fullName) const
+{
+    for (const QString& magic : magics_)
+        if (fullName.startsWith(magic))
+            return magic;
+    return QString();
+}
+
+QString TerminalModule::pageTypeToMagic(unsigned type) const
+{
+    auto it = typeToMagic_.find(type);
+    return it == typeToMagic_.end() ? QString() : it->second;
+}
+
+bool TerminalModule::findNewMagic(const QString& newMagic, QString& modName) const
+{
+    if (kelvor::GuiModuleList* modules = kelvor::GuiModuleList::global_) {
+        for (const auto& [key, entry] : *modules) {
+            kelvor::GuiModule* module = entry.data();
+            if (module && module->registerAsSetType() && module->newSetMagic() == newMagic) {
+                modName = module->getPluginName();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+kelvor::FileListModel_Sets* TerminalModule::getMutableSetsList(const QString& typeWithName)
+{
+    for (auto& [magic, list] : registeredSets_)
+        if (typeWithName.startsWith(magic))
+            return list;
+    return nullptr;
+}
+
+void TerminalModule::openSet(const QString& setTypeAndName)
+{
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    if (!window)
+        return;
+    window->saveFocusTile();
+    QDockWidget* dock = window->openSet(setTypeAndName);
+    window->restoreSavedFocusTile();
+    if (dock)
+        window->addDockWidget(dock, nullptr, 0);
+}
+
+void TerminalModule::closeSet(const QString& setTypeAndName)
+{
+    for (const auto& [type, magic] : typeToMagic_) {
+        if (!setTypeAndName.startsWith(magic))
+            continue;
+        if (KelvorMainWindow* window = KelvorMainWindow::instance())
+            window->closeDockWidgetByTypeAndName(type, setTypeAndName.mid(magic.size()));
+        return;
+    }
+}
+
+void TerminalModule::deleteSet(const QString& setTypeAndName)
+{
+    kelvor::GuiModuleList* modules = kelvor::GuiModuleList::global_;
+    if (!modules)
+        return;
+    for (const auto& [key, entry] : *modules) {
+        kelvor::GuiModule* module = entry.data();
+        if (!module || !module->registerAsSetType() ||
+            !setTypeAndName.startsWith(module->getPluginName()))
+            continue;
+        const QString name = setTypeAndName.mid(module->getPluginName().size());
+        QString quoted;
+        try {
+            quoted = kelvor::guibase::encodeInQuotes(name);
+        } catch (const std::exception& e) {
+            warning(QString::fromUtf8(e.what()));
+            return;
+        }
+        GuiKernelInput::pushCommand(module->deleteSetCommand().arg(quoted), true);
+        Q_EMIT setDeleted(setTypeAndName);
+        return;
+    }
 }
 
 } // namespace kelvorxd

@@ -10,6 +10,15 @@
 // Every file name goes into a command through guibase::encodeInQuotes (names other than the
 // called data file relative to the current folder); a name it cannot quote throws, and
 // nothing is issued.
+//
+// Project: the module's record ("SaveFile", "Kernel", "SaveFiles", "ResultFiles") comes first
+// in the project file; the save file that was open waits in storedSaveFile_ until the whole
+// project is read (onRestoreProjectComplete offers to restore it). The command-line words
+// "quit", "-test <file>", save files and "call <file>" become engine commands.
+//
+// Sets: registerSets makes one set list per set-owning module named by the main window and
+// keeps it in step with the module's setAdded/setRemoved; a set's full name is the module's
+// plug-in name (its magic) followed by the set's own name.
 #pragma once
 
 #include "viewgrund/src/filelistmodel.h"
@@ -52,6 +61,29 @@ public:
     // Saved states, then results files; a path in both keeps its results entry.
     kelvor::FileDataList getProjectFileList() const override;
 
+    // The module's project record, written inside the object the main window opens for it.
+    void save(kelvor::Archive2& archive, bool interactive) const override;
+    bool restore(kelvor::Archive2& archive, quint64 label, bool interactive) override;
+    // Offers to save a changed model state first (Yes saves and waits); the save file name for
+    // the record, relative to the current folder.
+    QString checkAndSaveModel() const;
+    // Empties the module's project state; interactive sends "project new" first.
+    void resetProject(bool interactive) override;
+    // Pushes the commands of the words it handles; the other arguments, in order.
+    QStringList processArguments(const QStringList& arguments) override;
+
+    // Set registration and the lookups by prefix (case-sensitive).
+    void registerSets(const QStringList& theNames);
+    QString getMagicFromFullName(const QString& fullName) const;
+    QString pageTypeToMagic(unsigned type) const;
+    bool findNewMagic(const QString& newMagic, QString& modName) const;
+    kelvor::FileListModel_Sets* getMutableSetsList(const QString& typeWithName);
+    std::vector<QPointer<kelvor::GuiModule>> getGuiModulesSets() const
+    {
+        return registeredModules_;
+    }
+    QString getStoredSaveFile() const { return storedSaveFile_; }
+
     QAction* getCallAction() const { return callAction_; }
     QAction* getSaveAction() const { return saveAction_; }
     QAction* getSaveAsAction() const { return saveAsAction_; }
@@ -78,6 +110,13 @@ public:
     QString saveModelAs(QString* waitString) const;
 
 public Q_SLOTS:
+    // After the whole project was read: offers to restore the save file that was open.
+    void onRestoreProjectComplete(bool interactive);
+    void openSet(const QString& setTypeAndName);
+    void closeSet(const QString& setTypeAndName);
+    // Pushes the owning module's delete command and announces setDeleted at once.
+    void deleteSet(const QString& setTypeAndName);
+
     // Model state commands.
     void executeNew(QObject* receiver, const char* slot);
     void executeCall();

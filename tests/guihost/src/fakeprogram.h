@@ -75,8 +75,18 @@ public:
     QString getSaveFileName() const override { return {}; }
     bool modelChanged() const override { return {}; }
     bool projectChanged() const override { return {}; }
-    void saveProject(Archive2& archive) const override {}
-    bool restoreProject(Archive2& archive, uint64_t label) override { return {}; }
+    // The engine's project record: written and read by these when set, else empty.
+    std::function<void(Archive2&)> onSaveProject_;
+    std::function<bool(Archive2&, uint64_t)> onRestoreProject_;
+    void saveProject(Archive2& archive) const override
+    {
+        if (onSaveProject_)
+            onSaveProject_(archive);
+    }
+    bool restoreProject(Archive2& archive, uint64_t label) override
+    {
+        return onRestoreProject_ ? onRestoreProject_(archive, label) : false;
+    }
     void remapProject(Archive2& archive) override {}
     IParse* createStackAndParse(const QString& text) override;
     bool readSaveFileInfo(shared::Stream& stream, IInputRecord::FileDataSet* files, StringList* lines) override { return {}; }
