@@ -1,0 +1,185 @@
+// TiledViewer: the workspace area. Its tiles are the leaves of a tree of CloseableSplitters
+// (mysplitter.h) below a RootSplitter; each tile shows a tracked widget (a page's dock) or a
+// placeholder. The viewer tracks what it shows, the focus tile and its history, splits,
+// replaces, closes and removes tiles, parks widgets that leave the tree in a hidden container
+// until their owner deletes or reuses them, tests whether a tile has room to be split, and
+// resets itself to a single empty tile. What the contents mean it asks of its delegate.
+//
+// Children of the viewer: 0 the hidden wrapper of the container for removed widgets, 1 the
+// wrapper of the root splitter.
+#pragma once
+
+#include "guilib/src/mysplitter.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace kelvorxd {
+
+class TiledViewerDelegate;
+
+// Named widgets; a name holds one widget.
+class UniqueWidgets {
+public:
+    QWidget* peekWidget(const QString& name) const { return map_.value(name, nullptr); }
+    QWidget* fetchWidget(const QString& name) { return map_.take(name); }
+    bool addWidget(const QString& name, QWidget* w)
+    {
+        map_.insert(name, w);
+        return true;
+    }
+    void reset() { map_.clear(); }
+    int size() const { return map_.size(); }
+
+private:
+    QMap<QString, QWidget*> map_;
+};
+
+class TiledViewer : public CloseableSplitter {
+    Q_OBJECT
+public:
+    enum ActionResult {
+        success = 0,
+        no_action = 1,
+        canceled = 2,
+        no_focus_tile = 3,
+        widget_not_in_view = 4,
+        at_tile_limit = 5,
+        insufficient_size = 6,
+        internal_error = 7
+    };
+    enum Position { top = 0, bottom = 1, left = 2, right = 3, middle = 4, outside = 5 };
+    enum PossibleSplits { none = 0, horizontal = 1, vertical = 2, both = 3 };
+
+    // tileLimit 0: no limit.
+    TiledViewer(TiledViewerDelegate& delegate, unsigned tileLimit, QWidget* parent);
+    // Deletes the hidden container (with what is parked in it), then the root and its tree.
+    ~TiledViewer() override;
+
+    static std::string actionResultString(ActionResult result);
+    static std::string actionResultString(int result);
+
+    // Puts the first placeholder tile into the empty root and gives it the focus.
+    void init();
+    CloseableSplitter* root() const;
+    QSplitter* doom() const { return doom_; }
+    TiledViewerDelegate& delegate() const { return delegate_; }
+
+    unsigned limit() const { return tileLimit_; }
+    bool atLimit() const;
+    bool widgetInViewer(const QWidget& w) const;
+    bool isaTrackedWidget(const QWidget& w) const { return widgetInViewer(w); }
+    bool placeholderInViewer(const QWidget& w) const;
+    bool isaTrackedPlaceholder(const QWidget& w) const { return placeholderInViewer(w); }
+    bool widgetOrPlaceholderInViewer(const QWidget& w) const;
+    // The tracked widgets (no placeholders).
+    std::vector<const QWidget*> allWidgetsInViewer() const;
+    // w or its nearest ancestor that the viewer shows, else null.
+    QWidget* widgetInViewerContaining(const QWidget& w) const;
+    // The splitter that holds a shown widget through its wrapper; null for others.
+    CloseableSplitter* parentSplitterInViewer(const QWidget& w) const;
+    // More than one tile, or the one tile is a tracked widget (a lone placeholder stays).
+    bool canCloseWidget(QWidget& w) const;
+    bool canFocusTileClose() const;
+    bool canRemoveWidgetOrPlaceholder(QWidget& w) const;
+    // The widget's minimum size, else its minimum size hint, else 100 by 100.
+    static QSize minimumSize(const QWidget& w);
+
+    // Tile operations.
+    ActionResult addWidgetToWidget(QWidget& add, QWidget& target, Position position);
+    ActionResult addWidgetToFocusTile(QWidget& add, Position position);
+    ActionResult addPlaceholderToWidget(QWidget& target, Position position);
+    ActionResult addPlaceholderToFocusTile(Position position);
+    // Lets the event loop run twice (no user input) before it ends; a widget deleted in those
+    // turns ends it with internal_error, the tree and the sets left without it.
+    ActionResult replaceWidgetWithWidget(QWidget& out, QWidget& replacement);
+    ActionResult replaceWidgetInFocusTile(QWidget& replacement);
+    ActionResult closeWidget(QWidget& w);
+    ActionResult closeWidgetInFocusTile();
+    ActionResult removeTileWithWidget(QWidget& w);
+    ActionResult removeTileWithFocusWidget();
+
+    // Fit tests.
+    PossibleSplits canFitTileWithin(const QSize& minSize, const QWidget& target) const;
+    PossibleSplits canAddTileToWidget(const QWidget& target, const QSize& minSize) const;
+    PossibleSplits canAddTileToFocusTile(const QSize& minSize) const;
+
+    // Focus.
+    void setFocusTile(QWidget* f) override;
+    QWidget* getFocusTile() const override { return focusTile_; }
+    void restoreFocusFromHistory() override;
+    // 0 nothing, -1 the left-most tile, any other value the right-most.
+    void setFocusTileSide(int side);
+    void giveFocusToTile();
+    void saveFocusTile() { savedFocusTile_ = focusTile_; }
+    void restoreSavedFocusTile();
+    const std::vector<const QWidget*>& focusHistory() const { return focusHistory_; }
+    static constexpr std::size_t focusHistoryLimit = 10;
+
+    // Back to a single placeholder tile in a new root; the delegate hears of every widget
+    // and placeholder removed.
+    void reset();
+    void reinit();
+
+    int countTiles() const override;
+    void showAll() const override;
+    void removeWidget(QWidget& w) override;
+    bool showColors() const override { return showColors_; }
+    void setShowColors(bool show) override { showColors_ = show; }
+    bool isViewer() const override { return true; }
+
+    // A new placeholder from the delegate, not yet in a tile.
+    QWidget& getNewPlaceholder();
+
+Q_SIGNALS:
+    void replaceWidgetWithWidgetComplete();
+    void widgetAdded(QWidget& widget);
+    void placeholderAdded(QWidget& placeholder);
+    void widgetClosed(QWidget& widget);
+    void placeholderClosed(QWidget& placeholder);
+
+public Q_SLOTS:
+    void showWidgetContextMenu(const QPoint& pos);
+
+protected:
+    void addedWidgetOrPlaceholder(QWidget& w);
+    void removeWidgetFromViewer(QWidget& w);
+    void removedWidgetOrPlaceholder(QWidget& w);
+    void removedWidget(QWidget& w);
+    void removedPlaceholder(QWidget& w);
+    void trackWidget(QWidget& w);
+    void untrackWidget(QWidget& w);
+    void trackPlaceholder(QWidget& w);
+    void untrackPlaceholder(QWidget& w);
+    void addToFocusHistory(const QWidget* f);
+    void removeFromFocusHistory(const QWidget* f, bool = false);
+    // Forgets a widget that was deleted while the viewer still tracked it.
+    void forgetDeleted(const QWidget* w);
+    // Whether w sits in the root's tree (not parked).
+    bool inTree(const QWidget& w) const;
+
+    UniqueWidgets dummyWidgets_;
+    bool hasExtensions_ = false;
+    TiledViewerDelegate& delegate_;
+    std::unordered_set<const QWidget*> untrackedPlaceholders_;
+    std::unordered_set<const QWidget*> placeholders_;
+    std::unordered_set<const QWidget*> widgets_;
+    QString savedFocusTileName_;
+    QWidget* focusTile_ = nullptr;
+    QWidget* savedFocusTile_ = nullptr;
+    std::vector<const QWidget*> focusHistory_;
+    unsigned tileLimit_ = 0;
+    bool showColors_ = true;
+    bool IGNORE_REPAINT_HACK = false;
+    const int rootIx_ = 1;
+    const int doomIx_ = 0;
+
+private:
+    QSplitter* doom_ = nullptr;
+};
+
+} // namespace kelvorxd
