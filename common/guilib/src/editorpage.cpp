@@ -154,6 +154,12 @@ EditorPage::~EditorPage()
     delete entry_;
 }
 
+void EditorPage::insertText(const QString& text, int cpos, bool lookForSpace, bool aw)
+{
+    if (textEdit_)
+        textEdit_->insertText(text, cpos, lookForSpace, aw);
+}
+
 bool EditorPage::isPythonFile() const
 {
     return fileName_.suffix().compare(QLatin1String("py"), Qt::CaseInsensitive) == 0;

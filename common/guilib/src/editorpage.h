@@ -47,6 +47,11 @@ public:
     QString fileName() const { return fileName_.absoluteFilePath(); }
     QString getFullFileName() const { return fileName_.absoluteFilePath(); }
     DataTextEdit* textEdit() const { return textEdit_; }
+    // Inserts at the caret (the inline-help popup's Insert): with lookForSpace a blank goes
+    // first when the character before the caret is not white space; the caret ends cpos
+    // characters after the insertion point (-1: where the text widget leaves it). Nothing on
+    // the bare page.
+    void insertText(const QString& text, int cpos, bool lookForSpace, bool aw);
     // The suffix is "py", case ignored.
     bool isPythonFile() const;
     // "*." + the suffix is one of the engine's data-file masks (case ignored), but not a log

@@ -1,6 +1,8 @@
 // The inline-help popup, its tree view, the draggable base and the examples popup.
 #include "guilib/src/infopopup.h"
 
+#include "guilib/src/editorpage.h"
+
 #include "guilib/src/infowidget.h"
 #include "guilib/src/terminalpage.h"
 
@@ -123,6 +125,8 @@ void InfoTree::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
         clearFocus();
+        if (ep_)
+            ep_->activate();
         if (tp_)
             tp_->activate();
         event->accept();
@@ -178,6 +182,7 @@ InfoTreeWidget::InfoTreeWidget(const QString& title, QWidget* parent) : MoveWidg
     addShadow(container);
 
     isTavi_ = title.contains(QLatin1String("tavi"), Qt::CaseInsensitive);
+    infoTree_->setEditorPage(qobject_cast<EditorPage*>(parent));
     infoTree_->setTerminalPage(qobject_cast<TerminalPage*>(parent));
 
     connect(find, &QPushButton::clicked, this, &InfoTreeWidget::doFind);
@@ -228,6 +233,9 @@ void InfoTreeWidget::insertSelected()
             word.remove(QLatin1Char('^'));
             word += QLatin1Char(' ');
         }
+        // The caret ends behind the word in the editor.
+        if (EditorPage* page = infoTree_->getEditorPage())
+            page->insertText(word, int(word.size()), true, false);
         if (TerminalPage* page = infoTree_->getTerminalPage())
             page->insertText(word);
     }

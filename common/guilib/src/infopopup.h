@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace kelvorxd {
 
+class EditorPage;
 class TerminalPage;
 
 // A widget that the user moves by dragging it; mouse moves are never passed on.
@@ -38,22 +39,22 @@ private:
     bool pressed_ = false;
 };
 
-// The tree view of the popup. Ctrl+Space gives the owning page back its focus and keeps the
-// popup open.
+// The tree view of the popup; its owning page is the editor page or the console page the popup
+// was made for. Ctrl+Space gives the owning page back its focus and keeps the popup open.
 class InfoTree : public QTreeView {
     Q_OBJECT
 public:
     explicit InfoTree(QWidget* parent);
     void setTerminalPage(TerminalPage* page) { tp_ = page; }
     TerminalPage* getTerminalPage() const { return tp_; }
-    void setEditorPage(QWidget* page) { ep_ = page; }
-    QWidget* getEditorPage() const { return ep_; }
+    void setEditorPage(EditorPage* page) { ep_ = page; }
+    EditorPage* getEditorPage() const { return ep_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* ep_ = nullptr;
+    EditorPage* ep_ = nullptr;
     TerminalPage* tp_ = nullptr;
 };
 

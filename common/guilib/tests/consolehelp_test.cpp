@@ -6,6 +6,9 @@
 
 #include "guihost/src/fakeprogram.h"
 #include "guihost/src/testmainwindow.h"
+#include "guilib/src/datatextedit.h"
+#include "guilib/src/editormodule.h"
+#include "guilib/src/editorpage.h"
 #include "guilib/src/infopopup.h"
 #include "guilib/src/infowidget.h"
 #include "guilib/src/kelvorapplication.h"
@@ -20,14 +23,18 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QMimeData>
+#include <QtCore/QtEndian>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QFocusEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTreeView>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include "guilib/tests/qstringprint.h"
@@ -470,3 +477,147 @@ TEST_F(ConsoleHelp, AnExamplesRowOpensItsPage)
 }
 
 } // namespace
+
+// The popup of an editor page inserts into the page's text at its caret, a blank first after a
+// non-blank character, and leaves the caret behind the word; the console prompt is untouched.
+TEST_F(ConsoleHelp, ThePopupOfAnEditorPageInsertsIntoItsText)
+{
+    HelpTreeContainer trees("mod^el\tm/model.html\n"
+                            "    sol^ve\tm/solve.html\n",
+                            "gp\tnoop\n");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EditorModule module;
+    EditorPage editor(module.info_, dir.filePath("a.dat"));
+    editor.resize(400, 200);
+    editor.show();
+    QLineEdit* prompt = page_->getPrompt()->lineEdit();
+    prompt->setText("kept");
+    const struct {
+        const char* name;
+        QString text;
+        int caret;
+        QString expected; // "|" marks where the caret ends
+    } cases[] = {
+        {"after a word", "x", 1, "x model |"},
+        {"after a blank", "x ", 2, "x model |"},
+        {"at the start", "", 0, "model |"},
+        {"mid-line", "ab cd", 2, "ab model | cd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.setText(c.text);
+        editor.textEdit()->setSelection(c.caret, c.caret);
+        InfoTreeWidget popup(QStringLiteral("Commands"), &editor);
+        EXPECT_EQ(popup.infoTree()->getEditorPage(), &editor);
+        EXPECT_EQ(popup.infoTree()->getTerminalPage(), nullptr);
+        popup.infoTree()->setModel(trees.commandModel());
+        popup.infoTree()->setCurrentIndex(trees.commandModel()->index(0, 0));
+        QTest::keyClick(popup.infoTree(), Qt::Key_Return);
+        editor.insertText(QStringLiteral("|"), -1, false, false);
+        EXPECT_EQ(editor.textEdit()->getText(), c.expected);
+        EXPECT_EQ(prompt->text(), "kept");
+    }
+    // Ctrl+Space in the tree gives the editor page back the focus and keeps the popup.
+    editor.activateWindow();
+    QApplication::setActiveWindow(&editor);
+    InfoTreeWidget popup(QStringLiteral("Commands"), &editor);
+    popup.infoTree()->setModel(trees.commandModel());
+    popup.show();
+    popup.infoTree()->setFocus();
+    QSignalSpy activated(&editor, SIGNAL(hasBeenActivated(kelvor::IPage*)));
+    QTest::keyClick(popup.infoTree(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_FALSE(popup.infoTree()->hasFocus());
+    EXPECT_EQ(activated.size(), 1);
+}
+
+// The popup goes to the prompt's left + 500 and top - 400 even where that point is beyond the
+// screen: with the window at the screen's top-left corner the popup's top is above it.
+TEST_F(ConsoleHelp, ThePopupIsPlacedBesideThePromptAlsoBeyondTheScreen)
+{
+    HelpTreeContainer trees("mod^el\tm/model.html\n", "gp\tnoop\n");
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    const struct {
+        const char* name;
+        QPoint windowAt;
+    } cases[] = {
+        {"top-left corner", screen.topLeft()},
+        {"right edge", QPoint(screen.right() - 300, screen.top() + 50)},
+    };
+    window_->resize(700, 300);
+    window_->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->move(c.windowAt);
+        QCoreApplication::processEvents();
+        page_->getPrompt()->lineEdit()->setText("mod");
+        delete page_->getInfoTree();
+        page_->information(false, false);
+        InfoTreeWidget* popup = page_->getInfoTree();
+        ASSERT_NE(popup, nullptr);
+        const Prompt* prompt = page_->getPrompt();
+        const QPoint expected =
+            page_->mapToGlobal(QPoint(prompt->x() + 500, prompt->y() - 400));
+        EXPECT_EQ(popup->pos(), expected);
+        EXPECT_EQ(popup->size(), QSize(500, 400));
+        EXPECT_FALSE(screen.contains(QRect(expected, QSize(500, 400))));
+    }
+}
+
+// The project tree's drag data as it travels: a QDataStream of strings (Qt 5.15's stream
+// version), each a 32-bit big-endian byte count and UTF-16 big-endian code units, no count in
+// front. Entries for a data file and a save file come with the workspace entries; the first
+// console entry runs, also when it is dragged out of a tree view of this program.
+TEST_F(ConsoleHelp, TheProjectTreesDragDataRunsItsConsoleEntry)
+{
+    auto wire = [](const QStringList& entries) {
+        QByteArray bytes;
+        for (const QString& e : entries) {
+            const quint32 size = quint32(e.size() * 2);
+            char head[4];
+            qToBigEndian(size, head);
+            bytes.append(head, 4);
+            for (QChar ch : e) {
+                char unit[2];
+                qToBigEndian(ch.unicode(), unit);
+                bytes.append(unit, 2);
+            }
+        }
+        return bytes;
+    };
+    QTreeView tree(window_.get());
+    source_ = &tree;
+    const struct {
+        const char* name;
+        QStringList entries;
+        QStringList pushed;
+    } cases[] = {
+        {"a data file", {"workspace program gui workspace open data-file \"/p/a b.dat\"",
+                         "console program call \"/p/a b.dat\""},
+         {"program call \"/p/a b.dat\""}},
+        {"a save file", {"console model restore \"/p/s.sav\""},
+         {"model restore \"/p/s.sav\""}},
+        {"a path with non-Latin text", {"console program call \"/p/\u00e9t\u00e9 \u4e2d.dat\""},
+         {"program call \"/p/\u00e9t\u00e9 \u4e2d.dat\""}},
+        {"only workspace entries", {"workspace program gui workspace create plot"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program_.kernel().processed_.clear();
+        QMimeData data;
+        data.setData(QStringLiteral("application/kelvor.suite.objects"), wire(c.entries));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        page_->dragEnterEvent(&enter);
+        EXPECT_EQ(enter.isAccepted(), !c.pushed.isEmpty());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        page_->dropEvent(&drop);
+        for (int i = 0; i < 20 && GuiKernelInput::global_->queued() > 0; ++i)
+            QCoreApplication::processEvents();
+        QStringList pushed;
+        for (const kelvor::InputLine& l : program_.kernel().processed_)
+            pushed << l.text_;
+        EXPECT_EQ(pushed, c.pushed);
+    }
+}
