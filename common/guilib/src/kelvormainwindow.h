@@ -106,6 +106,10 @@ public:
     // project path, Opened when there is a path, else Closed), then each module's own list in
     // module order. Entries of one path iterate in that same order.
     kelvor::FileDataList getProjectFileList() const;
+    // The paths of the data files open in editor tiles and the names of the plots shown in
+    // tiles (the object tree draws them bold); none while the workspace holds no such tiles.
+    virtual QStringList openedEditsProject() const { return {}; }
+    virtual QStringList openedPlotsProject() const { return {}; }
 
     // The modules whose sets the console registers: none in this program.
     QStringList guiModulesToRegisterAsSets() const { return {}; }
@@ -179,6 +183,9 @@ Q_SIGNALS:
     void copyAvailable();
     // A project was read completely (modules, layout, panes, remap).
     void restoreProjectComplete(bool interactive);
+    // The project was reset, or a new one created.
+    void resetProjectComplete();
+    void createNewProject();
 
 protected:
     bool event(QEvent* event) override;

@@ -18,6 +18,14 @@ public:
     bool contains(const QString& key) const { return map_.contains(Key{key}); }
     int size() const { return int(map_.size()); }
     bool isEmpty() const { return map_.isEmpty(); }
+    // Calls f(key, list) for every entry in key order.
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        for (auto it = map_.cbegin(); it != map_.cend(); ++it)
+            f(it.key().text, it.value());
+    }
+    void clear() { map_.clear(); }
     QStringList keys() const
     {
         QStringList out;

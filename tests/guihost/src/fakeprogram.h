@@ -121,10 +121,25 @@ public:
     void save(shared::Stream& stream, bool readOnly, bool text) override {}
     StringList restore(shared::Stream& stream, shared::Stream* record) override { return {}; }
     void logEvent(const QString& event) override {}
-    bool getInCycle() const override { return {}; }
+    // What getInCycle answers.
+    bool inCycle_ = false;
+    bool getInCycle() const override { return inCycle_; }
     QStringList getAllTypeKeywords() const override { return {}; }
-    StateInfoOutput getModelStateInformation() override { return {}; }
-    StateInfoOutput getProgramStateInformation() override { return {}; }
+    // The two state reports, and how often each was asked for.
+    StateInfoOutput modelState_;
+    StateInfoOutput programState_;
+    int modelStateCalls_ = 0;
+    int programStateCalls_ = 0;
+    StateInfoOutput getModelStateInformation() override
+    {
+        ++modelStateCalls_;
+        return modelState_;
+    }
+    StateInfoOutput getProgramStateInformation() override
+    {
+        ++programStateCalls_;
+        return programState_;
+    }
 };
 #pragma GCC diagnostic pop
 

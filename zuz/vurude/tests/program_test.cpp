@@ -9,6 +9,7 @@
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/projecttreemodel.h"
 #include "guilib/src/taviglobalpage.h"
 #include "viewgrund/src/application.h"
 #include "shared/src/returncode.h"
@@ -205,6 +206,37 @@ TEST_F(Program, TheScriptingGlobalsTabListsThePublicGlobals)
                         std::_Exit(13);
                     if (values() != QStringList{"name=A", "x=6"})
                         std::_Exit(14);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Program, TheObjectTreeFollowsTheEngineReports)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    kelvorxd::ProjectTreeModel tree;
+                    if (!tree.kernel())
+                        std::_Exit(10);
+                    const auto rows = [&tree] {
+                        QStringList out;
+                        const kelvor::ProjectTreeItem* settings = tree.programItem();
+                        for (int r = 0; r < settings->childCount(); ++r)
+                            out << settings->child(r)->data(0).toString();
+                        std::fprintf(stderr, "rows %s\n", qPrintable(out.join('|')));
+                        return out;
+                    };
+                    tree.onPeriodicUpdate(false, true, false, nullptr);
+                    if (!rows().contains(QStringLiteral("echo :  on")))
+                        std::_Exit(11);
+                    if (!GuiKernelInput::sendCommand(QStringLiteral("program echo off")).isEmpty())
+                        std::_Exit(12);
+                    if (!tree.changed())
+                        std::_Exit(13);
+                    if (!tree.onPeriodicUpdate(false, true, false, nullptr).first)
+                        std::_Exit(14);
+                    if (!rows().contains(QStringLiteral("echo :  off")) ||
+                        rows().contains(QStringLiteral("echo :  on")))
+                        std::_Exit(15);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
