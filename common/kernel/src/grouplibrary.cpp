@@ -27,20 +27,20 @@ void GroupLibrary::registerAll()
 
 void GroupLibrary::get(const tavi::GetArgument& arg, tavi::Parameter* result)
 {
-    const GroupList& groups = GroupList::instance();
+    const kelvor::IGroupList* groups = GroupList::global_;
     const IString name = arg[0].toString();
     switch (code()) {
     case FindGroup: {
-        kelvor::IGroupID id(kelvor::ISlotID(nullptr, kelvor::ISlotID::noSlot_), name);
-        const Group* g = groups.lookupGroup(id);
-        result->setInt(g ? std::int64_t(g->index()) : std::int64_t(4294967295u));
+        const kelvor::IGroupID id(kelvor::ISlotID(nullptr, kelvor::ISlotID::noSlot_), name);
+        const kelvor::IGroup* g = groups ? groups->getGroup(id, 0) : nullptr;
+        result->setInt(g ? std::int64_t(g->getIndex()) : std::int64_t(4294967295u));
         break;
     }
     case FindSlot: {
         const kelvor::ISlotID id(nullptr, name.empty() ? kelvor::ISlotID::noSlot_ : namedSlot_,
                                  name);
-        const Slot* s = name.empty() ? nullptr : groups.lookupSlot(id);
-        result->setDouble(s ? double(s->index()) : 4294967294.0);
+        const kelvor::ISlot* s = groups ? groups->getSlot(id, 0) : nullptr;
+        result->setDouble(s ? double(s->getIndex()) : 4294967294.0);
         break;
     }
     default:

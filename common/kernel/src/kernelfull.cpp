@@ -16,6 +16,7 @@
 #include "models/registration.h"
 #include "module/src/commandlist.h"
 #include "module/src/globals.h"
+#include "module/src/grouplist.h"
 #include "module/src/random.h"
 #include "module/src/ident.h"
 #include "module/src/kernelsettings.h"
@@ -223,7 +224,8 @@ void KernelFull::registerInterfaces()
         registerService<ICommandModule>(modules);
     if (taviMain_)
         registerService<tavi::IMain>(taviMain_.get());
-    // Here: the group list (IGroupList).
+    if (GroupList* groups = GroupList::global_)
+        registerService<kelvor::IGroupList>(groups);
     if (historyList_)
         registerService<IHistoryList>(historyList_.get());
     registerService<kelvor::IIdent>(ident_.get());
@@ -455,6 +457,9 @@ void KernelFull::resetModelImplementation(bool quiet)
     }
     if (factorOfSafety_)
         factorOfSafety_->resetModel();
+    // Every object that held a group membership is gone now.
+    if (GroupList* groups = GroupList::global_)
+        groups->reset();
     if (noticeManager_)
         noticeManager_->tagAll();
 }

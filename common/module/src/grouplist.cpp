@@ -4,6 +4,7 @@
 
 #include "base/src/baseexception.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace kelvorxd {
@@ -14,6 +15,8 @@ std::string keyOf(const IString& name)
     return name.toLower();
 }
 } // namespace
+
+GroupList* GroupList::global_ = nullptr;
 
 GroupList& GroupList::instance()
 {
@@ -250,6 +253,75 @@ const kelvor::IGroup* GroupList::asGroup(const kelvor::IThing* thing) const
     if (!thing)
         return nullptr;
     return static_cast<const Group*>(thing->convertToType(Group::type_));
+}
+
+// ---- uses by type and slot, reset ----
+
+namespace {
+std::uint64_t useKey(TType type, std::uint32_t slot) noexcept
+{
+    return (std::uint64_t(type) << 32) | slot;
+}
+} // namespace
+
+void GroupList::noteUse(TType type, std::uint32_t slot, const Group* group)
+{
+    if (!group)
+        return;
+    const std::uint64_t key = useKey(type, slot);
+    const std::uint32_t index = group->index();
+    {
+        std::shared_lock guard(lock_);
+        auto it = used_.find(key);
+        if (it != used_.end() && std::binary_search(it->second.begin(), it->second.end(), index))
+            return;
+    }
+    std::unique_lock guard(lock_);
+    std::vector<std::uint32_t>& groups = used_[key];
+    auto at = std::lower_bound(groups.begin(), groups.end(), index);
+    if (at == groups.end() || *at != index)
+        groups.insert(at, index);
+}
+
+IStringList GroupList::groupsFromTypeSlot(TType type, const IString& slot) const
+{
+    const Slot* s = slot.isEmpty() ? default_ : findSlot(slot);
+    IStringList names;
+    if (!s)
+        return names;
+    std::shared_lock guard(lock_);
+    auto it = used_.find(useKey(type, s->index()));
+    if (it == used_.end())
+        return names;
+    for (std::uint32_t index : it->second)
+        if (index < groups_.items_.size())
+            names.push_back(groups_.items_[index]->name());
+    return names;
+}
+
+void GroupList::reset()
+{
+    std::unique_lock guard(lock_);
+    for (std::size_t i = 1; i < slots_.items_.size(); ++i)
+        retiredSlots_.push_back(std::move(slots_.items_[i]));
+    slots_.items_.resize(1);
+    slots_.byName_.clear();
+    slots_.byName_.emplace(keyOf(default_->name()), 0u);
+    for (auto& g : groups_.items_)
+        retiredGroups_.push_back(std::move(g));
+    groups_.items_.clear();
+    groups_.byName_.clear();
+    used_.clear();
+}
+
+const kelvor::IGroup* GroupList::getGroup(const kelvor::IGroupID& id, std::uint32_t) const
+{
+    return lookupGroup(id);
+}
+
+const kelvor::ISlot* GroupList::getSlot(const kelvor::ISlotID& id, std::uint32_t) const
+{
+    return isAnySlot(id) ? nullptr : lookupSlot(id);
 }
 
 } // namespace kelvorxd

@@ -11,11 +11,17 @@
 //   given. Names may not be empty.
 // - Slots and groups are numbered from 0 in the order they are created. At most
 //   IThing::maxGroupSlot_ (128) slots exist; groups are unlimited.
-// - Slots and groups are never removed: objects hold plain pointers to them.
+// - Slots and groups are not removed while objects live: objects hold plain pointers to them.
+//   reset() starts the list again once every object is gone (a model reset); the slots and
+//   groups it drops stay allocated, so that a pointer some object still held stays valid.
+// - For groupsFromTypeSlot the list records which groups the objects of each type were put
+//   into in each slot (ThingData reports every membership it takes on); reset() forgets it.
 // - Every operation may be called from several threads at once.
 #pragma once
 
 #include "module/src/librarymodule.h"
+
+#include "kernel/interface/igrouplist.h"
 
 #include "utility/interface/igroupid.h"
 #include "utility/interface/ithing.h"
@@ -27,28 +33,6 @@
 #include <shared_mutex>
 #include <unordered_map>
 #include <vector>
-
-namespace kelvor {
-
-// A group slot as the rest of the system sees it.
-class ISlot {
-public:
-    virtual ~ISlot() = default;
-    virtual IString getName() const = 0;
-    // The slot's number in the group list (from 0).
-    virtual std::uint32_t getIndex() const = 0;
-};
-
-// A group as the rest of the system sees it.
-class IGroup {
-public:
-    virtual ~IGroup() = default;
-    virtual IString getName() const = 0;
-    // The group's number in the group list (from 0).
-    virtual std::uint32_t getIndex() const = 0;
-};
-
-} // namespace kelvor
 
 namespace kelvorxd {
 
@@ -81,7 +65,7 @@ private:
     const std::uint32_t index_;
 };
 
-class GroupList final : public GroupLookup {
+class GroupList final : public GroupLookup, public kelvor::IGroupList {
 public:
     // slotIndex_ of an identity that names no slot, and of one that names its slot by name.
     static constexpr std::uint32_t noSlot_ = kelvor::ISlotID::noSlot_;
@@ -90,9 +74,10 @@ public:
     static constexpr const char* defaultSlotName_ = "Default";
 
     // The model's group list. It exists while the library is loaded and is installed as the
-    // group lookup of the scripting intrinsics (GroupLookup::global_).
+    // group lookup of the scripting intrinsics (GroupLookup::global_). global_ is defined in
+    // the library, not inline, so that every module that links it sees the one pointer.
     static GroupList& instance();
-    static inline GroupList* global_ = nullptr;
+    static GroupList* global_;
 
     // A list of its own, holding only the default slot (the model's list is instance()).
     GroupList();
@@ -109,7 +94,7 @@ public:
     // maxSlots_ slots exist, raises Exception.
     const Slot* addSlot(const IString& name);
     std::uint32_t slotCount() const;
-    IStringList getAllSlotNames() const;
+    IStringList getAllSlotNames() const override;
 
     // Groups.
     const Group* findGroup(const IString& name) const;
@@ -117,7 +102,15 @@ public:
     // The group of that name, created when there is none; an empty name raises Exception.
     const Group* addGroup(const IString& name);
     std::uint32_t groupCount() const;
-    IStringList getAllGroupNames() const;
+    IStringList getAllGroupNames() const override;
+
+    // Records that an object of that type (its getType) is in group in the slot of that
+    // index. The first report of a (type, slot, group) takes the list's lock exclusively,
+    // later ones only shared.
+    void noteUse(TType type, std::uint32_t slot, const Group* group);
+    // Back to a new list: the default slot alone, no groups, no recorded uses. Only once no
+    // object holds a membership (the model reset calls it after every object is gone).
+    void reset();
 
     // True when the identity names no slot: no slot object, no index below namedSlot_ and no
     // slot name.
@@ -145,6 +138,13 @@ public:
     const kelvor::IGroup* getGroup(std::int64_t index, std::uint32_t thread) const override;
     const kelvor::IGroup* asGroup(const kelvor::IThing* thing) const override;
 
+    // IGroupList. getGroup is lookupGroup; getSlot is lookupSlot, except that an identity that
+    // names no slot answers null. The thread is not used.
+    const kelvor::IGroup* getGroup(const kelvor::IGroupID& id, std::uint32_t thread) const override;
+    const kelvor::ISlot* getSlot(const kelvor::ISlotID& id, std::uint32_t thread) const override;
+    IStringList groupsFromTypeSlot(TType type, const IString& slot) const override;
+    TType getGeneralType() const override { return Group::type_; }
+
 private:
     template <typename T> struct Table {
         std::vector<std::unique_ptr<T>> items_;
@@ -155,9 +155,14 @@ private:
     template <typename T>
     const T* add(Table<T>& table, const IString& name, std::uint32_t limit, const char* what);
 
-    mutable std::shared_mutex lock_; // guards both tables
+    mutable std::shared_mutex lock_; // guards both tables, the uses and the retired items
     Table<Slot> slots_;
     Table<Group> groups_;
+    // (type << 32 | slot index) -> the indices of the groups used there, ascending.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> used_;
+    // The slots and groups that reset() dropped.
+    std::vector<std::unique_ptr<Slot>> retiredSlots_;
+    std::vector<std::unique_ptr<Group>> retiredGroups_;
     const Slot* default_ = nullptr;
 };
 

@@ -98,6 +98,7 @@ bool ThingData::addGroup(const IGroupID& id)
     const Group* g = list.resolveGroup(id);
     if (!d()->group_.set(s->index(), g))
         return false;
+    list.noteUse(getType(), s->index(), g);
     groupHasChanged(slotIdentity(s, id.thread_));
     return true;
 }
@@ -248,10 +249,22 @@ void ThingData::copyGroups(const kelvor::IThing* other)
             changed.push_back(e.slot_);
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    noteGroupUses();
     const GroupList& list = GroupList::instance();
     for (std::uint32_t slot : changed)
         if (const Slot* s = list.slot(slot))
             groupHasChanged(slotIdentity(s));
+}
+
+void ThingData::noteGroupUses() const
+{
+    const GroupObject& groups = d()->group_;
+    if (groups.empty())
+        return;
+    GroupList& list = GroupList::instance();
+    const TType type = getType();
+    for (const GroupObject::Entry& e : groups.entries())
+        list.noteUse(type, e.slot_, e.group_);
 }
 
 // ---- ThingData: extra values ----
@@ -276,11 +289,12 @@ void ThingData::mergeData(const ThingData& other)
 {
     if (&other == this)
         return;
-    const GroupList& list = GroupList::instance();
+    GroupList& list = GroupList::instance();
     for (const GroupObject::Entry& e : other.d()->group_.entries()) {
         if (d()->group_.get(e.slot_))
             continue;
         d()->group_.set(e.slot_, e.group_);
+        list.noteUse(getType(), e.slot_, e.group_);
         if (const Slot* s = list.slot(e.slot_))
             groupHasChanged(slotIdentity(s));
     }
@@ -638,6 +652,7 @@ bool ThingData::restore(Archive2& a, std::uint64_t label)
             groups.set(s->index(), list.addGroup(IString(group)));
         }
         p->group_ = std::move(groups);
+        noteGroupUses();
         return true;
     }
     case extrasLabel.encode_: {

@@ -183,6 +183,7 @@ public:
             return;
         d()->group_ = other.d()->group_;
         d()->extra_ = other.d()->extra_;
+        noteGroupUses();
     }
     // Adds other's memberships in the slots where this object has none, and other's extra
     // values at the indices where this object has none (beyond its own count), calling
@@ -194,6 +195,8 @@ public:
     virtual void extraWillChange(std::uint32_t) {}
     virtual void hideChanged(bool) {}
     virtual void selectChanged(bool) {}
+    // Tells the group list the memberships this object holds, under its type.
+    void noteGroupUses() const;
     // isInGroup for identities already resolved, with the same results: a group is named by
     // its object only, a slot by its object or its index (no slot: any slot). Names are not
     // looked up, so an identity that names a group or slot only by name never matches.

@@ -1,5 +1,6 @@
 // The group list: names and numbering of slots and groups, the slot limit, how identities
-// resolve, the lookups it answers for the scripting group intrinsics, and concurrent creation.
+// resolve, the lookups it answers for the scripting group intrinsics and through its interface,
+// the groups used per type and slot, the reset, and concurrent creation.
 #include "module/src/grouplist.h"
 
 #include "utility/src/thing.h"
@@ -184,6 +185,75 @@ TEST(GroupListTest, AnswersTheLookupsOfTheScriptingGroupIntrinsics)
     EXPECT_EQ(list.asGroup(nullptr), nullptr);
 }
 
+TEST(GroupListTest, TheInterfaceLooksUpIdentitiesAndListsTheGroupsUsedPerTypeAndSlot)
+{
+    GroupList list;
+    const kelvor::IGroupList& groups = list;
+    const Slot* rock = list.addSlot("Rock");
+    const Group* g0 = list.addGroup("g0");
+    const Group* g1 = list.addGroup("g1");
+    EXPECT_EQ(groups.getGeneralType(), Group::type_);
+
+    struct SlotCase {
+        const char* what;
+        ISlotID id;
+        const kelvor::ISlot* slot;
+    };
+    const std::vector<SlotCase> slotCases = {
+        {"no slot", ISlotID(), nullptr},
+        {"empty name", ISlotID(nullptr, GroupList::namedSlot_), nullptr},
+        {"name", ISlotID(nullptr, GroupList::namedSlot_, "ROCK"), rock},
+        {"missing name", ISlotID(nullptr, GroupList::namedSlot_, "Clay"), nullptr},
+        {"index 0", ISlotID(nullptr, 0), list.defaultSlot()},
+        {"missing index", ISlotID(nullptr, 9), nullptr},
+    };
+    for (const SlotCase& c : slotCases)
+        EXPECT_EQ(groups.getSlot(c.id, 0), c.slot) << c.what;
+    EXPECT_EQ(groups.getGroup(IGroupID(ISlotID(), IString("G1")), 0), g1);
+    EXPECT_EQ(groups.getGroup(IGroupID(ISlotID(nullptr, 9), IString("g0")), 0), g0);
+    EXPECT_EQ(groups.getGroup(IGroupID(ISlotID(), IString("none")), 0), nullptr);
+    EXPECT_EQ(groups.getGroup(IGroupID(), 0), nullptr);
+    EXPECT_EQ(list.slotCount(), 2u); // lookups create nothing
+
+    // Uses: listed in group order, whatever the order of the reports; a repeat counts once.
+    list.noteUse(7, rock->index(), g1);
+    list.noteUse(7, rock->index(), g0);
+    list.noteUse(7, rock->index(), g1);
+    list.noteUse(8, 0, g1);
+    list.noteUse(7, 0, nullptr);
+    struct UseCase {
+        TType type;
+        const char* slot;
+        IStringList groups;
+    };
+    const std::vector<UseCase> useCases = {
+        {7, "rOCK", {"g0", "g1"}}, {7, "", {}},       {8, "", {"g1"}},
+        {8, "default", {"g1"}},    {8, "Rock", {}},   {7, "Clay", {}},
+        {9, "Rock", {}},
+    };
+    for (const UseCase& c : useCases)
+        EXPECT_EQ(groups.groupsFromTypeSlot(c.type, c.slot), c.groups) << c.type << c.slot;
+
+    // A reset: the default slot alone, no groups, no uses. What it dropped stays readable, and
+    // an identity naming a dropped slot finds the new slot of that name.
+    const Slot* defaultSlot = list.defaultSlot();
+    list.reset();
+    EXPECT_EQ(list.defaultSlot(), defaultSlot);
+    EXPECT_EQ(list.getAllSlotNames(), IStringList{"Default"});
+    EXPECT_EQ(list.getAllGroupNames(), IStringList());
+    EXPECT_EQ(groups.groupsFromTypeSlot(8, ""), IStringList());
+    EXPECT_EQ(list.findSlot("default"), defaultSlot);
+    EXPECT_EQ(list.findSlot("Rock"), nullptr);
+    EXPECT_EQ(rock->name(), "Rock");
+    EXPECT_EQ(g1->name(), "g1");
+    EXPECT_EQ(list.addGroup("g1")->index(), 0u);
+    const Slot* again = list.addSlot("rock");
+    EXPECT_EQ(again->index(), 1u);
+    EXPECT_NE(again, rock);
+    EXPECT_EQ(list.lookupSlot(ISlotID(rock, 1)), again);
+    EXPECT_EQ(list.lookupGroup(IGroupID(ISlotID(), g1)), list.findGroup("g1"));
+}
+
 TEST(GroupListTest, TheModelListIsInstalledAsTheScriptingLookup)
 {
     GroupList& model = GroupList::instance();
@@ -205,6 +275,7 @@ TEST(GroupListTest, ThreadsCreatingTheSameNamesGetOneSlotAndOneGroupEach)
                 const std::string n = std::to_string((i * 7 + t) % names);
                 groups[t].push_back(list.addGroup("g" + n));
                 slots[t].push_back(list.addSlot("s" + n));
+                list.noteUse(5, 0, groups[t].back());
                 EXPECT_EQ(list.findGroup("G" + n), groups[t].back());
             }
         });
@@ -213,6 +284,7 @@ TEST(GroupListTest, ThreadsCreatingTheSameNamesGetOneSlotAndOneGroupEach)
         th.join();
     EXPECT_EQ(list.groupCount(), std::uint32_t(names));
     EXPECT_EQ(list.slotCount(), std::uint32_t(names + 1));
+    EXPECT_EQ(list.groupsFromTypeSlot(5, ""), list.getAllGroupNames());
     for (int t = 0; t < threads; ++t) {
         for (int i = 0; i < names; ++i) {
             const std::string n = std::to_string((i * 7 + t) % names);

@@ -346,6 +346,70 @@ TEST(ThingDataTest, CopyingAndMergingData)
               (std::vector<std::string>{"group Default", "extra 1 of 1", "extra 2 of 2"}));
 }
 
+// Another object type, to tell the uses of the two apart.
+class Marker : public Datum {
+public:
+    static constexpr TType type_ = 1900001002;
+    TType getType() const override { return type_; }
+};
+
+TEST(ThingDataTest, EveryWayOfJoiningAGroupIsRecordedUnderTheObjectsType)
+{
+    GroupList& list = GroupList::instance();
+    list.reset();
+    list.addGroup("tuSand"); // the first group: listed first wherever it is used
+
+    Datum a;
+    a.addGroup(gid("tuRock"));
+    a.addGroup(gid("tuWet", "tuSlot"));
+    a.addGroup(gid("tuDry", "tuSlot")); // replaces tuWet, which stays recorded
+    Marker copied;
+    copied.copyGroups(&a);
+    Datum b;
+    b.addGroup(gid("tuClay", "tuOther"));
+    Marker merged;
+    merged.mergeData(b);
+    Datum silt;
+    silt.addGroup(gid("tuSilt", "tuThird"));
+    Marker data;
+    data.copyData(silt);
+    a.removeGroup(gid("tuRock")); // removing forgets nothing
+
+    Datum saved;
+    saved.addGroup(gid("tuSand", "tuSlot"));
+    Marker restored;
+    restoreTop(saveTop(saved), restored);
+    EXPECT_EQ(restored.getGroupName(sid("tuSlot")), "tuSand");
+
+    struct Case {
+        TType type;
+        const char* slot;
+        IStringList groups;
+    };
+    const std::vector<Case> cases = {
+        {Datum::type_, "", {"tuRock"}},
+        {Datum::type_, "TUSLOT", {"tuSand", "tuWet", "tuDry"}},
+        {Datum::type_, "tuOther", {"tuClay"}},
+        {Marker::type_, "Default", {"tuRock"}},
+        {Marker::type_, "tuSlot", {"tuSand", "tuDry"}},
+        {Marker::type_, "tuOther", {"tuClay"}},
+        {Marker::type_, "tuThird", {"tuSilt"}},
+        {Datum::type_, "no such slot", {}},
+        {ThingData::type_, "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list.groupsFromTypeSlot(c.type, c.slot), c.groups) << c.type << " " << c.slot;
+
+    // Once the objects are gone the list starts again (a model reset).
+    list.reset();
+    for (const Case& c : cases)
+        EXPECT_EQ(list.groupsFromTypeSlot(c.type, c.slot), IStringList()) << c.type << c.slot;
+    EXPECT_EQ(list.getAllGroupNames(), IStringList());
+    a.addGroup(gid("tuNew", "tuSlot"));
+    EXPECT_EQ(list.groupsFromTypeSlot(Datum::type_, "tuSlot"), IStringList{"tuNew"});
+    EXPECT_EQ(list.getAllSlotNames(), (IStringList{"Default", "tuSlot"}));
+}
+
 // Three objects whose extra values hold every kind of value the archive carries, pointers to
 // each other among them.
 void fill(DatumList& list)

@@ -5,6 +5,8 @@
 #include "kernel/src/interfacenames.h"
 #include "module/src/terminal.h"
 #include "module/src/commandlist.h"
+#include "module/src/grouplist.h"
+#include "module/src/thingdata.h"
 #include "module/src/ident.h"
 #include "module/src/kernelsettings.h"
 #include "module/src/noticemanager.h"
@@ -156,7 +158,8 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
 {
     const QStringList names = engine_->getRegisteredInterfaceNames();
     const QString dim = QString::fromLatin1(KELVOR_DIM == 3 ? "N8kelvor3d" : "N8kelvor2d");
-    const QStringList expected{"N4tavi5IMainE",             "N6kelvor10IModelListE",
+    const QStringList expected{"N4tavi5IMainE",             "N6kelvor10IGroupListE",
+                               "N6kelvor10IModelListE",
                                "N6kelvor10ITableListE",
                                "N6kelvor12IInputRecordE",
                                "N6kelvor14INoticeManagerE", "N6kelvor6IIdentE",
@@ -178,6 +181,25 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
     }
     EXPECT_EQ(engine_->findInterface(QStringLiteral("N6kelvor9ISettingsE")),
               static_cast<void*>(static_cast<kelvor::ISettings*>(kelvorxd::Settings::instance())));
+}
+
+TEST_F(KernelTest, TheGroupListIsRegisteredAndStartsAgainWithTheModel)
+{
+    auto* groups = static_cast<kelvor::IGroupList*>(
+        engine_->findInterface(QStringLiteral("N6kelvor10IGroupListE")));
+    ASSERT_EQ(groups, static_cast<kelvor::IGroupList*>(kelvorxd::GroupList::global_));
+    {
+        kelvorxd::ThingData object;
+        object.addGroup(kelvor::IGroupID(
+            kelvor::ISlotID(nullptr, kelvorxd::GroupList::namedSlot_, "krSlot"),
+            IString("krRock")));
+        EXPECT_EQ(groups->groupsFromTypeSlot(kelvorxd::ThingData::type_, "krslot"),
+                  IStringList{"krRock"});
+    }
+    engine_->resetModel(true);
+    EXPECT_EQ(groups->groupsFromTypeSlot(kelvorxd::ThingData::type_, "krSlot"), IStringList());
+    EXPECT_EQ(groups->getAllGroupNames(), IStringList());
+    EXPECT_EQ(groups->getAllSlotNames(), IStringList{"Default"});
 }
 
 TEST_F(KernelTest, CommandObjectsTakeLinesHooksAndExtentFirst)

@@ -1,4 +1,5 @@
 // The interfaces' run-time type names, by which the program and the modules look them up.
+#include "kernel/interface/igrouplist.h"
 #include "kernel/interface/iguiinput.h"
 #include "kernel/interface/iident.h"
 #include "kernel/interface/iinputrecord.h"
@@ -28,6 +29,7 @@ TEST(Interfaces, RunTimeTypeNamesAreTheRegisteredNames)
     EXPECT_STREQ(typeid(kelvor::IInputRecord).name(), "N6kelvor12IInputRecordE");
     EXPECT_STREQ(typeid(kelvor::IProgram).name(), "N6kelvor8IProgramE");
     EXPECT_STREQ(typeid(kelvor::IParse).name(), "N6kelvor6IParseE");
+    EXPECT_STREQ(typeid(kelvor::IGroupList).name(), "N6kelvor10IGroupListE");
 }
 
 TEST(Interfaces, TheModuleLayerInterfacesHaveTheNamesOfTheirBuild)
