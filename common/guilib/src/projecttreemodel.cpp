@@ -3,6 +3,7 @@
 #include "guilib/src/projecttreemodel.h"
 
 #include "guilib/src/guikernel.h"
+#include "guilib/src/infowidget.h"
 #include "guilib/src/kelvormainwindow.h"
 
 #include "base/src/baseexception.h"
@@ -14,11 +15,14 @@
 #include "utility/src/poll.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/filelistmodel.h"
+#include "viewgrund/src/guibase.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QDataStream>
 #include <QtCore/QHash>
+#include <QtCore/QMimeData>
 #include <QtGui/QBrush>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -32,6 +36,19 @@ namespace kelvorxd {
 using kelvor::FileListModel;
 
 const QString addAfterName = QStringLiteral(" :  ");
+#define KELVOR_HELP_PAGE(page) \
+    QStringLiteral("help common/docproject/source/manual/program_guide/mechanics/" page)
+const QString projHelp = KELVOR_HELP_PAGE("configuration/objecttree_projectbranch.html");
+const QString modelHelp = KELVOR_HELP_PAGE("configuration/objecttree_modelstatebranch.html");
+const QString progHelp = KELVOR_HELP_PAGE("configuration/objecttree_programbranch.html");
+const QString watchHelp = KELVOR_HELP_PAGE("configuration/objecttree_watchbranch.html");
+const QString dataHelp = KELVOR_HELP_PAGE("datafiles/datafiles.html");
+const QString plotHelp = KELVOR_HELP_PAGE("plotting/plotting.html");
+const QString saveHelp = KELVOR_HELP_PAGE("savedstates/savedstates.html");
+#undef KELVOR_HELP_PAGE
+const QString treeMimeType = QStringLiteral("application/kelvor.suite.objects");
+
+std::function<bool()> ProjectTreeModel::copyViewSource_;
 
 namespace {
 
@@ -354,6 +371,193 @@ QModelIndexList ProjectTreeModel::childrenIndices(const QModelIndex& index) cons
     for (int r = 0; r < node->childCount(); ++r)
         out << createIndex(r, 0, node->child(r));
     return out;
+}
+
+// --- help and drags ---
+
+namespace {
+
+// The first of the node's columns 1 onward that begins with "help", "|#|" read as a blank.
+QString helpColumn(const ProjectTreeItem* node)
+{
+    for (int c = 1; c < node->dataCount(); ++c) {
+        const QString text = node->data(c).toString();
+        if (text.startsWith(QLatin1String("help")))
+            return unmarked(text);
+    }
+    return {};
+}
+
+// Column 1 of the inline-help entry an index names.
+QString helpReference(const QModelIndex& index, const QAbstractItemModel* model)
+{
+    if (qobject_cast<const HelpTreeModel*>(model)) {
+        const QModelIndex first = index.isValid() ? index : model->index(0, 0);
+        if (!first.isValid() || !first.internalPointer())
+            return {};
+        return static_cast<const HelpTreeItem*>(first.internalPointer())->data(1);
+    }
+    const QModelIndex column1 = index.isValid() ? index.sibling(index.row(), 1) : model->index(0, 1);
+    return column1.data().toString();
+}
+
+} // namespace
+
+QString ProjectTreeModel::getHelpFromItem(const ProjectTreeItem* node) const
+{
+    if (!node)
+        return {};
+    if (node == projectItem())
+        return projHelp;
+    if (node == modelItem())
+        return modelHelp;
+    if (node == watchItem())
+        return watchHelp;
+    const QString text = node->data(0).toString();
+    if (text.startsWith(QLatin1String("Data Files")))
+        return dataHelp;
+    if (text.startsWith(QLatin1String("Plots")))
+        return plotHelp;
+    if (text.startsWith(QLatin1String("Saved States")) || text.startsWith(QLatin1String("Results Files")))
+        return saveHelp;
+    if (text.startsWith(QLatin1String("Program Settings")))
+        return progHelp;
+    if (const ProjectTreeItem* parent = node->parent()) {
+        const QString up = parent->data(0).toString();
+        if (up.startsWith(QLatin1String("Saved States")))
+            return saveHelp;
+        if (up.startsWith(QLatin1String("Plots")))
+            return plotHelp;
+        if (up.startsWith(QLatin1String("Data Files")))
+            return dataHelp;
+    }
+    const QString own = helpColumn(node);
+    if (!own.isEmpty())
+        return own;
+
+    QString path = node->name();
+    const QString frontPage =
+        kelvor::Application::global_ ? kelvor::Application::global_->getHelpFileFrontPage() : QString();
+    const QString fallback = QStringLiteral("help ") + frontPage.mid(4);
+    QString found;
+    for (const ProjectTreeItem* p = node->parent();; p = p->parent()) {
+        if (!p || p == projectItem() || p == rootItem_)
+            return fallback;
+        if (p == programItem()) {
+            path = QStringLiteral("program ") + path;
+            break;
+        }
+        if (p == modelItem() || p == watchItem())
+            break;
+        if (found.isEmpty())
+            found = helpColumn(p);
+        path = p->name() + QLatin1Char(' ') + path;
+    }
+    if (!path.isEmpty())
+        if (const HelpTreeContainer* help = HelpTreeContainer::instance()) {
+            const HelpTreeContainer::Result match = help->treeMatch(path, false);
+            if (match.second) {
+                const QString reference = helpReference(
+                    match.first.isEmpty() ? QModelIndex() : match.first.last(), match.second);
+                if (!reference.isEmpty() && reference != QLatin1String("noop"))
+                    return QStringLiteral("help ") + reference;
+            }
+        }
+    return found.isEmpty() ? fallback : found;
+}
+
+QStringList ProjectTreeModel::mimeTypes() const
+{
+    return {treeMimeType};
+}
+
+QStringList ProjectTreeModel::dragStrings(const ProjectTreeItem* node) const
+{
+    const QString copyView =
+        (!copyViewSource_ || copyViewSource_()) ? QStringLiteral(" |#copyView#|") : QString();
+    QStringList out;
+    const QString text = node->data(0).toString();
+    if (node == projectItem()) {
+        out << projHelp;
+    } else if (text == QLatin1String("Data Files")) {
+        out << QStringLiteral("workspace program gui workspace create data-file") << projHelp;
+    } else if (text == QLatin1String("Plots")) {
+        out << QStringLiteral("workspace program gui workspace create plot") + copyView << projHelp;
+    } else if (node == modelItem()) {
+        out << modelHelp;
+    } else if (node == watchItem()) {
+        out << watchHelp;
+    } else {
+        for (const ProjectTreeItem* p = node->parent(); p; p = p->parent()) {
+            if (p->parent() != projectItem())
+                continue;
+            const QString section = p->data(0).toString();
+            // Names go into the commands quoted so that the parser reads them back unchanged;
+            // a name holding both kinds of quote throws, and the drag carries nothing.
+            if (section == QLatin1String("Data Files")) {
+                const QString path = kelvor::guibase::encodeInQuotes(node->data(1).toString());
+                out << QStringLiteral("console program call ") + path
+                    << QStringLiteral("workspace program gui workspace open data-file ") + path;
+                break;
+            }
+            if (section == QLatin1String("Saved States") || section == QLatin1String("Results Files")) {
+                out << QStringLiteral("console model restore ") +
+                           kelvor::guibase::encodeInQuotes(node->data(1).toString());
+                break;
+            }
+            if (section == QLatin1String("Plots")) {
+                out << QStringLiteral("workspace program gui workspace open plot ") +
+                           kelvor::guibase::encodeInQuotes(text) + copyView;
+                break;
+            }
+        }
+    }
+    if (out.isEmpty()) {
+        for (int c = 1; c < node->dataCount(); ++c) {
+            const QString column = node->data(c).toString();
+            if (!column.startsWith(QLatin1String("console")) &&
+                !column.startsWith(QLatin1String("workspace")))
+                continue;
+            QString line = unmarked(column);
+            if (line.contains(QLatin1String(" plot item create ")))
+                line += copyView;
+            out << line;
+        }
+        const QString help = getHelpFromItem(node);
+        if (!help.isEmpty())
+            out << help;
+    }
+    return out;
+}
+
+QMimeData* ProjectTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.size() > 1)
+        return nullptr;
+    const ProjectTreeItem* node = nullptr;
+    for (const QModelIndex& i : indexes)
+        if (i.isValid()) {
+            node = getItem(i);
+            break;
+        }
+    if (!node)
+        return nullptr;
+    QStringList strings;
+    try {
+        strings = dragStrings(node);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    if (strings.isEmpty())
+        return nullptr;
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    for (const QString& s : strings)
+        stream << s;
+    auto* data = new QMimeData;
+    data->setData(treeMimeType, bytes);
+    return data;
 }
 
 // --- file lists ---

@@ -19,10 +19,12 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
+class QMimeData;
 class QTreeView;
 
 namespace kelvor {
@@ -38,6 +40,16 @@ using kelvor::TreeItems;
 
 // Between a name and its value in every text of the tree.
 extern const QString addAfterName;
+// The help commands of the fixed branches and of the file-list sections.
+extern const QString projHelp;
+extern const QString modelHelp;
+extern const QString progHelp;
+extern const QString watchHelp;
+extern const QString dataHelp;
+extern const QString plotHelp;
+extern const QString saveHelp;
+// The drag format: a QDataStream (version 20) of strings back to back, without a count.
+extern const QString treeMimeType;
 
 class ProjectTreeModel : public QAbstractItemModel {
     Q_OBJECT
@@ -62,6 +74,17 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeColumns(int column, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    // The drag of one row: its command lines for the pane it is dropped on. None for several
+    // indexes, for a row without commands, and for a path holding both kinds of quote.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+    // The help command of a node ("help " and a page).
+    QString getHelpFromItem(const ProjectTreeItem* node) const;
+    // The strings of the node's drag, in order; empty for none.
+    QStringList dragStrings(const ProjectTreeItem* node) const;
+    // The project page's copy-view option, read by plot drags; true while no page sets it.
+    static std::function<bool()> copyViewSource_;
 
     // The index's node; the root for an invalid index.
     ProjectTreeItem* getItem(const QModelIndex& index) const;
