@@ -1,15 +1,32 @@
-// EditorModule: the GUI module "Editor", the one owner of the editors' shared highlight
-// settings. So far the settings, the editor preferences the pages read and the lookup of a
-// file's open page; the caches, actions and the project record come with the rest of the
-// module.
+// EditorModule: the GUI module "Editor", the spine of the data-file editor. It owns the
+// project's data-file list ("Data Files") and the shared highlight settings, decides which
+// editor page shows which file, and routes the requests of the list, the workspace and the main
+// window to the pages. A page closed while it still has an undo or redo history is parked (kept
+// alive with its dock, so reopening it brings the edits back); a page closed without one is
+// destroyed and only its selection and horizontal scroll are remembered. The module also
+// writes its record of the project file, the project master file "projectmaster.dat" and makes
+// new data files.
+//
+// Files are identified by their cleaned absolute path, compared exactly (letter case counts),
+// in the page registry and in both caches alike.
 #pragma once
 
+#include "viewgrund/src/filelistmodel.h"
 #include "viewgrund/src/guimodule.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPointer>
+
+#include <string>
+#include <tuple>
+#include <unordered_map>
 
 class HighlightInfo;
 class QAction;
+
+namespace kelvor {
+class KelvorDockWidget;
+}
 
 namespace kelvorxd {
 
@@ -18,9 +35,11 @@ class EditorPage;
 class EditorModule : public kelvor::GuiModule {
     Q_OBJECT
 public:
-    // Creates the shared settings and loads them from the settings file.
+    // Creates the data-file list with its state icons and the shared settings (loaded from
+    // the settings file) and connects the list's requests, the engine's request for the
+    // master file name, the application's activation and the main window's Run Project.
     explicit EditorModule(QObject* parent = nullptr);
-    // Stores the shared settings.
+    // Stores the shared settings. Parked pages and their docks are left to their parents.
     ~EditorModule() override;
 
     QString getPluginName() const override { return QStringLiteral("Editor"); }
@@ -32,12 +51,56 @@ public:
     static bool getInlineHelpButtonEnabled();
     static bool getReplaceSlashes();
 
+    // The project's data-file list.
+    kelvor::FileListModel_DataFiles* getDataFileNames() { return &dataFiles_; }
+    // The full name of the master file last written; empty when none.
+    const QString& getProjectMasterFileName() const { return projectMasterFileName_; }
+
+    // Pages by path. getPageIfFileOpen: the registry's page unless the file is parked;
+    // getPageIfCached: the parked page; getIfExists: the registry's page, parked or not.
+    EditorPage* getPageIfFileOpen(const QString& fullPath) const;
+    EditorPage* getPageIfCached(const QString& fullPath) const;
+    EditorPage* getIfExists(const QString& fullFilePath) const;
+    // Whether the file's page has unsaved edits; false without a page.
+    bool isPageModified(const QString& fullFilePath) const;
+
+    // A page for the file without placing it: the parked page taken back, the open page
+    // (activated), or a new page read from disk (null when it cannot be read).
+    EditorPage* prepare(const QString& fullFilePath);
+    // A new page for the file with its dock, wired to the module, the list and the main
+    // window; placing it is the caller's business.
+    EditorPage* create(const QString& fullFilePath);
+    // create, then the dock goes to the main window's focus tile.
+    EditorPage* createAndPushToMainWindow(const QString& fullFilePath);
+    // Discards every parked page, unsaved edits included; true.
+    bool clearEditedPagesCache(bool prompt);
+
     // The absolute path of the first "data<n>.dat" (n = 1, 2, ...) missing from the current
     // directory: the name a new data file is offered.
     static QString getNewDataName();
 
-    // The page showing the file (exact cleaned absolute path), or null.
-    EditorPage* getPageIfFileOpen(const QString& fullPath) const;
+    // The module's modified state as the main window sees it.
+    void setModified(bool modified) override { modified_ = modified; }
+    bool isModified() const { return modified_; }
+    bool getInternalModified() const { return internalModified_; }
+
+    // The module's record of the project file: "DataFiles" (the list) and "OpenFiles" (an
+    // array of paths, written empty; an older project's names are opened on restore).
+    void save(kelvor::Archive2& archive, bool interactive) const override;
+    bool restore(kelvor::Archive2& archive, quint64 label, bool interactive) override;
+    // Hides every page (parked or destroyed as when its tile closes), empties the list, the
+    // master file name and both caches.
+    void resetProject(bool interactive) override;
+    bool saveAllItems() override;
+    // Puts the dock of every open page with the dock of the preset's area (the console area
+    // for the horizontal preset, the workspace otherwise).
+    void setLayout(kelvor::PresetLayout layout) override;
+    // One "Edit" entry per row of the data-file list, with the row's state.
+    kelvor::FileDataList getProjectFileList() const override;
+    // Opens the data files named on the command line and returns the other arguments:
+    // "call" and "-test" keep the argument after them; a name with one of the suffixes dat,
+    // b3dat, b2dat, j2dat, j3dat, edat, b3edat (exactly) is opened.
+    QStringList processArguments(const QStringList& arguments) override;
 
     // The actions of the text widget's context menu and the page's standard edit actions;
     // the module has none of its own yet.
@@ -49,12 +112,90 @@ public:
     }
 
 public Q_SLOTS:
-    // Fills a page's tool-bar action list (none yet).
+    // Shows the file (name may be relative) in the workspace: an open file's dock moves to
+    // the focus tile, moved first by side (0 keeps it, -1 the leftmost, else the rightmost);
+    // any other file is prepared and placed there. Nothing when the focus tile may not close.
+    // The flag has no effect.
+    void openDataFile(const QString& name, bool flag, int side = 0);
+    void openDataFile(const QString& name);
+    void openDataFileLeft(const QString& name);
+    // Opens each name in turn.
+    void openDataFile(const QStringList& names, bool restore = false);
+    // Asks for a file with the open dialog.
+    void openDataFile();
+
+    // The workspace removed an editor tile (w is the page's dock): parks the page when it can
+    // undo or redo, else destroys it and remembers its selection and scroll. With exactly
+    // Control held the file then leaves the list. Throws when w is no editor page's dock.
+    void closeDataFileWidget(QWidget* w);
+    // Hides the dock of the last active page, or of the file's page.
+    void closeDataFile();
+    void closeDataFile(const QString& fullPathName);
+    void closeAllDataFiles();
+    void saveDataFile();
+    // Saves every page, parked ones included.
+    void saveAllDataFiles();
+    // Takes the file off the list (the file stays on disk).
+    void removeDataFile(const QString& fullPathName);
+    // Asks, then takes the file off the list and moves it to the trash.
+    void deleteDataFile(const QString& fullPathName);
+
+    // Asks every page whether its file changed on disk.
+    void onApplicationActivated();
+    // Modified when the module's own flag is set or any page is modified.
+    void onModifiedChanged();
+    void setInternalModified(bool b = true);
+
+    // Asks for a new file's name (the dialog offers getNewDataName()), writes the new-file
+    // header into it at once and shows it; null when nothing was created.
+    EditorPage* newDataFile(QString caption = QString(), const QString& message = QString());
+
+    // Rewrites "projectmaster.dat" in the project's folder (the current directory without a
+    // project path), only while a main window exists: one "program call" line per master,
+    // or the private master ("master-private.*dat") when there is not exactly one master; no
+    // file without any. A master that cannot be quoted, or a file that cannot be written,
+    // shows a warning and leaves no master name, so running the project asks for masters.
+    void updateProjectMasterFile();
+    // The engine asks for the master file's name.
+    void onGetProjectMasterFileName(QStringList* names);
+    // Saves every page and queues "program call" of the master file (with " suppress").
+    void onExecuteProjectNow(bool suppress);
+
+    // Page activation and the page's tool-bar actions and redo state (filled by the
+    // module's actions).
+    void editPageActivated() {}
+    void editPageDeactivated() {}
     void onRequestActionList(QList<QAction*>* list) { Q_UNUSED(list) }
+    void onRedoAvailable(bool available) { Q_UNUSED(available) }
+
+Q_SIGNALS:
+    // A page's status text.
+    void statusMessageChanged(const QString& message);
+    // A file left the data-file list through removeDataFile or deleteDataFile.
+    void dataFileRemoved(const QString& fullPath);
 
 public:
     static EditorModule* global_;
     HighlightInfo* info_ = nullptr;
+
+private:
+    using Selection = std::tuple<unsigned long long, unsigned long long, int>;
+
+    // The list lists the file (when it does not yet) and marks it open.
+    void markOpen(const QString& path);
+    // Sets the module's own flag when it is clear.
+    void noteChanged();
+    // Clears the module's own flag, when set, and applies the modified rule.
+    void settleModified();
+    // The page's dock leaves the workspace (the main window hides it).
+    static void hidePage(EditorPage* page);
+
+    kelvor::FileListModel_DataFiles dataFiles_;
+    bool internalModified_ = false;
+    bool modified_ = false;
+    QString projectMasterFileName_;
+    std::unordered_map<std::string, Selection> contextCache_;
+    std::unordered_map<std::string, QPointer<kelvor::KelvorDockWidget>> editedPagesCache_;
 };
 
 } // namespace kelvorxd

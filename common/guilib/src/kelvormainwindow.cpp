@@ -1,6 +1,8 @@
 // The main window: start-up steps, menus, closing.
 #include "guilib/src/kelvormainwindow.h"
 
+#include "guilib/src/editormodule.h"
+
 #include "guilib/src/consoletabspage.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/taviglobalpage.h"
@@ -385,17 +387,23 @@ bool KelvorMainWindow::addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidge
     return false;
 }
 
+bool KelvorMainWindow::removeFromWorkspace(kelvor::KelvorDockWidget* dock)
+{
+    Q_UNUSED(dock)
+    return false;
+}
+
 void KelvorMainWindow::onHide(kelvor::KelvorDockWidget* dock)
 {
     if (!dock)
         return;
     if (kelvor::IPage* page = dock->getPage(); page && page->getToolBar())
         page->getToolBar()->hide();
-    if (!consoleTabs_)
-        return;
-    const int at = consoleTabs_->indexOf(dock);
+    const int at = consoleTabs_ ? consoleTabs_->indexOf(dock) : -1;
     if (at >= 0)
         consoleTabs_->removeTab(at);
+    else
+        removeFromWorkspace(dock);
 }
 
 void KelvorMainWindow::onPageActivated(kelvor::IPage* page)
@@ -593,7 +601,8 @@ void FullMainWindow::initialize()
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot then takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
-    // ("Model") and the plots ("Plot"). Only the console module exists yet.
+    // ("Model") and the plots ("Plot"). The editor and the console modules exist yet.
+    registerModule(new EditorModule());
     auto* terminal = new TerminalModule();
     registerModule(terminal);
     initializeModules();

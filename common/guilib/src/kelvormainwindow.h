@@ -141,6 +141,9 @@ public:
         Q_UNUSED(pageType)
         Q_UNUSED(name)
     }
+    // Whether the workspace's focus tile may give up its content; always while there is no
+    // tiled workspace.
+    virtual bool canFocusTileClose() const { return true; }
     QTabWidget* getConsoleTabs() const { return consoleTabs_; }
     kelvor::KelvorSplitter* getCentralSplitter() const { return centralSplitter_; }
     QToolBar* getContextToolBar() const { return contextToolBar_; }
@@ -171,8 +174,9 @@ public Q_SLOTS:
     void onPageActivated(kelvor::IPage* page) override;
     // A page's copy availability changed: refreshes Edit > Copy and emits copyAvailable().
     void onCopyAvailable(bool available);
-    // A dock asked to be hidden: the page's tool bar hides and a console tab leaves the tab
-    // area; any other dock (or none) is left alone until there is a workspace to take it from.
+    // A dock asked to be hidden: the page's tool bar hides, a console tab leaves the tab area
+    // and a workspace dock leaves the workspace (removeFromWorkspace); any other dock (or
+    // none) is left alone.
     void onHide(kelvor::KelvorDockWidget* dock);
     // Empties the context tool bar, lets the page add its actions, enables Edit > Copy and
     // Undo as the page reports and ends the bar with a stretching widget.
@@ -206,6 +210,9 @@ protected:
     // Places a dock that is neither a console tab nor the project's; false when the window has
     // no workspace for it.
     virtual bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side);
+    // Takes a dock out of the workspace (onHide); false when the window has no workspace or
+    // the dock is not in it.
+    virtual bool removeFromWorkspace(kelvor::KelvorDockWidget* dock);
 
 private:
     void postStep();

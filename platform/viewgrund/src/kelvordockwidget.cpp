@@ -121,8 +121,11 @@ bool KelvorDockWidget::initialize(IPage* page)
         return true;
     page_ = page;
     setObjectName(QStringLiteral("Dock_") + page->getTypeName());
-    if (QWidget* w = page->getWidget())
+    if (QWidget* w = page->getWidget()) {
         setWidget(w);
+        // A page may go before its dock (an editor page is deleted at once, its dock later).
+        connect(w, &QObject::destroyed, this, [this] { page_ = nullptr; });
+    }
     titleBar_ = new KelvorDockWidgetTitleBar(this);
     setTitleBarWidget(titleBar_);
     updateTitle();

@@ -39,8 +39,12 @@ public:
     using Script = std::function<void(KelvorFileDialog*)>;
     static void setScript(Script script);
 
-private:
+protected:
+    // Runs the dialog (answered by the script when one is set); the chosen files, empty when
+    // cancelled. The selected filter is selected first, and set to the chosen one on accept.
     static QStringList run(KelvorFileDialog& dialog, QString* selectedFilter);
+
+private:
     static Script script_;
 };
 

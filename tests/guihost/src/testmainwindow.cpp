@@ -1,6 +1,8 @@
 // The test main window and its pages.
 #include "guihost/src/testmainwindow.h"
 
+#include "guilib/src/editormodule.h"
+#include "guilib/src/editorpage.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/pagesplitter.h"
 
@@ -55,6 +57,18 @@ bool TestMainWindow::addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget*
     const int at = beside ? workspace_->indexOf(beside) : -1;
     workspace_->insertWidget(at >= 0 ? at + 1 : workspace_->count(), dock);
     dock->show();
+    return true;
+}
+
+bool TestMainWindow::removeFromWorkspace(kelvor::KelvorDockWidget* dock)
+{
+    if (workspace_->indexOf(dock) < 0 || !dynamic_cast<EditorPage*>(dock->getPage()))
+        return false;
+    dock->hide();
+    dock->setParent(this);
+    dock->setInTiledViewer(false);
+    if (EditorModule* module = EditorModule::instance())
+        module->closeDataFileWidget(dock);
     return true;
 }
 

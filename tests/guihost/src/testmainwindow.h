@@ -2,7 +2,8 @@
 // steps. Its interface (menus, context tool bar, console tab area, status toggles) is built at
 // construction, and the pages it is given are placed as the program places them: console-tab
 // pages in the console tab area, other pages in a simple workspace (a splitter of tiles)
-// above it. Its tile and selector menus are plain menus, so tile tools can open them.
+// above it. Hiding an editor tile hands it to the editor module as the workspace's delegate
+// does. Its tile and selector menus are plain menus, so tile tools can open them.
 // TestConsolePage and TestTilePage are small pages for such windows.
 #pragma once
 
@@ -34,6 +35,9 @@ public:
 
 protected:
     bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side) override;
+    // The workspace's delegate for editor tiles: the dock leaves the splitter and the editor
+    // module closes the page (closeDataFileWidget). Other tiles stay where they are.
+    bool removeFromWorkspace(kelvor::KelvorDockWidget* dock) override;
 
 private:
     kelvor::KelvorSplitter* workspace_ = nullptr;

@@ -1,0 +1,692 @@
+// The editor module, offscreen, in the test main window (its workspace hands removed editor
+// tiles to the module as the workspace's delegate does): which page shows a file as tiles
+// close and reopen (parked pages, remembered selections), the data-file list's states, the
+// checks of closeDataFileWidget, the project master file and Run Project (commands recorded by
+// the fake engine behind the real kernel input object), command-line files, the project
+// record, and new data files.
+#include "guilib/src/editormodule.h"
+
+#include "guihost/src/fakeprogram.h"
+#include "guihost/src/testmainwindow.h"
+
+#include "base/src/baseexception.h"
+#include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guiprogram.h"
+#include "guilib/src/datatextedit.h"
+#include "guilib/src/editorpage.h"
+#include "guilib/src/guikernel.h"
+#include "guilib/src/highlightinfo.h"
+#include "guilib/src/kelvorapplication.h"
+#include "guilib/src/newdatafiledialog.h"
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
+#include "shared/src/stream.h"
+#include "viewgrund/src/currentdirectory.h"
+#include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/kelvorfiledialog.h"
+#include "viewgrund/src/pagesplitter.h"
+#include "viewgrund/tests/suiteapplication.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QScrollBar>
+
+#include "guilib/tests/qstringprint.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kelvorxd;
+using kelvor::Archive2;
+using kelvor::FileData;
+using kelvor::KelvorFileDialog;
+using kelvor::Label;
+
+namespace {
+
+// Answers every message box that shows while it lives with the next answer ("OK", "Cancel",
+// "Yes"; the box is rejected when none is left) and records each box's text.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(QStringList answers = {}) : answers_(std::move(answers))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts_ << box->text();
+            const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
+            QAbstractButton* button = nullptr;
+            if (answer == QLatin1String("OK"))
+                button = box->button(QMessageBox::Ok);
+            else if (answer == QLatin1String("Cancel"))
+                button = box->button(QMessageBox::Cancel);
+            else if (answer == QLatin1String("Yes"))
+                button = box->button(QMessageBox::Yes);
+            if (button)
+                button->click();
+            else
+                box->reject();
+        });
+        timer_.start();
+    }
+    QStringList texts_;
+
+private:
+    QStringList answers_;
+    QTimer timer_;
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The module's record as the project file holds it: one object, "Editor".
+struct Record {
+    EditorModule* module;
+    void save(Archive2& a) const { module->save(a, false); }
+    bool restore(Archive2& a, uint64_t label) { return module->restore(a, label, false); }
+};
+
+std::string saveRecord(EditorModule* module)
+{
+    shared::StreamBuffer buffer;
+    Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Project);
+    a.init();
+    a.saveObj("Editor", Record{module});
+    a.cleanup();
+    return buffer.data();
+}
+
+void restoreRecord(EditorModule* module, const std::string& bytes)
+{
+    shared::StreamBuffer buffer(bytes);
+    Archive2 a(buffer, Archive2::State::Restore, Archive2::Text, Archive2::Project);
+    a.init();
+    ASSERT_EQ(a.restoreLabel(), Label("Editor").encode_);
+    Record record{module};
+    ASSERT_TRUE(a.restoreObj(record));
+    a.cleanup();
+}
+
+class EditorModuleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qputenv("XDG_DATA_HOME", QByteArray(trash_.path().toLocal8Bit()));
+        suite_.start("editormodule_test");
+    }
+    static void TearDownTestSuite() { suite_.stop(); }
+    void SetUp() override
+    {
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(kelvor::setCurrentDirectory(dir_.path()));
+        GuiProgram::global_->setProgram(&program_);
+        GuiKernelInput::global_->setKernel(&program_.kernel());
+        window_ = std::make_unique<test::TestMainWindow>();
+        window_->resize(900, 600);
+        window_->show();
+        module_ = std::make_unique<EditorModule>();
+    }
+    void TearDown() override
+    {
+        KelvorFileDialog::setScript({});
+        module_.reset();
+        window_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GuiKernelInput::global_->setKernel(nullptr);
+        GuiProgram::global_->setProgram(nullptr);
+        kelvor::setCurrentDirectory(previousDir_);
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString touch(const QString& name, const QByteArray& text = "x = 1\n")
+    {
+        writeBytes(path(name), text);
+        return path(name);
+    }
+    EditorPage* open(const QString& name)
+    {
+        module_->openDataFile(path(name));
+        return module_->getIfExists(path(name));
+    }
+    // The tile of the page leaves the workspace (the main window hides its dock).
+    void closeTile(EditorPage* page) { window_->onHide(page->getKelvorDock()); }
+    int state(const QString& name) const
+    {
+        kelvor::FileListModel_DataFiles* list = module_->getDataFileNames();
+        const int row = list->findRow(path(name));
+        return row < 0 ? -1 : int(list->getState(row));
+    }
+    // Runs the pushed commands; the lines the engine got.
+    QStringList commands()
+    {
+        for (int i = 0; i < 50 && GuiKernelInput::global_->queued() > 0; ++i)
+            QCoreApplication::processEvents();
+        QStringList out;
+        for (const kelvor::InputLine& l : program_.kernel().processed_)
+            out << l.text_;
+        program_.kernel().processed_.clear();
+        return out;
+    }
+
+    static inline guitest::SuiteApplication<KelvorApplication> suite_;
+    static inline QTemporaryDir trash_;
+    test::FakeProgram program_;
+    QTemporaryDir dir_;
+    QString previousDir_;
+    std::unique_ptr<test::TestMainWindow> window_;
+    std::unique_ptr<EditorModule> module_;
+};
+
+TEST_F(EditorModuleTest, ClosingATileParksEditedPagesAndRemembersTheViewOfCleanOnes)
+{
+    const QByteArray longLine = QByteArray(400, 'a') + "\nsecond line\n";
+    enum Change { Edit, EditAndUndo, CaretAndScroll };
+    struct Case {
+        const char* name;
+        Change change;
+        int closedState; // the list's state once the tile has gone
+        bool parked;
+        int reopenedState;
+    } cases[] = {
+        {"edited", Edit, FileData::ClosedModified, true, FileData::Modified},
+        {"edits undone (a redo history)", EditAndUndo, FileData::Closed, true, FileData::Opened},
+        {"only caret and scroll", CaretAndScroll, FileData::Closed, false, FileData::Opened},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("case%1.dat").arg(int(c.change));
+        touch(name, longLine);
+        EditorPage* page = open(name);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(state(name), FileData::Opened);
+        if (c.change == CaretAndScroll) {
+            page->textEdit()->setSelection(3, 7);
+            page->horizontalScrollToPos(40);
+            ASSERT_EQ(page->horizontalScrollPos(), 40);
+        } else {
+            QTest::keyClicks(page->textEdit(), QStringLiteral("zz"));
+            if (c.change == EditAndUndo)
+                while (page->canUndo())
+                    page->undo();
+        }
+        QPointer<EditorPage> kept = page;
+        closeTile(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(state(name), c.closedState);
+        EXPECT_EQ(bool(kept), c.parked);
+        EXPECT_EQ(module_->getPageIfCached(path(name)), c.parked ? page : nullptr);
+        EXPECT_EQ(module_->getPageIfFileOpen(path(name)), nullptr);
+        EXPECT_EQ(module_->getIfExists(path(name)), c.parked ? page : nullptr);
+        EXPECT_EQ(module_->isPageModified(path(name)), c.change == Edit);
+
+        EditorPage* again = open(name);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(state(name), c.reopenedState);
+        EXPECT_EQ(module_->getPageIfCached(path(name)), nullptr);
+        EXPECT_EQ(module_->getPageIfFileOpen(path(name)), again);
+        EXPECT_TRUE(window_->getWorkspace()->indexOf(again->getDock()) >= 0);
+        if (c.parked) {
+            EXPECT_EQ(again, page);
+            EXPECT_EQ(again->canUndo(), c.change == Edit);
+            EXPECT_EQ(again->canRedo(), c.change == EditAndUndo);
+        } else {
+            EXPECT_EQ(again->textEdit()->getSelection(), qMakePair(3L, 7L));
+            EXPECT_EQ(again->horizontalScrollPos(), 40);
+            // The remembered view was used up: a page made afresh starts at the top.
+            QPointer<kelvor::KelvorDockWidget> dock = again->getKelvorDock();
+            window_->getWorkspace()->setParent(nullptr);
+            delete again;
+            delete dock.data();
+            window_->getCentralSplitter()->insertWidget(0, window_->getWorkspace());
+            EditorPage* fresh = open(name);
+            ASSERT_TRUE(fresh);
+            EXPECT_EQ(fresh->textEdit()->getSelection(), qMakePair(0L, 0L));
+        }
+    }
+    EXPECT_TRUE(module_->isModified());
+}
+
+TEST_F(EditorModuleTest, ClosingWithControlTakesTheFileOffTheList)
+{
+    touch("kept.dat");
+    touch("gone.dat");
+    EditorPage* kept = open("kept.dat");
+    EditorPage* gone = open("gone.dat");
+    QTest::keyClicks(kept->textEdit(), QStringLiteral("edit"));
+    QSignalSpy removed(module_.get(), &EditorModule::dataFileRemoved);
+    QTest::keyPress(window_.get(), Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::ControlModifier);
+    closeTile(kept);
+    closeTile(gone);
+    QTest::keyRelease(window_.get(), Qt::Key_Control);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(state("kept.dat"), -1);
+    EXPECT_EQ(state("gone.dat"), -1);
+    EXPECT_EQ(removed.count(), 2);
+    // The edited page left the cache but not the registry: it counts as open.
+    EXPECT_EQ(module_->getPageIfCached(path("kept.dat")), nullptr);
+    EXPECT_EQ(module_->getPageIfFileOpen(path("kept.dat")), kept);
+    EXPECT_EQ(module_->getIfExists(path("gone.dat")), nullptr);
+    // Opening it again shows the page with its edits; the list does not take it back.
+    EXPECT_EQ(open("kept.dat"), kept);
+    EXPECT_TRUE(kept->textEdit()->getText().startsWith(QStringLiteral("edit")));
+    EXPECT_EQ(state("kept.dat"), -1);
+}
+
+TEST_F(EditorModuleTest, OpeningAnOpenFileOnlyMovesItsTile)
+{
+    touch("a.dat", "old text\n");
+    touch("b.dat");
+    EditorPage* a = open("a.dat");
+    EditorPage* b = open("b.dat");
+    QTest::keyClicks(a->textEdit(), QStringLiteral("new "));
+    QSignalSpy opened(window_.get(), &kelvor::MainWindow::fileOpened);
+    EXPECT_EQ(open("a.dat"), a);
+    EXPECT_EQ(a->textEdit()->getText(), QStringLiteral("new old text\r\n"));
+    EXPECT_EQ(window_->getWorkspace()->indexOf(a->getDock()), 1);
+    EXPECT_EQ(window_->getWorkspace()->indexOf(b->getDock()), 0);
+    EXPECT_EQ(opened.count(), 0);
+    // A path that differs in letter case is another file.
+    touch("A.dat");
+    EditorPage* upper = open("A.dat");
+    EXPECT_NE(upper, a);
+    EXPECT_EQ(upper->fileName(), path("A.dat"));
+    // A file that cannot be read places nothing.
+    BoxAnswers boxes;
+    EXPECT_EQ(open("missing.dat"), nullptr);
+    EXPECT_EQ(boxes.texts_.size(), 1) << boxes.texts_.join("|").toStdString();
+    EXPECT_EQ(state("missing.dat"), -1);
+    EXPECT_EQ(window_->getWorkspace()->count(), 3);
+}
+
+TEST_F(EditorModuleTest, CloseDataFileWidgetRefusesWhatIsNoEditorTile)
+{
+    touch("one.dat");
+    EditorPage* page = open("one.dat");
+    QTest::keyClicks(page->textEdit(), QStringLiteral("x"));
+    auto* tile = new test::TestTilePage(QStringLiteral("Tile"));
+    kelvor::KelvorDockWidget* tileDock = window_->addPage(tile);
+    // A second page for the same file is not the registry's page for it.
+    auto* twin = new EditorPage(module_->info_, path("one.dat"));
+    auto* twinDock = new kelvor::KelvorDockWidget(twin, window_.get());
+    QWidget plain;
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        const char* error;
+    } cases[] = {
+        {"none", nullptr, "No widget for closeDataFileWidget"},
+        {"no dock", &plain, "No widget for closeDataFileWidget"},
+        {"no editor page", tileDock, "No page for closeDataFileWidget"},
+        {"another page of the file", twinDock, "The pages differ in closeDataFileWidget"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            module_->closeDataFileWidget(c.widget);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+        EXPECT_EQ(state("one.dat"), FileData::Modified);
+        EXPECT_EQ(module_->getPageIfFileOpen(path("one.dat")), page);
+        EXPECT_EQ(EditorPage::pageList().size(), 2);
+    }
+    delete twinDock;
+}
+
+TEST_F(EditorModuleTest, RemovingAndDeletingFiles)
+{
+    touch("edited.dat");
+    touch("clean.dat");
+    touch("listed.dat");
+    EditorPage* edited = open("edited.dat");
+    open("clean.dat");
+    QTest::keyClicks(edited->textEdit(), QStringLiteral("x"));
+    module_->getDataFileNames()->addFile(path("listed.dat"));
+    QSignalSpy removed(module_.get(), &EditorModule::dataFileRemoved);
+
+    module_->removeDataFile(path("edited.dat"));
+    EXPECT_EQ(state("edited.dat"), -1);
+    EXPECT_EQ(module_->getPageIfFileOpen(path("edited.dat")), edited);
+    EXPECT_TRUE(QFileInfo::exists(path("edited.dat")));
+    module_->removeDataFile(path("nowhere.dat"));
+    EXPECT_EQ(removed.count(), 1);
+
+    {
+        BoxAnswers boxes({"Cancel"});
+        module_->deleteDataFile(path("clean.dat"));
+        ASSERT_EQ(boxes.texts_.size(), 1);
+        EXPECT_EQ(
+            boxes.texts_[0],
+            QStringLiteral("Are you sure you want to delete the file %1?").arg(path("clean.dat")));
+        EXPECT_EQ(state("clean.dat"), FileData::Opened);
+        EXPECT_TRUE(QFileInfo::exists(path("clean.dat")));
+    }
+    {
+        BoxAnswers boxes({"Yes"});
+        module_->deleteDataFile(path("clean.dat"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(state("clean.dat"), -1);
+        EXPECT_FALSE(QFileInfo::exists(path("clean.dat")));
+        EXPECT_EQ(module_->getIfExists(path("clean.dat")), nullptr);
+        // A file the list does not hold is not asked about.
+        module_->deleteDataFile(path("listed-not.dat"));
+        EXPECT_EQ(boxes.texts_.size(), 1);
+    }
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(module_->getDataFileNames()->getNames(), QStringList{path("listed.dat")});
+}
+
+TEST_F(EditorModuleTest, TheMasterFileCallsTheMastersOrThePrivateOne)
+{
+    const QString none = QStringLiteral("<none>");
+    struct Case {
+        const char* name;
+        QStringList listed; // the data-file list's rows
+        bool privatePresent;
+        QString project;  // the project file, relative to the folder; empty: no project path
+        QString expected; // projectmaster.dat afterwards
+        int warnings;
+    } cases[] = {
+        {"one master", {"master1.dat", "other.dat"}, true, "", "program call \"master1.dat\"\n", 0},
+        {"two and a private one",
+         {"master1.dat", "master2.dat"},
+         true,
+         "p/x.prj",
+         "program call \"master-private.dat\"\n",
+         0},
+        {"two",
+         {"master2.dat", "master1.dat"},
+         false,
+         "",
+         "program call \"master2.dat\"\nprogram call \"master1.dat\"\n",
+         0},
+        {"none", {"other.dat"}, false, "", none, 0},
+        {"unwritable", {"master1.dat"}, false, "missing/x.prj", none, 1},
+        {"a double quote", {"master\"x.dat"}, false, "", "program call 'master\"x.dat'\n", 0},
+        {"both quotes", {"master\"x'.dat"}, false, "", none, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(kelvor::setCurrentDirectory(folder.path()));
+        QDir(folder.path()).mkpath(QStringLiteral("p"));
+        const QString projectFolder = c.project.isEmpty()
+                                          ? folder.path()
+                                          : QFileInfo(folder.filePath(c.project)).absolutePath();
+        if (c.privatePresent)
+            writeBytes(projectFolder + QStringLiteral("/master-private.dat"), "x");
+        window_->setProjectPath(c.project.isEmpty() ? QString() : folder.filePath(c.project));
+        module_->getDataFileNames()->clear();
+        BoxAnswers boxes;
+        for (const QString& name : c.listed)
+            module_->getDataFileNames()->addFile(folder.filePath(name));
+        boxes.texts_.clear();
+        module_->updateProjectMasterFile();
+        const QString master = projectFolder + QStringLiteral("/projectmaster.dat");
+        EXPECT_EQ(boxes.texts_.size(), c.warnings) << boxes.texts_.join("|").toStdString();
+        if (c.warnings) {
+            EXPECT_TRUE(boxes.texts_.last().contains(QStringLiteral("master")))
+                << boxes.texts_.last().toStdString();
+        }
+        QStringList asked;
+        Q_EMIT GuiKernelInput::global_->getProjectMasterFileNameSignal(&asked);
+        if (c.expected == none) {
+            EXPECT_FALSE(QFileInfo::exists(master));
+            EXPECT_EQ(asked, QStringList{QString()});
+            module_->onExecuteProjectNow(false);
+            ASSERT_EQ(boxes.texts_.size(), c.warnings + 1);
+            EXPECT_EQ(boxes.texts_.last(),
+                      QStringLiteral("No master data files are present.\nMaster data files must "
+                                     "begin with \"master\" as the first six characters of the "
+                                     "file name."));
+            EXPECT_EQ(commands(), QStringList());
+        } else {
+            EXPECT_EQ(bytesOf(master), c.expected.toUtf8());
+            EXPECT_EQ(asked, QStringList{master});
+        }
+    }
+}
+
+TEST_F(EditorModuleTest, RunProjectSavesEveryPageThenCallsTheMasterFile)
+{
+    touch("master.dat");
+    touch("open.dat");
+    touch("parked.dat");
+    EditorPage* open1 = open("open.dat");
+    EditorPage* parked = open("parked.dat");
+    QTest::keyClicks(open1->textEdit(), QStringLiteral("a"));
+    QTest::keyClicks(parked->textEdit(), QStringLiteral("b"));
+    closeTile(parked);
+    ASSERT_EQ(module_->getPageIfCached(path("parked.dat")), parked);
+    module_->getDataFileNames()->addFile(path("master.dat"));
+    ASSERT_EQ(module_->getProjectMasterFileName(), path("projectmaster.dat"));
+    // The main window's request.
+    Q_EMIT window_->executeProjectNow(true);
+    EXPECT_EQ(bytesOf(path("open.dat")), "ax = 1\n");
+    EXPECT_EQ(bytesOf(path("parked.dat")), "bx = 1\n");
+    EXPECT_EQ(state("parked.dat"), FileData::Closed);
+    EXPECT_EQ(commands(), QStringList{"program call \"projectmaster.dat\" suppress"});
+    module_->onExecuteProjectNow(false);
+    EXPECT_EQ(commands(), QStringList{"program call \"projectmaster.dat\""});
+}
+
+TEST_F(EditorModuleTest, CommandLineDataFilesAreOpenedAndTheRestReturned)
+{
+    touch("x.dat");
+    touch("x.DAT");
+    touch("run.dat");
+    touch("b.b3edat");
+    const QStringList rest = module_->processArguments(
+        {"-test", "run.dat", "x.dat", "x.DAT", "call", "b.b3edat", "b.b3edat", "other"});
+    EXPECT_EQ(rest, (QStringList{"-test", "run.dat", "x.DAT", "call", "b.b3edat", "other"}));
+    QStringList opened;
+    for (EditorPage* page : EditorPage::pageList())
+        opened << QFileInfo(page->fileName()).fileName();
+    EXPECT_EQ(opened, (QStringList{"x.dat", "b.b3edat"}));
+}
+
+TEST_F(EditorModuleTest, TheRecordRoundTripsAndOlderRecordsOpenTheirFiles)
+{
+    touch("one.dat");
+    touch("two.dat");
+    EditorPage* one = open("one.dat");
+    open("two.dat");
+    module_->getDataFileNames()->addFile(path("listed.dat"));
+    QTest::keyClicks(one->textEdit(), QStringLiteral("a"));
+    EXPECT_EQ(module_->getProjectFileList().size(), 3);
+    EXPECT_EQ(module_->getProjectFileList().value(path("one.dat")).state_, FileData::Modified);
+    EXPECT_EQ(module_->getProjectFileList().value(path("one.dat")).type_, QStringLiteral("Edit"));
+    const std::string bytes = saveRecord(module_.get());
+    // Saving writes every edited page and settles the modified state.
+    EXPECT_EQ(bytesOf(path("one.dat")), "ax = 1\n");
+    EXPECT_FALSE(module_->isModified());
+    EXPECT_NE(bytes.find("OpenFiles"), std::string::npos);
+
+    // Restoring resets the editor first, then takes the list back; no page opens.
+    restoreRecord(module_.get(), bytes);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(module_->getDataFileNames()->getNames(),
+              (QStringList{path("one.dat"), path("two.dat"), path("listed.dat")}));
+    EXPECT_EQ(module_->getIfExists(path("one.dat")), nullptr);
+    EXPECT_EQ(module_->getIfExists(path("two.dat")), nullptr);
+
+    // An older record: rows with empty paths are dropped, "OpenFiles" names are opened.
+    kelvor::FileListModel_DataFiles old(QStringLiteral("Data Files"), nullptr, 1);
+    old.addFile(QString());
+    old.addFile(path("one.dat"));
+    old.addFile(QString());
+    struct OldRecord {
+        const kelvor::FileListModel_DataFiles* list;
+        QStringList open;
+        void save(Archive2& a) const
+        {
+            list->saveAs(a, "DataFiles");
+            a.saveLabel("OpenFiles");
+            a.addDivider();
+            {
+                Archive2::ArraySave files(a, uint64_t(open.size()), Archive2::Type::QString,
+                                          Archive2::Auto);
+                for (const QString& name : open)
+                    a.save(Label(), name);
+            }
+            a.addCount();
+            a.save("OpenFile", QStringLiteral("ignored"));
+        }
+    };
+    shared::StreamBuffer buffer;
+    {
+        Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Project);
+        a.init();
+        a.saveObj("Editor", OldRecord{&old, {path("one.dat"), path("two.dat")}});
+        a.cleanup();
+    }
+    restoreRecord(module_.get(), buffer.data());
+    EXPECT_EQ(module_->getDataFileNames()->getNames(),
+              (QStringList{path("one.dat"), path("two.dat")}));
+    EXPECT_TRUE(module_->getPageIfFileOpen(path("one.dat")));
+    EXPECT_TRUE(module_->getPageIfFileOpen(path("two.dat")));
+    EXPECT_FALSE(module_->isModified());
+}
+
+TEST_F(EditorModuleTest, ResettingTheProjectDiscardsParkedPagesAndRememberedViews)
+{
+    touch("edited.dat");
+    touch("clean.dat");
+    EditorPage* edited = open("edited.dat");
+    EditorPage* clean = open("clean.dat");
+    QTest::keyClicks(edited->textEdit(), QStringLiteral("unsaved"));
+    clean->textEdit()->setSelection(2, 4);
+    module_->getDataFileNames()->addFile(path("master.dat"));
+    ASSERT_FALSE(module_->getProjectMasterFileName().isEmpty());
+    module_->resetProject(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(EditorPage::pageList().isEmpty());
+    EXPECT_EQ(module_->getDataFileNames()->rowCount(), 0);
+    EXPECT_TRUE(module_->getProjectMasterFileName().isEmpty());
+    EXPECT_EQ(bytesOf(path("edited.dat")), "x = 1\n");
+    EditorPage* again = open("clean.dat");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->textEdit()->getSelection(), qMakePair(0L, 0L));
+}
+
+// The next new-data-file dialog: what it offered, then chooses the name (empty: cancel).
+struct NewDialogAnswer {
+    QString offered;
+    QStringList filters;
+    QString message;
+    int messageColumn = -1;
+    int columnsBefore = -1;
+    QString title;
+};
+
+void answerNewDialog(NewDialogAnswer* seen, const QString& name)
+{
+    KelvorFileDialog::setScript([seen, name](KelvorFileDialog* d) {
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen->offered = edit->text();
+        seen->filters = d->nameFilters();
+        seen->title = d->windowTitle();
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("NewDataFileMessage"))) {
+            seen->message = label->text();
+            auto* grid = qobject_cast<QGridLayout*>(d->layout());
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+            seen->messageColumn = column;
+            seen->columnsBefore = grid->columnCount() - 1;
+        }
+        if (name.isEmpty()) {
+            d->reject();
+            return;
+        }
+        d->selectFile(name);
+        static_cast<QDialog*>(d)->accept();
+    });
+}
+
+TEST_F(EditorModuleTest, ANewDataFileIsWrittenWithTheHeaderAtOnce)
+{
+    module_->info_->setHeaderText(QStringLiteral("; header\n"));
+    touch("data1.dat");
+    touch("taken.dat", "old contents\n");
+    struct Case {
+        const char* name;
+        QString chosen;    // empty: the dialog is cancelled
+        QString answer;    // to the overwrite question
+        QString file;      // the file written
+        QByteArray onDisk; // its bytes afterwards
+        bool created;
+    } cases[] = {
+        {"a new name", "fresh.dat", "", "fresh.dat", "; header\n", true},
+        {"no extension: the filter's", "plain", "", "plain.dat", "; header\n", true},
+        {"cancelled", "", "", "", "", false},
+        {"an existing file, cancelled", "taken.dat", "Cancel", "taken.dat", "old contents\n",
+         false},
+        {"an existing file, replaced", "taken.dat", "OK", "taken.dat", "; header\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewDialogAnswer seen;
+        answerNewDialog(&seen, c.chosen);
+        BoxAnswers boxes(QStringList{c.answer});
+        EditorPage* page = module_->newDataFile();
+        EXPECT_EQ(seen.title, QStringLiteral("Add New Data File"));
+        EXPECT_EQ(seen.offered, QStringLiteral("data2.dat"));
+        ASSERT_EQ(seen.filters.size(), 2);
+        EXPECT_TRUE(seen.filters[0].startsWith(QStringLiteral("Data files (*.dat *.edat ")));
+        EXPECT_EQ(seen.filters[1], QStringLiteral("Any files (*)"));
+        EXPECT_TRUE(seen.message.isEmpty());
+        EXPECT_EQ(bool(page), c.created);
+        EXPECT_EQ(boxes.texts_.size(), c.answer.isEmpty() ? 0 : 1);
+        if (c.file.isEmpty())
+            continue;
+        EXPECT_EQ(bytesOf(path(c.file)), c.onDisk);
+        if (page) {
+            EXPECT_EQ(page->fileName(), path(c.file));
+            EXPECT_EQ(state(c.file), FileData::Opened);
+            EXPECT_FALSE(page->isEditorModified());
+            EXPECT_TRUE(window_->getWorkspace()->indexOf(page->getDock()) >= 0);
+        }
+    }
+
+    // A caption and a message: the message in a column of its own, after the others. Without
+    // the engine wrapper the dialog offers text files.
+    NewDialogAnswer seen;
+    answerNewDialog(&seen, QString());
+    GuiKernel* kernel = GuiKernel::global_;
+    GuiKernel::global_ = nullptr;
+    EXPECT_EQ(module_->newDataFile(QStringLiteral("Caption"), QStringLiteral("Pick one")), nullptr);
+    GuiKernel::global_ = kernel;
+    EXPECT_EQ(seen.filters, (QStringList{"Text files (*.txt)", "Any files (*)"}));
+    EXPECT_EQ(seen.title, QStringLiteral("Caption"));
+    EXPECT_EQ(seen.message, QStringLiteral("Pick one"));
+    EXPECT_GT(seen.messageColumn, 0);
+    EXPECT_EQ(seen.messageColumn, seen.columnsBefore);
+}
+
+} // namespace
