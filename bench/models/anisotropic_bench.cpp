@@ -17,16 +17,12 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum Kind : int { Anisotropic, UbiquitousAnisotropic };
 enum Step : int { Elastic, Yielding };
-
-struct Destroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 ConstitutiveModel* make(Kind kind)
 {
@@ -62,26 +58,9 @@ SymTensor startOf(Step step)
     return SymTensor(-2e6, -1e5, -3e5, 1e5, 2e5, -3e4);
 }
 
-struct Zone {
-    Zone(Kind kind, Step step) : model(make(kind)), start(startOf(step))
-    {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        call(); // initialised before timing
-        wanted = step == Yielding;
-    }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
-    bool yielded() const { return (state.state_ & 0x33u) != 0; }
-
-    std::unique_ptr<ConstitutiveModel, Destroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
+struct Zone : BenchZone {
+    Zone(Kind kind, Step step) : BenchZone(make(kind), startOf(step), step == Yielding) {}
+    bool yielded() const { return stateHas(0x33u); }
 };
 
 std::unique_ptr<Zone> zoneOf(const benchmark::State& s)

@@ -1,8 +1,10 @@
 // What the model benchmarks share: the zone record, with every query of models::State answered
 // by a constant (volume 1 for the sub-zone and the zone; the creep time step and switch as
-// set), as cheaply as a host could, and the counters of a run benchmark.
+// set), as cheaply as a host could; a zone stepped from the same stress each call; and the
+// timing loops with their counters.
 #pragma once
 
+#include "models/src/constitutivemodel.h"
 #include "models/src/state.h"
 
 #include <benchmark/benchmark.h>
@@ -48,13 +50,49 @@ public:
     std::uint64_t getTetID() const override { return 1; }
 };
 
+struct ModelDestroy {
+    void operator()(ConstitutiveModel* m) const { m->destroy(); }
+};
+
+// One zone of one model (owned): every call starts from the stress `start` with the same
+// strain increment. The first call runs at construction, so that the model is initialised
+// before timing. A creep time step above 0 puts creep in use with it. `wanted` says what the
+// benchmark's step is to do (asked of the benchmark's own predicate after timing).
+struct BenchZone {
+    BenchZone(ConstitutiveModel* m, const SymTensor& startStress, bool wantedResult,
+              double creepTimeStep = 0.0,
+              const SymTensor& strain = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9))
+        : model(m), start(startStress)
+    {
+        state.stnE_ = strain;
+        state.total_sub_zones_ = 1;
+        state.overlay_ = 1;
+        state.creep = creepTimeStep > 0.0;
+        state.timeStep = creepTimeStep;
+        call();
+        wanted = wantedResult;
+    }
+    void call()
+    {
+        state.stnS_ = start;
+        model->run(KELVOR_DIM, &state);
+    }
+    // Whether the last call set any of the state bits in mask.
+    bool stateHas(unsigned mask) const { return (state.state_ & mask) != 0; }
+
+    std::unique_ptr<ConstitutiveModel, ModelDestroy> model;
+    SymTensor start;
+    BenchState state;
+    bool wanted = false;
+};
+
 // per_run: the time of one call on one thread (averaged over the threads); items_per_second:
 // the calls of all threads together.
 inline void perRun(benchmark::State& s, std::int64_t calls)
 {
-    s.counters["per_run"] = benchmark::Counter(
-        double(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert |
-                           benchmark::Counter::kAvgThreads);
+    s.counters["per_run"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate |
+                                                                  benchmark::Counter::kInvert |
+                                                                  benchmark::Counter::kAvgThreads);
     s.SetItemsProcessed(calls);
 }
 
@@ -75,8 +113,7 @@ void timeOneZone(benchmark::State& s, Make make, bool (Zone::*happened)() const)
 }
 
 // Each thread steps its own 4096 zones, built by make(s), once per iteration.
-template <class Make>
-void timeZones(benchmark::State& s, Make make)
+template <class Make> void timeZones(benchmark::State& s, Make make)
 {
     constexpr int zones = 4096;
     std::vector<decltype(make(s))> mine;

@@ -16,15 +16,11 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum Kind : int { CamClay, ConcreteTension, ConcreteShear };
-
-struct Destroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 ConstitutiveModel* make(Kind kind)
 {
@@ -65,27 +61,14 @@ SymTensor startOf(Kind kind)
     return SymTensor(-40e6, -1e6, 0.0, 2e6, 0.0, 0.0);
 }
 
-struct Zone {
-    explicit Zone(Kind kind) : model(make(kind)), start(startOf(kind))
+struct Zone : BenchZone {
+    explicit Zone(Kind kind)
+        : BenchZone(make(kind), startOf(kind), true, 0.0,
+                    SymTensor(-1e-9, 5e-10, 2e-10, 1e-9, 0.0, -1e-9))
     {
-        state.stnE_ = SymTensor(-1e-9, 5e-10, 2e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        call(); // initialised before timing
-        wanted = true;
-    }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
     }
     // A yielding step: "shear-n"/"tension-n" (concrete) or "volume-n" (cam-clay).
-    bool did() const { return (state.state_ & 0x103u) != 0; }
-
-    std::unique_ptr<ConstitutiveModel, Destroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
+    bool did() const { return stateHas(0x103u); }
 };
 
 std::unique_ptr<Zone> zoneOf(const benchmark::State& s)

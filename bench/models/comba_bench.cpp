@@ -16,15 +16,11 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum Step : int { Elastic, MatrixYield, JointSlip };
-
-struct Destroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 ConstitutiveModel* make()
 {
@@ -59,20 +55,8 @@ SymTensor startOf(Step step)
     return SymTensor(-1e6, -1e6, -1e6, 0.0, 1e6, 0.0);
 }
 
-struct Zone {
-    explicit Zone(Step step) : model(make()), start(startOf(step)), step_(step)
-    {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        call(); // initialised before timing
-        wanted = true;
-    }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
+struct Zone : BenchZone {
+    explicit Zone(Step step) : BenchZone(make(), startOf(step), true), step_(step) {}
     bool did() const
     {
         const auto bits = state.state_ & 0x33u;
@@ -83,11 +67,7 @@ struct Zone {
         return (bits & 0x3u) == 0 && (bits & 0x30u) != 0;
     }
 
-    std::unique_ptr<ConstitutiveModel, Destroy> model;
-    SymTensor start;
     Step step_;
-    BenchState state;
-    bool wanted = false;
 };
 
 std::unique_ptr<Zone> zoneOf(const benchmark::State& s)

@@ -22,16 +22,12 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum CreepKind : int { CreepBurgers, CreepMaxwell, CreepPower, CreepBurgersMohr, CreepPowerMohr };
 enum CreepStep : int { CreepOnly, CreepYielding };
-
-struct CreepDestroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 // Cohesion 1e5, friction 30, dilation 10 and the tension lowered to the apex, from the first
 // of the four indices.
@@ -93,28 +89,12 @@ SymTensor creepStartOf(CreepStep step)
     return SymTensor(-2e6, -1e5, -3e5, 1e5, 2e5, -3e4);
 }
 
-struct CreepZone {
-    CreepZone(CreepKind kind, CreepStep step) : model(creepMake(kind)), start(creepStartOf(step))
+struct CreepZone : BenchZone {
+    CreepZone(CreepKind kind, CreepStep step)
+        : BenchZone(creepMake(kind), creepStartOf(step), step == CreepYielding, 100.0)
     {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        state.creep = true;
-        state.timeStep = 100.0;
-        call(); // initialised before timing
-        wanted = step == CreepYielding;
     }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
-    bool yielded() const { return (state.state_ & 3u) != 0; }
-
-    std::unique_ptr<ConstitutiveModel, CreepDestroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
+    bool yielded() const { return stateHas(3u); }
 };
 
 std::unique_ptr<CreepZone> creepZoneOf(const benchmark::State& s)

@@ -19,15 +19,11 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum Step : int { Elastic, OpenCrack };
-
-struct Destroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 ConstitutiveModel* make()
 {
@@ -48,26 +44,10 @@ SymTensor startOf(Step step)
     return SymTensor(5e5, -1e5, -3e5, 4e4, 3e4, -3e4);
 }
 
-struct Zone {
-    explicit Zone(Step step) : model(make()), start(startOf(step))
-    {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        call(); // initialised (and, when failing, cracked) before timing
-        wanted = step == OpenCrack;
-    }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
+struct Zone : BenchZone {
+    // Initialised (and, when failing, cracked) before timing.
+    explicit Zone(Step step) : BenchZone(make(), startOf(step), step == OpenCrack) {}
     bool cracked() const { return model->getProperty(12).to<long long>() > 0; }
-
-    std::unique_ptr<ConstitutiveModel, Destroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
 };
 
 std::unique_ptr<Zone> zoneOf(const benchmark::State& s)

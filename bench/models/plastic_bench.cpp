@@ -1,11 +1,12 @@
 // Time of one run call of the plastic models "mohr-coulomb", "drucker-prager", "von-mises",
 // "strain-softening", "double-yield" and "hoek-brown" (one sub-zone step in the general
 // condition; the strain-softening and double-yield models without tables, so that their extra
-// cost is the strain measure and the parameter update of each zone's end) in an elastic step and in a yielding step: one
-// object stepped over and over, and zones of distinct objects and records stepped on 1, 2, 4
-// and all cores, each thread with zones of its own. Every call starts from the same stress, so
-// that each yielding call returns to the surface (von Mises without hardening, so that its back
-// stress stays put). The host calls through the model interface, and so does the benchmark.
+// cost is the strain measure and the parameter update of each zone's end) in an elastic step and in
+// a yielding step: one object stepped over and over, and zones of distinct objects and records
+// stepped on 1, 2, 4 and all cores, each thread with zones of its own. Every call starts from the
+// same stress, so that each yielding call returns to the surface (von Mises without hardening, so
+// that its back stress stays put). The host calls through the model interface, and so does the
+// benchmark.
 #include "benchstate.h"
 
 #include "models/doubleyield/modeldoubleyield.h"
@@ -24,16 +25,12 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum Kind : int { Mohr, Drucker, VonMises, StrainSoftening, DoubleYield, Hoek };
 enum Step : int { Elastic, Yielding };
-
-struct Destroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 ConstitutiveModel* make(Kind kind)
 {
@@ -74,11 +71,11 @@ ConstitutiveModel* make(Kind kind)
         break;
     case Hoek:
         m = new models::ModelHoek(0);
-        m->setProperty(8, 1e9, 0);  // tension, lowered to sci s / mb
-        m->setProperty(10, 5.0, 0); // mb
+        m->setProperty(8, 1e9, 0);   // tension, lowered to sci s / mb
+        m->setProperty(10, 5.0, 0);  // mb
         m->setProperty(11, 0.04, 0); // s
-        m->setProperty(12, 0.5, 0); // a
-        m->setProperty(13, 5e6, 0); // sci
+        m->setProperty(12, 0.5, 0);  // a
+        m->setProperty(13, 5e6, 0);  // sci
         break;
     }
     m->setProperty(1, 2e8, 0);
@@ -106,26 +103,9 @@ SymTensor startOf(Kind kind, Step step)
     return SymTensor(3e5, -1e5, 5e4, 8e4, -6e4, 4e4);
 }
 
-struct Zone {
-    Zone(Kind kind, Step step) : model(make(kind)), start(startOf(kind, step))
-    {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        call(); // initialised before timing
-        wanted = step == Yielding;
-    }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
-    bool yielded() const { return (state.state_ & 3u) != 0; }
-
-    std::unique_ptr<ConstitutiveModel, Destroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
+struct Zone : BenchZone {
+    Zone(Kind kind, Step step) : BenchZone(make(kind), startOf(kind, step), step == Yielding) {}
+    bool yielded() const { return stateHas(3u); }
 };
 
 std::unique_ptr<Zone> zoneOf(const benchmark::State& s)

@@ -18,15 +18,11 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum SoftUbiStep : int { SoftUbiElastic, SoftUbiJointSlip, SoftUbiSecondLine };
-
-struct SoftUbiDestroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 ConstitutiveModel* softUbiMake(SoftUbiStep step)
 {
@@ -72,26 +68,12 @@ SymTensor softUbiStartOf(SoftUbiStep step)
     return SymTensor(-6e6, -2e6, -1.6e6, 3e5, 2e5, -1e5);
 }
 
-struct SoftUbiZone {
-    explicit SoftUbiZone(SoftUbiStep step) : model(softUbiMake(step)), start(softUbiStartOf(step))
+struct SoftUbiZone : BenchZone {
+    explicit SoftUbiZone(SoftUbiStep step)
+        : BenchZone(softUbiMake(step), softUbiStartOf(step), step != SoftUbiElastic)
     {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        call(); // initialised before timing
-        wanted = step != SoftUbiElastic;
     }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
-    bool yielded() const { return (state.state_ & 0x33u) != 0; }
-
-    std::unique_ptr<ConstitutiveModel, SoftUbiDestroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
+    bool yielded() const { return stateHas(0x33u); }
 };
 
 std::unique_ptr<SoftUbiZone> softUbiZoneOf(const benchmark::State& s)

@@ -16,15 +16,11 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum Step : int { Elastic, JointSlip };
-
-struct Destroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 ConstitutiveModel* make()
 {
@@ -55,26 +51,9 @@ SymTensor startOf(Step step)
     return SymTensor(-1e6, -1e5, -3e5, 4e5, 3e5, -3e4);
 }
 
-struct Zone {
-    explicit Zone(Step step) : model(make()), start(startOf(step))
-    {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        call(); // initialised before timing
-        wanted = step == JointSlip;
-    }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
-    bool slipped() const { return (state.state_ & 0x30u) != 0; }
-
-    std::unique_ptr<ConstitutiveModel, Destroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
+struct Zone : BenchZone {
+    explicit Zone(Step step) : BenchZone(make(), startOf(step), step == JointSlip) {}
+    bool slipped() const { return stateHas(0x30u); }
 };
 
 std::unique_ptr<Zone> zoneOf(const benchmark::State& s)

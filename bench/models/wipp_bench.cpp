@@ -19,16 +19,12 @@
 namespace {
 
 using models::ConstitutiveModel;
-using models::bench::BenchState;
+using models::bench::BenchZone;
 using models::bench::timeOneZone;
 using models::bench::timeZones;
 
 enum WippKind : int { KindWipp, KindWippDrucker, KindWippSalt };
 enum WippStep : int { WippCreep, WippYielding };
-
-struct WippDestroy {
-    void operator()(ConstitutiveModel* m) const { m->destroy(); }
-};
 
 // Q, A, B, D, e*, R, N, T from the first of the eight indices: F = exp(-4), steady rates of
 // some 1e-12 at 1e5 Pa.
@@ -81,28 +77,12 @@ SymTensor wippStartOf(WippStep step)
     return SymTensor(-2e6, -1e5, -3e5, 1e5, 2e5, -3e4);
 }
 
-struct WippZone {
-    WippZone(WippKind kind, WippStep step) : model(wippMake(kind)), start(wippStartOf(step))
+struct WippZone : BenchZone {
+    WippZone(WippKind kind, WippStep step)
+        : BenchZone(wippMake(kind), wippStartOf(step), step == WippYielding, 100.0)
     {
-        state.stnE_ = SymTensor(1e-9, -2e-9, 5e-10, 1e-9, 0.0, -1e-9);
-        state.total_sub_zones_ = 1;
-        state.overlay_ = 1;
-        state.creep = true;
-        state.timeStep = 100.0;
-        call(); // initialised before timing
-        wanted = step == WippYielding;
     }
-    void call()
-    {
-        state.stnS_ = start;
-        model->run(KELVOR_DIM, &state);
-    }
-    bool yielded() const { return (state.state_ & 3u) != 0; }
-
-    std::unique_ptr<ConstitutiveModel, WippDestroy> model;
-    SymTensor start;
-    BenchState state;
-    bool wanted = false;
+    bool yielded() const { return stateHas(3u); }
 };
 
 std::unique_ptr<WippZone> wippZoneOf(const benchmark::State& s)

@@ -66,13 +66,7 @@ void CommandFOS::fosCommand(Parse& parse)
     FactorOfSafety* fos = FactorOfSafety::global_;
     if (!fos)
         throw Exception("The factor-of-safety search is not part of this engine.");
-    // Every element's selection back to all its properties (the registry's clearAllRegistered
-    // empties the registry itself).
-    for (FactorOfSafetyModelElement* e : FactorOfSafetyModelElement::getAllRegistered(false)) {
-        const QStringList excluded = e->excluded();
-        for (const QString& property : excluded)
-            e->include(property);
-    }
+    FactorOfSafetyModelElement::includeAllRegistered();
     fos->initialize();
     QStringList names;
     for (const FactorOfSafetyModelElement* e : FactorOfSafetyModelElement::getAllRegistered(true))
@@ -135,8 +129,7 @@ void CommandFOS::fosCommand(Parse& parse)
         uint32_t element = 0;
         if (!elements.empty() && parse.isKeyword(elements, &element) == IParse::rcOK) {
             processElementProperties(
-                FactorOfSafetyModelElement::findRegistered(names.value(int(element) - 1)),
-                parse);
+                FactorOfSafetyModelElement::findRegistered(names.value(int(element) - 1)), parse);
             continue;
         }
         if (parse.isToken())

@@ -1,6 +1,7 @@
 // The kernel's keyword families: the "model" table and "data", the "program" table, the legacy
 // top-level words, and the operations that offer a line to the command objects first.
 #include "kernel/src/kernel.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikernelinput.h"
@@ -29,27 +30,10 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::anyCommand;
+using kernelaccess::settings;
+
 using kelvor::IParse;
-
-// The first command object whose operation takes the line.
-template <typename F> bool anyCommand(F takes)
-{
-    if (CommandList* commands = CommandList::global_) {
-        for (Command* command : *commands) {
-            if (takes(*command))
-                return true;
-        }
-    }
-    return false;
-}
-
-Settings& settings()
-{
-    Settings* s = Settings::instance();
-    if (!s)
-        throw Exception("The kernel settings do not exist.");
-    return *s;
-}
 
 constexpr std::string_view modelTable =
     "history,list,new,restore,save,title -heading,update-interval,results,calm,configure";
@@ -325,8 +309,8 @@ void Kernel::directoryCommand(Parse& parse)
         throw Exception("Unable to set current directory to %1.", chosen);
     const Ident* ident = Ident::instance();
     const QString registry = ident ? ident->getRegistryString() : QString();
-    if (isDirectoryProtected(kelvor::system::getCurrentDirectory(), registry)
-        && parse.interactiveSource() && !getAutoTestMode() && term_) {
+    if (isDirectoryProtected(kelvor::system::getCurrentDirectory(), registry) &&
+        parse.interactiveSource() && !getAutoTestMode() && term_) {
         if (term_->prompt("This directory is protected!", "Ok,Cancel", "oc", 1, 2) != 1) {
             // Cancelled: the folder the command started from stays current.
             kelvor::system::setCurrentDirectory(previous);

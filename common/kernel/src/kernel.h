@@ -23,6 +23,7 @@
 #include <QtCore/QTime>
 
 #include <cstdint>
+#include <functional>
 #include <exception>
 #include <memory>
 #include <string>
@@ -383,6 +384,17 @@ protected:
     virtual ArchiveHeader resultsFileHeader(bool text) const;
     // Milliseconds of a monotonic clock (the results interval's clock mode).
     static int64_t monotonicMs();
+    // The start of a model save or results file: handles cleared, the header written in byte
+    // packing; the body's mode is for the caller to set.
+    static void saveModelHeader(kelvor::Archive2& archive, const ArchiveHeader& header);
+    // Reads the header of a model save or results file (kind "SAVE" or "RESULTS") into `header`
+    // and checks its body layout; any failure is notASaveFileError, before the model is touched.
+    void restoreModelHeader(kelvor::Archive2& archive, const char* kind,
+                            ArchiveHeader& header) const;
+    // Reads the "Kernel" block in the header's mode, runs `afterRead` (if any), then the remap
+    // pass; the mapped flag is set again on success (the caller's catch sets it on failure).
+    void restoreModelBody(kelvor::Archive2& archive, const ArchiveHeader& header,
+                          const std::function<void()>& afterRead = {});
     // The free space of the file system holding `folder` and the process's memory, in bytes
     // (the disk-space check's measures; virtual so that tests can stand for them).
     virtual uint64_t freeDiskSpace(const QString& folder) const;

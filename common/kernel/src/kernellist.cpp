@@ -2,6 +2,7 @@
 // folders, plug-ins, information, the principal calculator; the registered interfaces), the
 // model, program and project information, the version, and "model list".
 #include "kernel/src/kernelfull.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/axes.h"
 #include "base/src/baseexception.h"
@@ -32,30 +33,15 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::anyCommand;
+using kernelaccess::eachCommand;
+using kernelaccess::onOff;
+
 using kelvor::IParse;
 
 constexpr std::string_view programListTable =
     "version,memory,directory,plugins, information,principal";
 constexpr std::string_view listTable = "information,version,memory,directory,principal,plugins";
-
-template <typename F> bool anyCommand(F takes)
-{
-    if (CommandList* commands = CommandList::global_) {
-        for (Command* command : *commands) {
-            if (takes(*command))
-                return true;
-        }
-    }
-    return false;
-}
-
-template <typename F> void eachCommand(F visit)
-{
-    if (const CommandList* commands = CommandList::global_) {
-        for (const Command* command : *commands)
-            visit(*command);
-    }
-}
 
 Terminal& terminalOf(const Parse& parse)
 {
@@ -74,11 +60,6 @@ QStringList linesOf(const std::string& text)
 const Settings* kernelSettings()
 {
     return Settings::instance();
-}
-
-QString onOff(bool on)
-{
-    return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The engine's part of the project file and the "project" command, the plug-in load commands
 // with the listing of loaded plug-ins, and "model configure".
 #include "kernel/src/kernelfull.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
@@ -28,29 +29,13 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::anyCommand;
+using kernelaccess::globals;
+
 using kelvor::IParse;
 
 constexpr std::string_view projectTable = "execute,list,new,restore,save,save-plugins";
 constexpr std::string_view projectExtensions = "prj b3prj b2prj j3prj j2prj";
-
-template <typename F> bool anyCommand(F takes)
-{
-    if (CommandList* commands = CommandList::global_) {
-        for (Command* command : *commands) {
-            if (takes(*command))
-                return true;
-        }
-    }
-    return false;
-}
-
-Globals& globals()
-{
-    Globals* g = Globals::instance();
-    if (!g)
-        throw Exception("The global settings do not exist.");
-    return *g;
-}
 
 } // namespace
 

@@ -138,12 +138,9 @@ int64_t Kernel::monotonicMs()
 
 void Kernel::resultExport(shared::Stream& stream, bool text)
 {
-    kelvor::Thing::clearAllHandles();
     kelvor::Archive2 archive(stream, kelvor::Archive2::State::Save, kelvor::Archive2::Text,
                              kelvor::Archive2::Results);
-    archive.setSaveFormat(kelvor::Archive2::BytePack);
-    archive.init();
-    kelvor::GenericSaveFileHeader::saveHeader(archive, resultsFileHeader(text));
+    saveModelHeader(archive, resultsFileHeader(text));
     archive.setMode(text ? kelvor::Archive2::Text : kelvor::Archive2::Binary);
     archive.saveObj("Kernel", *this);
     archive.cleanup();
@@ -151,20 +148,11 @@ void Kernel::resultExport(shared::Stream& stream, bool text)
 
 StringList Kernel::resultImport(shared::Stream& stream, shared::Stream* out)
 {
-    kelvor::Thing::clearAllHandles();
     kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
                              kelvor::Archive2::Results);
     ArchiveHeader header("RESULTS", true, true);
-    try {
-        archive.init();
-        kelvor::GenericSaveFileHeader::restoreHeader(archive, "RESULTS", &header);
-        if (!checkRestoreVersion(header.layout(), header.build()))
-            throw Exception("The file has the body layout {}; this engine reads layouts {} to {}.",
-                            header.layout(), 2, ArchiveHeader::currentLayout);
-    } catch (const std::exception& e) {
-        // Nothing was touched: the model keeps its state and its changed flag.
-        throw notASaveFileError(e);
-    }
+    // A refused header touches nothing: the model keeps its state and its changed flag.
+    restoreModelHeader(archive, "RESULTS", header);
     if (out)
         header.output(*out);
     bool reset = false;
@@ -175,19 +163,11 @@ StringList Kernel::resultImport(shared::Stream& stream, shared::Stream* out)
         Settings* settings = Settings::instance();
         if (settings)
             settings->setJobTitle(header.jobTitle());
-        archive.setMode(header.binary() ? kelvor::Archive2::Binary : kelvor::Archive2::Text);
-        if (archive.restoreLabel() != kelvor::Label("Kernel").encode_)
-            throw Exception("Error reading main Kernel block.");
-        archive.restoreObj(*this);
-        if (settings)
-            settings->setResultsState(true);
-        archive.cleanup();
-        archive.setState(kelvor::Archive2::State::Remap);
-        archive.setTarget(nullptr);
-        archive.init();
-        remap(archive);
-        archive.cleanup();
-        kelvor::Thing::setMapped(true);
+        // The kernel's block restores the settings: the results flag goes on after it.
+        restoreModelBody(archive, header, [settings] {
+            if (settings)
+                settings->setResultsState(true);
+        });
     } catch (...) {
         try {
             archive.cleanup();
@@ -278,9 +258,8 @@ void Kernel::resultImport(Terminal& term, const std::string& name)
     TemporaryFolder temporary;
     if (FileCompressor::isCompressed(given)) {
         term.information("Decompressing File {}", QString::fromStdString(name));
-        Progress report(
-            term,
-            QStringLiteral("Decompressing File %1... please wait ").arg(QString::fromStdString(name)));
+        Progress report(term, QStringLiteral("Decompressing File %1... please wait ")
+                                  .arg(QString::fromStdString(name)));
         FileCompressor compressor;
         compressor.progress.connect(&report, &Progress::setProgress);
         path = compressor.decompressFileToTempFile(given);
@@ -290,8 +269,8 @@ void Kernel::resultImport(Terminal& term, const std::string& name)
         shared::FileReadErr file{IString(path)};
         file.open(shared::File::Binary);
         module::StreamProgressTerminal stream(
-            &file, file.size(), term,
-            build("Importing results file {}... please wait ", path), true);
+            &file, file.size(), term, build("Importing results file {}... please wait ", path),
+            true);
         const StringList warnings = resultImport(stream, &term);
         for (const std::string& w : warnings)
             term.information("{}", w);
@@ -304,7 +283,8 @@ void Kernel::resultImport(Terminal& term, const std::string& name)
 
 void Kernel::resultsCommand(Parse& parse)
 {
-    constexpr std::string_view table = "export,import,list,interval,prefix,index,warn,map,clear-map";
+    constexpr std::string_view table =
+        "export,import,list,interval,prefix,index,warn,map,clear-map";
     uint32_t index = 0;
     while (parse.isKeyword(table, &index) == IParse::rcOK) {
         switch (index) {
@@ -378,8 +358,7 @@ void Kernel::resultsImportKeyword(Parse& parse)
         parse.getTerm()->information("The results file {} has been imported.", file);
         return;
     }
-    const QString file =
-        parse.toFilename("result b3result b2result j3result j2result", false);
+    const QString file = parse.toFilename("result b3result b2result j3result j2result", false);
     bool skip = parse.isKeyword("skip-tavi") == IParse::rcOK;
     if (!newAllowed() && !skip) {
         parse.warning(5, "Importing a results file while TAVI is exectuting.  SKIP-TAVI has "

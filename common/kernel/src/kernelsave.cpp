@@ -151,12 +151,9 @@ void Kernel::save(shared::Stream& stream, bool readOnly, bool text)
     Settings* settings = Settings::instance();
     if (settings && settings->getResultsState())
         throw Exception("Cannot save a model state from an imported results file!.");
-    kelvor::Thing::clearAllHandles();
     kelvor::Archive2 archive(stream, kelvor::Archive2::State::Save, kelvor::Archive2::Text,
                              kelvor::Archive2::Save);
-    archive.setSaveFormat(kelvor::Archive2::BytePack);
-    archive.init();
-    kelvor::GenericSaveFileHeader::saveHeader(archive, saveFileHeader(text, readOnly));
+    saveModelHeader(archive, saveFileHeader(text, readOnly));
     KernelInput::save(archive);
     archive.setMode(text ? kelvor::Archive2::Text : kelvor::Archive2::Binary);
     {
@@ -168,31 +165,21 @@ void Kernel::save(shared::Stream& stream, bool readOnly, bool text)
 
 StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
 {
-    kelvor::Thing::clearAllHandles();
     kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
                              kelvor::Archive2::Save);
     ArchiveHeader header("SAVE", true, false);
-    try {
-        archive.init();
-        kelvor::GenericSaveFileHeader::restoreHeader(archive, "SAVE", &header);
-        if (!checkRestoreVersion(header.layout(), header.build()))
-            throw Exception("The file has the body layout {}; this engine reads layouts {} to {}.",
-                            header.layout(), 2, ArchiveHeader::currentLayout);
-    } catch (const std::exception& e) {
-        throw notASaveFileError(e);
-    }
+    restoreModelHeader(archive, "SAVE", header);
     if (out)
         header.output(*out);
 
     // From the reset on, a failure leaves no model that can be trusted.
     auto fail = [this](const QString& what) {
         const QString message =
-            what.isNull()
-                ? QStringLiteral("An error occurred during a restore.  Code data may be "
-                                 "corrupted. Shutting down.")
-                : QStringLiteral("'%1' occurred during a restore.  Code data may be "
-                                 "corrupted. Shutting down.")
-                      .arg(what);
+            what.isNull() ? QStringLiteral("An error occurred during a restore.  Code data may be "
+                                           "corrupted. Shutting down.")
+                          : QStringLiteral("'%1' occurred during a restore.  Code data may be "
+                                           "corrupted. Shutting down.")
+                                .arg(what);
         if (autoTestMode()) {
             // The half-read model goes, so that the tests that follow start from a clean one.
             try {
@@ -217,17 +204,7 @@ StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
         if (Settings* settings = Settings::instance())
             settings->setJobTitle(header.jobTitle());
         KernelInput::restore(archive);
-        archive.setMode(header.binary() ? kelvor::Archive2::Binary : kelvor::Archive2::Text);
-        if (archive.restoreLabel() != kelvor::Label("Kernel").encode_)
-            throw Exception("Error reading main Kernel block.");
-        archive.restoreObj(*this);
-        archive.cleanup();
-        archive.setState(kelvor::Archive2::State::Remap);
-        archive.setTarget(nullptr);
-        archive.init();
-        remap(archive);
-        archive.cleanup();
-        kelvor::Thing::setMapped(true);
+        restoreModelBody(archive, header);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -245,6 +222,47 @@ StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
 ArchiveHeader Kernel::saveFileHeader(bool text, bool readOnly) const
 {
     return ArchiveHeader("SAVE", text, readOnly);
+}
+
+void Kernel::saveModelHeader(kelvor::Archive2& archive, const ArchiveHeader& header)
+{
+    kelvor::Thing::clearAllHandles();
+    archive.setSaveFormat(kelvor::Archive2::BytePack);
+    archive.init();
+    kelvor::GenericSaveFileHeader::saveHeader(archive, header);
+}
+
+void Kernel::restoreModelHeader(kelvor::Archive2& archive, const char* kind,
+                                ArchiveHeader& header) const
+{
+    kelvor::Thing::clearAllHandles();
+    try {
+        archive.init();
+        kelvor::GenericSaveFileHeader::restoreHeader(archive, kind, &header);
+        if (!checkRestoreVersion(header.layout(), header.build()))
+            throw Exception("The file has the body layout {}; this engine reads layouts {} to {}.",
+                            header.layout(), 2, ArchiveHeader::currentLayout);
+    } catch (const std::exception& e) {
+        throw notASaveFileError(e);
+    }
+}
+
+void Kernel::restoreModelBody(kelvor::Archive2& archive, const ArchiveHeader& header,
+                              const std::function<void()>& afterRead)
+{
+    archive.setMode(header.binary() ? kelvor::Archive2::Binary : kelvor::Archive2::Text);
+    if (archive.restoreLabel() != kelvor::Label("Kernel").encode_)
+        throw Exception("Error reading main Kernel block.");
+    archive.restoreObj(*this);
+    if (afterRead)
+        afterRead();
+    archive.cleanup();
+    archive.setState(kelvor::Archive2::State::Remap);
+    archive.setTarget(nullptr);
+    archive.init();
+    remap(archive);
+    archive.cleanup();
+    kelvor::Thing::setMapped(true);
 }
 
 bool Kernel::checkRestoreVersion(uint32_t format, uint32_t) const
@@ -265,8 +283,7 @@ void Kernel::save(kelvor::Archive2& a) const
         a.saveObj("ModuleList", *modules);
     a.save("ProcTime", timeProcessing());
     a.save("ResIntOn", resultsIntervalOn_);
-    a.save("ResIntProc",
-           resultsIntervalProcess_ ? resultsIntervalProcess_->getName() : QString());
+    a.save("ResIntProc", resultsIntervalProcess_ ? resultsIntervalProcess_->getName() : QString());
     a.save("ResIntTime", resultsIntervalTime_);
     a.save("ResIntStep", resultsIntervalStep_);
     a.save("ResIntIndex", resultsIntervalIndex_);
@@ -572,13 +589,12 @@ void Kernel::saveCommand(Parse& parse)
     if (!newAllowed())
         return;
     const QString absolute = QFileInfo(file).absoluteFilePath();
-    QString command = QStringLiteral("model restore ") +
-                      saveFileQuoted(saveFileRelative(absolute));
+    QString command = QStringLiteral("model restore ") + saveFileQuoted(saveFileRelative(absolute));
     if (readOnly)
         command += QStringLiteral(" readonly");
     QStringList more;
-    const QString state = parse.getStack() ? parse.getStack()->getCurrentStateCommand(&more)
-                                           : QString();
+    const QString state =
+        parse.getStack() ? parse.getStack()->getCurrentStateCommand(&more) : QString();
     if (!state.isEmpty())
         command += QLatin1Char(' ') + state;
     setRestorePoint(new SaveFileRestoreObject(command, saveFileInfos(absolute, more)));
@@ -609,8 +625,7 @@ void Kernel::restoreCommand(Parse& parse)
             term_->promptNotice(QString::fromUtf8(unrepeatableText));
     }
     const QString absolute = QFileInfo(file).absoluteFilePath();
-    QString command = QStringLiteral("model restore ") +
-                      saveFileQuoted(saveFileRelative(absolute));
+    QString command = QStringLiteral("model restore ") + saveFileQuoted(saveFileRelative(absolute));
     if (quon_)
         command += QStringLiteral(" -quon");
     if (quiet)
@@ -657,8 +672,7 @@ uint64_t Kernel::checkDiskSpace(const QDir& dir, bool text, const uint64_t& add,
         const QString message =
             QStringLiteral("Insufficient disk space (%1 required, %2 available) on system "
                            "hosting dir %3.")
-                .arg(kelvor::toBytes(required), kelvor::toBytes(available),
-                     folder);
+                .arg(kelvor::toBytes(required), kelvor::toBytes(available), folder);
         const uint32_t answer =
             term.prompt(message, QStringLiteral("Retry,Abort,Skip"), QStringLiteral("ras"), 1, 2);
         if (answer == 3)
@@ -676,6 +690,5 @@ uint64_t Kernel::getSaveFileSize(bool text) const
     const_cast<Kernel*>(this)->save(count, false, text);
     return count.count();
 }
-
 
 } // namespace kelvorxd

@@ -1,6 +1,7 @@
 // The state reports for the program: the program settings row by row, the model-state report
 // built by the module list on a worker thread; and the help front page.
 #include "kernel/src/kernel.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/interface/ikerneloutput.h"
@@ -20,10 +21,7 @@ namespace kelvorxd {
 
 namespace {
 
-QString onOff(bool on)
-{
-    return on ? QStringLiteral("on") : QStringLiteral("off");
-}
+using kernelaccess::onOff;
 
 } // namespace
 

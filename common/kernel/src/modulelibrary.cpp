@@ -1,4 +1,5 @@
 #include "kernel/src/modulelibrary.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "module/src/domain.h"
 #include "module/src/globals.h"
@@ -15,6 +16,9 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::globals;
+using kernelaccess::settings;
+
 using tavi::Library;
 using tavi::Parameter;
 
@@ -23,20 +27,6 @@ Domain& domain()
     if (!Domain::global_)
         throw Exception("There is no model domain.");
     return *Domain::global_;
-}
-
-Globals& globals()
-{
-    if (!Globals::global_)
-        throw Exception("There are no global values.");
-    return *Globals::global_;
-}
-
-Settings& settings()
-{
-    if (!Settings::instance())
-        throw Exception("There are no kernel settings.");
-    return *Settings::instance();
 }
 
 DVect toDVect(const Parameter& p)
@@ -111,8 +101,7 @@ DMatrix<3, 3> assignedMatrix(const LibraryModule& lib, const tavi::SetArgumentLi
     return m;
 }
 
-template <typename Family>
-void registerVector(std::uint32_t code, const char* signature)
+template <typename Family> void registerVector(std::uint32_t code, const char* signature)
 {
 #if KELVOR_DIM == 2
     Library::createVector2Intrinsic<Family, void>(nullptr, code, IString(signature));
@@ -293,8 +282,8 @@ void ModuleLibrary::setGlobal(const tavi::SetArgumentList& arg) const
         g.setGravity(assignedVector(*this, arg, g.getGravity()));
         return;
     case Threads:
-        g.setThreads(std::uint32_t(arg.newValue(std::int64_t(g.getThreads()))
-                                       .toInt(0, std::int64_t(UINT32_MAX))));
+        g.setThreads(std::uint32_t(
+            arg.newValue(std::int64_t(g.getThreads())).toInt(0, std::int64_t(UINT32_MAX))));
         return;
     case Deterministic:
         g.setDeterministic(arg.newValue(g.getDeterministic()).toBool());

@@ -2,6 +2,7 @@
 // histories, tables, processes and public script symbols, each entry a key path with its value,
 // description and actions.
 #include "kernel/src/modulelist.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/basetostring.h"
 #include "base/src/formatcore.h"
@@ -23,6 +24,8 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::onOff;
+
 const QString Pm = QStringLiteral("help common/kernel/doc/manual/model/commands/");
 const QString Cm = QStringLiteral("console model list information");
 
@@ -39,11 +42,6 @@ QString general(double value)
 QString count(uint64_t n)
 {
     return QStringLiteral("%L1").arg(n);
-}
-
-QString onOff(bool on)
-{
-    return toQString(on, QStringLiteral("on,off"), 0, ' ');
 }
 
 QString range(const QString& low, const QString& high)

@@ -18,13 +18,13 @@ namespace {
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 
-struct Entry {
+struct TableSignature {
     TableLibrary::FID id;
     const char* signature;
 };
 
 // In the order of registration.
-constexpr Entry tableSignatures[] = {
+constexpr TableSignature tableSignatures[] = {
     {TableLibrary::fidLookup, "flt := table(int/str/list/table_pnt,num) := flt"},
     {TableLibrary::fidX, "flt := table.x(int/str/list/table_pnt,int) := flt"},
     {TableLibrary::fidY, "flt := table.y(int/str/list/table_pnt,int) := flt"},
@@ -103,7 +103,7 @@ void TableLibrary::registerAll()
     tavi::Main* main = tavi::Main::global_;
     if (!main)
         return;
-    for (const Entry& e : tableSignatures)
+    for (const TableSignature& e : tableSignatures)
         main->registerLibrary(new TableLibrary(e.id, IString(e.signature)), false);
 }
 

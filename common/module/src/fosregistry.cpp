@@ -63,6 +63,12 @@ void FactorOfSafetyModelElement::clearAllRegistered()
     registry().clear();
 }
 
+void FactorOfSafetyModelElement::includeAllRegistered()
+{
+    for (FactorOfSafetyModelElement* e : registry())
+        e->excluded_.clear();
+}
+
 std::vector<FactorOfSafetyModelElement*>
 FactorOfSafetyModelElement::getAllRegistered(bool activeOnly)
 {

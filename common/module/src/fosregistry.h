@@ -53,6 +53,8 @@ public:
     static void unregisterElement(FactorOfSafetyModelElement* element);
     static void destroyAllRegistered();
     static void clearAllRegistered();
+    // Every registered element's selection back to all its properties.
+    static void includeAllRegistered();
     static std::vector<FactorOfSafetyModelElement*> getAllRegistered(bool activeOnly);
     static FactorOfSafetyModelElement* findRegistered(const QString& name);
     static void initializeAllActive();

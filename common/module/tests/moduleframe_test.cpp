@@ -395,6 +395,13 @@ TEST(FactorOfSafety, TheRegistryKeepsOneElementPerNameAndScalesTheActiveOnes)
     EXPECT_EQ(a->excluded(), QStringList{"cohesion"});
     EXPECT_TRUE(a->include("cohesion"));
     EXPECT_TRUE(a->excluded().isEmpty());
+    // Back to every property, inactive elements too; the registry keeps its elements.
+    EXPECT_TRUE(a->exclude("friction"));
+    EXPECT_TRUE(b->exclude("cohesion"));
+    FactorOfSafetyModelElement::includeAllRegistered();
+    EXPECT_TRUE(a->excluded().isEmpty());
+    EXPECT_TRUE(b->excluded().isEmpty());
+    EXPECT_EQ(FactorOfSafetyModelElement::getAllRegistered(false).size(), 2u);
     FactorOfSafetyModelElement::destroyAllRegistered();
     EXPECT_EQ(ended, 3);
     EXPECT_TRUE(FactorOfSafetyModelElement::getAllRegistered(false).empty());
