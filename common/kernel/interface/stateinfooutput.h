@@ -26,6 +26,8 @@ public:
             f(it.key().text, it.value());
     }
     void clear() { map_.clear(); }
+    // Erases the key's entry; false when there was none.
+    bool remove(const QString& key) { return map_.remove(Key{key}) > 0; }
     QStringList keys() const
     {
         QStringList out;
