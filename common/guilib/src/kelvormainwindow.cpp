@@ -10,6 +10,8 @@
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/page.h"
+#include "guilib/src/contentwrapper.h"
+#include "guilib/src/tiledviewer.h"
 
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guikerneloutput.h"
@@ -454,40 +456,60 @@ void KelvorMainWindow::fillContextToolBar(kelvor::IPage* page)
     contextToolBar_->addWidget(stretch);
 }
 
+QMenu* KelvorMainWindow::getTileMenuForWidget(QWidget& dock) const
+{
+    return tiledViewer_ ? tiledViewer_->tileMenuForWidget(dock) : nullptr;
+}
+
+QMenu* KelvorMainWindow::getSelectorMenuForWidget(QWidget& dock) const
+{
+    return tiledViewer_ ? tiledViewer_->selectorMenuForWidget(dock) : nullptr;
+}
+
 void KelvorMainWindow::showOverlay(QDockWidget* dock, bool show)
 {
-    Q_UNUSED(dock)
-    Q_UNUSED(show)
+    if (!tiledViewer_ || !dock)
+        return;
+    ContentWrapper* wrapper = asWrapper(dock->parentWidget());
+    if (!wrapper)
+        return;
+    if (show) {
+        wrapper->setOverlayTint(ContentWrapper::accept);
+        wrapper->setOverlayID(QString());
+        wrapper->setOverlayRegion(ContentWrapper::all);
+    }
+    wrapper->setOverlay(show);
 }
 
 void KelvorMainWindow::removeOverlay(QDockWidget* dock)
 {
-    Q_UNUSED(dock)
+    if (!tiledViewer_ || !dock)
+        return;
+    if (ContentWrapper* wrapper = asWrapper(dock->parentWidget()))
+        wrapper->setOverlay(false);
 }
 
 void KelvorMainWindow::dragEnter(QDragEnterEvent* event, QDockWidget* target)
 {
-    Q_UNUSED(event)
-    Q_UNUSED(target)
+    if (tiledViewer_)
+        tiledViewer_->dragEnter(event, target);
 }
 
 void KelvorMainWindow::dragMove(QDragMoveEvent* event, QDockWidget* target)
 {
-    Q_UNUSED(event)
-    Q_UNUSED(target)
+    if (tiledViewer_)
+        tiledViewer_->dragMove(event, target);
 }
 
 void KelvorMainWindow::dragLeave(QDragLeaveEvent* event, QDockWidget* target)
 {
-    Q_UNUSED(event)
-    Q_UNUSED(target)
+    if (tiledViewer_)
+        tiledViewer_->dragLeave(event, target);
 }
 
 bool KelvorMainWindow::dragDrop(const QDropEvent* event, QWidget* target)
 {
-    Q_UNUSED(event)
-    Q_UNUSED(target)
-    return false;
+    return tiledViewer_ ? tiledViewer_->dragDrop(event, target) : false;
 }
 
 void KelvorMainWindow::updateMenus()

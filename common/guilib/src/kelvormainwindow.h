@@ -50,6 +50,7 @@ class OptionsDialog;
 namespace kelvorxd {
 
 class TerminalModule;
+class TiledViewer;
 
 class KelvorMainWindow : public kelvor::MainWindow {
     Q_OBJECT
@@ -150,7 +151,15 @@ public:
     // The status-bar button of a toggle (MainWindow::StatusBarToggle); null out of range.
     QToolButton* getStatusToggle(int toggle) const;
 
-    // The drop overlays and drags of the tiled viewer: nothing without a viewer.
+    // The workspace's tiled viewer; null until the central area has one.
+    TiledViewer* getTiledViewer() const { return tiledViewer_; }
+    // The tiled viewer's split menu and document selector for a dock's tile; null without a
+    // viewer or for a dock that is no tile.
+    QMenu* getTileMenuForWidget(QWidget& dock) const override;
+    QMenu* getSelectorMenuForWidget(QWidget& dock) const override;
+    // The drop overlays and drags of the tiled viewer (the dock as target): nothing without a
+    // viewer. showOverlay shows the default overlay (accept, no text, the whole tile) of the
+    // wrapper that holds the dock, or hides it; removeOverlay hides it.
     virtual void showOverlay(QDockWidget* dock, bool show);
     virtual void removeOverlay(QDockWidget* dock);
     virtual void dragEnter(QDragEnterEvent* event, QDockWidget* target);
@@ -240,6 +249,9 @@ private:
     std::unique_ptr<kelvor::GuiModuleList> ownModuleList_;
     QList<QPointer<kelvor::GuiModule>> modules_;
     QString projectPath_;
+
+protected:
+    TiledViewer* tiledViewer_ = nullptr;
 };
 
 // The main window of this program: the interface, then the full set of modules, created and

@@ -3,7 +3,11 @@
 
 #include "guilib/src/contentwrapper.h"
 
+#include <QtCore/QPointer>
+#include <QtWidgets/QMenu>
+
 #include <cstdlib>
+#include <memory>
 
 namespace kelvorxd {
 
@@ -20,6 +24,50 @@ MySplitter::MySplitter(QWidget* parent) : QSplitter(parent)
 }
 
 MySplitter::~MySplitter() = default;
+
+void iconForMenuAction(kelvor::guibase::IIcon& icon, TileMenuOption option)
+{
+    const char* normal = nullptr;
+    const char* active = nullptr;
+    switch (option) {
+    case TileMenuOption::addAbove:
+        normal = ":/Icons/splitabove.svg";
+        break;
+    case TileMenuOption::addBelow:
+        normal = ":/Icons/splitbelow.svg";
+        break;
+    case TileMenuOption::addLeft:
+        normal = ":/Icons/splitleft.svg";
+        break;
+    case TileMenuOption::addRight:
+        normal = ":/Icons/splitright.svg";
+        break;
+    case TileMenuOption::remove:
+        normal = ":/Icons/close_off.svg";
+        active = ":/Icons/close_on.svg";
+        break;
+    case TileMenuOption::clear:
+        normal = ":/Icons/deletepage_normal.png";
+        active = ":/Icons/deletepage_active.png";
+        break;
+    case TileMenuOption::vSwap:
+        normal = ":/Icons/upanddown.svg";
+        break;
+    case TileMenuOption::hSwap:
+        normal = ":/Icons/sidetoside.svg";
+        break;
+    case TileMenuOption::rotateLeft:
+        normal = ":/Icons/rotate.svg";
+        break;
+    case TileMenuOption::rotateRight:
+        normal = ":/Icons/rotate-cw.svg";
+        break;
+    }
+    if (normal)
+        icon.addPixmap(QPixmap(QString::fromLatin1(normal)), QIcon::Normal, QIcon::Off);
+    if (active)
+        icon.addPixmap(QPixmap(QString::fromLatin1(active)), QIcon::Active, QIcon::Off);
+}
 
 ContentWrapper* asWrapper(QWidget* w) { return qobject_cast<ContentWrapper*>(w); }
 const ContentWrapper* asWrapper(const QWidget* w) { return qobject_cast<const ContentWrapper*>(w); }
@@ -330,9 +378,109 @@ QString CloseableSplitter::getHandleContextMenuActionStringForWidgetAt(int index
            (index == 0 ? QStringLiteral(" Above") : QStringLiteral(" Below"));
 }
 
+std::function<void(QMenu*, const QPoint&)> CloseableSplitter::menuRunner_;
+
+void CloseableSplitter::runMenu(QMenu* menu, const QPoint& globalPos)
+{
+    if (menuRunner_)
+        menuRunner_(menu, globalPos);
+    else
+        menu->exec(globalPos);
+}
+
+namespace {
+QAction* handleAction(QMenu* menu, const QString& text, TileMenuOption option)
+{
+    kelvor::guibase::IIcon icon;
+    iconForMenuAction(icon, option);
+    return menu->addAction(icon, text);
+}
+} // namespace
+
+QMenu* CloseableSplitter::buildHandleContextMenu()
+{
+    if (count() != 2)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    const bool horizontal = orientation() == Qt::Horizontal;
+    QAction* first = handleAction(menu, getHandleContextMenuActionStringForWidgetAt(0),
+                                  TileMenuOption::remove);
+    QAction* second = handleAction(menu, getHandleContextMenuActionStringForWidgetAt(1),
+                                   TileMenuOption::remove);
+    QAction* swapAction = handleAction(menu, QStringLiteral("Switch"),
+                                       horizontal ? TileMenuOption::hSwap : TileMenuOption::vSwap);
+    QAction* turn = handleAction(
+        menu, horizontal ? QStringLiteral("Set Divider Horizontal") : QStringLiteral("Set Divider Vertical"),
+        horizontal ? TileMenuOption::rotateRight : TileMenuOption::rotateLeft);
+
+    QPointer<ContentWrapper> own = getWrapper(this);
+    QPointer<ContentWrapper> child0 = asWrapper(widget(0));
+    QPointer<ContentWrapper> child1 = asWrapper(widget(1));
+    if (own) {
+        own->setOverlayRegion(ContentWrapper::all);
+        own->setOverlayTint(ContentWrapper::accept);
+        own->setOverlayID(QString());
+    }
+    for (ContentWrapper* c : {child0.data(), child1.data()}) {
+        if (!c)
+            continue;
+        c->setOverlayRegion(ContentWrapper::all);
+        c->setOverlayTint(ContentWrapper::remove);
+        c->setOverlayID(QStringLiteral("X"));
+    }
+    // The wrapper that each entry concerns, and the one whose overlay shows now.
+    auto pairs = std::make_shared<QList<QPair<QAction*, QPointer<ContentWrapper>>>>();
+    *pairs << qMakePair(first, child0) << qMakePair(second, child1) << qMakePair(swapAction, own)
+           << qMakePair(turn, own);
+    auto hovered = std::make_shared<QPointer<ContentWrapper>>();
+    auto wrapperOf = [pairs](QAction* a) -> QPointer<ContentWrapper> {
+        for (const auto& p : *pairs)
+            if (p.first == a)
+                return p.second;
+        return {};
+    };
+    connect(menu, &QMenu::hovered, menu, [hovered, wrapperOf](QAction* a) {
+        QPointer<ContentWrapper> next = wrapperOf(a);
+        if (*hovered && *hovered != next)
+            (*hovered)->setOverlay(false);
+        *hovered = next;
+        if (next)
+            next->setOverlay(true);
+    });
+    connect(menu, &QMenu::aboutToHide, menu, [hovered]() {
+        if (*hovered)
+            (*hovered)->setOverlay(false);
+        *hovered = nullptr;
+    });
+    QPointer<CloseableSplitter> self(this);
+    auto removeAt = [self, hovered](int ix) {
+        if (*hovered)
+            (*hovered)->setOverlay(false);
+        *hovered = nullptr;
+        if (self && self->count() > ix)
+            self->removeIndex(ix);
+    };
+    connect(first, &QAction::triggered, menu, [removeAt]() { removeAt(0); });
+    connect(second, &QAction::triggered, menu, [removeAt]() { removeAt(1); });
+    connect(swapAction, &QAction::triggered, this, &CloseableSplitter::swap);
+    connect(turn, &QAction::triggered, this, &CloseableSplitter::rotate);
+    return menu;
+}
+
 void CloseableSplitter::showHandleContextMenu(const QPoint& pos)
 {
-    Q_UNUSED(pos)
+    QSplitterHandle* h = count() >= 2 ? handle(1) : nullptr;
+    if (!h)
+        return;
+    QPointer<QMenu> menu = buildHandleContextMenu();
+    if (!menu)
+        return;
+    runMenu(menu, h->mapToGlobal(pos));
+    if (menu) {
+        // The last hovered entry's overlay goes off with the menu.
+        Q_EMIT menu->aboutToHide();
+        delete menu.data();
+    }
 }
 
 } // namespace kelvorxd

@@ -6,14 +6,35 @@
 // implements the focus and removal virtuals; a nested splitter reaches it by climbing.
 #pragma once
 
+#include "viewgrund/src/guibase.h"
+
 #include <QtWidgets/QSplitter>
 
 #include <functional>
+
+class QMenu;
 
 namespace kelvorxd {
 
 class ContentWrapper;
 class CloseableSplitter;
+
+// The entries of the tile menus; an action carries its option as its data (unsigned).
+enum class TileMenuOption : unsigned {
+    addAbove = 101,
+    addBelow = 102,
+    addLeft = 103,
+    addRight = 104,
+    remove = 105,
+    clear = 106,
+    vSwap = 107,
+    hSwap = 108,
+    rotateLeft = 109,
+    rotateRight = 110
+};
+
+// The option's pictures: Normal, and Active too for remove and clear; nothing for others.
+void iconForMenuAction(kelvor::guibase::IIcon& icon, TileMenuOption option);
 
 // A splitter whose children cannot be collapsed, with the workspace's handle style.
 class MySplitter : public QSplitter {
@@ -106,6 +127,14 @@ public:
 
     // The text of the handle menu's entry that removes child ix.
     QString getHandleContextMenuActionStringForWidgetAt(int index) const;
+    // The handle menu of a splitter with two children (null otherwise): remove child 0,
+    // remove child 1, "Switch", turn the divider. Each entry shows the overlay of the wrapper
+    // it concerns while hovered; the menu's parent is this splitter.
+    QMenu* buildHandleContextMenu();
+    // Runs a context menu at a global position; tests replace it (the menu stays theirs to
+    // drive and is deleted afterwards either way).
+    static std::function<void(QMenu*, const QPoint&)> menuRunner_;
+    static void runMenu(QMenu* menu, const QPoint& globalPos);
 
 public Q_SLOTS:
     void showHandleContextMenu(const QPoint& pos);

@@ -599,8 +599,14 @@ void TiledViewer::restoreSavedFocusTile()
 void TiledViewer::reset()
 {
     delegate_.reset();
+    // The layout record list is the work list; it holds no records afterwards.
+    std::vector<ForTiledSaveRestore>& list = records();
+    list.clear();
+    operateOnTiles([this](CloseableSplitter* s) { processTiles2(s); });
     std::vector<QPointer<CloseableSplitter>> splitters;
-    operateOnTiles([&](CloseableSplitter* s) { splitters.emplace_back(s); });
+    for (const ForTiledSaveRestore& r : list)
+        splitters.emplace_back(asSplitter(r.child1Widget_));
+    list.clear();
     for (auto it = splitters.rbegin(); it != splitters.rend(); ++it) {
         CloseableSplitter* s = *it;
         if (!s)
@@ -646,11 +652,6 @@ void TiledViewer::showAll() const
 {
     if (root())
         root()->showAll();
-}
-
-void TiledViewer::showWidgetContextMenu(const QPoint& pos)
-{
-    Q_UNUSED(pos)
 }
 
 } // namespace kelvorxd

@@ -11,6 +11,7 @@
 
 #include "guilib/src/mysplitter.h"
 
+#include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
@@ -18,9 +19,19 @@
 #include <unordered_set>
 #include <vector>
 
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+
+namespace kelvor {
+class Archive2;
+}
+
 namespace kelvorxd {
 
 class TiledViewerDelegate;
+class WidgetMetaData;
 
 // Named widgets; a name holds one widget.
 class UniqueWidgets {
@@ -135,6 +146,65 @@ public:
     // A new placeholder from the delegate, not yet in a tile.
     QWidget& getNewPlaceholder();
 
+    // Tile menus (parent: the widget; null when it is not in the viewer). The split menu
+    // splits the focus tile (the menu's tile once it opens); the document selector is filled
+    // afresh from the delegate's items at every opening.
+    QMenu* tileMenuForWidget(QWidget& w);
+    void tileMenuActionFactory(QMenu& menu, bool includeRemove);
+    QAction* createTileMenuAction(const std::string& text, TileMenuOption option, QMenu& parent);
+    void setupTileMenuHandlers(QMenu* menu);
+    void disableInvalidTileActions(QMenu& menu, const QWidget& w);
+    void highlightSplit(const QAction* a, const QWidget& w) const;
+    QMenu* selectorMenuForWidget(QWidget& w);
+    void setupMenuItemsHandlers(std::vector<const WidgetMetaData*>& items, QMenu& menu,
+                                QWidget& focus);
+    QAction* createDocumentSelectAction(const WidgetMetaData& item, QMenu& menu);
+
+    // Drop zones: the position in target's coordinates, whether a split fits there, and the
+    // overlay of target's wrapper following the drag. A drop at an edge band splits the
+    // target there with a new placeholder that gets the focus (true).
+    Position positionWithin(const QWidget& target, const QPoint& pos) const;
+    bool canDropAndSplit(const QWidget& target, Position position) const;
+    void dragHighlightRegion(const QDropEvent* event, const QWidget& target) const;
+    void dragEnter(const QDragEnterEvent* event, QWidget* target) const;
+    void dragMove(const QDragMoveEvent* event, QWidget* target) const;
+    void dragLeave(const QDragLeaveEvent* event, QWidget* target) const;
+    bool dragDrop(const QDropEvent* event, QWidget* target);
+
+    // The layout record of one splitter.
+    struct ForTiledSaveRestore {
+        QString name_;
+        QList<int> sizes_;
+        QString child1_;
+        QWidget* child1Widget_ = nullptr;
+        QString child2_;
+        QWidget* child2Widget_ = nullptr;
+        QString extension1_;
+        QString extension2_;
+        bool horizontal_ = false;
+        int parentIndex_ = -1;
+
+        void save(kelvor::Archive2& a) const;
+        bool restore(kelvor::Archive2& a, unsigned long long label);
+    };
+    // The process-wide record list: filled by save and restore, consumed by rebuildLayout.
+    static std::vector<ForTiledSaveRestore>& records();
+    // The prefixes of invented child names (26 characters each).
+    static const char* const inventedPrefix1;
+    static const char* const inventedPrefix2;
+
+    // Writes "Info" (one record per splitter, in pre-order) and "Focus".
+    void save(kelvor::Archive2& a) const;
+    bool restore(kelvor::Archive2& a, unsigned long long label);
+    // Grows the saved shape from the focus placeholder, naming the leaves after the saved tiles.
+    void rebuildLayout();
+    // Fills the named placeholders with the panes the delegate's items offer; the saved focus
+    // name gets the focus.
+    void repopulate();
+    const UniqueWidgets& dummyWidgets() const { return dummyWidgets_; }
+    bool hasExtensions() const { return hasExtensions_; }
+    QString savedFocusTileName() const { return savedFocusTileName_; }
+
 Q_SIGNALS:
     void replaceWidgetWithWidgetComplete();
     void widgetAdded(QWidget& widget);
@@ -161,6 +231,9 @@ protected:
     void forgetDeleted(const QWidget* w);
     // Whether w sits in the root's tree (not parked).
     bool inTree(const QWidget& w) const;
+    void processTiles(CloseableSplitter* s) const;
+    void processTiles2(CloseableSplitter* s) const;
+    ContentWrapper* wrapperOf(const QWidget& w) const { return getWrapper(&w); }
 
     UniqueWidgets dummyWidgets_;
     bool hasExtensions_ = false;
