@@ -52,6 +52,10 @@ public:
         return output_.sendCommand(lines, false);
     }
     IString getInput(const IString& prompt) override { return input_.getInput(prompt, false); }
+    void debug(tavi::IDebug* debugger, const IString& message) override
+    {
+        input_.debug(debugger, message);
+    }
 
 private:
     TaviInput& input_;

@@ -299,7 +299,7 @@ void callbackCommand(Parse& parse)
         list->addIndexedTaviCall(n, callback);
 }
 
-// The keywords after "tavi"; pcBad for those that this build does not offer yet.
+// The keywords after "tavi".
 Command::ProcessCode taviKeyword(Parse& parse)
 {
     tavi::Main& main = *tavi::Main::global_;
@@ -316,6 +316,9 @@ Command::ProcessCode taviKeyword(Parse& parse)
     case 4:
         createSymbol(parse);
         break;
+    case 5:
+        TaviCommand::debugCommand(parse);
+        break;
     case 6:
     case 12:
         // A header with its name was taken as a definition before this.
@@ -326,6 +329,8 @@ Command::ProcessCode taviKeyword(Parse& parse)
         break;
     case 8:
         throw Exception("This option is no longer available.");
+    case 9:
+        return TaviCommand::listTAVICommand(parse) ? Command::pcOK : Command::pcBad;
     case 10:
         createTrace(parse);
         break;
@@ -492,6 +497,14 @@ void TaviCommand::substitute(Parse& parse)
         if (isInlineToken(first) || isBracketToken(first) ||
             QString(first).compare(QLatin1String("tavi"), Qt::CaseInsensitive) == 0)
             return;
+        // "list tavi ..." and "list @X [EXPR] ..." read their script values themselves.
+        if (parse.isKeyword("list print", nullptr, mark.get()) == kelvor::IParse::rcOK &&
+            parse.isToken(mark.get())) {
+            const IString second = parse.getToken(mark.get());
+            if (isInlineToken(second) || isBracketToken(second) ||
+                QString(second).compare(QLatin1String("tavi"), Qt::CaseInsensitive) == 0)
+                return;
+        }
     }
     struct Replacement {
         int index;

@@ -7,9 +7,19 @@
 
 #include "module/src/command.h"
 
+#include <QtCore/QString>
+
+#include <cstdint>
+
 namespace kelvor {
 class InputContext;
-}
+class TextStream;
+} // namespace kelvor
+
+namespace tavi {
+class IDebug;
+class Parameter;
+} // namespace tavi
 
 namespace kelvorxd {
 
@@ -46,6 +56,42 @@ public:
     // it asked; the command loop then runs the gathered command. Called by the kernel's
     // command loop (Kernel::commandLoopNoCatch) where the input of a command ends early.
     static bool continueTypedDefinition(Parse& parse, const kelvor::InputContext& context);
+
+    // Listings. The kernel's "list": "list tavi ..." goes to listTAVICommand, any other words
+    // to printTaviSymbol.
+    bool listCommand(Parse& parse) const override;
+    // Writes the list form of each script value on the line while the words are script values;
+    // true when it stopped at the end of the line (false lets other commands read the line).
+    static bool printTaviSymbol(Parse& parse);
+    // The keywords of "list tavi" (symbols, code, basic, callbacks, intrinsics, contents,
+    // structures and the hidden ones); alone, the symbol table.
+    static bool listTAVICommand(Parse& parse);
+    // The global symbols: those whose name starts with '$' only with dollar, the others only
+    // without it.
+    static void printAllSymbols(kelvor::TextStream& out, bool dollar);
+    static void printAllBasicSymbols(kelvor::TextStream& out);
+    // The intrinsics whose lower-cased name holds the optional filter word.
+    static void printIntrinsics(Parse& parse);
+    static void printAllStructures(kelvor::TextStream& out);
+    // The value of a script value or a global symbol named on the line; false when the line
+    // names neither.
+    static bool printTaviContents(Parse& parse);
+    // The typed, structured dump of one value.
+    static void printTaviContents(kelvor::TextStream& out, const tavi::Parameter& value);
+
+    // The debugger. "tavi debug FUNCTION ARGUMENTS": runs the function with both debugging
+    // switches of the runtime set (cleared again however it ends).
+    static void debugCommand(Parse& parse);
+    // The "Debug>" command loop of one stop, on a parser of its own (TaviInput::debug); it
+    // returns when a command resumes the script, and passes on the error "abort".
+    static void respondToDebug(Parse& parse, tavi::IDebug* debugger, const QString& text);
+    // "print" (also "list"): global, locals, source, instruction, call.
+    static void debugPrint(Parse& parse, tavi::IDebug* debugger);
+    // "break": a function, instruction, line or clear.
+    static void debugBreak(Parse& parse, tavi::IDebug* debugger);
+    // Lines first to last of the stopped function's source file.
+    static void debugPrintSource(kelvor::TextStream& out, uint32_t first, uint32_t last,
+                                 tavi::IDebug* debugger);
 };
 
 } // namespace kelvorxd

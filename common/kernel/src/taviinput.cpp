@@ -4,10 +4,15 @@
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikernelinput.h"
 #include "kernel/src/kernel.h"
+#include "kernel/src/tavicommand.h"
+#include "module/src/inputitem.h"
 #include "module/src/inputstack.h"
 #include "module/src/kernelinput.h"
 #include "module/src/parse.h"
+#include "module/src/terminal.h"
 #include "utility/src/poll.h"
+
+#include <memory>
 
 namespace kelvorxd {
 
@@ -21,9 +26,21 @@ TaviInput::~TaviInput()
     kelvor::pollservice::removeFlag(&pollFlag_[0]);
 }
 
-void TaviInput::debug(tavi::IDebug*, const IString&)
+void TaviInput::debug(tavi::IDebug* debugger, const IString& text)
 {
-    throw Exception("The script debugger is not available in this engine yet.");
+    if (!kernel_ || !debugger)
+        return;
+    // The stop reads typed lines on an input stack and parser of its own.
+    std::unique_ptr<Parse> parse(
+        kernel_->createParse(kernel_->createInputStack(Terminal::global_)));
+    try {
+        parse->getStack()->push(new InputItemKeyboard());
+        TaviCommand::respondToDebug(*parse, debugger, toQString(text));
+    } catch (const QuitException&) {
+        throw; // quitting the program is no end of a stop
+    } catch (...) {
+        // "abort" and any other error end the stop; the runtime goes on from there.
+    }
 }
 
 IString TaviInput::checkIntrinsicPlugin()

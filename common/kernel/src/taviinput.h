@@ -22,7 +22,9 @@ public:
 
     Kernel* kernel() const { return kernel_; }
 
-    // The debugger comes with the tavi debug command; until then entering it is refused.
+    // A stop of the script debugger: the "Debug>" command loop on an input stack and parser of
+    // its own (TaviCommand::respondToDebug). An error that ends the loop ("abort") is dropped:
+    // the runtime ends a stop without a resuming command; quitting passes on.
     void debug(tavi::IDebug* debugger, const IString& text) override;
     IString checkIntrinsicPlugin() override;
     // Pumps the program's input and throws InterruptException (or QuitException) when the

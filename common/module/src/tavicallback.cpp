@@ -13,6 +13,7 @@
 #include "tavi/src/main.h"
 #include "tavi/src/symbol.h"
 #include "tavi/src/taviarchive.h"
+#include "utility/src/textstream.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -482,6 +483,46 @@ QList<QPair<double, QString>> TaviCallList::getTaviCalls() const
     std::stable_sort(result.begin(), result.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return result;
+}
+
+void TaviCallList::printIndexedTaviCalls(kelvor::TextStream& out) const
+{
+    out << "Indexed TAVI callbacks:\n";
+    for (const Indexed& e : indexed_)
+        out << kelvor::fw(e.index, 8) << " " << toQString(e.callback.toString()) << "\n";
+}
+
+void TaviCallList::printCycleTaviCalls(kelvor::TextStream& out) const
+{
+    out << "TAVI callbacks in the cycle sequence:\n";
+    std::vector<const Call*> sorted;
+    for (const Call& c : calls_)
+        sorted.push_back(&c);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Call* a, const Call* b) { return a->position < b->position; });
+    for (const Call* c : sorted) {
+        out << kelvor::fw(c->position + 0.0, 12) << " " << toQString(c->callback.toString());
+        if (c->callback.interval_ > 1)
+            out << " interval " << std::to_string(c->callback.interval_);
+        out << "\n";
+    }
+}
+
+void TaviCallList::printCyclePythonCall(kelvor::TextStream&) const {}
+
+void TaviCallList::printEventCalls(kelvor::TextStream& out) const
+{
+    out << "TAVI callbacks on events:\n";
+    for (const EventCall& e : eventCalls_)
+        out << "    " << e.event << " "
+            << (e.symbol ? toQString(e.symbol->name()) : QStringLiteral("-")) << "\n";
+}
+
+void TaviCallList::printEvents(kelvor::TextStream& out) const
+{
+    out << "Registered events:\n";
+    for (auto it = events_.cbegin(); it != events_.cend(); ++it)
+        out << "    " << it.key() << " : " << it.value() << "\n";
 }
 
 } // namespace kelvorxd

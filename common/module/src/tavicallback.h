@@ -30,6 +30,7 @@
 namespace kelvor {
 class Archive2;
 class IParse;
+class TextStream;
 } // namespace kelvor
 namespace tavi {
 class Symbol;
@@ -135,6 +136,19 @@ public:
     bool empty() const { return calls_.empty() && eventCalls_.empty() && indexed_.empty(); }
 
     QList<QPair<double, QString>> getTaviCalls() const override;
+
+    // Listings ("list tavi callbacks"): the calls of each kind, one line each, after a title
+    // line; and the registered events with their descriptions. Python callbacks have no place
+    // in this engine: there are none to count or list.
+    std::size_t numberOfIndexedTaviCalls() const { return indexed_.size(); }
+    std::size_t numberOfCycleTaviCalls() const { return calls_.size(); }
+    std::size_t numberOfCyclePythonCalls() const { return 0; }
+    std::size_t numberOfEventCalls() const { return eventCalls_.size(); }
+    void printIndexedTaviCalls(kelvor::TextStream& out) const;
+    void printCycleTaviCalls(kelvor::TextStream& out) const;
+    void printCyclePythonCall(kelvor::TextStream& out) const;
+    void printEventCalls(kelvor::TextStream& out) const;
+    void printEvents(kelvor::TextStream& out) const;
 
     // The calls of every kind. Restoring adds to the list (the model was reset before); the
     // restored cycle calls join the sequence at reinstateTaviCalls, after remap.

@@ -4,6 +4,8 @@
 #include "tavi/lang/builtins.h"
 #include "tavi/lang/value.h"
 
+#include "tavi/interface/idebug.h"
+
 #include "tavi/src/arith.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
@@ -14,9 +16,13 @@
 #include "base/src/build.h"
 
 #include <atomic>
+#include <cctype>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <set>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 
@@ -111,6 +117,21 @@ private:
     std::size_t size_ = 0;
 };
 
+// Stepping state of one thread (see the debugger in vm.h).
+struct DebugState {
+    enum class Mode : std::uint8_t { None, Line, Instruction, ToLine, ToInstruction };
+    Mode mode_ = Mode::None;
+    bool into_ = false;
+    std::size_t depth_ = 0;        // frames when the step was asked for
+    const Proto* proto_ = nullptr; // the function stepped in
+    std::int64_t target_ = 0;      // ToLine: the line number; ToInstruction: the index
+    // The line each running frame checked last (outermost first): a line starts in a frame
+    // where its line changes, not where a call it made returns.
+    std::vector<std::int32_t> lines_;
+    bool started_ = false; // a frame was pushed since the last check
+    bool inStop_ = false;
+};
+
 struct State {
     State() { local_.stack_.reserve(maxStack); }
     LocalRuntime local_;
@@ -119,7 +140,39 @@ struct State {
     std::vector<std::shared_ptr<FunctionCode>> retired_;
     int pollCount_ = pollInterval;
     int locks_ = 0; // times this thread holds the script lock
+    DebugState debug_;
 };
+
+// The breakpoints of every thread. Lines and instructions belong to a function's symbol (so
+// they stay through a redefinition), or to the code itself for inline code.
+struct Breakpoints {
+    std::mutex lock_;
+    std::set<std::string> functions_; // lower-case names
+    std::set<std::pair<const void*, std::int64_t>> lines_;
+    std::set<std::pair<const void*, std::int64_t>> instructions_;
+    std::atomic<std::size_t> count_{0};
+
+    void update() { count_.store(functions_.size() + lines_.size() + instructions_.size()); }
+};
+
+Breakpoints& breakpoints()
+{
+    static Breakpoints b;
+    return b;
+}
+
+const void* breakKey(const Proto& p) noexcept
+{
+    return p.symbol_ ? static_cast<const void*>(p.symbol_) : static_cast<const void*>(&p);
+}
+
+std::string lowerName(const std::string& name)
+{
+    std::string l(name);
+    for (char& c : l)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+}
 
 // The lock of "lock" statements, one for all scripts.
 std::recursive_mutex scriptLock;
@@ -408,14 +461,233 @@ void splitCall(State& st, const Proto& p, const code::SplitCall& sc, std::uint32
     st.local_.stack_[at] = Parameter(out);
 }
 
-// Runs the innermost frame until the frame started by call() returns. Not specialised for the
-// thread's state (noipa): the clone would look the thread-local state up again at every use.
-// clang has no such attribute and makes no such clone.
-#if defined(__clang__)
-void run(State& st)
-#else
-[[gnu::noipa]] void run(State& st)
-#endif
+// A stopped position: frame `frame` of the thread's call stack, at instruction `pc`.
+class Debugger final : public IDebug {
+public:
+    Debugger(State& st, std::size_t frame, std::int64_t pc) : st_(st), frame_(frame), pc_(pc) {}
+    bool resumed() const noexcept { return resumed_; }
+
+    IString getSource() const override { return proto().info_.source_; }
+    std::int64_t getLineNumber() const override { return proto().lineOf(std::size_t(pc_)); }
+    std::pair<std::int64_t, std::int64_t> getColumnRange() const override { return {0, 0}; }
+    IString getFunction() const override { return proto().info_.function_; }
+    std::int64_t getInstruction() const override { return pc_; }
+
+    void stepLine(bool into) override { step(DebugState::Mode::Line, into, 0); }
+    void stepInstruction(bool into) override { step(DebugState::Mode::Instruction, into, 0); }
+    void stepToLine(std::int64_t line) override { step(DebugState::Mode::ToLine, false, line + 1); }
+    void stepToInstruction(std::int64_t instruction) override
+    {
+        step(DebugState::Mode::ToInstruction, false, instruction);
+    }
+    void run() override { step(DebugState::Mode::None, false, 0); }
+
+    void setBreakAtInstruction(std::int64_t instruction, bool on) override
+    {
+        change(&Breakpoints::instructions_, {breakKey(proto()), instruction}, on);
+    }
+    void setBreakAtFunction(const IString& name, bool on) override
+    {
+        Breakpoints& b = breakpoints();
+        const std::lock_guard<std::mutex> guard(b.lock_);
+        if (on)
+            b.functions_.insert(lowerName(name));
+        else
+            b.functions_.erase(lowerName(name));
+        b.update();
+    }
+    void setBreakAtLine(std::int64_t line, bool on) override
+    {
+        change(&Breakpoints::lines_, {breakKey(proto()), line}, on);
+    }
+    void clearAllBreakpoints() override { clearBreakpoints(); }
+
+    IStringList getLocalNames() const override
+    {
+        IStringList names;
+        for (const code::LocalInfo& l : proto().locals_)
+            names.push_back(l.name_);
+        return names;
+    }
+    Parameter getLocalValue(std::int64_t index) const override
+    {
+        const std::vector<code::LocalInfo>& locals = proto().locals_;
+        if (index < 0 || std::uint64_t(index) >= locals.size())
+            throw Exception("There is no local {} ({} locals).", index + 1, locals.size());
+        const CallInfo& c = st_.calls_[frame_];
+        return value::deref(
+            st_.local_.stack_[c.base_ + std::uint32_t(locals[std::size_t(index)].reg_)]);
+    }
+    IStringList getCallStack() const override
+    {
+        IStringList out;
+        for (std::size_t f = frame_ + 1; f > 0; --f) {
+            const CallInfo& c = st_.calls_[f - 1];
+            std::int32_t line = 0;
+            if (f - 1 == frame_) {
+                line = c.proto_->lineOf(std::size_t(pc_));
+            } else {
+                const std::size_t pc = std::size_t(c.pc_ - c.proto_->code_.data());
+                line = c.proto_->lineOf(pc ? pc - 1 : 0);
+            }
+            out.push_back(IString(diag::where(c.proto_->info_) + " at line " +
+                                  std::to_string(line) + " of source " +
+                                  std::string(c.proto_->info_.source_)));
+        }
+        return out;
+    }
+
+private:
+    const Proto& proto() const noexcept { return *st_.calls_[frame_].proto_; }
+    void step(DebugState::Mode mode, bool into, std::int64_t target)
+    {
+        DebugState& d = st_.debug_;
+        d.mode_ = mode;
+        d.into_ = into;
+        d.depth_ = frame_ + 1;
+        d.proto_ = &proto();
+        d.target_ = target;
+        resumed_ = true;
+    }
+    static void change(std::set<std::pair<const void*, std::int64_t>> Breakpoints::*which,
+                       const std::pair<const void*, std::int64_t>& at, bool on)
+    {
+        Breakpoints& b = breakpoints();
+        const std::lock_guard<std::mutex> guard(b.lock_);
+        if (on)
+            (b.*which).insert(at);
+        else
+            (b.*which).erase(at);
+        b.update();
+    }
+
+    State& st_;
+    std::size_t frame_;
+    std::int64_t pc_;
+    bool resumed_ = false;
+};
+
+std::string functionText(const Proto& p)
+{
+    return p.info_.function_.empty() ? diag::where(p.info_) : std::string(p.info_.function_);
+}
+
+// Stops at instruction pc of the innermost frame: the host's debugger runs; a stop that ends
+// without resuming ends the script.
+void debugStop(State& st, std::int64_t pc, const IString& message, bool mayAbort)
+{
+    DebugState& d = st.debug_;
+    Debugger debugger(st, st.calls_.size() - 1, pc);
+    d.mode_ = DebugState::Mode::None;
+    d.inStop_ = true;
+    try {
+        currentHost->debug(&debugger, message);
+    } catch (...) {
+        d.inStop_ = false;
+        throw;
+    }
+    d.inStop_ = false;
+    if (!debugger.resumed() && mayAbort)
+        throw Exception(abortedText);
+}
+
+// Before instruction pc of the innermost frame runs under the debugger: whether it stops there.
+[[gnu::noinline]] void debugCheck(State& st, const Instr* at)
+{
+    DebugState& d = st.debug_;
+    if (d.inStop_)
+        return;
+    const CallInfo& c = st.calls_.back();
+    const Proto& p = *c.proto_;
+    const std::int64_t pc = at - p.code_.data();
+    const std::int32_t line = p.lineOf(std::size_t(pc));
+    const std::size_t depth = st.calls_.size();
+    const bool started = d.started_;
+    d.started_ = false;
+    d.lines_.resize(depth, std::numeric_limits<std::int32_t>::min());
+    const bool newLine = started || d.lines_[depth - 1] != line;
+    d.lines_[depth - 1] = line;
+    const std::string where = functionText(p);
+    const auto stop = [&](const std::string& why) {
+        debugStop(st, pc,
+                  IString(build("{} {}, line {}, instruction {}.", why, where, line, pc + 1)),
+                  true);
+    };
+    if (started) {
+        GlobalRuntime* g = Main::global_ ? Main::global_->globalRuntime() : nullptr;
+        if (g && g->debugStopAtStart()) {
+            g->debugStopAtStart(false);
+            return stop("Stopped at the start of");
+        }
+    }
+    Breakpoints& b = breakpoints();
+    if (b.count_.load(std::memory_order_relaxed)) {
+        bool hit = false;
+        {
+            const std::lock_guard<std::mutex> guard(b.lock_);
+            const void* key = breakKey(p);
+            hit = (started && !p.info_.function_.empty() &&
+                   b.functions_.count(lowerName(p.info_.function_))) ||
+                  b.instructions_.count({key, pc}) || (newLine && b.lines_.count({key, line}));
+        }
+        if (hit)
+            return stop("Breakpoint in");
+    }
+    bool stepped = false;
+    switch (d.mode_) {
+    case DebugState::Mode::None:
+        break;
+    case DebugState::Mode::Line:
+        stepped = newLine && (d.into_ || depth <= d.depth_);
+        break;
+    case DebugState::Mode::Instruction:
+        stepped = d.into_ || depth <= d.depth_;
+        break;
+    case DebugState::Mode::ToLine:
+        stepped = newLine && &p == d.proto_ && line == d.target_ && depth <= d.depth_;
+        break;
+    case DebugState::Mode::ToInstruction:
+        stepped = &p == d.proto_ && pc == d.target_ && depth <= d.depth_;
+        break;
+    }
+    if (stepped)
+        stop("Stepped in");
+}
+
+// An error at instruction pc of the innermost frame, under the debugger: a stop that shows it
+// (once, where it was raised). The error goes on whatever the stop does.
+void debugError(State& st, const Instr* at) noexcept
+{
+    DebugState& d = st.debug_;
+    if (d.inStop_ || st.calls_.empty())
+        return;
+    try {
+        throw;
+    } catch (const ScriptError&) {
+        return; // stopped where it was raised, in a nested call
+    } catch (const kelvor::InterruptException&) {
+        return;
+    } catch (const QuitException&) {
+        return;
+    } catch (const std::exception& e) {
+        // Ending the script from a stop is no error to stop at.
+        if (std::string_view(e.what()) == abortedText)
+            return;
+        const Proto& p = *st.calls_.back().proto_;
+        const std::int64_t pc = at - p.code_.data() - 1;
+        try {
+            debugStop(st, pc < 0 ? 0 : pc, IString(build("ERROR: {}", e.what())), false);
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
+// Runs the innermost frame until the frame started by call() returns. Debug: the loop under the
+// debugger, which checks every instruction before it runs. The loop is inlined into its two
+// entries below (run and runDebug), so that each is placed and optimised as a function of its
+// own: one template instance beside the other slowed the plain loop measurably.
+template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
 {
     CallInfo* ci = &st.calls_.back();
     const Proto* p = ci->proto_;
@@ -439,6 +711,8 @@ void run(State& st)
 
     try {
         for (;;) {
+            if constexpr (Debug)
+                debugCheck(st, pc);
             const Instr i = *pc++;
             switch (i.op()) {
             case OpCode::MOVE:
@@ -682,6 +956,8 @@ void run(State& st)
                     nb[r].setInt(0);
                 st.calls_.push_back(
                     CallInfo{callee, s, newBase, newBase - 1, callee->code_.data(), false, 0});
+                if constexpr (Debug)
+                    st.debug_.started_ = true;
                 ci = &st.calls_.back();
                 p = callee;
                 base = nb;
@@ -942,12 +1218,35 @@ void run(State& st)
         }
     } catch (...) {
         ci->pc_ = pc;
+        if constexpr (Debug)
+            debugError(st, pc);
         throw;
     }
 #undef SAVE_PC
 #undef POLL
 #undef BOTH_INT
 #undef BOTH_NUM
+}
+
+// Neither entry is specialised for the thread's state (noipa): the clone would look the
+// thread-local state up again at every use. clang has no such attribute and makes no such
+// clone.
+#if defined(__clang__)
+void run(State& st)
+#else
+[[gnu::noipa]] void run(State& st)
+#endif
+{
+    runLoop<false>(st);
+}
+
+#if defined(__clang__)
+void runDebug(State& st)
+#else
+[[gnu::cold, gnu::noipa]] void runDebug(State& st)
+#endif
+{
+    runLoop<true>(st);
 }
 
 // The place lines of frames from the innermost down to (not including) depth0, after
@@ -1001,6 +1300,23 @@ void setHost(Host* h)
     currentHost = h ? h : &defaultHost;
 }
 
+void Host::debug(IDebug*, const IString&) {}
+
+std::size_t breakpointCount()
+{
+    return breakpoints().count_.load();
+}
+
+void clearBreakpoints()
+{
+    Breakpoints& b = breakpoints();
+    const std::lock_guard<std::mutex> guard(b.lock_);
+    b.functions_.clear();
+    b.lines_.clear();
+    b.instructions_.clear();
+    b.update();
+}
+
 void CompiledFunction::execute(Symbol& symbol, const std::vector<Parameter>& arguments,
                                Parameter* result)
 {
@@ -1044,8 +1360,25 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
     st.calls_.push_back(
         CallInfo{&p, symbol, frameBase, top, p.code_.data(), true, outer ? outer->base_ : 0});
     const int locks0 = st.locks_;
+    const GlobalRuntime* runtime = Main::global_ ? Main::global_->globalRuntime() : nullptr;
+    const bool debug = runtime && runtime->debugEngaged() && !LocalRuntime::threading();
+    // Stepping ends with the outermost call.
+    struct EndSteps {
+        State& st;
+        bool outermost;
+        ~EndSteps()
+        {
+            if (outermost)
+                st.debug_ = DebugState();
+        }
+    } endSteps{st, depth0 == 0};
     try {
-        run(st);
+        if (debug) {
+            st.debug_.started_ = true;
+            runDebug(st);
+        } else {
+            run(st);
+        }
     } catch (const kelvor::InterruptException&) {
         releaseLocks(st, locks0);
         unwind(st, depth0, top);

@@ -20,6 +20,10 @@
 #include <memory>
 #include <vector>
 
+namespace tavi {
+class IDebug;
+}
+
 namespace tavi::vm {
 
 // What running code needs from the engine: interrupt polls, command sections, input lines.
@@ -32,6 +36,9 @@ public:
     virtual IString sendCommand(const std::vector<kelvor::InputLine>& lines) = 0;
     // One line of input for the script.
     virtual IString getInput(const IString& prompt) = 0;
+    // A script stopped in the debugger (see debug below): the engine's debugger runs until a
+    // resuming operation of `debugger` or its own end. Without an engine the stop ends at once.
+    virtual void debug(IDebug* debugger, const IString& message);
 };
 
 // The host in use (a default that polls nothing and refuses commands and input while none
@@ -94,6 +101,20 @@ struct CommandFrame {
 const CommandFrame* commandFrame() noexcept;
 // The register of a local of that function, or null.
 Parameter* commandLocal(const IString& name) noexcept;
+
+// The debugger. While the runtime's debugging switch is engaged (GlobalRuntime::debugEngaged),
+// code runs in a second dispatch loop that checks before every instruction whether to stop:
+// at the start of a function (the stop-at-start switch, or a breakpoint on its name), at a
+// breakpoint on an instruction or a line of the running function, after a step, and at an
+// error (the message then starts "ERROR"). A stop hands an IDebug of the stopped position to
+// Host::debug; a stop that ends without a resuming operation ends the script with the error
+// abortedText. Breakpoints are kept for the process (by function) until cleared; stepping
+// state is per thread and ends with the outermost script call. While a stop lasts, code that
+// the debugger's commands run does not stop. Nothing of this runs while the switch is off.
+inline constexpr const char* abortedText = "Script aborted in the debugger.";
+// The breakpoints set (functions, lines and instructions together).
+std::size_t breakpointCount();
+void clearBreakpoints();
 
 // Limits of the value stack and of the call depth.
 constexpr std::uint32_t maxStack = 1u << 19;

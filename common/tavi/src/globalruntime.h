@@ -9,6 +9,7 @@
 
 #include "base/src/istring.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -92,6 +93,21 @@ public:
     void polling(bool on) noexcept { polling_ = on; }
     bool polling() const noexcept { return polling_; }
 
+    // The two debugging switches (the engine's "tavi debug" sets both for one call). While
+    // engaged, scripts run under the debugger: they stop at breakpoints, after steps and at
+    // errors, and call IInput::debug there. stopAtStart stops the next function that starts;
+    // the runtime clears it when it stops there.
+    void debugEngaged(bool on) noexcept { debugEngaged_.store(on, std::memory_order_relaxed); }
+    bool debugEngaged() const noexcept { return debugEngaged_.load(std::memory_order_relaxed); }
+    void debugStopAtStart(bool on) noexcept
+    {
+        debugStopAtStart_.store(on, std::memory_order_relaxed);
+    }
+    bool debugStopAtStart() const noexcept
+    {
+        return debugStopAtStart_.load(std::memory_order_relaxed);
+    }
+
 private:
     static IString key(const IString& name);
 
@@ -107,6 +123,8 @@ private:
 
     std::unique_ptr<SymbolObserver> observer_;
     bool polling_ = true;
+    std::atomic<bool> debugEngaged_{false};
+    std::atomic<bool> debugStopAtStart_{false};
 };
 
 } // namespace tavi
