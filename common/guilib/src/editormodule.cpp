@@ -11,6 +11,7 @@
 
 #include "base/src/baseexception.h"
 #include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guikerneloutput.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 #include "viewgrund/src/application.h"
@@ -23,6 +24,8 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 #include <exception>
@@ -100,6 +103,9 @@ EditorModule::EditorModule(QObject* parent)
     connect(&dataFiles_, &kelvor::FileListModel_DataFiles::masterFilesChanged, this,
             &EditorModule::updateProjectMasterFile);
 
+    if (GuiKernelOutput::global_)
+        connect(GuiKernelOutput::global_, &GuiKernelOutput::errorSignal, this,
+                &EditorModule::onError);
     if (GuiKernelInput::global_)
         connect(GuiKernelInput::global_, &GuiKernelInput::getProjectMasterFileNameSignal, this,
                 &EditorModule::onGetProjectMasterFileName);
@@ -118,6 +124,18 @@ EditorModule::~EditorModule()
         global_ = nullptr;
     editedPagesCache_.clear();
     contextCache_.clear();
+}
+
+void EditorModule::initialize(QMainWindow* mainWindow)
+{
+    Q_UNUSED(mainWindow)
+    if (GuiKernel* kernel = GuiKernel::instance()) {
+        connect(kernel, &GuiKernel::pushInputItemNotice, this, &EditorModule::onPushInputItem);
+        connect(kernel, &GuiKernel::popInputItemNotice, this, &EditorModule::onPopInputItem);
+        connect(kernel, &GuiKernel::startProcessingFileNotice, this,
+                &EditorModule::onStartProcessingFile);
+        connect(kernel, &GuiKernel::tagInEditor, this, &EditorModule::onTagInEditor);
+    }
 }
 
 bool EditorModule::getCutOrCopyLineAtCursor()
@@ -540,6 +558,148 @@ void EditorModule::settleModified()
         return;
     internalModified_ = false;
     onModifiedChanged();
+}
+
+// --- Engine positions
+
+void EditorModule::onPushInputItem(const char* type, const QString& name, bool start)
+{
+    Q_UNUSED(start)
+    if (type && qstrcmp(type, "file") == 0)
+        dataFiles_.addFile(cleanAbsolute(name));
+}
+
+void EditorModule::onPopInputItem(const char* type, const QString& name)
+{
+    Q_UNUSED(type)
+    Q_UNUSED(name)
+}
+
+void EditorModule::onStartProcessingFile(const QString& fullPathName, const QString& type)
+{
+    if (type == QLatin1String("Grid"))
+        dataFiles_.addFile(cleanAbsolute(fullPathName));
+}
+
+void EditorModule::onWarning(int line, const QString& file)
+{
+    if (dataFiles_.findRow(cleanAbsolute(file)) < 0)
+        return;
+    openDataFile(file, false, 0);
+    if (EditorPage* page = EditorPage::isFileLoaded(file)) {
+        page->activate();
+        page->selectLine(line, -1, -1);
+    }
+}
+
+void EditorModule::onTagInEditor(const QString& source, long long line, long long columnStart,
+                                 long long columnEnd)
+{
+    QPointer<QLineEdit> edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    EditorPage* page = EditorPage::isFileLoaded(source);
+    if (page && editedPagesCache_.count(keyOf(source))) {
+        openDataFile(source, false, 0);
+        page = EditorPage::isFileLoaded(source);
+        if (!page)
+            return;
+    } else if (page) {
+        if (QDockWidget* dock = page->getDock())
+            dock->setFocus(Qt::OtherFocusReason);
+    } else {
+        openDataFile(source, false, 0);
+        page = EditorPage::isFileLoaded(source);
+        if (!page)
+            return;
+    }
+    page->selectLine(int(line), int(columnStart), int(columnEnd));
+    if (edit && edit->isVisible())
+        edit->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// A position the engine names in one line of an error text.
+struct ErrorPlace {
+    QString source;
+    int line = 0;
+    int columnStart = 0;
+    int columnEnd = -1;
+};
+
+// The engine's forms: " While executing line L columns A to B of source S.", " While
+// compiling line L column A of source S." and "While processing line L of source S." (the
+// kernel's, after four blanks); a marker at the line's start does not count.
+bool readEnginePlace(const QString& text, ErrorPlace* place)
+{
+    int marker = int(text.indexOf(QLatin1String(" While executing line ")));
+    if (marker < 0)
+        marker = int(text.indexOf(QLatin1String(" While compiling line ")));
+    if (marker < 0)
+        marker = int(text.indexOf(QLatin1String("While processing line ")));
+    if (marker < 0)
+        return false;
+    int column = int(text.indexOf(QLatin1String("columns ")));
+    if (column < 0)
+        column = int(text.indexOf(QLatin1String(" column ")));
+    const int of = int(text.indexOf(QLatin1String(" of source ")));
+    if (marker <= 0 || of <= 0)
+        return false;
+    const int lineEnd = column >= 0 ? column : of;
+    place->line = text.mid(marker + 22, lineEnd - marker - 22).toInt();
+    place->source = text.mid(of + 11, text.size() - of - 11 - 1);
+    const QString columns = column >= 0 ? text.mid(column + 8, of - column - 8) : text.mid(of + 8);
+    const int to = int(columns.indexOf(QLatin1String(" to ")));
+    if (to > 0) {
+        place->columnStart = columns.left(to).toInt();
+        place->columnEnd = columns.mid(to + 4).toInt();
+    } else {
+        place->columnEnd = -1;
+        place->columnStart = column == 0 ? -1 : columns.toInt();
+    }
+    return true;
+}
+
+// The scripting runtime's form, "    In <where> at line L of source S.", read like the
+// kernel's (no columns).
+bool readScriptPlace(const QString& text, ErrorPlace* place)
+{
+    if (!text.trimmed().startsWith(QLatin1String("In ")))
+        return false;
+    const int at = int(text.indexOf(QLatin1String(" at line ")));
+    const int of = int(text.indexOf(QLatin1String(" of source ")));
+    if (at <= 0 || of <= at)
+        return false;
+    place->line = text.mid(at + 9, of - at - 9).toInt();
+    place->source = text.mid(of + 11, text.size() - of - 11 - 1);
+    place->columnStart = 0;
+    place->columnEnd = -1;
+    return true;
+}
+
+} // namespace
+
+void EditorModule::onError(const QString& error, int line, const QString& file, bool expected)
+{
+    if (expected)
+        return;
+    const QStringList lines = error.split(QLatin1Char('\n'));
+    for (const QString& text : lines) {
+        ErrorPlace place;
+        if (readEnginePlace(text, &place)) {
+            if (dataFiles_.findRow(cleanAbsolute(place.source)) < 0)
+                break;
+            onTagInEditor(place.source, place.line, place.columnStart, place.columnEnd);
+            return;
+        }
+        // A script's own place names the function's line; an unlisted one leaves the
+        // engine's place (the calling line) to the lines that follow.
+        if (readScriptPlace(text, &place) && dataFiles_.findRow(cleanAbsolute(place.source)) >= 0) {
+            onTagInEditor(place.source, place.line, place.columnStart, place.columnEnd);
+            return;
+        }
+    }
+    if (dataFiles_.findRow(cleanAbsolute(file)) >= 0)
+        onTagInEditor(file, line, -1, -1);
 }
 
 // --- The project record

@@ -43,6 +43,8 @@ public:
     ~EditorModule() override;
 
     QString getPluginName() const override { return QStringLiteral("Editor"); }
+    // Connects the engine wrapper's input-item, processing-file and tag notices.
+    void initialize(QMainWindow* mainWindow) override;
     static EditorModule* instance() { return global_; }
 
     // Preferences of group "editor": "cut or copy at cursor" (false), "inline help button"
@@ -160,6 +162,21 @@ public Q_SLOTS:
     void onGetProjectMasterFileName(QStringList* names);
     // Saves every page and queues "program call" of the master file (with " suppress").
     void onExecuteProjectNow(bool suppress);
+
+    // The engine's notices. A data file the engine reads ("file" input items, files of type
+    // "Grid") joins the list. A tag opens its file (a parked page comes back first), selects
+    // the position (1-based line and columns; a start column below 1: the whole line, an end
+    // column below 1: to the line's end) and gives the focus back to the line edit that had
+    // it. An error selects the first place its text names in a listed file, else the
+    // signal's own line when that file is listed; an expected error opens nothing. A warning
+    // picked at the console selects its line in a listed file.
+    void onPushInputItem(const char* type, const QString& name, bool start);
+    void onPopInputItem(const char* type, const QString& name);
+    void onStartProcessingFile(const QString& fullPathName, const QString& type);
+    void onTagInEditor(const QString& source, long long line, long long columnStart,
+                       long long columnEnd);
+    void onError(const QString& error, int line, const QString& file, bool expected);
+    void onWarning(int line, const QString& file);
 
     // Page activation and the page's tool-bar actions and redo state (filled by the
     // module's actions).

@@ -5,6 +5,7 @@
 #include "guilib/src/editormodule.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/highlightinfo.h"
+#include "guilib/src/infopopup.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/pythonsyntaxhighlighter.h"
 #include "guilib/src/scintaxhighlighter.h"
@@ -112,6 +113,14 @@ EditorPage::EditorPage(HighlightInfo* info, const QString& fileName, QWidget* pa
     connect(textEdit_, &SckelvorWidget_2::modificationChanged, this,
             [this](bool modified) { setModified(modified); });
     connect(textEdit_, &SckelvorWidget_2::cursorPositionChanged, this, &EditorPage::requestIdle);
+    connect(textEdit_, &SckelvorWidget_2::cursorPositionChanged, this,
+            &EditorPage::updateStatusMessageOnDelay);
+    connect(textEdit_, &DataTextEdit::showHelp, this, &EditorPage::showHelp);
+    if (QPushButton* button = textEdit_->inlineHelpButton())
+        connect(button, &QPushButton::clicked, this, [this] { information(); });
+    if (GuiKernelInput::global_)
+        connect(GuiKernelInput::global_, &GuiKernelInput::processingNotice, this,
+                &EditorPage::onProcessingNotice);
     connect(textEdit_, &SckelvorWidget_2::scintillaCreated, this, &EditorPage::scintillaCreated);
 
     if (isPythonFile())
@@ -356,6 +365,12 @@ bool EditorPage::okToDelete() const
 void EditorPage::gotViewFocus()
 {
     checkFocusGained();
+    setExecuteEnabled(canExecute());
+}
+
+void EditorPage::lostViewFocus()
+{
+    setExecuteEnabled(false);
 }
 
 void EditorPage::activate()
@@ -565,6 +580,7 @@ void EditorPage::requestIdle()
 
 void EditorPage::hideEvent(QHideEvent* event)
 {
+    delete infoTree_.data();
     Page::hideEvent(event);
 }
 

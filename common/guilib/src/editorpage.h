@@ -34,6 +34,7 @@ class PageSplitter;
 namespace kelvorxd {
 
 class DataTextEdit;
+class InfoTreeWidget;
 
 class EditorPage : public Page {
     Q_OBJECT
@@ -97,7 +98,7 @@ public:
     bool okToDelete() const;
     void save(kelvor::Archive2& archive) const override { Q_UNUSED(archive) }
     void gotViewFocus() override;
-    void lostViewFocus() override {}
+    void lostViewFocus() override;
     void activate() override;
     void setActive(bool active) override;
     void fillToolbar(bool withWindowTools) override { IPage::fillToolbar(withWindowTools); }
@@ -151,6 +152,23 @@ public:
     bool isFileExternallyModified();
     void checkFocusGained();
 
+    // Running and help. execute saves every page, then queues "program call" with the file's
+    // path relative to the current directory. runSelection queues the selected lines (command
+    // language: each cut where its comment begins; Python: one "python " command, continued
+    // lines joined); a selection whose last statement ends with a continuation mark throws
+    // Exception. selectLine takes 1-based line and columns (a start column below 1: the whole
+    // line; an end column below 1: to the line's end).
+    void execute();
+    void runSelection();
+    void selectLine(int line, int colBegin, int colEnd);
+    void scrollToFirstError();
+    // Opens the inline-help popup on the caret's command or refreshes the one showing.
+    void information(bool redo = false, bool wasTavi = false);
+    InfoTreeWidget* infoTreeWidget() const;
+    // The status text: "Line L Column C: CTRL+Space for Inline Help; F1 for Help" while the
+    // page has the focus, else empty; sent by statusMessageChanged.
+    QString statusMessage() const;
+
     static EditorPage* getLastActive();
     // The page of the file: its cleaned absolute path compared exactly.
     static EditorPage* isFileLoaded(const QString& fullFileName);
@@ -164,6 +182,12 @@ public:
 
 public Q_SLOTS:
     void modifiedChanged(bool modified) override;
+    // The help page of the popup's current entry, else of the line's best match.
+    void showHelp(const QString& lineOfText, int cursor = -1);
+    void onF1Help();
+    void onProcessingNotice(bool processing);
+    void updateStatusMessageOnDelay();
+    void updateStatusMessage();
     void requestIdle();
     void scintillaCreated() {}
     void copyFullPath();
@@ -199,8 +223,12 @@ protected:
     ScintaxHighlighter* highlighter_ = nullptr;
     PythonSyntaxHighlighter* pythonHighlighter_ = nullptr;
     bool cutOrCopyLineAtCursor_ = false;
+    QPointer<InfoTreeWidget> infoTree_;
 
 private:
+    // Enables the page's Execute tool button, when its tool bar shows one.
+    void setExecuteEnabled(bool on);
+
     void registerPage();
     QString askFileName(const QString& caption, bool confirmOverwrite);
 

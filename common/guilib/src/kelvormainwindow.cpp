@@ -624,7 +624,8 @@ void FullMainWindow::initialize()
     // project module ("Project"; its guiCommand slot then takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
     // ("Model") and the plots ("Plot"). The editor and the console modules exist yet.
-    registerModule(new EditorModule());
+    auto* editor = new EditorModule();
+    registerModule(editor);
     auto* terminal = new TerminalModule();
     registerModule(terminal);
     initializeModules();
@@ -635,6 +636,8 @@ void FullMainWindow::initialize()
     auto* dock = new kelvor::KelvorDockWidget(console, this);
     console->useDockWidget();
     addDockWidget(dock, nullptr, 0);
+    // A warning picked at the console shows its line in the editor.
+    connect(console, &TerminalPage::warningSelected, editor, &EditorModule::onWarning);
     // The scripting globals, after the console (the State Record pane, when built, goes
     // between them).
     auto* tavi = new TaviGlobalPage(nullptr);

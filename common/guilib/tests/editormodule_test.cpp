@@ -11,11 +11,14 @@
 
 #include "base/src/baseexception.h"
 #include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guikerneloutput.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/datatextedit.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/highlightinfo.h"
+#include "guilib/src/infopopup.h"
+#include "guilib/src/infowidget.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/newdatafiledialog.h"
 #include "shared/src/archive.h"
@@ -45,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace kelvorxd;
@@ -687,6 +691,320 @@ TEST_F(EditorModuleTest, ANewDataFileIsWrittenWithTheHeaderAtOnce)
     EXPECT_EQ(seen.message, QStringLiteral("Pick one"));
     EXPECT_GT(seen.messageColumn, 0);
     EXPECT_EQ(seen.messageColumn, seen.columnsBefore);
+}
+
+} // namespace
+
+namespace {
+
+const char* const continuationText =
+    "Statement for evaluation cannot end with a continuation character.";
+
+TEST_F(EditorModuleTest, RunSavesEveryPageThenCallsTheFileByItsRelativePath)
+{
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("b.dat"));
+    writeBytes(outside, "x = 1\n");
+    struct Case {
+        const char* name;
+        QString file; // absolute
+        QString command;
+    } cases[] = {
+        {"a sub-folder", touch("sub/a.dat"), "program call \"sub/a.dat\""},
+        {"outside the current directory", outside,
+         "program call \"" + QDir(dir_.path()).relativeFilePath(outside) + "\""},
+        {"a double quote", touch("q\"x.dat"), "program call 'q\"x.dat'"},
+        {"both quotes", touch("q\"x'.dat"), ""},
+    };
+    touch("other.dat");
+    EditorPage* other = open("other.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        module_->openDataFile(c.file);
+        EditorPage* page = module_->getIfExists(c.file);
+        ASSERT_TRUE(page);
+        QTest::keyClicks(page->textEdit(), QStringLiteral("a"));
+        QTest::keyClicks(other->textEdit(), QStringLiteral("b"));
+        if (c.command.isEmpty()) {
+            EXPECT_THROW(page->execute(), Exception);
+            EXPECT_TRUE(page->isEditorModified());
+            EXPECT_EQ(commands(), QStringList());
+            continue;
+        }
+        page->execute();
+        // Both pages are on disk before the command runs.
+        EXPECT_FALSE(page->isEditorModified());
+        EXPECT_FALSE(other->isEditorModified());
+        EXPECT_EQ(bytesOf(c.file).left(1), "a");
+        EXPECT_EQ(commands(), QStringList{c.command});
+    }
+    EXPECT_TRUE(bytesOf(path("other.dat")).startsWith("bbb"));
+}
+
+TEST_F(EditorModuleTest, RunSelectionQueuesTheSelectedStatements)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        QString text;
+        QStringList queued;
+        bool refused;
+    } cases[] = {
+        {"three lines, a comment cut",
+         "s.dat",
+         "a 1\nb 2 ; note ; more\nc 3",
+         {"a 1", "b 2 \n", "c 3"},
+         false},
+        {"a ';' inside a string",
+         "s.dat",
+         "model title \"a;b\" ; c",
+         {"model title \"a;b\" \n"},
+         false},
+        {"blank lines after the last statement go too",
+         "s.dat",
+         "a 1\n   \n",
+         {"a 1", "   "},
+         false},
+        {"a last line continued", "s.dat", "a 1\nzone create ...", {}, true},
+        {"a last line ending with &", "s.dat", "zone create &  \n  ", {}, true},
+        {"a continuation before the comment", "s.dat", "zone create ... ; more", {}, true},
+        {"only empty lines", "s.dat", "\n\n\n", {}, false},
+        {"a Python block",
+         "s.py",
+         "for i in range(3):\n    print(i)",
+         {"python for i in range(3): ...\n    print(i)"},
+         false},
+        {"one Python line", "s.py", "x = 1", {"python x = 1"}, false},
+        {"a Python last line with ...", "s.py", "x = 1\ny = (2 ... 3)", {}, true},
+    };
+    touch("s.dat");
+    touch("s.py");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage* page = open(QString::fromLatin1(c.file));
+        ASSERT_TRUE(page);
+        page->setText(c.text);
+        page->textEdit()->selectAll();
+        if (c.refused) {
+            try {
+                page->runSelection();
+                ADD_FAILURE() << "not refused";
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), continuationText);
+            }
+        } else {
+            page->runSelection();
+        }
+        EXPECT_EQ(commands(), c.queued);
+    }
+}
+
+TEST_F(EditorModuleTest, AnEngineErrorSelectsThePlaceItNames)
+{
+    QByteArray text;
+    for (int i = 1; i <= 15; ++i)
+        text += QStringLiteral("line %1 abcdefghijklmnopqrstuvwxyz\n")
+                    .arg(i, 2, 10, QLatin1Char('0'))
+                    .toUtf8();
+    const QString run = touch("run.dat", text);
+    const QString fn = touch("fn.tvs", text);
+    const QString unlisted = touch("unlisted.dat", text);
+    module_->getDataFileNames()->addFile(run);
+    module_->getDataFileNames()->addFile(fn);
+    const int length = int(QByteArray("line 01 abcdefghijklmnopqrstuvwxyz").size());
+    struct Case {
+        const char* name;
+        QString error;
+        QString file; // the signal's own
+        int line;
+        bool expected;
+        QString selectedIn; // empty: no page is touched
+        int selectedLine;
+        int from, to; // columns of the selection, to -1: the line's end
+    } cases[] = {
+        {"the kernel's place",
+         "Unknown command.\n    While processing line 12 of source " + run + ".", run, 1, false,
+         run, 12, 0, -1},
+        {"columns", "bad\nx While executing line 7 columns 5 to 9 of source " + fn + ".", run, 1,
+         false, fn, 7, 4, 8},
+        {"one column", "x While compiling line 3 column 14 of source " + fn + ".", run, 1, false,
+         fn, 3, 13, -1},
+        {"a marker at the line's start", "While processing line 4 of source " + fn + ".", run, 6,
+         false, run, 6, 0, -1},
+        {"an unlisted source: the signal's place",
+         "x\n    While processing line 5 of source " + unlisted + ".", run, 8, false, run, 8, 0,
+         -1},
+        {"only the first place counts",
+         "    While processing line 5 of source " + unlisted +
+             ".\n    While processing line 9 of source " + fn + ".",
+         run, 10, false, run, 10, 0, -1},
+        {"nothing listed", "    While processing line 5 of source " + unlisted + ".", unlisted, 5,
+         false, "", 0, 0, 0},
+        {"an expected error", "    While processing line 12 of source " + run + ".", run, 12, true,
+         "", 0, 0, 0},
+        {"a function's own line",
+         "Bad.\n    In function f at line 9 of source " + fn +
+             ".\n    While processing line 2 of source " + run + ".",
+         run, 2, false, fn, 9, 0, -1},
+        {"an unlisted function: the calling line",
+         "Bad.\n    In function f at line 9 of source " + unlisted +
+             ".\n    While processing line 2 of source " + run + ".",
+         run, 2, false, run, 2, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (EditorPage* page : EditorPage::pageList())
+            page->textEdit()->setSelection(0, 0);
+        Q_EMIT GuiKernelOutput::global_->errorSignal(c.error, c.line, c.file, c.expected);
+        for (EditorPage* page : EditorPage::pageList()) {
+            const QPair<long, long> selection = page->textEdit()->getSelection();
+            if (page->fileName() != c.selectedIn) {
+                EXPECT_EQ(selection, qMakePair(0L, 0L)) << page->fileName().toStdString();
+                continue;
+            }
+            const long start = page->textEdit()->linePosition(c.selectedLine - 1);
+            EXPECT_EQ(selection, qMakePair(start + c.from, start + (c.to < 0 ? length : c.to)));
+        }
+        if (!c.selectedIn.isEmpty()) {
+            EXPECT_TRUE(module_->getPageIfFileOpen(c.selectedIn));
+        }
+        EXPECT_EQ(module_->getIfExists(unlisted), nullptr);
+    }
+}
+
+TEST_F(EditorModuleTest, ATagBringsAParkedPageBackAndGivesTheFocusBack)
+{
+    const QString file = touch("tag.dat", "one\ntwo\nthree\n");
+    EditorPage* page = open("tag.dat");
+    QTest::keyClicks(page->textEdit(), QStringLiteral("edit "));
+    closeTile(page);
+    ASSERT_EQ(module_->getPageIfCached(file), page);
+    auto* prompt = new QLineEdit(window_.get());
+    prompt->show();
+    QApplication::setActiveWindow(window_.get());
+    prompt->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), prompt);
+    module_->onTagInEditor(file, 3, -1, -1);
+    EXPECT_EQ(module_->getPageIfFileOpen(file), page);
+    EXPECT_TRUE(window_->getWorkspace()->indexOf(page->getDock()) >= 0);
+    EXPECT_TRUE(page->canUndo());
+    const long start = page->textEdit()->linePosition(2);
+    EXPECT_EQ(page->textEdit()->getSelection(), qMakePair(start, start + 5));
+    EXPECT_EQ(QApplication::focusWidget(), prompt);
+    // A file not open yet is opened for the tag.
+    const QString fresh = touch("fresh.dat", "a\nb\n");
+    module_->onTagInEditor(fresh, 2, 1, -1);
+    ASSERT_TRUE(module_->getPageIfFileOpen(fresh));
+    EXPECT_EQ(module_->getPageIfFileOpen(fresh)->textEdit()->getSelection(), qMakePair(3L, 4L));
+}
+
+TEST_F(EditorModuleTest, FilesTheEngineReadsJoinTheList)
+{
+    module_->initialize(window_.get());
+    struct Case {
+        const char* name;
+        std::function<void()> notice;
+        bool listed;
+    } cases[] = {
+        {"a grid file",
+         [this] { Q_EMIT GuiKernel::instance()->startProcessingFileNotice(path("g1"), "Grid"); },
+         true},
+        {"type in another case",
+         [this] { Q_EMIT GuiKernel::instance()->startProcessingFileNotice(path("g2"), "grid"); },
+         false},
+        {"a file input item",
+         [this] { Q_EMIT GuiKernel::instance()->pushInputItemNotice("file", path("g3"), true); },
+         true},
+        {"another input item",
+         [this] { Q_EMIT GuiKernel::instance()->pushInputItemNotice("tavi", path("g4"), true); },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.notice();
+        EXPECT_EQ(module_->getDataFileNames()->findRow(path(QStringLiteral("g%1").arg(++n))) >= 0,
+                  c.listed);
+    }
+    // A warning picked at the console selects its line in a listed file only.
+    const QString warned = touch("warned.dat", "a\nbb\nc\n");
+    module_->onWarning(2, warned);
+    EXPECT_EQ(module_->getIfExists(warned), nullptr);
+    module_->getDataFileNames()->addFile(warned);
+    module_->onWarning(2, warned);
+    ASSERT_TRUE(module_->getIfExists(warned));
+    EXPECT_EQ(module_->getIfExists(warned)->textEdit()->getSelection(), qMakePair(3L, 5L));
+}
+
+TEST_F(EditorModuleTest, TheStatusTextFollowsTheCaretWhileThePageHasTheFocus)
+{
+    touch("status.dat", "ab\n\tcd\n");
+    EditorPage* page = open("status.dat");
+    QApplication::setActiveWindow(window_.get());
+    page->textEdit()->setFocus();
+    QSignalSpy status(module_.get(), &EditorModule::statusMessageChanged);
+    page->textEdit()->moveCursor(0);
+    page->updateStatusMessageOnDelay();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().at(0).toString(),
+              QStringLiteral("Line 1 Column 1: CTRL+Space for Inline Help; F1 for Help"));
+    // Tabs count expanded.
+    page->textEdit()->moveCursor(5);
+    EXPECT_EQ(page->statusMessage(),
+              QStringLiteral("Line 2 Column %1: CTRL+Space for Inline Help; F1 for Help")
+                  .arg(module_->info_->getTabSize() + 1));
+    auto* elsewhere = new QLineEdit(window_.get());
+    elsewhere->show();
+    elsewhere->setFocus();
+    page->updateStatusMessage();
+    EXPECT_EQ(status.last().at(0).toString(), QString());
+}
+
+TEST_F(EditorModuleTest, InlineHelpKeepsItsPlaceAndF1OpensTheTopic)
+{
+    HelpTreeContainer trees("mod^el\tm/model.html\n"
+                            "    sol^ve\tm/solve.html\n"
+                            "zon^e\tnoop\n",
+                            "gp\tnoop\n"
+                            "    gp.pos\tt/gp.html#pos\n");
+    QStringList opened;
+    KelvorApplication::setUrlOpener([&opened](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName() + url.fragment(QUrl::FullyEncoded);
+        return true;
+    });
+    touch("help.dat", "model solve\nzone\n");
+    EditorPage* page = open("help.dat");
+    page->textEdit()->moveCursor(11);
+    page->information();
+    QPointer<InfoTreeWidget> popup = page->infoTreeWidget();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->size(), QSize(500, 400));
+    EXPECT_EQ(popup->infoTree()->currentIndex().data().toString(), QStringLiteral("sol^ve"));
+    // The user moves it and collapses the tree; asking again keeps the place, expands again.
+    popup->move(123, 45);
+    popup->resize(300, 200);
+    popup->infoTree()->collapseAll();
+    page->information();
+    EXPECT_EQ(page->infoTreeWidget(), popup.data());
+    EXPECT_EQ(popup->pos(), QPoint(123, 45));
+    EXPECT_TRUE(popup->infoTree()->isExpanded(popup->infoTree()->currentIndex().parent()));
+    // F1 with the popup open: its current entry.
+    page->showHelp(QStringLiteral("zone"), -1);
+    EXPECT_EQ(opened, QStringList{"solve.html"});
+    // The scripting tree replaces it in the same place.
+    page->information(false, true);
+    ASSERT_TRUE(page->infoTreeWidget());
+    EXPECT_FALSE(popup);
+    EXPECT_EQ(page->infoTreeWidget()->pos(), QPoint(123, 45));
+    EXPECT_EQ(page->infoTreeWidget()->size(), QSize(300, 200));
+    // Without the popup F1 opens the line's match; a "noop" topic opens nothing.
+    delete page->infoTreeWidget();
+    opened.clear();
+    page->showHelp(QStringLiteral("model solve"), 5);
+    page->showHelp(QStringLiteral("zone"), -1);
+    EXPECT_EQ(opened, QStringList{"model.html"});
+    KelvorApplication::setUrlOpener({});
 }
 
 } // namespace
