@@ -18,6 +18,8 @@ public:
     virtual void guiCommand(const kelvor::IParse& parse) = 0;
     // The project tree skips its next periodic refresh.
     virtual void skipNextTreeUpdate() = 0;
+    // Whether the next refresh is to be skipped; the flag is cleared by the asking.
+    virtual bool takeSkipTreeUpdate() { return false; }
 
     static IProjectGuiCommands* global_;
 

@@ -130,9 +130,13 @@ public:
     StateInfoOutput programState_;
     int modelStateCalls_ = 0;
     int programStateCalls_ = 0;
+    // Runs on every model-state report (a slow engine, say).
+    std::function<void()> onModelState_;
     StateInfoOutput getModelStateInformation() override
     {
         ++modelStateCalls_;
+        if (onModelState_)
+            onModelState_();
         return modelState_;
     }
     StateInfoOutput getProgramStateInformation() override

@@ -10,6 +10,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+#include <utility>
+
 namespace kelvorxd::test {
 
 class ProjectModule : public QObject, public IProjectGuiCommands {
@@ -22,6 +24,7 @@ public:
 
     void guiCommand(const kelvor::IParse& parse) override;
     void skipNextTreeUpdate() override { skipTreeUpdate_ = true; }
+    bool takeSkipTreeUpdate() override { return std::exchange(skipTreeUpdate_, false); }
 
     bool skipTreeUpdate_ = false;
     QStringList commands_;

@@ -1,0 +1,316 @@
+// The project pane, offscreen, in the test main window over the fake engine with a fake clock:
+// the refresh and its status labels (pauses, cycling, times, the skipped refresh), the section
+// and keyword filter, the expansion and watch state kept for the project file, tabs and their
+// direction, the settings, and the check list.
+#include "guilib/src/projectpage.h"
+
+#include "guihost/src/fakeprogram.h"
+#include "guihost/src/stubmodules.h"
+#include "guihost/src/testmainwindow.h"
+
+#include "guilib/src/checklist.h"
+#include "guilib/src/kelvorapplication.h"
+#include "guilib/src/projecttreewidget.h"
+#include "guiengine/src/guiprogram.h"
+#include "viewgrund/tests/suiteapplication.h"
+
+#include <QtGui/QStandardItemModel>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "guilib/tests/qstringprint.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kelvorxd;
+using namespace kelvorxd::test;
+using kelvor::ProjectTreeItem;
+
+namespace {
+
+class PageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { suite_.start("projectpage_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
+    void SetUp() override
+    {
+        ProjectPage::clock_ = [this] { return now_; };
+        GuiProgram::global_->setProgram(&program_);
+        window_ = std::make_unique<TestMainWindow>();
+        project_ = std::make_unique<ProjectModule>();
+        kernel().modelState_[QStringLiteral("ball velocity")] = QStringList{"1.5"};
+        kernel().modelState_[QStringLiteral("ball property density")] = QStringList{"2000"};
+        kernel().modelState_[QStringLiteral("ball prop|#|x")] = QStringList{"1"};
+        kernel().modelState_[QStringLiteral("zone count")] = QStringList{"7"};
+        kernel().programState_[QStringLiteral("echo")] = QStringList{"on", "Echo"};
+        makePage();
+    }
+    void TearDown() override
+    {
+        page_.reset();
+        project_.reset();
+        window_.reset();
+        GuiProgram::global_->setProgram(nullptr);
+        ProjectPage::clock_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void makePage()
+    {
+        page_.reset();
+        page_ = std::make_unique<ProjectPage>(nullptr);
+    }
+    FakeKernel& kernel() { return program_.kernel(); }
+    ProjectTreeModel* model() { return page_->model(); }
+    QString last() const { return page_->lastLabel()->text(); }
+    bool hidden(const ProjectTreeItem* node) const
+    {
+        return page_->ntv()->isRowHidden(node->childNumber(), page_->model()->indexOf(node->parent()));
+    }
+    // The column-0 texts of the rows not hidden, depth first (hidden rows hide their subtree).
+    QStringList visible(const ProjectTreeItem* node, int depth = 0) const
+    {
+        QStringList out;
+        for (int r = 0; r < node->childCount(); ++r) {
+            const ProjectTreeItem* c = node->child(r);
+            if (hidden(c))
+                continue;
+            out << QString(depth * 2, QLatin1Char(' ')) + c->data(0).toString();
+            out += visible(c, depth + 1);
+        }
+        return out;
+    }
+    void setChecked(const QStringList& values)
+    {
+        QStandardItemModel* m = page_->checkList()->checkModel();
+        for (int r = 1; r < m->rowCount(); ++r)
+            m->item(r)->setCheckState(values.contains(m->item(r)->data(Qt::UserRole + 1).toString())
+                                          ? Qt::Checked
+                                          : Qt::Unchecked);
+    }
+
+    static inline guitest::SuiteApplication<KelvorApplication> suite_;
+    qint64 now_ = 1000000;
+    FakeProgram program_;
+    std::unique_ptr<TestMainWindow> window_;
+    std::unique_ptr<ProjectModule> project_;
+    std::unique_ptr<ProjectPage> page_;
+};
+
+TEST_F(PageTest, RefreshLabels)
+{
+    EXPECT_EQ(last(), "Last Refresh: Inactive (not cycling)");
+    page_->onMyPeriodicUpdate(); // fills the branches
+    EXPECT_EQ(last(), "Last Refresh: Inactive (not cycling)");
+    EXPECT_GT(model()->modelItem()->childCount(), 0);
+
+    // A cycle with the pause on: paused on the next tick; its end refreshes at once.
+    ASSERT_TRUE(page_->cyclePause());
+    kernel().inCycle_ = true;
+    page_->engineCycling(true);
+    EXPECT_EQ(page_->pauseButton()->toolTip(), "Resume automatic refresh");
+    page_->onMyPeriodicUpdate();
+    EXPECT_EQ(last(), "Last Refresh: Paused");
+    const int calls = kernel().modelStateCalls_;
+    kernel().inCycle_ = false;
+    page_->engineCycling(false);
+    EXPECT_EQ(kernel().modelStateCalls_, calls + 1);
+    EXPECT_EQ(page_->pauseButton()->toolTip(),
+              "Pause automatic refresh of Model State and Program Settings");
+
+    // Without the pause the tree refreshes while cycling; a tick that refreshes nothing shows
+    // the time since the last real refresh.
+    page_->cyclePause(false);
+    kernel().inCycle_ = true;
+    page_->engineCycling(true);
+    now_ += 12000;
+    page_->onMyPeriodicUpdate();
+    EXPECT_EQ(last(), "Last Refresh: 12 s ago");
+
+    // Refresh times: rounded up, orange from 3 to 5 s, red above, hidden at 2 s or less.
+    kernel().inCycle_ = false;
+    const struct {
+        qint64 ms;
+        bool shown;
+        const char* text;
+        const char* style;
+    } times[] = {
+        {3200, true, "Refresh Time: 4 s", "QPushButton {color: orange;}"},
+        {7000, true, "Refresh Time: 7 s", "QPushButton {color: red;}"},
+        {2000, false, "", ""},
+    };
+    for (const auto& t : times) {
+        kernel().onModelState_ = [this, &t] { now_ += t.ms; };
+        model()->changed(true);
+        page_->onMyPeriodicUpdate();
+        EXPECT_EQ(page_->howLongLabel()->isVisibleTo(page_.get()), t.shown) << t.ms;
+        if (t.shown) {
+            EXPECT_EQ(page_->howLongLabel()->text(), t.text);
+            EXPECT_EQ(page_->howLongLabel()->styleSheet(), t.style);
+        }
+    }
+    kernel().onModelState_ = nullptr;
+}
+
+TEST_F(PageTest, ManualRefreshWhilePausedAndTheSkippedRefresh)
+{
+    page_->onMyPeriodicUpdate();
+    page_->onPauseButton();
+    EXPECT_TRUE(model()->pause());
+    int calls = kernel().modelStateCalls_;
+    page_->onRefreshButton();
+    EXPECT_EQ(kernel().modelStateCalls_, calls + 1);
+    EXPECT_TRUE(model()->pause());
+    page_->onMyPeriodicUpdate();
+    EXPECT_EQ(kernel().modelStateCalls_, calls + 1);
+    page_->onPauseButton();
+    EXPECT_FALSE(model()->pause());
+    EXPECT_EQ(kernel().modelStateCalls_, calls + 2);
+
+    // After a plot from the tree exactly one refresh is skipped.
+    project_->skipNextTreeUpdate();
+    calls = kernel().modelStateCalls_;
+    model()->changed(true);
+    page_->onMyPeriodicUpdate();
+    EXPECT_EQ(kernel().modelStateCalls_, calls);
+    page_->onMyPeriodicUpdate();
+    EXPECT_EQ(kernel().modelStateCalls_, calls + 1);
+}
+
+TEST_F(PageTest, FilterBySectionAndKeyword)
+{
+    page_->onMyPeriodicUpdate();
+    ProjectTreeItem* root = model()->rootItem();
+    setChecked({});
+    page_->filterTree();
+    for (int r = 0; r < 7; ++r)
+        EXPECT_TRUE(hidden(root->child(r))) << r;
+
+    setChecked({"Project", "Model State", "Program Settings", "Watch"});
+    const struct {
+        QString filter;
+        QStringList rows;
+    } cases[] = {
+        {"vel Ball", {"Model State :  --", "  ball", "    velocity :  1.5"}},
+        {"\"ball prop\"",
+         {"Model State :  --", "  ball", "    property", "      density :  2000", "    prop x :  1"}},
+        {"\"ball prop\" density", {"Model State :  --", "  ball", "    property", "      density :  2000"}},
+        // Only names take part: "1.5" is a value.
+        {"1.5", {}},
+        {"\"\"",
+         {"Project :  --", "", "Model State :  --", "  ball", "    property", "      density :  2000",
+          "    prop x :  1", "    velocity :  1.5", "  zone", "    count :  7", "",
+          "Program Settings", "  echo :  on", "", "Watch"}},
+    };
+    for (const auto& c : cases) {
+        page_->filterEdit()->setText(c.filter);
+        page_->filterTree();
+        EXPECT_EQ(visible(root), c.rows) << c.filter.toStdString();
+    }
+    // A leaf of an unchecked section never shows its ancestors.
+    setChecked({"Project", "Program Settings", "Watch"});
+    page_->filterEdit()->setText("velocity");
+    page_->filterTree();
+    EXPECT_TRUE(visible(root).isEmpty());
+}
+
+TEST_F(PageTest, ExpansionAndWatchesForTheProjectFile)
+{
+    page_->onMyPeriodicUpdate();
+    ProjectTreeWidget* tree = page_->ntv();
+    tree->collapseAll();
+    tree->expand(model()->modelIndex());
+    tree->expand(model()->index(0, 0, model()->modelIndex()));
+    const QStringList expanded = page_->getExpanded();
+    EXPECT_EQ(expanded, QStringList({"Model State", "ball"}));
+
+    tree->expandAll();
+    page_->setExpanded(expanded);
+    page_->resolveExpanded(false);
+    EXPECT_EQ(page_->getExpanded(), expanded);
+    EXPECT_TRUE(page_->expanded_.isEmpty());
+
+    tree->expandAll();
+    page_->setExpanded({"nothing like it", "Model State"});
+    page_->resolveExpanded(false);
+    EXPECT_TRUE(page_->getExpanded().isEmpty());
+
+    page_->setFiltered({"Watch"});
+    page_->resolveExpanded(false);
+    EXPECT_EQ(page_->getFiltered(), QStringList({"Watch"}));
+
+    page_->setWatches({"a", "A"});
+    EXPECT_EQ(page_->getWatches(), QStringList({"a"}));
+    EXPECT_EQ(model()->watch().value("a"), QStringList({"Restoring"}));
+    page_->setWatches({"b"});
+    EXPECT_EQ(page_->getWatches(), QStringList({"a"}));
+    page_->setScale(1.5);
+    EXPECT_EQ(page_->getScale(), 1.5);
+}
+
+TEST_F(PageTest, TabsAndSettings)
+{
+    auto* sets = new QWidget;
+    auto* lower = new QWidget;
+    page_->addTab(sets, "Model Sets");
+    page_->addTab(lower, "Model sets");
+    page_->addTab(nullptr, "none");
+    EXPECT_FALSE(sets->isVisibleTo(page_.get()));
+    EXPECT_TRUE(lower->isVisibleTo(page_.get()));
+    EXPECT_EQ(lower->focusPolicy(), Qt::ClickFocus);
+
+    auto* layout = qobject_cast<QBoxLayout*>(lower->parentWidget()->layout());
+    ASSERT_NE(layout, nullptr);
+    page_->resize(200, 600);
+    QResizeEvent tall(QSize(200, 600), QSize());
+    QCoreApplication::sendEvent(page_.get(), &tall);
+    EXPECT_EQ(layout->direction(), QBoxLayout::TopToBottom);
+    page_->resize(400, 400);
+    QResizeEvent square(QSize(400, 400), QSize());
+    QCoreApplication::sendEvent(page_.get(), &square);
+    EXPECT_EQ(layout->direction(), QBoxLayout::LeftToRight);
+
+    page_->cyclePause(false);
+    page_->copyView(false);
+    page_->ntv()->doubleClick(false);
+    makePage();
+    EXPECT_FALSE(page_->cyclePause());
+    EXPECT_FALSE(page_->copyView());
+    EXPECT_FALSE(page_->ntv()->doubleClick());
+    EXPECT_FALSE(ProjectTreeModel::copyViewSource_());
+    page_->cyclePause(true);
+    page_->copyView(true);
+    page_->ntv()->doubleClick(true);
+}
+
+TEST_F(PageTest, CheckList)
+{
+    CheckList list(QStringLiteral("Codes"), nullptr);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.currentText(), "Codes");
+    EXPECT_TRUE(list.checked().isEmpty());
+    EXPECT_EQ(list.globalCheckState(), 3);
+    list.setMinimumWidth(0);
+    list.addCheckItem("P", "p", Qt::Checked);
+    list.addCheckItem("Q", "q", Qt::Unchecked);
+    list.addCheckItem("R", "r", Qt::Checked);
+    EXPECT_EQ(list.checked(), QStringList({"p", "r"}));
+    EXPECT_EQ(list.all(), QStringList({"p", "q", "r"}));
+    EXPECT_EQ(list.globalCheckState(), 1);
+    EXPECT_GE(list.minimumWidth(), 45);
+    QSignalSpy changed(&list, &CheckList::globalCheckStateChanged);
+    list.itemPressed(list.checkModel()->index(2, 0));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(list.globalCheckState(), 2);
+    list.itemPressed(list.checkModel()->index(2, 0));
+    EXPECT_EQ(list.checked(), QStringList({"p", "r"}));
+    list.itemPressed(list.checkModel()->index(0, 0));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+} // namespace
