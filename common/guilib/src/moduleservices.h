@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class QObject;
 
 namespace kelvor {
 class IParse;
@@ -34,11 +37,26 @@ public:
     virtual bool createAndName(QString* name) = 0;
     // Runs a plot command given without its first keyword; the parse stays the caller's.
     virtual void plotCommand(const kelvor::IParse& parse) = 0;
+    // The names of the project's plots, in the order of the project's plot list.
+    virtual QStringList getPlotNames() const { return {}; }
+    // The module as a Qt object, for its signal plotDestroyed(QString) (null: no signals).
+    virtual QObject* plotSignals() { return nullptr; }
 
     static IPlotCommands* global_;
 
 protected:
     ~IPlotCommands() = default;
+};
+
+// A plot's page as the workspace names it: "Plot " and the plot's name. A page without
+// properties has no name.
+class IPlotPage {
+public:
+    virtual bool hasProperties() const = 0;
+    virtual QString getName() const = 0;
+
+protected:
+    ~IPlotPage() = default;
 };
 
 // The 3D display of a page as the page's status toggles use it: the perspective flag of its

@@ -1,10 +1,13 @@
 // The tiled viewer with three coloured tiles, P | (Q above R), for a look under a real display
 // (xvfb-run -a ./tiledviewer_look<dim> shot.png [drag|menu]): the splitter handles and R's
 // overlay tinted; "drag" drags over R's right band, "menu" opens P's split menu with "Split
-// right" hovered. The screen is grabbed to the named PNG file after a second.
+// right" hovered, "note" shows the set note of the build. The screen is grabbed to the named PNG file after a second.
 #include "guilib/src/contentwrapper.h"
 #include "guilib/src/tiledviewer.h"
 #include "guilib/src/tiledviewerdelegate.h"
+#include "guilib/src/workspaceutils.h"
+
+#include "shared/tests/testsettings.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
@@ -50,6 +53,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
         return 2;
     }
+    // The note writes its setting: into a store of its own, never the user's.
+    shared::test::SettingsRedirect settings;
     QApplication app(argc, argv);
     LookDelegate delegate;
     kelvorxd::TiledViewer viewer(delegate, 0, nullptr);
@@ -67,7 +72,11 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     QMimeData data;
     QMenu* menu = nullptr;
-    if (mode == QLatin1String("drag")) {
+    kelvorxd::SetWarningDialog* note = nullptr;
+    if (mode == QLatin1String("note")) {
+        note = new kelvorxd::SetWarningDialog(&viewer);
+        note->open();
+    } else if (mode == QLatin1String("drag")) {
         QDragEnterEvent enter(QPoint(r->width() - 4, r->height() / 2), Qt::CopyAction, &data,
                               Qt::LeftButton, Qt::NoModifier);
         viewer.dragEnter(&enter, r);
@@ -94,7 +103,9 @@ int main(int argc, char** argv)
     int status = 0;
     QTimer::singleShot(1000, &viewer, [&] {
         QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = viewer.frameGeometry().united(menu ? menu->geometry() : QRect());
+        QRect area = viewer.frameGeometry().united(menu ? menu->geometry() : QRect());
+        if (note)
+            area = note->frameGeometry();
         status = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file)
                      ? 0
                      : 1;

@@ -43,10 +43,17 @@ public:
     bool createAndName(QString* name) override;
     void plotCommand(const kelvor::IParse& parse) override;
 
+    QStringList getPlotNames() const override { return plotNames_; }
+    QObject* plotSignals() override { return this; }
+
     QString nextName_ = QStringLiteral("Plot1");
     bool cancel_ = false;
     int namings_ = 0;
     QStringList commands_;
+    QStringList plotNames_;
+
+Q_SIGNALS:
+    void plotDestroyed(const QString& name);
 };
 
 // Appends "<name> initialize" and "<name> layout <preset>" to calls_ (shared between modules,

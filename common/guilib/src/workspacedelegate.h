@@ -1,0 +1,92 @@
+// WorkspaceDelegate: the tiled viewer's delegate in the main window. It names every tile
+// content by its magic string ("Plot " + plot name, "Edit " + absolute data-file path, a set
+// module's plug-in name + set name, "Model" for the Model pane), converts between tile widgets,
+// magic strings and menu items, tells whether a named content still exists, and keeps the
+// recent list: the contents taken out of the workspace, newest first, at most 10, saved with
+// the layout under "Recent" ("MRUMagic").
+#pragma once
+
+#include "guilib/src/tiledviewerdelegate.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <string>
+#include <vector>
+
+namespace kelvor {
+class Archive2;
+}
+
+namespace kelvorxd {
+
+class KelvorMainWindow;
+class TiledViewer;
+
+class WorkspaceDelegate : public QObject, public TiledViewerDelegate {
+    Q_OBJECT
+public:
+    // Scoped: its "restore" would hide the record's restore otherwise.
+    enum class WorkspaceType {
+        plot = 0,
+        data = 1,
+        model = 2,
+        geometry = 3,
+        sketch = 4,
+        blocks = 5,
+        state = 6,
+        restore = 7,
+        exists = 8,
+        none = 9
+    };
+
+    explicit WorkspaceDelegate(KelvorMainWindow* window);
+    // Empties the recent list.
+    ~WorkspaceDelegate() override;
+
+    void setWorkspace(TiledViewer* viewer) { viewer_ = viewer; }
+    TiledViewer* workspace() const { return viewer_; }
+
+    // The content icon: open or not, modified (data files only); empty for none.
+    static kelvor::guibase::IIcon widgetIcon(WorkspaceType type, bool open, bool modified);
+    static WorkspaceType typeFromMagicString(const QString& magic);
+    // The display name (UTF-8): the plot name, the data file's name, the set name, "Model".
+    static std::string nameFromMagicString(const QString& magic);
+    // A tile widget's magic string; "^%$ Not Found" for no content (the Model pane too).
+    QString widgetToMagicString(const QWidget* widget) const override;
+    // A new menu item for a tile widget (the caller's), or null.
+    WidgetMetaData* widgetToMetaData(const QWidget* widget) const;
+    WidgetMetaData* magicStringToMetaData(const QString& magic) const;
+    bool widgetExists(const QString& magic) const;
+
+    // The recent list. While suspended nothing is added or removed.
+    void addToMRU(const WidgetMetaData* item, bool log = false);
+    void removeFromMRU(const WidgetMetaData* item, bool log = false);
+    void addMagicToMRU(const QString& magic, bool log = false);
+    void removeMagicFromMRU(const QString& magic, bool log = false);
+    // Drops the entries whose content is gone.
+    void cullMRU();
+    // Empties the list, suspended or not.
+    void reset() override;
+    void suspendMRU() { mruSuspend_ = true; }
+    void resumeMRU() { mruSuspend_ = false; }
+    const std::vector<QString>& mru() const { return mru_; }
+    static constexpr std::size_t mruLimit = 10;
+
+    // "MRUMagic", written only when the list is not empty.
+    void save(kelvor::Archive2& a) const;
+    bool restore(kelvor::Archive2& a, unsigned long long label);
+
+    QWidget* getWidgetFromMenuItem(const WidgetMetaData& item) override;
+    QWidget* getWidgetFromMenuItem(const QString& magic) override;
+
+    static const char* const notFoundMagic;
+
+protected:
+    KelvorMainWindow* window_ = nullptr;
+    TiledViewer* viewer_ = nullptr;
+    std::vector<QString> mru_;
+    bool mruSuspend_ = false;
+};
+
+} // namespace kelvorxd
