@@ -169,6 +169,25 @@ public:
     // page has the focus, else empty; sent by statusMessageChanged.
     QString statusMessage() const;
 
+    // Editing and navigation. The comment character is "#" on a Python page, else ";".
+    // blockCommentSelection puts it before every line the selection touches (the first at
+    // the selection's start; a selection ending just after a line end leaves the next line),
+    // or at the caret line's start; blockUncommentSelection takes one off each line that
+    // starts with it after white space (that line also loses its outer white space). Both
+    // paste through the clipboard as one undo step and put the user's clipboard back.
+    QChar commentCharacter() const;
+    void blockCommentSelection();
+    void blockUncommentSelection();
+    // Goes to the 1-based line, clamped to the text's lines.
+    void gotoLine(int line);
+    // Goes to the 1-based token of the caret line (0 and 1: the first, beyond the last: the
+    // last); nothing on a line without tokens. tokenAtCaret: the number of the first token
+    // ending at or after the caret, the count + 1 behind them all, 1 without tokens.
+    void gotoToken(int token);
+    int tokenAtCaret() const;
+    // Empties the text (the undo history too).
+    void clear();
+
     static EditorPage* getLastActive();
     // The page of the file: its cleaned absolute path compared exactly.
     static EditorPage* isFileLoaded(const QString& fullFileName);

@@ -524,3 +524,83 @@ TEST_F(EditorPageTest, TheContextMenuOffersExecuteAndTheDocumentMenu)
 }
 
 } // namespace
+
+TEST_F(EditorPageTest, BlockCommentsAndUncommentsKeepTheClipboard)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        QString text;
+        long from, to;    // the selection (from == to: the caret)
+        bool comment;     // else uncomment
+        QString expected; // the document afterwards (CRLF)
+        long caret;       // -1: not checked
+    } cases[] = {
+        {"two whole lines with their line end", "c.dat", "a\nb\nc\n", 0, 6, true,
+         ";a\r\n;b\r\nc\r\n", -1},
+        {"the same on a Python page", "c.py", "a\nb\nc\n", 0, 6, true, "#a\r\n#b\r\nc\r\n", -1},
+        {"from the middle of a line", "c.dat", "abc\ndef\n", 1, 6, true, "a;bc\r\n;def\r\n", -1},
+        {"no selection: the caret line", "c.dat", "a\nbb\n", 4, 4, true, "a\r\n;bb\r\n", 5},
+        {"uncomment after white space", "c.dat", "  ;x\ny", 0, 8, false, "x\r\ny", -1},
+        {"a line without the character", "c.dat", "x\n  y", 0, 6, false, "x\r\n  y", -1},
+        {"only one character goes", "c.dat", ";;x", 0, 3, false, ";x", -1},
+        {"uncomment the caret line", "c.dat", "a\n ;bb\n", 5, 5, false, "a\r\nbb\r\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage* page = open(QString::fromLatin1(c.file));
+        DataTextEdit* edit = page->textEdit();
+        page->setText(c.text);
+        if (c.from == c.to)
+            edit->moveCursor((unsigned long long)c.from);
+        else
+            edit->setSelection((unsigned long long)c.from, (unsigned long long)c.to);
+        QGuiApplication::clipboard()->setText(QStringLiteral("user's"));
+        c.comment ? page->blockCommentSelection() : page->blockUncommentSelection();
+        EXPECT_EQ(edit->getText(), c.expected);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("user's"));
+        if (c.caret >= 0) {
+            EXPECT_EQ(edit->getSelection(), qMakePair(c.caret, c.caret));
+        }
+        // One undo step takes it back.
+        page->undo();
+        EXPECT_EQ(edit->getText(), QString(c.text).replace("\n", "\r\n"));
+    }
+}
+
+TEST_F(EditorPageTest, GoToLineAndToken)
+{
+    EditorPage* page = open("goto.dat");
+    DataTextEdit* edit = page->textEdit();
+    page->setText(QStringLiteral("one\ntwo\nmodel solve ratio=1e-5\nfour\nfive"));
+    const struct {
+        int line;
+        int expected; // 0-based
+    } lines[] = {{0, 0}, {1, 0}, {3, 2}, {5, 4}, {1000000, 4}};
+    for (const auto& c : lines) {
+        page->gotoLine(c.line);
+        EXPECT_EQ(edit->currentLineNumber(), c.expected) << c.line;
+    }
+    page->gotoLine(3);
+    const int start = edit->linePosition(2);
+    // Tokens of "model solve ratio=1e-5": model, solve, ratio, 1e-5.
+    const struct {
+        int token;
+        int column;
+    } tokens[] = {{0, 0}, {1, 0}, {2, 6}, {4, 18}, {9, 18}};
+    for (const auto& c : tokens) {
+        page->gotoToken(c.token);
+        EXPECT_EQ(edit->getSelection().first, start + c.column) << c.token;
+    }
+    // The number offered: the token at or after the caret; behind them all, one more.
+    edit->moveCursor((unsigned long long)(start + 8));
+    EXPECT_EQ(page->tokenAtCaret(), 2);
+    edit->moveCursor((unsigned long long)(start + 22));
+    EXPECT_EQ(page->tokenAtCaret(), 5);
+    // A line without tokens keeps the caret.
+    page->setText(QStringLiteral("a\n   \nb"));
+    edit->moveCursor(4);
+    page->gotoToken(1);
+    EXPECT_EQ(edit->getSelection().first, 4);
+    EXPECT_EQ(page->tokenAtCaret(), 1);
+}
