@@ -12,15 +12,18 @@
 #include "kernel/interface/ikernelbase.h"
 #include "shared/src/settings.h"
 #include "viewgrund/src/application.h"
+#include "viewgrund/src/filelistmodel.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -566,6 +569,281 @@ qreal ProjectPage::getScale() const
 void ProjectPage::setScale(const qreal& scale)
 {
     model_.setScale(scale);
+}
+
+} // namespace kelvorxd
+
+// --- the file tools ---
+
+namespace kelvorxd {
+
+std::function<QWidget*()> ProjectPage::focusSource_;
+
+namespace {
+
+struct ToolSpec {
+    const char* base;
+    const char* tip;
+    void (ProjectPage::*slot)(bool);
+};
+
+const ToolSpec toolSpecs[7] = {
+    {"open_in_editor", "Open in editor", &ProjectPage::onOpenInEditorTool},
+    {"close_in_editor", "Close in editor", &ProjectPage::onCloseInEditorTool},
+    {"call", "Call", &ProjectPage::onCallTool},
+    {"restore", "Restore", &ProjectPage::onRestoreTool},
+    {"remove_from_project", "Remove from project", &ProjectPage::onRemoveTool},
+    {"win_explorer", "Show in file manager", &ProjectPage::onShowInExplorerTool},
+    {"show_project_file", "Show project file in file manager", &ProjectPage::onShowProjectFileTool},
+};
+
+QWidget* focused()
+{
+    return ProjectPage::focusSource_ ? ProjectPage::focusSource_() : QApplication::focusWidget();
+}
+
+// The focused view's selected rows (column 0) of its list, with the list; none when the focus
+// is not a view over a file list.
+kelvor::FileListModel* focusedList(QList<int>* rows)
+{
+    auto* view = qobject_cast<QTreeView*>(focused());
+    if (!view || !view->selectionModel())
+        return nullptr;
+    auto* list = qobject_cast<kelvor::FileListModel*>(view->model());
+    if (!list)
+        return nullptr;
+    for (const QModelIndex& i : view->selectionModel()->selectedRows(0))
+        if (i.isValid() && i.row() < list->rowCount())
+            rows->append(i.row());
+    return list;
+}
+
+using State = kelvor::FileData::State;
+
+} // namespace
+
+kelvor::LocalGlobalToolButton* ProjectPage::createToolButton(ToolType type, bool isGlobal,
+                                                             QWidget* parent)
+{
+    const ToolSpec& spec = toolSpecs[type];
+    auto* button = new kelvor::LocalGlobalToolButton(parent);
+    const QString base = QStringLiteral(":/guimodule/Icons/") + QString::fromLatin1(spec.base);
+    button->setIcons(base + QStringLiteral("_active.png"), base + QStringLiteral("_normal.png"));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setToolTip(QString::fromLatin1(spec.tip));
+    button->setCheckable(false);
+    button->setChecked(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, spec.slot);
+    if (isGlobal && tools_[type])
+        button->follow(tools_[type]);
+    return button;
+}
+
+#define KELVOR_TOOL_CREATOR(name, type)                                                        \
+    kelvor::LocalGlobalToolButton* ProjectPage::name(bool isGlobal, QWidget* parent)           \
+    {                                                                                          \
+        return createToolButton(type, isGlobal, parent);                                       \
+    }
+KELVOR_TOOL_CREATOR(createOpenInEditorToolButton, eOpenInEditor)
+KELVOR_TOOL_CREATOR(createCloseInEditorToolButton, eCloseInEditor)
+KELVOR_TOOL_CREATOR(createCallToolButton, eCall)
+KELVOR_TOOL_CREATOR(createRestoreToolButton, eRestore)
+KELVOR_TOOL_CREATOR(createRemoveToolButton, eRemoveFromProject)
+KELVOR_TOOL_CREATOR(createShowInExplorerToolButton, eShowInExplorer)
+KELVOR_TOOL_CREATOR(createShowProjectFileToolButton, eShowProjectFile)
+#undef KELVOR_TOOL_CREATOR
+
+void ProjectPage::fillToolbar()
+{
+    Page::fillToolbar(true);
+    QToolBar* bar = getToolBar();
+    if (!bar)
+        return;
+    for (int t = 0; t < 7; ++t) {
+        tools_[t] = createToolButton(ToolType(t), false, nullptr);
+        bar->addWidget(tools_[t])->setVisible(true);
+        if (t == 1 || t == 3 || t == 4)
+            bar->addSeparator();
+    }
+    enableToolbarItems();
+}
+
+void ProjectPage::addToContextToolBar(QToolBar* toolbar)
+{
+    if (!toolbar)
+        return;
+    for (int t = 0; t < 7; ++t) {
+        toolbar->addAction(new ProjectToolAction(ToolType(t), toolbar));
+        if (t == 1 || t == 3 || t == 4 || t == 6)
+            toolbar->addSeparator();
+    }
+}
+
+QWidget* ProjectToolAction::createWidget(QWidget* parent)
+{
+    ProjectPage* page = ProjectPage::instance();
+    if (!page)
+        return nullptr;
+    return page->createToolButton(type_, true, parent);
+}
+
+void ProjectPage::enableToolbarItems()
+{
+    const auto set = [this](ToolType t, bool on) {
+        if (tools_[t])
+            tools_[t]->setEnabled(on);
+    };
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    const bool projectFile = window && !window->getProjectPath().isEmpty();
+    auto* view = qobject_cast<QTreeView*>(focused());
+    const bool inPage = view && layout_->indexOf(view) >= 0;
+    if (!inPage || !view->selectionModel() || !view->model() ||
+        !view->selectionModel()->hasSelection()) {
+        for (ToolType t : {eOpenInEditor, eCloseInEditor, eCall, eRestore, eShowInExplorer})
+            set(t, false);
+        set(eRemoveFromProject, true);
+        set(eShowProjectFile, projectFile);
+        return;
+    }
+    for (int i = 0; i < layout_->count(); ++i)
+        if (auto* other = qobject_cast<QTreeView*>(layout_->itemAt(i)->widget()))
+            if (other != view && other->selectionModel())
+                other->selectionModel()->clearSelection();
+    auto* list = qobject_cast<kelvor::FileListModel*>(view->model());
+    const bool data = qobject_cast<kelvor::FileListModel_DataFiles*>(list);
+    const bool plots = qobject_cast<kelvor::FileListModel_Plots*>(list) ||
+                       qobject_cast<kelvor::FileListModel_Sets*>(list);
+    const bool states = qobject_cast<kelvor::FileListModel_SavedStates*>(list) ||
+                        qobject_cast<kelvor::FileListModel_ResultStates*>(list);
+    if (!data && !plots && !states)
+        return;
+    const QModelIndexList selected = view->selectionModel()->selectedRows(0);
+    bool explore = selected.size() == 1;
+    bool open = false;
+    bool close = false;
+    bool call = false;
+    bool restore = false;
+    for (const QModelIndex& i : selected) {
+        if (!i.isValid() || i.row() >= list->rowCount())
+            continue;
+        const State s = list->getState(i.row());
+        if (data) {
+            open = open || s == State::Closed;
+            close = close || s == State::Opened || s == State::Modified;
+            call = (s == State::Opened || s == State::Closed) && selected.size() == 1;
+        } else if (plots) {
+            open = open || s == State::Closed;
+            close = close || s == State::Opened;
+            explore = false;
+        } else {
+            if (selected.size() > 1)
+                break;
+            restore = s == State::Closed || s == State::Modified;
+        }
+    }
+    set(eOpenInEditor, open);
+    set(eCloseInEditor, close);
+    set(eCall, call);
+    set(eRestore, restore);
+    set(eRemoveFromProject, true);
+    set(eShowInExplorer, explore);
+    set(eShowProjectFile, projectFile);
+}
+
+void ProjectPage::onOpenInEditorTool(bool)
+{
+    QList<int> rows;
+    auto* list = qobject_cast<kelvor::FileListModel_DataFiles*>(focusedList(&rows));
+    if (!list)
+        return;
+    for (int r : rows)
+        if (list->getState(r) == State::Closed) {
+            list->setMenuTarget(list->getPath(r));
+            list->openMenu();
+        }
+}
+
+void ProjectPage::onCloseInEditorTool(bool)
+{
+    QList<int> rows;
+    auto* list = qobject_cast<kelvor::FileListModel_DataFiles*>(focusedList(&rows));
+    if (!list)
+        return;
+    QStringList paths;
+    for (int r : rows)
+        if (list->getState(r) == State::Opened || list->getState(r) == State::Modified)
+            paths << list->getPath(r);
+    for (const QString& p : paths) {
+        list->setMenuTarget(p);
+        list->closeMenu();
+        QTimer::singleShot(5, this, [this] { activate(); });
+    }
+}
+
+void ProjectPage::onCallTool(bool)
+{
+    QList<int> rows;
+    auto* list = qobject_cast<kelvor::FileListModel_DataFiles*>(focusedList(&rows));
+    if (!list)
+        return;
+    for (int r : rows)
+        if (list->getState(r) == State::Opened || list->getState(r) == State::Closed) {
+            list->setMenuTarget(list->getPath(r));
+            list->callMenu();
+        }
+}
+
+void ProjectPage::onRestoreTool(bool)
+{
+    QList<int> rows;
+    kelvor::FileListModel* list = focusedList(&rows);
+    if (!qobject_cast<kelvor::FileListModel_SavedStates*>(list) &&
+        !qobject_cast<kelvor::FileListModel_ResultStates*>(list))
+        return;
+    for (int r : rows)
+        if (list->getState(r) == State::Closed || list->getState(r) == State::Modified) {
+            list->setMenuTarget(list->getPath(r));
+            list->openMenu();
+        }
+}
+
+void ProjectPage::onRemoveTool(bool)
+{
+    QList<int> rows;
+    kelvor::FileListModel* list = focusedList(&rows);
+    if (!list)
+        return;
+    // The paths first: rows go while they are removed.
+    QStringList paths;
+    for (int r : rows)
+        paths << list->getPath(r);
+    for (const QString& p : paths) {
+        list->setMenuTarget(p);
+        list->removeMenu();
+    }
+}
+
+void ProjectPage::onShowInExplorerTool(bool)
+{
+    QList<int> rows;
+    kelvor::FileListModel* list = focusedList(&rows);
+    if (!list)
+        return;
+    for (int r : rows) {
+        list->setMenuTarget(list->getPath(r));
+        list->exploreMenu();
+    }
+}
+
+void ProjectPage::onShowProjectFileTool(bool)
+{
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    const QString path = window ? window->getProjectPath() : QString();
+    if (path.isEmpty())
+        return;
+    ProjectTreeWidget::showContainingFolder(path);
 }
 
 } // namespace kelvorxd

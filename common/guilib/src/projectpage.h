@@ -12,10 +12,14 @@
 #include "guilib/src/projecttreemodel.h"
 
 #include "shared/src/signal.h"
+#include "viewgrund/src/kelvortoolbutton.h"
 
 #include <QtCore/QStringList>
 
 #include <functional>
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidgetAction>
 
 class QHBoxLayout;
 class QLineEdit;
@@ -68,6 +72,29 @@ public:
     qreal getScale() const;
     void setScale(const qreal& scale);
 
+    // The seven file tools, in tool-bar order.
+    enum ToolType {
+        eOpenInEditor = 0,
+        eCloseInEditor = 1,
+        eCall = 2,
+        eRestore = 3,
+        eRemoveFromProject = 4,
+        eShowInExplorer = 5,
+        eShowProjectFile = 6
+    };
+    // A new button of the kind; a global one (for another tool bar) follows the page's own.
+    kelvor::LocalGlobalToolButton* createToolButton(ToolType type, bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* createOpenInEditorToolButton(bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* createCloseInEditorToolButton(bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* createCallToolButton(bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* createRestoreToolButton(bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* createRemoveToolButton(bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* createShowInExplorerToolButton(bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* createShowProjectFileToolButton(bool isGlobal, QWidget* parent);
+    kelvor::LocalGlobalToolButton* toolButton(ToolType type) const { return tools_[type]; }
+    // The widget the tools act on (the application's focus widget; tests set another).
+    static std::function<QWidget*()> focusSource_;
+
     // Page.
     QString getTypeName() const override { return QStringLiteral("Project"); }
     QString getContextName() const override { return QStringLiteral("---"); }
@@ -75,6 +102,9 @@ public:
     QList<QAction*> getToolbarActionList() override { return {}; }
     bool canDestroy() const override { return false; }
     void setActive(bool active) override;
+    void fillToolbar() override;
+    void enableToolbarItems() override;
+    void addToContextToolBar(QToolBar* toolbar) override;
 
     // The clock of the refresh times, in milliseconds (tests set a fake one).
     static std::function<qint64()> clock_;
@@ -88,6 +118,13 @@ public Q_SLOTS:
     void onRefreshButton();
     void onPauseButton();
     void onF1Help();
+    void onOpenInEditorTool(bool);
+    void onCloseInEditorTool(bool);
+    void onCallTool(bool);
+    void onRestoreTool(bool);
+    void onRemoveTool(bool);
+    void onShowInExplorerTool(bool);
+    void onShowProjectFileTool(bool);
 
 Q_SIGNALS:
     // The options button: the project module shows the object tree's options.
@@ -119,6 +156,24 @@ private:
     bool cycling_ = false;
     bool updateAnyway_ = false;
     QMetaObject::Connection f1_;
+    QPointer<kelvor::LocalGlobalToolButton> tools_[7];
+};
+
+// A tool of the main window's context tool bar: a copy of the page's button of its kind.
+class ProjectToolAction : public QWidgetAction {
+    Q_OBJECT
+public:
+    ProjectToolAction(ProjectPage::ToolType type, QObject* parent)
+        : QWidgetAction(parent), type_(type)
+    {
+    }
+
+protected:
+    // None without a project page.
+    QWidget* createWidget(QWidget* parent) override;
+
+private:
+    ProjectPage::ToolType type_;
 };
 
 } // namespace kelvorxd

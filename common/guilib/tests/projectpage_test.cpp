@@ -12,6 +12,8 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/projecttreewidget.h"
 #include "guiengine/src/guiprogram.h"
+#include "viewgrund/src/filelistmodel.h"
+#include "viewgrund/src/kelvortoolbutton.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include <QtGui/QStandardItemModel>
@@ -21,6 +23,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeView>
 
 #include "guilib/tests/qstringprint.h"
 
@@ -311,6 +315,124 @@ TEST_F(PageTest, CheckList)
     EXPECT_EQ(list.checked(), QStringList({"p", "r"}));
     list.itemPressed(list.checkModel()->index(0, 0));
     EXPECT_EQ(changed.count(), 2);
+}
+
+// The enabled states of the seven tools, one letter each: open, close, call, restore, remove,
+// show in the file manager, show the project file; "1" on, "0" off.
+QString tools(ProjectPage* page)
+{
+    QString out;
+    for (int t = 0; t < 7; ++t)
+        out += page->toolButton(ProjectPage::ToolType(t))->isEnabled() ? '1' : '0';
+    return out;
+}
+
+TEST_F(PageTest, FileTools)
+{
+    page_->fillToolbar();
+    kelvor::FileListModel_DataFiles data(QStringLiteral("Data Files"), nullptr, 1);
+    kelvor::FileListModel_SavedStates states(QStringLiteral("Saved States"), nullptr, 1);
+    kelvor::FileListModel_Plots plots(QStringLiteral("Plots"), nullptr, 1);
+    for (const char* p : {"/p/a.dat", "/p/b.dat", "/p/c.dat"})
+        data.addFile(QString::fromLatin1(p));
+    states.addFile(QStringLiteral("/s/one.sav"));
+    states.addFile(QStringLiteral("/s/two.sav"));
+    plots.addFile(QStringLiteral("Plot 1"));
+    QTreeView* dataView = data.getView(nullptr);
+    QTreeView* stateView = states.getView(nullptr);
+    QTreeView* plotView = plots.getView(nullptr);
+    page_->addTab(dataView, "Data Files");
+    page_->addTab(stateView, "Saved States");
+    page_->addTab(plotView, "Plots");
+    QTreeView outside;
+    outside.setModel(&data);
+    QWidget* focus = nullptr;
+    ProjectPage::focusSource_ = [&focus] { return focus; };
+    const auto select = [](QTreeView* view, std::initializer_list<int> rows) {
+        view->selectionModel()->clearSelection();
+        for (int r : rows)
+            view->selectionModel()->select(view->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    states.openFile(QStringLiteral("/s/one.sav"));
+    states.fileHasBeenModified(QStringLiteral("/s/one.sav"));
+    plots.openFile(QStringLiteral("Plot 1"));
+    const struct {
+        const char* what;
+        QTreeView* view;
+        std::initializer_list<int> rows;
+        const char* states;
+    } cases[] = {
+        {"two closed data files", dataView, {0, 1}, "1000100"},
+        {"one closed data file", dataView, {0}, "1010110"},
+        {"one modified saved state", stateView, {0}, "0001110"},
+        {"two saved states", stateView, {0, 1}, "0000100"},
+        {"an open plot", plotView, {0}, "0100100"},
+        {"a view outside the page", &outside, {0}, "0000100"},
+    };
+    for (const auto& c : cases) {
+        select(c.view, c.rows);
+        focus = c.view;
+        page_->enableToolbarItems();
+        EXPECT_EQ(tools(page_.get()), c.states) << c.what;
+    }
+    // The other views' selections go.
+    select(dataView, {0});
+    select(stateView, {0});
+    focus = dataView;
+    page_->enableToolbarItems();
+    EXPECT_FALSE(stateView->selectionModel()->hasSelection());
+    window_->setProjectPath(QStringLiteral("/w/p.prj"));
+    page_->enableToolbarItems();
+    EXPECT_TRUE(page_->toolButton(ProjectPage::eShowProjectFile)->isEnabled());
+
+    // A copy for the context tool bar follows the page's button.
+    QToolBar bar;
+    page_->addToContextToolBar(&bar);
+    QList<kelvor::LocalGlobalToolButton*> copies = bar.findChildren<kelvor::LocalGlobalToolButton*>();
+    ASSERT_EQ(copies.size(), 7);
+    EXPECT_EQ(bar.actions().size(), 11);
+    kelvor::LocalGlobalToolButton* call = page_->toolButton(ProjectPage::eCall);
+    kelvor::LocalGlobalToolButton* copy = nullptr;
+    for (auto* c : copies)
+        if (c->toolTip() == "Call")
+            copy = c;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->isEnabled(), call->isEnabled());
+    call->setEnabled(!call->isEnabled());
+    EXPECT_EQ(copy->isEnabled(), call->isEnabled());
+
+    // Remove: every selected file by its own path, though rows go in between.
+    QSignalSpy removed(&data, &kelvor::FileListModel::removeRequested);
+    QObject::connect(&data, &kelvor::FileListModel::removeRequested, &data,
+            [&data](const QString& p) { data.removeFile(p); });
+    select(dataView, {0, 1, 2});
+    focus = dataView;
+    page_->onRemoveTool(false);
+    ASSERT_EQ(removed.count(), 3);
+    EXPECT_EQ(removed.at(0).at(0).toString(), "/p/a.dat");
+    EXPECT_EQ(removed.at(2).at(0).toString(), "/p/c.dat");
+
+    // The project file's folder in the file manager.
+    QStringList started;
+    ProjectTreeWidget::startDetached_ = [&started](const QString& program, const QStringList& args) {
+        started << program + " " + args.join(' ');
+        return true;
+    };
+    page_->onShowProjectFileTool(false);
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_TRUE(started.value(0).startsWith("xdg-open "));
+    window_->setProjectPath(QString());
+    page_->onShowProjectFileTool(false);
+    EXPECT_EQ(started.size(), 1);
+    ProjectTreeWidget::startDetached_ = nullptr;
+    ProjectPage::focusSource_ = nullptr;
+
+    // Without the page the context tool bar gets no button.
+    page_.reset();
+    QToolBar late;
+    late.addAction(new ProjectToolAction(ProjectPage::eCall, &late));
+    EXPECT_TRUE(late.findChildren<kelvor::LocalGlobalToolButton*>().isEmpty());
 }
 
 } // namespace
