@@ -5,19 +5,23 @@
 #include "guilib/src/editorpage.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/moduleservices.h"
+#include "guilib/src/placeholderpage.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/tiledviewer.h"
 #include "guilib/src/workspaceutils.h"
 
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
+#include "viewgrund/src/controlpanel.h"
 #include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvordockwidget.h"
 
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QDockWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace kelvorxd {
 
@@ -46,6 +50,12 @@ std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 } // namespace
 
 const char* const WorkspaceDelegate::notFoundMagic = "^%$ Not Found";
+const char* const WorkspaceDelegate::onFocus =
+    "QPushButton#SelectorButtonWithStyle {text-align: left; text-decoration: underline; font: "
+    "italic; font-weight: bold; color: blue; border: none;}";
+const char* const WorkspaceDelegate::offFocus =
+    "QPushButton#SelectorButtonWithStyle {text-align: left; font: normal; font-weight: normal; "
+    "color: black; border: none;}";
 
 WorkspaceDelegate::WorkspaceDelegate(KelvorMainWindow* window) : window_(window)
 {
@@ -301,6 +311,172 @@ QWidget* WorkspaceDelegate::getWidgetFromMenuItem(const QString& magic)
 {
     Q_UNUSED(magic)
     return nullptr;
+}
+
+QWidget* WorkspaceDelegate::getPlaceholder()
+{
+    static int counter = 1;
+    auto* page = new PlaceholderPage(viewer_, window_);
+    page->finishConstruction();
+    auto* dock = new kelvor::KelvorDockWidget(page, window_);
+    page->useDockWidget();
+    dock->hide();
+    auto* entry = new ControlPanelEntryPlaceholder(page, nullptr);
+    page->setPanel(entry);
+    if (kelvor::ControlPanel2* panel = kelvor::ControlPanel2::global_)
+        panel->addEntry(entry);
+    else
+        entry->setParent(page);
+    const QString title = QStringLiteral("Placeholder #%1").arg(counter++);
+    page->setPageTitle(title);
+    dock->setObjectName(title + QStringLiteral(" dock"));
+    dock->setInTiledViewer();
+    connectDockWidget(dock);
+    return dock;
+}
+
+std::vector<QPair<QString, QString>> WorkspaceDelegate::getSetMagics() const
+{
+    std::vector<QPair<QString, QString>> pairs;
+    if (TerminalModule* terminal = TerminalModule::instance())
+        for (const QPointer<kelvor::GuiModule>& module : terminal->getGuiModulesSets())
+            if (module)
+                pairs.emplace_back(module->getPluginName(), module->pageStartName());
+    return pairs;
+}
+
+void WorkspaceDelegate::widgetAdded(QWidget& w)
+{
+    std::unique_ptr<WidgetMetaData> item(widgetToMetaData(&w));
+    removeFromMRU(item.get());
+    w.show();
+}
+
+bool WorkspaceDelegate::canWidgetBeRemoved(QWidget& w)
+{
+    kelvor::IPage* page = pageOf(&w);
+    return page && page->canClose();
+}
+
+void WorkspaceDelegate::widgetRemoved(QWidget& w)
+{
+    std::unique_ptr<WidgetMetaData> item(widgetToMetaData(&w));
+    addToMRU(item.get());
+    auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(&w);
+    disconnectDockWidget(dock);
+    kelvor::IPage* page = pageOf(&w);
+    if (!page)
+        return;
+    if (dynamic_cast<EditorPage*>(page)) {
+        if (QWidget* entry = page->getEntry())
+            entry->hide();
+        if (EditorModule* editor = EditorModule::instance())
+            editor->closeDataFileWidget(&w);
+        return;
+    }
+    if (dynamic_cast<IPlotPage*>(page)) {
+        // The plot module keeps the plot; its dock stays parked in the viewer.
+        return;
+    }
+    WorkspaceUtils::setSetState(page, kelvor::FileData::Closed);
+    if (dock)
+        dock->onDestroy();
+}
+
+void WorkspaceDelegate::placeholderAdded(QWidget& w) { w.show(); }
+
+void WorkspaceDelegate::placeholderRemoved(QWidget& w)
+{
+    TiledViewerDelegate::placeholderRemoved(w);
+    disconnectDockWidget(qobject_cast<kelvor::KelvorDockWidget*>(&w));
+}
+
+void WorkspaceDelegate::widgetGotViewFocus(QWidget& w)
+{
+    w.setFocus(Qt::OtherFocusReason);
+    kelvor::IPage* page = pageOf(&w);
+    if (!page)
+        return;
+    page->activate();
+    page->gotViewFocus();
+    if (QWidget* widget = page->getWidget())
+        widget->setStyleSheet(QString::fromLatin1(onFocus));
+}
+
+void WorkspaceDelegate::widgetLostViewFocus(QWidget& w)
+{
+    kelvor::IPage* page = pageOf(&w);
+    if (!page)
+        return;
+    page->lostViewFocus();
+    if (QWidget* widget = page->getWidget())
+        widget->setStyleSheet(QString::fromLatin1(offFocus));
+}
+
+void WorkspaceDelegate::connectDockWidget(const kelvor::KelvorDockWidget* dock)
+{
+    if (!dock)
+        return;
+    disconnectDockWidget(dock);
+    connect(dock, &kelvor::KelvorDockWidget::destroyDockWidget, this, &WorkspaceDelegate::onHide);
+    connect(dock, &kelvor::KelvorDockWidget::hideDockWidget, this, &WorkspaceDelegate::onHide);
+}
+
+void WorkspaceDelegate::disconnectDockWidget(const kelvor::KelvorDockWidget* dock)
+{
+    if (dock)
+        disconnect(dock, nullptr, this, nullptr);
+}
+
+void WorkspaceDelegate::onHide(kelvor::KelvorDockWidget* dock)
+{
+    if (!dock)
+        return;
+    disconnectDockWidget(dock);
+    if (kelvor::IPage* page = dock->getPage())
+        if (QWidget* entry = page->getEntry())
+            entry->hide();
+    if (viewer_ && (viewer_->widgetInViewer(*dock) || viewer_->placeholderInViewer(*dock)))
+        viewer_->removeTileWithWidget(*dock);
+}
+
+void WorkspaceDelegate::plotDeleted(const QString& name)
+{
+    removeMagicFromMRU(text(plotMagicPrefix) + name);
+}
+
+void WorkspaceDelegate::dataFileRemoved(const QString& fullPath)
+{
+    removeMagicFromMRU(text(editMagicPrefix) + fullPath);
+}
+
+void WorkspaceDelegate::setDeleted(const QString& fullName) { removeMagicFromMRU(fullName); }
+
+void WorkspaceDelegate::loadingComplete()
+{
+    if (IPlotCommands* plots = IPlotCommands::global_)
+        if (QObject* signals_ = plots->plotSignals())
+            connect(signals_, SIGNAL(plotDestroyed(QString)), this, SLOT(plotDeleted(QString)),
+                    Qt::UniqueConnection);
+    if (EditorModule* editor = EditorModule::instance())
+        connect(editor, &EditorModule::dataFileRemoved, this, &WorkspaceDelegate::dataFileRemoved,
+                Qt::UniqueConnection);
+    if (TerminalModule* terminal = TerminalModule::instance())
+        connect(terminal, &TerminalModule::setDeleted, this, &WorkspaceDelegate::setDeleted,
+                Qt::UniqueConnection);
+}
+
+kelvor::KelvorDockWidget* WorkspaceDelegate::findNamedWidgetInWorkspace(const QString& name) const
+{
+    kelvor::KelvorDockWidget* found = nullptr;
+    if (!viewer_)
+        return nullptr;
+    viewer_->operateOnTiledWidgets([&](QWidget* w) {
+        auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(w);
+        if (!found && dock && dock->getPage() && dock->getPage()->getTabName() == name)
+            found = dock;
+    });
+    return found;
 }
 
 } // namespace kelvorxd

@@ -16,7 +16,8 @@
 
 namespace kelvor {
 class Archive2;
-}
+class KelvorDockWidget;
+} // namespace kelvor
 
 namespace kelvorxd {
 
@@ -80,9 +81,40 @@ public:
     QWidget* getWidgetFromMenuItem(const WidgetMetaData& item) override;
     QWidget* getWidgetFromMenuItem(const QString& magic) override;
 
+    // Tiles. A placeholder is a placeholder page in a dock of the main window, titled
+    // "Placeholder #" + a process-wide number from 1 (its dock: title + " dock").
+    QWidget* getPlaceholder() override;
+    std::vector<QPair<QString, QString>> getSetMagics() const override;
+    void widgetAdded(QWidget& w) override;
+    bool canWidgetBeRemoved(QWidget& w) override;
+    void widgetRemoved(QWidget& w) override;
+    void placeholderAdded(QWidget& w) override;
+    void placeholderRemoved(QWidget& w) override;
+    void widgetGotViewFocus(QWidget& w) override;
+    void widgetLostViewFocus(QWidget& w) override;
+    void placeholderGotViewFocus(QWidget& w) override { widgetGotViewFocus(w); }
+    void placeholderLostViewFocus(QWidget& w) override { widgetLostViewFocus(w); }
+    // Connects the plot, editor and console modules' removal signals to the recent list.
+    void loadingComplete();
+    kelvor::KelvorDockWidget* findNamedWidgetInWorkspace(const QString& name) const;
+    // The style sheets of the focused and unfocused tiles' selector buttons.
+    static const char* const onFocus;
+    static const char* const offFocus;
+
+public Q_SLOTS:
+    // A hidden or destroyed dock leaves its tile.
+    void onHide(kelvor::KelvorDockWidget* dock);
+    void plotDeleted(const QString& name);
+    void dataFileRemoved(const QString& fullPath);
+    void setDeleted(const QString& fullName);
+
+public:
     static const char* const notFoundMagic;
 
 protected:
+    void connectDockWidget(const kelvor::KelvorDockWidget* dock);
+    void disconnectDockWidget(const kelvor::KelvorDockWidget* dock);
+
     KelvorMainWindow* window_ = nullptr;
     TiledViewer* viewer_ = nullptr;
     std::vector<QString> mru_;

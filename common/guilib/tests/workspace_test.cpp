@@ -8,6 +8,7 @@
 #include "guilib/src/editormodule.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/page.h"
+#include "guilib/src/placeholderpage.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/tiledviewer.h"
 #include "guilib/src/workspaceutils.h"
@@ -51,6 +52,7 @@ public:
     }
     QString getTypeName() const override { return QStringLiteral("Plot"); }
     QList<QAction*> getToolbarActionList() override { return {}; }
+    bool canClose() const override { return true; }
     bool hasProperties() const override { return properties_; }
     QString getName() const override { return name_; }
     QString name_;
@@ -63,6 +65,7 @@ public:
     TypedPage(const QString& tab, uint type) : Page(nullptr), type_(type) { setPageTitle(tab); }
     QString getTypeName() const override { return QStringLiteral("Pane"); }
     QList<QAction*> getToolbarActionList() override { return {}; }
+    bool canClose() const override { return true; }
     uint getTType() const override { return type_; }
     uint type_;
 };
@@ -484,6 +487,78 @@ TEST_F(WorkspaceTest, TheNoteOfThisBuild)
     note->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(SetWarningDialog::showSetWarning());
+}
+
+TEST_F(WorkspaceTest, TileCallbacksKeepTheRecentList)
+{
+    delegate_->loadingComplete();
+    plots_->plotNames_ = QStringList{QStringLiteral("P1")};
+    auto* plot = new PlotPage(QStringLiteral("P1"), true);
+    kelvor::KelvorDockWidget* plotDock = tile(plot);
+    kelvor::KelvorDockWidget* modelDock = tile(new TypedPage(QStringLiteral("Model"), 5));
+    EXPECT_TRUE(mru().isEmpty());
+    // Removing the plot's tile puts it first; showing it again takes it out.
+    ASSERT_EQ(viewer_->removeTileWithWidget(*plotDock), TiledViewer::success);
+    EXPECT_EQ(mru(), QStringList{"Plot P1"});
+    ASSERT_EQ(viewer_->addWidgetToFocusTile(*plotDock, TiledViewer::left), TiledViewer::success);
+    EXPECT_TRUE(mru().isEmpty());
+    // Suspended: neither removing nor adding changes the list.
+    delegate_->addMagicToMRU(QStringLiteral("Plot P1"));
+    delegate_->suspendMRU();
+    ASSERT_EQ(viewer_->removeTileWithWidget(*modelDock), TiledViewer::success);
+    EXPECT_EQ(mru(), QStringList{"Plot P1"});
+    delegate_->resumeMRU();
+    // The Model pane's tile enters as "Model".
+    modelDock = tile(new TypedPage(QStringLiteral("Model"), 5));
+    ASSERT_EQ(viewer_->removeTileWithWidget(*modelDock), TiledViewer::success);
+    EXPECT_EQ(mru(), (QStringList{"Model", "Plot P1"}));
+    // Module signals take deleted contents out.
+    delegate_->addMagicToMRU(QStringLiteral("Edit /data/run.dat"));
+    Q_EMIT plots_->plotDestroyed(QStringLiteral("P1"));
+    Q_EMIT editor_->dataFileRemoved(QStringLiteral("/data/run.dat"));
+    EXPECT_EQ(mru(), QStringList{"Model"});
+    // A hidden dock leaves its tile.
+    const int tiles = viewer_->countTiles();
+    delegate_->onHide(plotDock);
+    EXPECT_EQ(viewer_->countTiles(), tiles - 1);
+    EXPECT_FALSE(viewer_->isaTrackedWidget(*plotDock));
+    delete plotDock;
+}
+
+TEST_F(WorkspaceTest, PlaceholdersAndFocusStyles)
+{
+    auto* first = qobject_cast<kelvor::KelvorDockWidget*>(viewer_->getFocusTile());
+    ASSERT_TRUE(first);
+    auto* firstPage = dynamic_cast<PlaceholderPage*>(first->getPage());
+    ASSERT_TRUE(firstPage);
+    const QString prefix = QStringLiteral("Placeholder #");
+    ASSERT_TRUE(firstPage->getPageTitle().startsWith(prefix));
+    const int n = firstPage->getPageTitle().mid(prefix.size()).toInt();
+    EXPECT_EQ(first->objectName(), firstPage->getPageTitle() + QStringLiteral(" dock"));
+    EXPECT_TRUE(first->inTiledViewer());
+    ASSERT_EQ(viewer_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    auto* second = qobject_cast<kelvor::KelvorDockWidget*>(viewer_->getFocusTile());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->getPage()->getPageTitle(), prefix + QString::number(n + 1));
+    EXPECT_EQ(second->objectName(), prefix + QString::number(n + 1) + QStringLiteral(" dock"));
+    // The focused tile's page takes the focus style, the one before the other.
+    EXPECT_EQ(second->getPage()->getWidget()->styleSheet(),
+              QString::fromLatin1(WorkspaceDelegate::onFocus));
+    EXPECT_EQ(firstPage->styleSheet(), QString::fromLatin1(WorkspaceDelegate::offFocus));
+    viewer_->setFocusTile(first);
+    EXPECT_EQ(firstPage->styleSheet(), QString::fromLatin1(WorkspaceDelegate::onFocus));
+    EXPECT_EQ(second->getPage()->getWidget()->styleSheet(),
+              QString::fromLatin1(WorkspaceDelegate::offFocus));
+    EXPECT_EQ(delegate_->findNamedWidgetInWorkspace(firstPage->getTabName()), first);
+    EXPECT_EQ(delegate_->findNamedWidgetInWorkspace(QStringLiteral("nothing")), nullptr);
+    // A hidden placeholder leaves its tile and is deleted later.
+    QPointer<kelvor::KelvorDockWidget> gone(second);
+    Q_EMIT second->hideDockWidget(second);
+    EXPECT_EQ(viewer_->countTiles(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    // Set magics pair each set module with its page start name.
+    EXPECT_EQ(delegate_->getSetMagics().size(), 2u);
 }
 
 } // namespace
