@@ -456,6 +456,11 @@ void KelvorMainWindow::fillContextToolBar(kelvor::IPage* page)
     contextToolBar_->addWidget(stretch);
 }
 
+QWidget* KelvorMainWindow::focusTile() const
+{
+    return tiledViewer_ ? tiledViewer_->getFocusTile() : nullptr;
+}
+
 QMenu* KelvorMainWindow::getTileMenuForWidget(QWidget& dock) const
 {
     return tiledViewer_ ? tiledViewer_->tileMenuForWidget(dock) : nullptr;

@@ -153,6 +153,9 @@ public:
 
     // The workspace's tiled viewer; null until the central area has one.
     TiledViewer* getTiledViewer() const { return tiledViewer_; }
+    // The workspace's focus tile (the dock of its page or a placeholder); null without a
+    // viewer.
+    QWidget* focusTile() const;
     // The tiled viewer's split menu and document selector for a dock's tile; null without a
     // viewer or for a dock that is no tile.
     QMenu* getTileMenuForWidget(QWidget& dock) const override;

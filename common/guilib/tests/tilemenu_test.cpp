@@ -6,6 +6,7 @@
 
 #include "guilib/src/contentwrapper.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/tiledviewerdelegate.h"
 #include "shared/src/archive.h"
 #include "shared/src/stream.h"
@@ -679,6 +680,50 @@ TEST_F(TileMenuTest, GoldenLayoutKeepsRestoring)
     QCoreApplication::processEvents();
     EXPECT_EQ(rebuiltTree(*viewer_, {"P", "Q", "R"}), QStringLiteral("H(P,V(Q,R))"));
     EXPECT_EQ(viewer_->root()->sizes(), (QList<int>{250, 348}));
+}
+
+// A main window whose workspace is the fixture's viewer (not owned).
+class ViewerWindow : public KelvorMainWindow {
+public:
+    void useViewer(TiledViewer* viewer) { tiledViewer_ = viewer; }
+};
+
+TEST_F(TileMenuTest, MainWindowAnswersFromItsViewer)
+{
+    ViewerWindow window;
+    QWidget stranger;
+    QWidget* first = viewer_->getFocusTile();
+    ASSERT_NE(first, nullptr);
+    // No viewer yet: nothing to answer.
+    EXPECT_EQ(window.focusTile(), nullptr);
+    EXPECT_EQ(window.getTileMenuForWidget(*first), nullptr);
+    EXPECT_EQ(window.getSelectorMenuForWidget(*first), nullptr);
+
+    window.useViewer(viewer_.get());
+    EXPECT_EQ(window.focusTile(), first);
+    viewer_->addPlaceholderToWidget(*first, TiledViewer::right);
+    QCoreApplication::processEvents();
+    QWidget* second = viewer_->getFocusTile();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(window.focusTile(), second);
+    viewer_->setFocusTile(first);
+    EXPECT_EQ(window.focusTile(), first);
+
+    const struct {
+        const char* what;
+        QWidget* widget;
+        bool menus;
+    } cases[] = {
+        {"first tile", first, true},
+        {"second tile", second, true},
+        {"no tile", &stranger, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(window.getTileMenuForWidget(*c.widget) != nullptr, c.menus) << c.what;
+        EXPECT_EQ(window.getSelectorMenuForWidget(*c.widget) != nullptr, c.menus) << c.what;
+    }
+    window.useViewer(nullptr);
+    EXPECT_EQ(window.focusTile(), nullptr);
 }
 
 } // namespace
