@@ -178,6 +178,11 @@ public:
     QChar commentCharacter() const;
     void blockCommentSelection();
     void blockUncommentSelection();
+    // Re-indents every line after the first by the nesting level the highlighter stored (the
+    // smaller of its own and the line before's; "else", "elseif" and "case" one less; two
+    // more after a continued line; none after a line at level 0), tab size blanks a level.
+    // Python pages stay as they are.
+    void autoFormatFile();
     // Goes to the 1-based line, clamped to the text's lines.
     void gotoLine(int line);
     // Goes to the 1-based token of the caret line (0 and 1: the first, beyond the last: the

@@ -3,6 +3,8 @@
 
 #include "guilib/src/datatextedit.h"
 #include "guilib/src/highlighter.h"
+#include "guilib/src/highlightinfo.h"
+#include "guilib/src/scintaxhighlighter.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -86,6 +88,50 @@ void EditorPage::blockUncommentSelection()
         pasteText(textEdit_, out);
     if (noSelection && out.size() < orig.size())
         textEdit_->moveCursor((unsigned long long)std::max(0LL, start - 1));
+}
+
+void EditorPage::autoFormatFile()
+{
+    // Python pages keep their indentation: it is their syntax.
+    if (!textEdit_ || isPythonFile())
+        return;
+    const HighlightInfo* info = highlighter_ ? highlighter_->info() : nullptr;
+    const int tab = info ? info->getTabSize() : 4;
+    // The levels are the ones the highlighter stores with each line.
+    styleAll();
+    QStringList lines = textEdit_->getTextForFileSave().split(QLatin1Char('\n'));
+    const auto startsWithWord = [](const QString& line, QLatin1String word) {
+        if (!line.startsWith(word, Qt::CaseInsensitive))
+            return false;
+        if (line.size() == word.size())
+            return true;
+        const QChar after = line[word.size()];
+        return after == QLatin1Char(' ') || after == QLatin1Char('\t');
+    };
+    for (int i = 1; i < lines.size(); ++i) {
+        QString line = lines[i];
+        int blank = 0;
+        while (blank < line.size() &&
+               (line[blank] == QLatin1Char(' ') || line[blank] == QLatin1Char('\t')))
+            ++blank;
+        line = line.mid(blank);
+        bool continued = false;
+        const int prev = textEdit_->getIndentationLevel(i - 1, &continued);
+        const int next = textEdit_->getIndentationLevel(i, nullptr);
+        if (prev == 0) {
+            lines[i] = line;
+            continue;
+        }
+        int level = std::min(prev, next);
+        // "else" and the language's "elseif" line up with their "if".
+        if (startsWithWord(line, QLatin1String("else")) ||
+            startsWithWord(line, QLatin1String("elseif")))
+            level = std::max(0, level - 1);
+        if (line.size() > 4 && startsWithWord(line, QLatin1String("case")))
+            level = std::max(0, level - 1);
+        lines[i] = QString(tab * (level + (continued ? 2 : 0)), QLatin1Char(' ')) + line;
+    }
+    textEdit_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void EditorPage::gotoLine(int line)

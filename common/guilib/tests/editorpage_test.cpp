@@ -604,3 +604,53 @@ TEST_F(EditorPageTest, GoToLineAndToken)
     EXPECT_EQ(edit->getSelection().first, 4);
     EXPECT_EQ(page->tokenAtCaret(), 1);
 }
+
+TEST_F(EditorPageTest, AutoFormatIndentsByTheStoredLevels)
+{
+    module_->info_->setTabSize(4);
+    struct Case {
+        const char* name;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"a define block", "define f\nx = 1\n      y = 2\nend\nmodel new",
+         "define f\n    x = 1\n    y = 2\nend\nmodel new"},
+        {"else and elseif line up with their if",
+         "define f\nif a then\nx = 1\nelseif b then\nx = 2\nelse\nx = 3\nendif\nend",
+         "define f\n    if a then\n        x = 1\n    elseif b then\n        x = 2\n    else\n"
+         "        x = 3\n    endif\nend"},
+        {"after a continued line two more", "define f\nx = 1 + ...\n2\nend",
+         "define f\n    x = 1 + ...\n            2\nend"},
+        {"a continuation at level 0 gets none", "zone create ...\n   size 1 1 1",
+         "zone create ...\nsize 1 1 1"},
+        {"a blank line inside a block", "define f\nx = 1\n   \ny = 2\nend",
+         "define f\n    x = 1\n    \n    y = 2\nend"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage* page = open("format.dat");
+        page->setText(c.text);
+        page->autoFormatFile();
+        EXPECT_EQ(page->textEdit()->getTextForFileSave(), c.expected);
+        // Formatting again changes nothing.
+        page->autoFormatFile();
+        EXPECT_EQ(page->textEdit()->getTextForFileSave(), c.expected);
+    }
+    // Python pages keep their indentation.
+    EditorPage* python = open("format.py");
+    python->setText(QStringLiteral("if a:\n  x = 1"));
+    python->autoFormatFile();
+    EXPECT_EQ(python->textEdit()->getTextForFileSave(), QStringLiteral("if a:\n  x = 1"));
+    // Past line 32768 the levels are those of the lines themselves.
+    QString big;
+    for (int i = 0; i < 20000; ++i)
+        big += QStringLiteral("model new\n");
+    const QString block = QStringLiteral("define g\nx = 1\nend\n");
+    EditorPage* large = open("large.dat");
+    large->setText(block + big + big + block);
+    large->autoFormatFile();
+    const QString formatted = large->textEdit()->getTextForFileSave();
+    const QString expectedBlock = QStringLiteral("define g\n    x = 1\nend\n");
+    EXPECT_TRUE(formatted.startsWith(expectedBlock));
+    EXPECT_TRUE(formatted.endsWith(expectedBlock));
+}
