@@ -1,8 +1,9 @@
 // Range::isIn over 10^6 points for a sphere, a cylinder, a plane and a box, on 1 to N threads,
 // beside the same test written inline in a plain loop; the sphere through a named-range
 // element beside the sphere's range tested directly (the first look-up timed on its own); the
-// name element over 10^6 named objects beside the sphere over the same objects. Items per
-// second are points or objects tested.
+// name element over 10^6 named objects beside the sphere over the same objects; a view-drawn
+// 20-vertex polygon, parallel, perspective and in extent mode (a box about each point), beside
+// the sphere. Items per second are points or objects tested.
 #include "kernel/src/rangeelementnamed.h"
 #include "kernel/src/rangeelements.h"
 #include "kernel/src/rangelistproject.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -267,7 +269,79 @@ void namedArgs(benchmark::internal::Benchmark* b)
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+// A regular 20-gon of radius 60 in the plane z = 0 (the model plane in 2D); argument 0: kind
+// (0 parallel, 1 seen from (0,0,500), 2 extent mode: the box of half-width 1 about each
+// point, 3 the sphere of BM_RangeIsIn on the same boxes).
+std::string polygonPhrase(int kind)
+{
+    if (kind == 3)
+        return std::string(phraseOf(0)) + " extent";
+    std::string text = "polygon";
+#if KELVOR_DIM == 3
+    if (kind == 1)
+        text += " origin (0,0,500)";
+#endif
+    text += " vertices";
+    for (int i = 0; i < 20; ++i) {
+        const double a = 2.0 * M_PI * i / 20.0;
+        text += " (" + std::to_string(60.0 * std::cos(a)) + "," + std::to_string(60.0 * std::sin(a));
+        text += KELVOR_DIM == 3 ? ",0)" : ")";
+    }
+    if (kind == 2)
+        text += " extent";
+    return text;
+}
+
+// An object whose box is set before each test; one per thread.
+class BoxThing : public kelvor::ThingID {
+public:
+    DExtent getExtent() const override { return box_; }
+    DExtent box_;
+};
+
+void BM_DrawnPolygon(benchmark::State& state)
+{
+    static const BenchRanges ranges;
+    const int kind = int(state.range(0));
+    const int threads = int(state.range(1));
+    const auto range = ranges.make(polygonPhrase(kind).c_str());
+    benchPoints();
+    if (kind < 2) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(
+                countOn(threads, [&](const DVect& p) { return range->isIn(p, nullptr); }));
+    } else {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(countOn(threads, [&](const DVect& p) {
+                thread_local BoxThing box;
+#if KELVOR_DIM == 3
+                const DVect half(1, 1, 1);
+#else
+                const DVect half(1, 1);
+#endif
+                box.box_ = DExtent(p - half, p + half);
+                return range->isIn(&box);
+            }));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pointCount));
+}
+
+void drawnArgs(benchmark::internal::Benchmark* b)
+{
+    const int n = int(std::max(1u, std::thread::hardware_concurrency()));
+    b->ArgNames({"kind", "threads"});
+    for (int kind = 0; kind < 4; ++kind) {
+        if (KELVOR_DIM == 2 && kind == 1)
+            continue;
+        b->Args({kind, 1});
+        if (n > 1)
+            b->Args({kind, n});
+    }
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_RangeIsIn)->Apply(benchArgs);
+BENCHMARK(BM_DrawnPolygon)->Apply(drawnArgs);
 BENCHMARK(BM_InlineTest)->Apply(benchArgs);
 BENCHMARK(BM_NamedRange)->Apply(namedArgs);
 BENCHMARK(BM_NamedRangeFirstLookUp)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include "kernel/src/rangeelementcylinder.h"
 #include "kernel/src/rangeelementextra.h"
 #include "kernel/src/rangeelementfid.h"
+#include "kernel/src/rangeelementinteractive.h"
 #include "kernel/src/rangeelementname.h"
 #include "kernel/src/rangeelementnamed.h"
 #include "kernel/src/rangeelementorientation.h"
@@ -21,7 +22,10 @@ namespace kelvorxd::registration {
 
 void addRangeElements(RangeElementRegistry& registry, kelvor::IProgram* program)
 {
-    // Here, as they come: the view-drawn remove, rectangle, polygon and ellipse elements.
+    registry.add(new RangeElementInteractiveHide(program));
+    registry.add(new RangeElementInteractiveRectangle(program));
+    registry.add(new RangeElementInteractivePolygon(program));
+    registry.add(new RangeElementInteractiveEllipse(program));
     for (uint8_t dof = 0; dof < KELVOR_DIM; ++dof)
         registry.add(new RangeElementX(program, dof));
 #if KELVOR_DIM == 3

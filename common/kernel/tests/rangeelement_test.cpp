@@ -444,9 +444,11 @@ TEST_F(RangeElements, TheRegistryHoldsThePrototypesInPhraseOrder)
     for (int i = 0; i < registry_.getSize(); ++i)
         names << registry_.getByIndex(i)->getName();
 #if KELVOR_DIM == 3
-    const char* geometric = "Position-X,Position-Y,Position-Z,Cylinder,Sphere,Annulus,Position,Plane";
+    const char* geometric = "Remove,Rectangle,Polygon,Ellipse,Position-X,Position-Y,Position-Z,"
+                            "Cylinder,Sphere,Annulus,Position,Plane";
 #else
-    const char* geometric = "Position-X,Position-Y,Circle,Annulus,Position,Plane";
+    const char* geometric = "Remove,Rectangle,Polygon,Ellipse,Position-X,Position-Y,Circle,Annulus,"
+                            "Position,Plane";
 #endif
     EXPECT_EQ(names.join(',').toStdString(),
               std::string(geometric) +
@@ -457,7 +459,8 @@ TEST_F(RangeElements, TheRegistryHoldsThePrototypesInPhraseOrder)
     EXPECT_NE(sphere->convertToType(IRangeElementSphere::type_), nullptr);
     EXPECT_EQ(sphere->convertToType(RangeElement::type_), sphere);
     EXPECT_EQ(sphere->convertToType(RangeElementPlane::type_), nullptr);
-    const RangeElement* x = registry_.getByIndex(0);
+    const RangeElement* x = registry_.getByIndex(4);
+    EXPECT_EQ(x->getName(), "Position-X");
     EXPECT_EQ(x->convertToType(RangeElementReal::type_), x);
 }
 
