@@ -277,6 +277,9 @@ void RangeElementInteractivePolygonBased::refresh()
     planePoints_ = vertices_;
     projected_ = vertices_;
 #endif
+    planeBounds_ = DExtent2::nothing();
+    for (const DVect2& p : planePoints_)
+        planeBounds_.expandToInclude(p);
 }
 
 // ---- the tests ----
@@ -549,10 +552,16 @@ bool RangeElementInteractivePolygon::isIn(const DVect2& point) const
         return false;
     const double px = point.x();
     const double py = point.y();
+    // Outside the vertices' box the point is neither on an edge nor inside.
+    const DExtent2& bounds = planeBounds();
+    if (px < bounds.tx1_ || px > bounds.tx2_ || py < bounds.ty1_ || py > bounds.ty2_)
+        return false;
     bool inside = false;
-    DVect2 a = v[0];
-    for (int i = 1; i <= n; ++i) {
-        const DVect2 e = v[i % n];
+    // The closed loop, from the last vertex back to the first and then in order: the same
+    // edges as from the first, so the same crossings.
+    DVect2 a = v[n - 1];
+    for (int i = 0; i < n; ++i) {
+        const DVect2 e = v[i];
         if (std::min(a.y(), e.y()) <= py && py <= std::max(a.y(), e.y()) &&
             px <= std::max(a.x(), e.x())) {
             if (e.y() == a.y()) {

@@ -109,6 +109,8 @@ protected:
     const QVector<DVect2>& planePoints() const { return planePoints_; }
     // The vertices through projectOnPlane, as the edge crossing and the ellipse read them.
     const QVector<DVect2>& projectedPoints() const { return projected_; }
+    // The box of planePoints.
+    const DExtent2& planeBounds() const { return planeBounds_; }
 
 private:
     // Derives what the tests read from the vertices, the plane and the projection.
@@ -142,6 +144,7 @@ private:
 #endif
     QVector<DVect2> planePoints_;
     QVector<DVect2> projected_;
+    DExtent2 planeBounds_ = DExtent2::nothing();
 };
 
 class RangeElementInteractivePolygon : public RangeElementInteractivePolygonBased {
