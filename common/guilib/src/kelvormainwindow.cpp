@@ -26,6 +26,7 @@
 #include "viewgrund/src/paneaction.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QLabel>
@@ -53,7 +54,14 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
 {
     global_ = this;
     setObjectName(QStringLiteral("KelvorMainWindow"));
-    setWindowTitle(KelvorApplication::getLabel(true));
+    // The placeholder shows the modified mark of the project.
+    setWindowTitle(KelvorApplication::getLabel(true) + QStringLiteral("[*]"));
+    if (GuiKernelInput* input = GuiKernelInput::global_) {
+        connect(input, &GuiKernelInput::saveProjectSignal, this,
+                &KelvorMainWindow::onEngineSaveProject, Qt::DirectConnection);
+        connect(input, &GuiKernelInput::restoreProjectSignal, this,
+                &KelvorMainWindow::onEngineRestoreProject, Qt::DirectConnection);
+    }
     // Modules connect to the hook when they are initialised, before any options dialog.
     if (!kelvor::OptionsDialogHook::global_)
         new kelvor::OptionsDialogHook(this);
@@ -126,7 +134,11 @@ bool KelvorMainWindow::runStep(int count)
         // The program's own words first; what is left goes on to the engine.
         QStringList rest;
         for (const QString& a : arguments_) {
-            if (a == QLatin1String("--auto-test")) {
+            if (QFileInfo(a).suffix().compare(QLatin1String("prj"), Qt::CaseInsensitive) == 0 &&
+                startupProject_.isEmpty()) {
+                // The start-up project, opened at step 16.
+                startupProject_ = a;
+            } else if (a == QLatin1String("--auto-test")) {
                 if (GuiKernelInput* input = GuiKernelInput::global_)
                     input->setAutoTestMode(true);
             } else {
@@ -146,6 +158,10 @@ bool KelvorMainWindow::runStep(int count)
         }
         return true;
     }
+    case 16:
+        if (!startupProject_.isEmpty())
+            restoreProject(startupProject_, true, QString());
+        return true;
     case 18: {
         kelvor::IKernel* k = kernel->kernel();
         try {
@@ -194,6 +210,35 @@ void KelvorMainWindow::initialize()
 void KelvorMainWindow::addFileMenu()
 {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    const struct {
+        const char* text;
+        const char* name;
+        bool (KelvorMainWindow::*run)();
+    } projectEntries[] = {
+        {"&New Project...", "NewProjectAction", &KelvorMainWindow::onFileNew},
+        {"&Open Project...", "OpenProjectAction", &KelvorMainWindow::onFileOpen},
+        {"Save &Project", "SaveProjectAction", &KelvorMainWindow::onFileSave},
+        {"Save Project As...", "SaveProjectAsAction", &KelvorMainWindow::onFileSaveAs},
+        {"C&lose Project", "CloseProjectAction", &KelvorMainWindow::onFileClose},
+    };
+    for (const auto& e : projectEntries) {
+        QAction* a = fileMenu_->addAction(QString::fromLatin1(e.text));
+        a->setObjectName(QString::fromLatin1(e.name));
+        const auto run = e.run;
+        // Saving a project without a path asks for one.
+        connect(a, &QAction::triggered, this, [this, run]() {
+            if (run == &KelvorMainWindow::onFileSave && projectPath_.isEmpty())
+                onFileSaveAs();
+            else
+                (this->*run)();
+        });
+        GuiKernelInput::disableWhileProcessing(a);
+    }
+    recentMenu_ = fileMenu_->addMenu(QStringLiteral("&Recent Projects"));
+    recentMenu_->setObjectName(QStringLiteral("RecentProjectsMenu"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &KelvorMainWindow::fillRecentMenu);
+    fillRecentMenu();
+    fileMenu_->addSeparator();
     QAction* exit = fileMenu_->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("ExitAction"));
     exit->setShortcut(QKeySequence::Quit);

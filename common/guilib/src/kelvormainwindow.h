@@ -14,7 +14,7 @@
 //   12 loading complete
 //   14 the command line, in stages: the program's own words, each module's processArguments in
 //      module order, the engine
-//   16 the start-up project (none yet)
+//   16 the start-up project (a ".prj" named on the command line)
 //   18 the engine starts with the remaining arguments
 //   20 start-up notice
 #pragma once
@@ -103,6 +103,42 @@ public:
     // The path of the current project file; empty while the project has never been saved.
     QString getProjectPath() const { return projectPath_; }
     void setProjectPath(const QString& path) { projectPath_ = path; }
+
+    // The project file (docs/formats.md, "The project file"): the "PROJECT" header, then one
+    // object holding the modules' records (the console module's first, then module order),
+    // the layout and the panes. saveProject writes through a temporary file, so a failed save
+    // leaves the old file; it answers "" when done, else the reason. restoreProject checks the
+    // header before anything is reset (false, with the header's box, for a file that is not a
+    // project of this build), then resets every module, reads the records, the layout and the
+    // panes, remaps, and emits restoreProjectComplete(interactive); false (with a box) when the
+    // file could not be read.
+    QString saveProject(const QString& path, bool interactive);
+    bool restoreProject(const QString& path, bool interactive, const QString& doc);
+    // Every module's resetProject in module order; the window is then unmodified and the
+    // project has no path. Emits resetProjectComplete().
+    void resetProject(bool interactive);
+    // After every module's remap: the modules react to their restored sets (nothing yet).
+    virtual void afterRemapProject() {}
+    // The project file commands. Each question about unsaved changes offers Save, Discard and
+    // Cancel; Cancel answers false and changes nothing.
+    bool onFileNew();
+    bool onFileOpen();
+    bool onFileSave();
+    bool onFileSaveAs();
+    bool onFileClose();
+    // The recent projects, most recent first (settings group "project", key "recent projects").
+    QStringList getRecentProjectsList() const;
+    void addRecentProject(const QString& path);
+    // Puts the path first in the recent list and opens it, unless the question about unsaved
+    // changes is cancelled.
+    void setAndRestoreLastProject(const QString& path);
+    // model: the engine reports a changed model; project: the window shows unsaved changes or
+    // the engine reports a changed project. True when either is set.
+    bool isModified(bool* model, bool* project) const;
+    // The modules mark the project changed through this (GuiModule::setModified).
+    void setModified(bool modified) override;
+    QMenu* getRecentProjectsMenu() const { return recentMenu_; }
+    static constexpr int recentProjectsLimit = 10;
     // The project's files: first the project file itself (type "ProjectFile", keyed by the
     // project path, Opened when there is a path, else Closed), then each module's own list in
     // module order. Entries of one path iterate in that same order.
@@ -219,6 +255,16 @@ protected:
     // Rebuilds the Pane menu from the pane actions that exist (PaneAction::getList()), in their
     // creation order.
     void fillPaneMenu();
+    // Rebuilds the recent-projects submenu.
+    void fillRecentMenu();
+    // Asks about unsaved model and project changes; false when cancelled or when the save
+    // failed.
+    bool askToSaveChanges();
+    // The engine's project requests (GuiKernelInput): "" when done, else the reason.
+    void onEngineSaveProject(const QString& path, bool interactive, bool autoSave,
+                             QString* reply);
+    void onEngineRestoreProject(const QString& path, bool interactive, const QString& doc,
+                                QString* reply);
     // Places a dock that is neither a console tab nor the project's; false when the window has
     // no workspace for it.
     virtual bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side);
@@ -252,6 +298,9 @@ private:
     std::unique_ptr<kelvor::GuiModuleList> ownModuleList_;
     QList<QPointer<kelvor::GuiModule>> modules_;
     QString projectPath_;
+    QMenu* recentMenu_ = nullptr;
+    // A project named on the command line, opened at start-up step 16.
+    QString startupProject_;
 
 protected:
     TiledViewer* tiledViewer_ = nullptr;

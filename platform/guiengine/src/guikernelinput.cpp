@@ -356,14 +356,18 @@ bool GuiKernelInput::inputBox(const QString& title, const QString& label, QStrin
     return ok;
 }
 
-QString GuiKernelInput::saveProject(const QString&, bool, bool)
+QString GuiKernelInput::saveProject(const QString& path, bool isInteractive, bool isAutoSave)
 {
-    return QStringLiteral("Projects cannot be saved by this program yet.");
+    QString reply = QStringLiteral("Projects cannot be saved without the main window.");
+    Q_EMIT saveProjectSignal(path, isInteractive, isAutoSave, &reply);
+    return reply;
 }
 
-QString GuiKernelInput::restoreProject(const QString&, bool, const QString&)
+QString GuiKernelInput::restoreProject(const QString& path, bool isInteractive, const QString& doc)
 {
-    return QStringLiteral("Projects cannot be restored by this program yet.");
+    QString reply = QStringLiteral("Projects cannot be restored without the main window.");
+    Q_EMIT restoreProjectSignal(path, isInteractive, doc, &reply);
+    return reply;
 }
 
 QStringList GuiKernelInput::getProjectMasterFileNames()

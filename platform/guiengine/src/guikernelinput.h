@@ -113,6 +113,11 @@ Q_SIGNALS:
     void promptSignal(const QString& message, const QString& options, const QString& keys,
                       uint ok, uint cancel);
     void getProjectMasterFileNameSignal(QStringList* names);
+    // The engine's project requests, for the main window (connected directly); the receiver
+    // sets the reply: "" when done, else the reason. Unanswered they are refused.
+    void saveProjectSignal(const QString& path, bool interactive, bool autoSave, QString* reply);
+    void restoreProjectSignal(const QString& path, bool interactive, const QString& doc,
+                              QString* reply);
     void errorOccurred(const QString& error);
 
 private Q_SLOTS:

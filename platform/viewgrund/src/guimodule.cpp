@@ -1,8 +1,16 @@
 #include "viewgrund/src/guimodule.h"
 
+#include "viewgrund/src/mainwindow.h"
+
 namespace kelvor {
 
 GuiModule::GuiModule(QObject* parent) : QObject(parent) {}
+
+void GuiModule::setModified(bool modified)
+{
+    if (modified && MainWindow::global_)
+        MainWindow::global_->setModified(true);
+}
 
 GuiModule::~GuiModule() = default;
 

@@ -83,7 +83,9 @@ public:
     virtual QStringList processArguments(const QStringList& arguments) { return arguments; }
     // The project's files this module holds.
     virtual FileDataList getProjectFileList() const { return {}; }
-    virtual void setModified(bool modified) { Q_UNUSED(modified) }
+    // A module whose project state changed marks the main window modified; only a project
+    // save or reset clears the mark.
+    virtual void setModified(bool modified);
 
     // Set-owner operations: neutral answers for a module that owns no sets.
     virtual bool registerAsSetType() const { return false; }

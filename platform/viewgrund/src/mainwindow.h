@@ -62,6 +62,8 @@ public:
     void sendFileRenamedSignal(const QString& oldPath, const QString& newPath,
                                const QString& type);
 
+    // Marks the project as changed or not (the window's modified mark).
+    virtual void setModified(bool modified) { setWindowModified(modified); }
     // Brings every menu up to date, as if each were about to show.
     virtual void updateAllMenus() {}
     // No main window of this system adds an extra edit command.

@@ -73,8 +73,11 @@ public:
     }
     QStringList getCommandInformation(const QString& text, int position, bool full) override { return {}; }
     QString getSaveFileName() const override { return {}; }
-    bool modelChanged() const override { return {}; }
-    bool projectChanged() const override { return {}; }
+    // What modelChanged and projectChanged answer.
+    bool modelChanged_ = false;
+    bool projectChanged_ = false;
+    bool modelChanged() const override { return modelChanged_; }
+    bool projectChanged() const override { return projectChanged_; }
     // The engine's project record: written and read by these when set, else empty.
     std::function<void(Archive2&)> onSaveProject_;
     std::function<bool(Archive2&, uint64_t)> onRestoreProject_;

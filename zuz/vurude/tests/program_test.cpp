@@ -107,7 +107,9 @@ protected:
 TEST_F(Program, ClosingTheWindowEndsWithZero)
 {
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
-                    if (w.windowTitle() != kelvorxd::KelvorApplication::getLabel(true))
+                    // The title carries the placeholder of the project's modified mark.
+                    if (w.windowTitle() !=
+                        kelvorxd::KelvorApplication::getLabel(true) + QStringLiteral("[*]"))
                         std::_Exit(5);
                     w.close();
                 }),

@@ -1,0 +1,381 @@
+// The main window's project file, offscreen, in the test main window with the console module and
+// two test modules over the fake engine: a saved project opens again with the same module
+// states, the console's record first; refused files change nothing; a failed save keeps the old
+// file; the recent list; the engine's project requests; the golden project file keeps opening.
+#include "guilib/src/kelvormainwindow.h"
+
+#include "guihost/src/fakeprogram.h"
+#include "guihost/src/testmainwindow.h"
+
+#include "guilib/src/kelvorapplication.h"
+#include "guilib/src/projectsaveheader.h"
+#include "guilib/src/terminalmodule.h"
+#include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guiprogram.h"
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
+#include "shared/src/file.h"
+#include "viewgrund/src/currentdirectory.h"
+#include "viewgrund/src/kelvorfiledialog.h"
+#include "viewgrund/tests/suiteapplication.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+#include "guilib/tests/qstringprint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+using namespace kelvorxd;
+using namespace kelvorxd::test;
+using kelvor::Archive2;
+using kelvor::Label;
+
+namespace {
+
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << "{\"" << list.join("\", \"").toStdString() << "\"}";
+}
+
+// Closes every message box that shows while it lives with the given button and records its text.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer)
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this]() {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                texts_ << box->text();
+                if (QAbstractButton* b = box->button(answer_))
+                    b->click();
+                else
+                    box->reject();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts_;
+
+private:
+    QMessageBox::StandardButton answer_;
+    QTimer timer_;
+};
+
+// A module with one value in its record; it counts resets, records its restore calls, can
+// write a label of a later version before its value and can fail in the middle of its save.
+class ValueModule : public kelvor::GuiModule {
+public:
+    explicit ValueModule(QString name) : name_(std::move(name)) {}
+    QString getPluginName() const override { return name_; }
+    void save(Archive2& a, bool interactive) const override
+    {
+        Q_UNUSED(interactive)
+        if (writeFuture_)
+            a.save("Future", 42);
+        a.save("Value", value_);
+        if (failSave_)
+            throw std::runtime_error("the disk is full");
+    }
+    bool restore(Archive2& a, quint64 label, bool interactive) override
+    {
+        Q_UNUSED(interactive)
+        if (label == Archive2::start_)
+            ++starts_;
+        if (label == Label("Value").encode_)
+            return a.restore(value_);
+        return false;
+    }
+    void resetProject(bool interactive) override
+    {
+        Q_UNUSED(interactive)
+        ++resets_;
+        value_.clear();
+    }
+    void remap(Archive2& a) override
+    {
+        Q_UNUSED(a)
+        ++remaps_;
+    }
+    QString name_;
+    QString value_;
+    bool writeFuture_ = false;
+    bool failSave_ = false;
+    int starts_ = 0;
+    int resets_ = 0;
+    int remaps_ = 0;
+};
+
+class MainWindowProject : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { suite_.start("mainwindowproject_test"); }
+    static void TearDownTestSuite() { suite_.stop(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        kelvor::setCurrentDirectory(dir_.path());
+        QSettings().remove(QStringLiteral("project"));
+        GuiProgram::global_->setProgram(&program_);
+        GuiKernelInput::global_->setKernel(&program_.kernel());
+        window_ = std::make_unique<TestMainWindow>();
+        // Registration order: alpha, the console, beta; the file puts the console first.
+        alpha_ = new ValueModule("Alpha");
+        terminal_ = new TerminalModule();
+        beta_ = new ValueModule("Beta");
+        for (kelvor::GuiModule* m : {static_cast<kelvor::GuiModule*>(alpha_),
+                                     static_cast<kelvor::GuiModule*>(terminal_),
+                                     static_cast<kelvor::GuiModule*>(beta_)})
+            window_->registerModule(m);
+        window_->initializeModules();
+    }
+    void TearDown() override
+    {
+        kelvor::KelvorFileDialog::setScript({});
+        window_.reset();
+        GuiKernelInput::global_->setKernel(nullptr);
+        GuiProgram::global_->setProgram(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kelvor::setCurrentDirectory(previousDir_);
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A project of this program's format with the header of another dimension.
+    void writeOtherDimension(const QString& file)
+    {
+        shared::FileWriteErr out{IString(file.toStdString())};
+        out.open(shared::File::Binary, shared::File::Truncate);
+        Archive2 a(out, Archive2::State::Save, Archive2::Text, Archive2::Project);
+        a.init();
+        ProjectSaveHeader header;
+        header.dimension_ = header.dimension_ == 3 ? 2 : 3;
+        kelvor::GenericSaveFileHeader::saveHeader(a, header);
+        a.saveObjFunc("Project", [](Archive2&) {}, typeid(int));
+        a.cleanup();
+        out.close();
+    }
+    void fill()
+    {
+        alpha_->value_ = QStringLiteral("first");
+        beta_->value_ = QStringLiteral("second");
+        terminal_->getMutableSaveFileList().addFile(path("a.sav"));
+    }
+
+    static inline guitest::SuiteApplication<KelvorApplication> suite_;
+    QTemporaryDir dir_;
+    QString previousDir_;
+    FakeProgram program_;
+    std::unique_ptr<TestMainWindow> window_;
+    ValueModule* alpha_ = nullptr;
+    ValueModule* beta_ = nullptr;
+    TerminalModule* terminal_ = nullptr;
+};
+
+TEST_F(MainWindowProject, ASavedProjectOpensWithTheSameModuleStates)
+{
+    fill();
+    beta_->writeFuture_ = true;
+    window_->setModified(true);
+    const QString file = path("one.prj");
+    ASSERT_EQ(window_->saveProject(file, false), QString());
+    EXPECT_FALSE(window_->isWindowModified());
+    EXPECT_EQ(window_->getProjectPath(), file);
+    // The console's record first, then module order.
+    const QByteArray bytes = bytesOf(file);
+    const int terminal = bytes.indexOf("Terminal");
+    const int alpha = bytes.indexOf("Alpha");
+    const int beta = bytes.indexOf("Beta");
+    EXPECT_TRUE(terminal >= 0 && terminal < alpha && alpha < beta) << bytes.toStdString();
+
+    alpha_->value_ = QStringLiteral("changed");
+    beta_->value_ = QStringLiteral("changed");
+    terminal_->getMutableSaveFileList().clear();
+    window_->setProjectPath(QString());
+    QSignalSpy complete(window_.get(), &KelvorMainWindow::restoreProjectComplete);
+    QSignalSpy reset(window_.get(), &KelvorMainWindow::resetProjectComplete);
+    ASSERT_TRUE(window_->restoreProject(file, false, QString()));
+    EXPECT_EQ(alpha_->value_, "first");
+    // The label of a later version was passed over and the value after it still read.
+    EXPECT_EQ(beta_->value_, "second");
+    EXPECT_EQ(terminal_->getSaveFileList().getNames(), QStringList({path("a.sav")}));
+    for (ValueModule* m : {alpha_, beta_}) {
+        EXPECT_EQ(m->resets_, 1) << m->name_.toStdString();
+        EXPECT_EQ(m->starts_, 1) << m->name_.toStdString();
+        EXPECT_EQ(m->remaps_, 1) << m->name_.toStdString();
+    }
+    EXPECT_EQ(reset.size(), 1);
+    ASSERT_EQ(complete.size(), 1);
+    EXPECT_FALSE(complete[0][0].toBool());
+    EXPECT_EQ(window_->getProjectPath(), file);
+    EXPECT_FALSE(window_->isWindowModified());
+}
+
+TEST_F(MainWindowProject, AFileThatIsNotAProjectOfThisBuildChangesNothing)
+{
+    QFile text(path("notes.prj"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some notes\n");
+    text.close();
+    writeOtherDimension(path("other.prj"));
+    const struct {
+        const char* what;
+        QString file;
+        QString boxStart;
+    } cases[] = {
+        {"not an archive", path("notes.prj"), path("notes.prj") + " is not a project file"},
+        {"another dimension", path("other.prj"), "The project dimension is "},
+        {"missing", path("none.prj"), "Cannot find file " + path("none.prj")},
+    };
+    fill();
+    window_->setProjectPath(path("current.prj"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxAnswers boxes;
+        EXPECT_FALSE(window_->restoreProject(c.file, true, QString()));
+        ASSERT_EQ(boxes.texts_.size(), 1);
+        EXPECT_TRUE(boxes.texts_[0].startsWith(c.boxStart)) << boxes.texts_[0].toStdString();
+        EXPECT_EQ(alpha_->value_, "first");
+        EXPECT_EQ(alpha_->resets_, 0);
+        EXPECT_EQ(terminal_->getSaveFileList().rowCount(), 1);
+        EXPECT_EQ(window_->getProjectPath(), path("current.prj"));
+    }
+}
+
+TEST_F(MainWindowProject, AFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    fill();
+    const QString file = path("kept.prj");
+    ASSERT_EQ(window_->saveProject(file, false), QString());
+    const QByteArray before = bytesOf(file);
+    beta_->value_ = QStringLiteral("new");
+    beta_->failSave_ = true;
+    const QString reason = window_->saveProject(file, false);
+    EXPECT_TRUE(reason.contains("the disk is full")) << reason.toStdString();
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"kept.prj"}));
+    // A folder that does not exist.
+    EXPECT_FALSE(window_->saveProject(path("no/such/folder/p.prj"), false).isEmpty());
+    EXPECT_EQ(window_->getProjectPath(), file);
+}
+
+TEST_F(MainWindowProject, TheRecentListHoldsTheNewestFirstWithoutDuplicates)
+{
+    const QStringList saves = {"a.prj", "b.prj", "a.prj", "c.prj"};
+    for (const QString& s : saves)
+        ASSERT_EQ(window_->saveProject(path(s), false), QString());
+    EXPECT_EQ(window_->getRecentProjectsList(),
+              QStringList({path("c.prj"), path("a.prj"), path("b.prj")}));
+    for (int i = 0; i < KelvorMainWindow::recentProjectsLimit + 3; ++i)
+        window_->addRecentProject(path(QStringLiteral("p%1.prj").arg(i)));
+    EXPECT_EQ(window_->getRecentProjectsList().size(), KelvorMainWindow::recentProjectsLimit);
+    EXPECT_EQ(window_->getRecentProjectsList().first(),
+              path(QStringLiteral("p%1.prj").arg(KelvorMainWindow::recentProjectsLimit + 2)));
+}
+
+TEST_F(MainWindowProject, TheFileMenuHoldsTheProjectEntries)
+{
+    QStringList names;
+    for (QAction* a : window_->getFileMenu()->actions())
+        if (!a->objectName().isEmpty())
+            names << a->objectName();
+    EXPECT_EQ(names, QStringList({"NewProjectAction", "OpenProjectAction", "SaveProjectAction",
+                                  "SaveProjectAsAction", "CloseProjectAction", "ExitAction"}));
+    ASSERT_NE(window_->getRecentProjectsMenu(), nullptr);
+    ASSERT_EQ(window_->saveProject(path("r.prj"), false), QString());
+    Q_EMIT window_->getRecentProjectsMenu()->aboutToShow();
+    ASSERT_EQ(window_->getRecentProjectsMenu()->actions().size(), 1);
+    EXPECT_EQ(window_->getRecentProjectsMenu()->actions()[0]->text(), "&1 " + path("r.prj"));
+}
+
+TEST_F(MainWindowProject, TheEngineSavesAndOpensProjectsThroughTheWindow)
+{
+    fill();
+    const QString file = path("engine.prj");
+    EXPECT_EQ(GuiKernelInput::global_->saveProject(file, false, false), QString());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    // Without a name the current project's path is used.
+    alpha_->value_ = QStringLiteral("again");
+    EXPECT_EQ(GuiKernelInput::global_->saveProject(QString(), false, false), QString());
+    alpha_->value_.clear();
+    EXPECT_EQ(GuiKernelInput::global_->restoreProject(file, false, QString()), QString());
+    EXPECT_EQ(alpha_->value_, "again");
+    BoxAnswers boxes;
+    EXPECT_FALSE(GuiKernelInput::global_->restoreProject(path("none.prj"), false, QString())
+                     .isEmpty());
+    window_->setProjectPath(QString());
+    EXPECT_FALSE(GuiKernelInput::global_->saveProject(QString(), false, false).isEmpty());
+    EXPECT_EQ(GuiKernelInput::global_->saveProject(QString(), false, true), QString());
+}
+
+TEST_F(MainWindowProject, ModifiedFollowsTheWindowAndTheEngine)
+{
+    const struct {
+        bool window;
+        bool engineModel;
+        bool engineProject;
+        bool model;
+        bool project;
+    } cases[] = {
+        {false, false, false, false, false},
+        {true, false, false, false, true},
+        {false, true, false, true, false},
+        {false, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        window_->setWindowModified(c.window);
+        program_.kernel().modelChanged_ = c.engineModel;
+        program_.kernel().projectChanged_ = c.engineProject;
+        bool model = !c.model;
+        bool project = !c.project;
+        EXPECT_EQ(window_->isModified(&model, &project), c.model || c.project);
+        EXPECT_EQ(model, c.model);
+        EXPECT_EQ(project, c.project);
+    }
+    program_.kernel().modelChanged_ = false;
+    program_.kernel().projectChanged_ = false;
+    // A module's change marks the window; clearing its own mark leaves the window's.
+    window_->setWindowModified(false);
+    terminal_->setInternalModified(true);
+    EXPECT_TRUE(window_->isWindowModified());
+    terminal_->setInternalModified(false);
+    EXPECT_TRUE(window_->isWindowModified());
+}
+
+// The golden project file of this build's dimension (KELVOR_REGENERATE=1 rewrites it; a change
+// of the layout needs a new version and a reader for the old one).
+TEST_F(MainWindowProject, TheGoldenProjectFileKeepsOpening)
+{
+    const QString golden = QStringLiteral(MAINWINDOWPROJECT_TEST_DATA "/project-v1-%1d.prj")
+                               .arg(ProjectSaveHeader().dimension_);
+    if (std::getenv("KELVOR_REGENERATE")) {
+        alpha_->value_ = QStringLiteral("golden alpha");
+        beta_->value_ = QStringLiteral("golden beta");
+        terminal_->getMutableSaveFileList().addFile(QStringLiteral("/golden/model.sav"));
+        ASSERT_EQ(window_->saveProject(golden, false), QString());
+        window_->resetProject(false);
+    }
+    ASSERT_TRUE(window_->restoreProject(golden, false, QString()));
+    EXPECT_EQ(alpha_->value_, "golden alpha");
+    EXPECT_EQ(beta_->value_, "golden beta");
+    EXPECT_EQ(terminal_->getSaveFileList().getNames(), QStringList({"/golden/model.sav"}));
+}
+
+} // namespace
