@@ -183,6 +183,9 @@ public:
     // more after a continued line; none after a line at level 0), tab size blanks a level.
     // Python pages stay as they are.
     void autoFormatFile();
+    // Ask for a line ("Go To Line") or a token of the caret line ("Go To Token") and go there.
+    void gotoLine();
+    void gotoToken();
     // Goes to the 1-based line, clamped to the text's lines.
     void gotoLine(int line);
     // Goes to the 1-based token of the caret line (0 and 1: the first, beyond the last: the

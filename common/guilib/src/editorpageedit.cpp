@@ -8,6 +8,7 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QInputDialog>
 
 #include <algorithm>
 
@@ -141,6 +142,32 @@ void EditorPage::gotoLine(int line)
     textEdit_->moveCursor(0);
     textEdit_->goToLine(std::clamp(line, 1, std::max(1, textEdit_->lineCount())) - 1);
     textEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorPage::gotoLine()
+{
+    if (!textEdit_)
+        return;
+    bool ok = false;
+    const int line = QInputDialog::getInt(this, tr("Go To Line"),
+                                          tr("Line number ( 1 - %1):").arg(textEdit_->lineCount()),
+                                          textEdit_->currentLineNumber() + 1, 0, 1000000, 1, &ok);
+    if (ok)
+        gotoLine(line);
+}
+
+void EditorPage::gotoToken()
+{
+    if (!textEdit_)
+        return;
+    long long offset = 0;
+    const int count = int(Highlighter::getTokenMarkers(textEdit_->currentLine(&offset)).size());
+    bool ok = false;
+    const int token =
+        QInputDialog::getInt(textEdit_, tr("Go To Token"), tr("Token number (1 - %1):").arg(count),
+                             tokenAtCaret(), 0, count, 1, &ok);
+    if (ok)
+        gotoToken(token);
 }
 
 void EditorPage::gotoToken(int token)

@@ -28,6 +28,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
@@ -603,6 +604,64 @@ TEST_F(EditorPageTest, GoToLineAndToken)
     page->gotoToken(1);
     EXPECT_EQ(edit->getSelection().first, 4);
     EXPECT_EQ(page->tokenAtCaret(), 1);
+}
+
+TEST_F(EditorPageTest, GoToDialogsAskAndMove)
+{
+    EditorPage* page = open("gotodialog.dat");
+    DataTextEdit* edit = page->textEdit();
+    page->setText(QStringLiteral("one\ntwo\nmodel solve ratio=1e-5\nfour\nfive"));
+    struct Case {
+        bool token; // the token dialog, else the line dialog
+        int line;   // caret line (0-based) and column before
+        int column;
+        QString title;
+        QString label;
+        int offered;
+        int maximum;
+        int answer; // -1: cancel
+        int toLine; // caret line and column after
+        int toColumn;
+    };
+    // Tokens of line 2: model (0), solve (6), ratio (12), 1e-5 (18). Behind them all the
+    // offer (count + 1) is held to the dialog's range.
+    const Case cases[] = {
+        {false, 0, 0, "Go To Line", "Line number ( 1 - 5):", 1, 1000000, 4, 3, 0},
+        {false, 2, 3, "Go To Line", "Line number ( 1 - 5):", 3, 1000000, 2, 1, 0},
+        {false, 2, 3, "Go To Line", "Line number ( 1 - 5):", 3, 1000000, -1, 2, 3},
+        {true, 2, 8, "Go To Token", "Token number (1 - 4):", 2, 4, 4, 2, 18},
+        {true, 2, 22, "Go To Token", "Token number (1 - 4):", 4, 4, 3, 2, 12},
+        {true, 2, 22, "Go To Token", "Token number (1 - 4):", 4, 4, -1, 2, 22},
+    };
+    for (const Case& c : cases) {
+        edit->moveCursor((unsigned long long)(edit->linePosition(c.line) + c.column));
+        QString title, label;
+        int offered = -100, maximum = -100;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            title = dialog->windowTitle();
+            label = dialog->labelText();
+            offered = dialog->intValue();
+            maximum = dialog->intMaximum();
+            if (c.answer < 0) {
+                dialog->reject();
+            } else {
+                dialog->setIntValue(c.answer);
+                dialog->accept();
+            }
+        });
+        if (c.token)
+            page->gotoToken();
+        else
+            page->gotoLine();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(offered, c.offered) << c.title.toStdString() << c.column;
+        EXPECT_EQ(maximum, c.maximum);
+        EXPECT_EQ(edit->getSelection().first, edit->linePosition(c.toLine) + c.toColumn)
+            << c.title.toStdString() << c.column;
+    }
 }
 
 TEST_F(EditorPageTest, AutoFormatIndentsByTheStoredLevels)
