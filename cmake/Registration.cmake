@@ -1,6 +1,6 @@
 # Registrations of the engine kernel, collected at configure time: a command family or a
 # scripting-intrinsic library is added by its own files plus one registration file beside them,
-# `<family>.cmake` in common/kernel/src, with one call:
+# `<family>.cmake` in common/kernel/src, with one call per class:
 #
 #   kelvor_command(CLASS c HEADER h ORDER n SOURCES ... [HEADERS ...])
 #   kelvor_tavi_library(CLASS c HEADER h ORDER n SOURCES ... [HEADERS ...])
@@ -71,7 +71,10 @@ function(kelvor_registrations folder out_sources out_headers file)
             list(GET entry 1 class)
             list(GET entry 2 header)
             _kelvor_include_name(rel ${header})
-            string(APPEND includes "#include \"${rel}\"\n")
+            string(FIND "${includes}" "#include \"${rel}\"\n" seen)
+            if(seen EQUAL -1)
+                string(APPEND includes "#include \"${rel}\"\n")
+            endif()
             if(kind STREQUAL "command")
                 string(APPEND body_${kind} "    add<${class}>(list);\n")
             else()
@@ -100,6 +103,9 @@ ${body_library}}
 ")
     get_property(sources GLOBAL PROPERTY KELVOR_REG_SOURCES)
     get_property(headers GLOBAL PROPERTY KELVOR_REG_HEADERS)
+    # A file with several classes names its sources and header more than once.
+    list(REMOVE_DUPLICATES sources)
+    list(REMOVE_DUPLICATES headers)
     set(${out_sources} ${sources} PARENT_SCOPE)
     set(${out_headers} ${headers} PARENT_SCOPE)
 endfunction()

@@ -34,7 +34,8 @@ const QStringList& DocManager::kernelGrammarNames()
 #endif
                                       QStringLiteral("tavi"), QStringLiteral("table"),
                                       QStringLiteral("fos"),
-                                      QStringLiteral("doc"), QStringLiteral("range")};
+                                      QStringLiteral("doc"), QStringLiteral("range"),
+                                      QStringLiteral("udata"), QStringLiteral("label")};
     return names;
 }
 

@@ -2,6 +2,7 @@
 #include "kernel/src/kernelfull.h"
 
 #include "kernel/src/factorofsafety.h"
+#include "kernel/src/label.h"
 
 #include "kernel/src/buildinfo.h"
 #include "kernel/src/commandmodule.h"
@@ -27,6 +28,7 @@
 #include "module/src/typeregistry.h"
 #include "plugshape/include/rangeelementregistry.h"
 #include "plugshape/include/rangelist.h"
+#include "plugshape/include/udtypelist.h"
 #include "pluglists/include/history.h"
 #include "pluglists/include/particletrace.h"
 #include "pluglists/include/table.h"
@@ -98,11 +100,15 @@ KernelFull::~KernelFull()
     // here at their places.
     factorOfSafety_.reset();
     modelList_.reset();
+    udTensors_.reset();
+    udVectors_.reset();
+    udScalars_.reset();
     traceList_.reset();
     historyList_.reset();
     rangeRegistry_.reset();
     projectRanges_.reset();
     rangeList_.reset();
+    labelList_.reset();
     tableList_.reset();
     random_.reset();
     if (taviMain_) {
@@ -234,7 +240,9 @@ void KernelFull::registerInterfaces()
         registerService<IHistoryList>(historyList_.get());
     registerService<kelvor::IIdent>(ident_.get());
     registerService<kelvor::IKernel>(this);
-    // Here: the label list (ILabelList), the mail object (IMail).
+    if (labelList_)
+        registerService<ILabelList>(labelList_.get());
+    // Here: the mail object (IMail).
     registerService<kelvor::INoticeManager>(noticeManager_.get());
     if (traceList_)
         registerService<IParticleTraceList>(traceList_.get());
@@ -250,8 +258,12 @@ void KernelFull::registerInterfaces()
     registerService<kelvor::ISettings>(settings_.get());
     if (tableList_)
         registerService<kelvor::ITableList>(tableList_.get());
-    // Here: the user-defined scalar, vector and tensor lists
-    // (IUDScalarList, IUDVectorList, IUDTensorList).
+    if (udScalars_)
+        registerService<IUDScalarList>(udScalars_.get());
+    if (udVectors_)
+        registerService<IUDVectorList>(udVectors_.get());
+    if (udTensors_)
+        registerService<IUDTensorList>(udTensors_.get());
     if (factorOfSafety_)
         registerService<IFactorOfSafety>(factorOfSafety_.get());
     if (modelList_)
@@ -315,11 +327,15 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         // tensor lists; last the constitutive-model list.
         random_ = std::make_unique<Random>();
         tableList_ = std::make_unique<TableList>();
+        labelList_ = std::make_unique<LabelList>();
         rangeList_ = std::make_unique<RangeListNamed>();
         projectRanges_ = std::make_unique<RangeListProject>();
         rangeRegistry_ = std::make_unique<RangeElementRegistry>();
         historyList_ = std::make_unique<HistoryList>();
         traceList_ = std::make_unique<ParticleTraceList>();
+        udScalars_ = std::make_unique<UDScalarList>("scalar");
+        udVectors_ = std::make_unique<UDVectorList>("vector");
+        udTensors_ = std::make_unique<UDTensorList>("tensor");
         modelList_ = std::make_unique<ModelList>();
         ModelList::global_ = modelList_.get();
 
@@ -450,6 +466,8 @@ void KernelFull::resetModelImplementation(bool quiet)
     }
     if (tableList_)
         tableList_->clear();
+    if (labelList_)
+        labelList_->clear();
     tavi::Main* main = tavi::Main::global_;
     if (main && !main->stayOnResultsImport()) {
         main->modelResetLambdaCount();

@@ -40,6 +40,20 @@ class Settings;
 class TableList;
 class TaviInput;
 class TaviOutput;
+class IUDScalar;
+class LabelList;
+class IUDScalarList;
+class IUDTensor;
+class IUDTensorList;
+class IUDVector;
+class IUDVectorList;
+class UDScalar;
+class UDTensor;
+class UDVector;
+template <typename T, typename I, typename IList> class UDTypeList;
+using UDScalarList = UDTypeList<UDScalar, IUDScalar, IUDScalarList>;
+using UDVectorList = UDTypeList<UDVector, IUDVector, IUDVectorList>;
+using UDTensorList = UDTypeList<UDTensor, IUDTensor, IUDTensorList>;
 
 class KernelFull : public kelvor::IProgram, public Kernel {
 public:
@@ -153,8 +167,12 @@ private:
     std::unique_ptr<RangeListProject> projectRanges_;
     std::unique_ptr<RangeElementRegistry> rangeRegistry_;
     std::unique_ptr<TableList> tableList_;
+    std::unique_ptr<LabelList> labelList_;
     std::unique_ptr<HistoryList> historyList_;
     std::unique_ptr<ParticleTraceList> traceList_;
+    std::unique_ptr<UDScalarList> udScalars_;
+    std::unique_ptr<UDVectorList> udVectors_;
+    std::unique_ptr<UDTensorList> udTensors_;
     std::unique_ptr<ModelList> modelList_;
     std::unique_ptr<FactorOfSafety> factorOfSafety_;
 };

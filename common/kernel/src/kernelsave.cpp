@@ -4,6 +4,8 @@
 // that runs before a save. The layout is documented in docs/kernel-blocks.md.
 #include "kernel/src/kernelsave.h"
 
+#include "kernel/src/label.h"
+
 #include "kernel/src/filecompressor.h"
 #include "kernel/src/kernel.h"
 #include "kernel/src/kernelfull.h"
@@ -386,8 +388,9 @@ void KernelFull::save(kelvor::Archive2& a) const
         if (traceList_)
             a.saveObj("ParticleTraces", *traceList_);
     }
-    // The label list writes its block here, before the named ranges, once it is part of the
-    // engine.
+    // The labels go into results files only while their results switch is on.
+    if (labelList_ && (!results || labelList_->resultsActive()))
+        a.saveObj("Labels", *labelList_);
     if (!results && rangeList_)
         a.saveObj("NamedRanges", *rangeList_);
     if (!results && factorOfSafety_)
@@ -414,6 +417,8 @@ bool KernelFull::restore(kelvor::Archive2& a, uint64_t label)
         return historyList_ ? a.restoreObj(*historyList_) : false;
     case kelvor::Label("ParticleTraces").encode_:
         return traceList_ ? a.restoreObj(*traceList_) : false;
+    case kelvor::Label("Labels").encode_:
+        return labelList_ ? a.restoreObj(*labelList_) : false;
     case kelvor::Label("NamedRanges").encode_:
         return rangeList_ ? a.restoreObj(*rangeList_) : false;
     case kelvor::Label("FactorOfSafety").encode_:
@@ -439,7 +444,8 @@ void KernelFull::remap(kelvor::Archive2& a)
         a.remapObj(*traceList_);
     if (rangeList_)
         a.remapObj(*rangeList_);
-    // The label list remaps here, once it is part of the engine.
+    if (labelList_)
+        a.remapObj(*labelList_);
     if (factorOfSafety_)
         factorOfSafety_->remap(a);
 }

@@ -23,4 +23,11 @@ uint32_t NoticeCode::get()
     return code;
 }
 
+void NoticeCode::tag()
+{
+    const uint32_t code = get();
+    if (NoticeManager* manager = NoticeManager::global_; manager && code)
+        manager->tag(code, true);
+}
+
 } // namespace kelvorxd

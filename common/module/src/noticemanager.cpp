@@ -72,4 +72,17 @@ kelvor::NoticeSet NoticeManager::pending() const
     return pending_;
 }
 
+void NoticeManager::tagLastInputForSmartUndo(const QString& undo, uint32_t count,
+                                             const QString& redo)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    smartUndo_ = SmartUndo{undo, count, redo};
+}
+
+NoticeManager::SmartUndo NoticeManager::lastSmartUndo() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return smartUndo_;
+}
+
 } // namespace kelvorxd

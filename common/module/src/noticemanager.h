@@ -36,11 +36,22 @@ public:
     // The codes tagged and not yet sent.
     kelvor::NoticeSet pending() const;
 
+    // The last input line undoes as the command `undo` for up to `count` steps and is redone
+    // by `redo` (the hide and select commands tag it so). The last tag is kept.
+    struct SmartUndo {
+        QString undo_;
+        uint32_t count_ = 0;
+        QString redo_;
+    };
+    void tagLastInputForSmartUndo(const QString& undo, uint32_t count, const QString& redo);
+    SmartUndo lastSmartUndo() const;
+
 private:
     mutable std::mutex mutex_;
     QHash<QString, uint32_t> codes_;
     QStringList names_; // names_[code - 1]
     kelvor::NoticeSet pending_;
+    SmartUndo smartUndo_;
     uint32_t command_ = 0;
     uint32_t taviSymbol_ = 0;
 };
