@@ -12,6 +12,7 @@
 #include "guilib/src/page.h"
 #include "guilib/src/contentwrapper.h"
 #include "guilib/src/tiledviewer.h"
+#include "guilib/src/workspacedelegate.h"
 
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guikerneloutput.h"
@@ -667,6 +668,34 @@ void FullMainWindow::addTerminalActions(TerminalModule* terminal)
                                 terminal->getRestoreAction(), terminal->getSepAction()});
 }
 
+FullMainWindow::FullMainWindow(QWidget* parent) : KelvorMainWindow(parent) {}
+
+FullMainWindow::~FullMainWindow()
+{
+    delete tiledViewer_;
+    tiledViewer_ = nullptr;
+}
+
+void FullMainWindow::addWorkspace()
+{
+    kelvor::KelvorSplitter* central = getCentralSplitter();
+    if (!central || tiledViewer_)
+        return;
+    workspaceDelegate_ = std::make_unique<WorkspaceDelegate>(this);
+    tiledViewer_ = new TiledViewer(*workspaceDelegate_, 0, nullptr);
+    tiledViewer_->setObjectName(QStringLiteral("Workspace"));
+    workspaceDelegate_->setWorkspace(tiledViewer_);
+    if (auto* label = central->findChild<QLabel*>(QStringLiteral("CentralArea"))) {
+        central->replaceWidget(central->indexOf(label), tiledViewer_);
+        delete label;
+    } else {
+        central->insertWidget(0, tiledViewer_);
+    }
+    tiledViewer_->show();
+    tiledViewer_->init();
+    central->setStretchFactor(0, 3);
+}
+
 void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
@@ -695,6 +724,7 @@ void FullMainWindow::initialize()
     auto* taviDock = new kelvor::KelvorDockWidget(tavi, this);
     tavi->useDockWidget();
     addDockWidget(taviDock, dock, 0);
+    addWorkspace();
 }
 
 } // namespace kelvorxd

@@ -51,6 +51,7 @@ namespace kelvorxd {
 
 class TerminalModule;
 class TiledViewer;
+class WorkspaceDelegate;
 
 class KelvorMainWindow : public kelvor::MainWindow {
     Q_OBJECT
@@ -311,13 +312,19 @@ protected:
 class FullMainWindow : public KelvorMainWindow {
     Q_OBJECT
 public:
-    explicit FullMainWindow(QWidget* parent = nullptr) : KelvorMainWindow(parent) {}
+    explicit FullMainWindow(QWidget* parent = nullptr);
+    // The workspace goes before its delegate.
+    ~FullMainWindow() override;
 
 protected:
     void initialize() override;
 
 private:
     void addTerminalActions(TerminalModule* terminal);
+    // The tiled workspace in place of the central label, with its first placeholder tile.
+    void addWorkspace();
+
+    std::unique_ptr<WorkspaceDelegate> workspaceDelegate_;
 };
 
 } // namespace kelvorxd

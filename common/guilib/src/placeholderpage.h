@@ -7,6 +7,8 @@
 
 #include "viewgrund/src/controlpanel.h"
 
+#include <QtCore/QPointer>
+
 namespace kelvorxd {
 
 class ControlPanelEntryPlaceholder;
@@ -40,7 +42,7 @@ protected:
 private:
     void refreshCloseButton();
 
-    TiledViewer* viewer_ = nullptr;
+    QPointer<TiledViewer> viewer_; // the workspace may go first at shutdown
     ControlPanelEntryPlaceholder* placeholderPanel_ = nullptr;
 };
 

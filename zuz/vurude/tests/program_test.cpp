@@ -11,6 +11,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/projecttreemodel.h"
 #include "guilib/src/taviglobalpage.h"
+#include "guilib/src/tiledviewer.h"
 #include "viewgrund/src/application.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
@@ -19,6 +20,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
@@ -111,6 +113,27 @@ TEST_F(Program, ClosingTheWindowEndsWithZero)
                     if (w.windowTitle() !=
                         kelvorxd::KelvorApplication::getLabel(true) + QStringLiteral("[*]"))
                         std::_Exit(5);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Program, TheWorkspaceStartsWithOnePlaceholderTile)
+{
+    // Exit codes: 0 as expected, 6 no workspace, 7 no focus tile, 8 the tile is no placeholder
+    // or not visible, 9 the central label still there.
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    auto* viewer = w.getTiledViewer();
+                    if (!viewer || viewer->parent() == nullptr)
+                        std::_Exit(6);
+                    QWidget* tile = w.focusTile();
+                    if (!tile)
+                        std::_Exit(7);
+                    if (!viewer->placeholderInViewer(*tile) || !tile->isVisible() ||
+                        !tile->objectName().startsWith(QLatin1String("Placeholder #")))
+                        std::_Exit(8);
+                    if (w.findChild<QLabel*>(QStringLiteral("CentralArea")))
+                        std::_Exit(9);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
