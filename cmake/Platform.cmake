@@ -75,3 +75,8 @@ find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
 find_package(Qt5 5.15 QUIET COMPONENTS Gui Widgets Network PrintSupport Svg OpenGL)
+# The data-file encrypter's cipher (libsodium) and the mail client's SMTP (libcurl), both in
+# mitte.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(CURL REQUIRED)

@@ -5,6 +5,7 @@
 
 #include "base/src/baseexception.h"
 #include "kernel/interface/ikernelinput.h"
+#include "kernel/src/mailcommand.h"
 #include "kernel/interface/ikerneloutput.h"
 #include "module/src/commandlist.h"
 #include "module/src/globals.h"
@@ -217,6 +218,11 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
     case 13:
         logFileCommand(parse);
         break;
+    case 14:
+        if (!MailCommand::global_)
+            notAvailable("The mail command");
+        MailCommand::global_->processMailCommand(parse);
+        break;
     case 15:
         if (output_)
             output_->informationOn(parse.toBool(nullptr, true));
@@ -259,6 +265,9 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
     case 27:
         if (output_)
             output_->warningOn(parse.toBool(nullptr, true));
+        break;
+    case 28:
+        encryptCommand(parse);
         break;
     case 29:
         autoModelSaveCommand(parse);

@@ -35,7 +35,8 @@ const QStringList& DocManager::kernelGrammarNames()
                                       QStringLiteral("tavi"), QStringLiteral("table"),
                                       QStringLiteral("fos"),
                                       QStringLiteral("doc"), QStringLiteral("range"),
-                                      QStringLiteral("udata"), QStringLiteral("label")};
+                                      QStringLiteral("udata"), QStringLiteral("label"),
+                                      QStringLiteral("random"), QStringLiteral("mail")};
     return names;
 }
 

@@ -214,6 +214,10 @@ public:
     // "remote": sends the lists of lines given to the kernel to a command interpreter; raises
     // an error, changing nothing, when that does not start.
     void remoteCommand(Parse& parse);
+    // "encrypt": a data file written as an encrypted one ("x.dat" gives "x.edat" in the current
+    // directory) that "call" runs; the hidden "-secure" marks it for engines configured for
+    // secure input only.
+    void encryptCommand(Parse& parse);
 
     // Input from data files and recorded input, and new models.
     // "call": one or more data files ("call a call b" reads b first), optionally a pause.

@@ -32,6 +32,7 @@
 #include "pluglists/include/history.h"
 #include "pluglists/include/particletrace.h"
 #include "pluglists/include/table.h"
+#include "shared/src/mail.h"
 #include "shared/src/settings.h"
 #include "tavi/lang/vm.h"
 #include "tavi/src/main.h"
@@ -103,6 +104,7 @@ KernelFull::~KernelFull()
     udTensors_.reset();
     udVectors_.reset();
     udScalars_.reset();
+    mail_.reset();
     traceList_.reset();
     historyList_.reset();
     rangeRegistry_.reset();
@@ -242,7 +244,8 @@ void KernelFull::registerInterfaces()
     registerService<kelvor::IKernel>(this);
     if (labelList_)
         registerService<ILabelList>(labelList_.get());
-    // Here: the mail object (IMail).
+    if (mail_)
+        registerService<shared::IMail>(mail_.get());
     registerService<kelvor::INoticeManager>(noticeManager_.get());
     if (traceList_)
         registerService<IParticleTraceList>(traceList_.get());
@@ -333,6 +336,7 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         rangeRegistry_ = std::make_unique<RangeElementRegistry>();
         historyList_ = std::make_unique<HistoryList>();
         traceList_ = std::make_unique<ParticleTraceList>();
+        mail_ = std::make_unique<shared::Mail>(true);
         udScalars_ = std::make_unique<UDScalarList>("scalar");
         udVectors_ = std::make_unique<UDVectorList>("vector");
         udTensors_ = std::make_unique<UDTensorList>("tensor");
@@ -361,7 +365,8 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         // their lists; the range-element prototypes.
         registration::addRangeElements(*rangeRegistry_, this);
 
-        // 12. The mail object's initialisation joins here.
+        // 12. The mail object.
+        mail_->initialize();
 
         // 13. The modules that the kernel itself needs.
         if (ModuleList* modules = ModuleList::global_) {

@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace shared {
+class Mail;
+}
+
 namespace tavi {
 class Main;
 }
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<UDScalarList> udScalars_;
     std::unique_ptr<UDVectorList> udVectors_;
     std::unique_ptr<UDTensorList> udTensors_;
+    std::unique_ptr<shared::Mail> mail_;
     std::unique_ptr<ModelList> modelList_;
     std::unique_ptr<FactorOfSafety> factorOfSafety_;
 };

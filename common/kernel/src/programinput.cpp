@@ -1,17 +1,22 @@
-// Where the command loop reads from next: data files called ("call"), recorded input played
+// Where the command loop reads from next: data files called ("call", plain or encrypted, and
+// "encrypt", which writes an encrypted one), recorded input played
 // back ("playback", "undo"), and new models ("model new", "project new"), which record the
 // input being read so that a playback of the record reads it again.
 #include "kernel/src/kernel.h"
 
 #include "base/src/baseexception.h"
+#include "module/src/globals.h"
 #include "module/src/inputitem.h"
 #include "module/src/inputstack.h"
 #include "module/src/parse.h"
+#include "module/src/terminal.h"
+#include "shared/src/textencrypt.h"
 #include "system/include/system.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 
 #include <limits>
 
@@ -67,9 +72,67 @@ void Kernel::callKeyword(Parse& parse)
     if (parse.isKeyword("windows,linux", &platform) == kelvor::IParse::rcOK && platform == 1)
         return;
     InputStack& stack = programInputStack(parse);
-    stack.push(new InputItemFile(name, startLine, label));
+    const shared::TextEncrypt mode = shared::checkIfEncryptedFile(name);
+    if (mode != shared::TextEncrypt::None) {
+        const Globals* globals = Globals::global_;
+        if (mode == shared::TextEncrypt::Secured &&
+            !(globals && globals->getConfiguredForSecureInput()))
+            throw Exception(
+                "Must be configured for secure input -- use MODEL CONFIGURE SECURE-INPUT.");
+        if (option == 1)
+            throw Exception("LINE keyword is not compatible with encrypted input files.");
+        if (option == 2)
+            throw Exception("LABEL keyword is not compatible with encrypted input files.");
+        stack.push(new InputItemFileEncrypted(name, mode));
+        stack.suppressEcho();
+    } else {
+        stack.push(new InputItemFile(name, startLine, label));
+    }
     if (parse.isKeyword("suppress") == kelvor::IParse::rcOK)
         stack.suppressEcho();
+}
+
+// "encrypt": the whole input, encrypted with its header, into the output named after it.
+void Kernel::encryptCommand(Parse& parse)
+{
+    constexpr qint64 sizeLimit = 10240000;
+    const QString input = parse.toFilename("dat b3dat b2dat j2dat j3dat py", true);
+    const QFileInfo in(input);
+    const QString suffix = in.suffix().isEmpty() ? QStringLiteral("dat") : in.suffix();
+    QString output = QDir(kelvor::system::getCurrentDirectory())
+                         .filePath(in.completeBaseName() + QStringLiteral(".e") + suffix);
+    // "-secure" is the switch, never an output name.
+    bool secure = parse.isKeyword("-secure") == kelvor::IParse::rcOK;
+    QString given;
+    if (!secure && parse.isFilename(&given, "edat") == kelvor::IParse::rcOK)
+        output = given;
+    if (!secure)
+        secure = parse.isKeyword("-secure") == kelvor::IParse::rcOK;
+    const shared::TextEncrypt mode =
+        secure ? shared::TextEncrypt::Secured : shared::TextEncrypt::NotSecured;
+    if (!in.exists())
+        throw Exception("File {} not found.", in.absoluteFilePath());
+    QFile source(input);
+    if (!source.open(QIODevice::ReadOnly))
+        throw Exception("Unable to open file {}.", in.absoluteFilePath());
+    if (source.size() > sizeLimit)
+        throw Exception("File {} is too large to encrypt.", input);
+    const QFileInfo out(output);
+    Terminal* term = parseTerminal(parse);
+    if (term && !term->checkFileWrite(out))
+        return;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError || bytes.size() != source.size())
+        throw Exception("Unable to read file {}.", in.absoluteFilePath());
+    // A new file replaces the old only once it is complete.
+    QSaveFile target(out.absoluteFilePath());
+    if (!target.open(QIODevice::WriteOnly))
+        throw Exception("Unable to open file {} for writing.", out.absoluteFilePath());
+    const QByteArray sealed = shared::encryptWithHeader(QString::fromUtf8(bytes), mode);
+    if (target.write(sealed) != sealed.size() || !target.commit())
+        throw Exception("Unable to write file {}.", out.absoluteFilePath());
+    if (term)
+        term->information("Created encrypted data file {}.", out.absoluteFilePath());
 }
 
 void Kernel::executeNew(bool project, bool force, InputStack& stack)

@@ -50,7 +50,8 @@ TEST(DocStartup, TheEngineReadsItsGrammarAtStartUp)
         QStringList sources;
         for (const kelvorxd::DocDef* d = docs->getCommandList().at(model); d; d = d->getNextDef())
             sources << d->getSourceName();
-        EXPECT_EQ(sources, (QStringList{"range", "range", "fos", "module", "process", "kernel"}));
+        EXPECT_EQ(sources,
+                  (QStringList{"random", "range", "range", "fos", "module", "process", "kernel"}));
 
         output.seen.clear();
         docs->showUndefinedPhraseRefs();

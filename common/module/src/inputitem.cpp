@@ -109,36 +109,10 @@ QString InputItemFile::labelOf(const QString& line)
     return line.mid(start, i - start);
 }
 
-QStringList InputItemFile::readLines(const QString& path, const char* what)
+// The lines of a data file's bytes (UTF-8, a byte-order mark dropped, "\r" before a line end
+// dropped); a NUL byte is refused, named by its line.
+static QStringList splitLines(QByteArray bytes, const char* what, const QString& path)
 {
-    const QFileInfo info(path);
-    const QString lower = QString::fromLatin1(what).toLower();
-    if (info.exists() && !info.isDir() && !info.isFile())
-        throw Exception("{} \"{}\" is not a regular file.", what, path);
-    if (info.size() > maxFileSize)
-        throw Exception("{} \"{}\" is larger than {} MiB.", what, path, maxFileSize >> 20);
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        throw Exception("Unable to open {} \"{}\".", lower, path);
-    // Read in pieces with a poll between them, so that a slow file can be interrupted (a file
-    // of one piece is read without one); the limit holds also for a file that grows while it
-    // is read.
-    kelvor::Poll poll;
-    QByteArray bytes;
-    constexpr qint64 piece = qint64(1) << 20;
-    for (;;) {
-        const QByteArray part = file.read(piece);
-        if (part.isEmpty())
-            break;
-        if (bytes.size() + part.size() > maxFileSize)
-            throw Exception("{} \"{}\" is larger than {} MiB.", what, path, maxFileSize >> 20);
-        bytes += part;
-        if (file.atEnd())
-            break;
-        poll();
-    }
-    if (file.error() != QFileDevice::NoError)
-        throw Exception("Unable to read {} \"{}\": {}.", lower, path, file.errorString());
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     if (const auto* nul = static_cast<const char*>(
@@ -168,6 +142,47 @@ QStringList InputItemFile::readLines(const QString& path, const char* what)
             l.chop(1);
     }
     return lines;
+}
+
+// The bytes of a data file, with the refusals of InputItemFile::readLines.
+static QByteArray readBytes(const QString& path, const char* what)
+{
+    const QFileInfo info(path);
+    const QString lower = QString::fromLatin1(what).toLower();
+    if (info.exists() && !info.isDir() && !info.isFile())
+        throw Exception("{} \"{}\" is not a regular file.", what, path);
+    if (info.size() > InputItemFile::maxFileSize)
+        throw Exception("{} \"{}\" is larger than {} MiB.", what, path,
+                        InputItemFile::maxFileSize >> 20);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw Exception("Unable to open {} \"{}\".", lower, path);
+    // Read in pieces with a poll between them, so that a slow file can be interrupted (a file
+    // of one piece is read without one); the limit holds also for a file that grows while it
+    // is read.
+    kelvor::Poll poll;
+    QByteArray bytes;
+    constexpr qint64 piece = qint64(1) << 20;
+    for (;;) {
+        const QByteArray part = file.read(piece);
+        if (part.isEmpty())
+            break;
+        if (bytes.size() + part.size() > InputItemFile::maxFileSize)
+            throw Exception("{} \"{}\" is larger than {} MiB.", what, path,
+                            InputItemFile::maxFileSize >> 20);
+        bytes += part;
+        if (file.atEnd())
+            break;
+        poll();
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw Exception("Unable to read {} \"{}\": {}.", lower, path, file.errorString());
+    return bytes;
+}
+
+QStringList InputItemFile::readLines(const QString& path, const char* what)
+{
+    return splitLines(readBytes(path, what), what, path);
 }
 
 InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QString& label)
@@ -221,6 +236,36 @@ QString InputItemFile::stateCommand(QStringList* files) const
     if (echoSuppressed())
         command += QStringLiteral(" suppress");
     return command;
+}
+
+// An encrypted data file.
+
+InputItemFileEncrypted::InputItemFileEncrypted(const QString& name, shared::TextEncrypt mode)
+    : path_(QFileInfo(name).absoluteFilePath()), mode_(mode)
+{
+    const QString what = QStringLiteral("Data file \"%1\"").arg(path_);
+    shared::TextEncrypt found = shared::TextEncrypt::None;
+    const QString text = shared::decryptWithHeader(readBytes(path_, "Data file"), &found, what);
+    if (found != mode)
+        throw Exception("{} is not in the encryption mode it was called with.", what);
+    lines_ = splitLines(text.toUtf8(), "Data file", path_);
+}
+
+bool InputItemFileEncrypted::getLine(const kelvor::InputContext&, kelvor::InputLine* line)
+{
+    while (next_ < lines_.size()) {
+        const int i = next_++;
+        if (!InputItemFile::labelOf(lines_[i]).isEmpty())
+            continue;
+        *line = kelvor::InputLine(lines_[i], path_, uint32_t(i + 1), false, false);
+        return true;
+    }
+    return false;
+}
+
+QString InputItemFileEncrypted::directory() const
+{
+    return QFileInfo(path_).absolutePath();
 }
 
 // The keyboard.

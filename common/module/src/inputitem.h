@@ -1,5 +1,5 @@
-// The input items of the engine's input stack: lines of a data file, a list of lines, and the
-// keyboard.
+// The input items of the engine's input stack: lines of a data file (plain or encrypted), a
+// list of lines, and the keyboard.
 //
 // A data file may hold labels: a line whose first non-blank character is ':' names the label
 // that follows the colon (up to a blank or a comment), as in ":stage2". Label lines are never
@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kernel/interface/iinputitem.h"
+#include "shared/src/textencrypt.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -99,6 +100,30 @@ private:
     QString path_;
     QStringList lines_;
     int next_ = 0;
+};
+
+// The lines of an encrypted data file (shared/src/textencrypt.h), decrypted whole when the
+// item is made; `mode` is the mode the caller found in its header. A file that cannot be read,
+// fails its check or is not in that mode raises an Exception, so nothing is pushed. It keeps
+// no place to read on from (its text is not to be shown), so it gives no state command.
+class InputItemFileEncrypted : public InputItem {
+public:
+    InputItemFileEncrypted(const QString& name, shared::TextEncrypt mode);
+
+    const char* type() const override { return "file"; }
+    QString name() const override { return path_; }
+    bool getLine(const kelvor::InputContext& context, kelvor::InputLine* line) override;
+    bool isInteractive() const override { return false; }
+    QString directory() const override;
+    QStringList files() const override { return QStringList(path_); }
+
+    shared::TextEncrypt mode() const { return mode_; }
+
+private:
+    QString path_;
+    QStringList lines_;
+    int next_ = 0;
+    shared::TextEncrypt mode_;
 };
 
 // Lines typed by the user, read through the text input of the stack it is pushed on (unless

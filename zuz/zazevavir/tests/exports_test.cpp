@@ -79,8 +79,9 @@ TEST(EngineExports, CreateThenDestroyWithAndWithoutInitialize)
             if (!s.startsWith(QLatin1String("+++ ")) && !s.startsWith(QLatin1String("notice ")))
                 rest << s;
         const QString prompt = QString::fromLatin1(getName()) + QLatin1Char('>');
-        EXPECT_EQ(rest, (QStringList{prompt + "model deterministic on\n",
-                                     prompt + "model precision 6\n"}))
+        EXPECT_EQ(rest,
+                  (QStringList{prompt + "model deterministic on\n", prompt + "model precision 6\n",
+                               prompt + "model random 10000\n"}))
             << output.seen.join('\n').toStdString();
     }
 }
