@@ -110,6 +110,8 @@ KelvorDockWidget::KelvorDockWidget(IPage* page, QWidget* parent) : QDockWidget(p
 
 KelvorDockWidget::~KelvorDockWidget()
 {
+    // The page's widget is a child and goes after this part of the dock: it must not reach it.
+    QObject::disconnect(pageGone_);
     docks().removeAll(this);
 }
 
@@ -124,7 +126,7 @@ bool KelvorDockWidget::initialize(IPage* page)
     if (QWidget* w = page->getWidget()) {
         setWidget(w);
         // A page may go before its dock (an editor page is deleted at once, its dock later).
-        connect(w, &QObject::destroyed, this, [this] { page_ = nullptr; });
+        pageGone_ = connect(w, &QObject::destroyed, this, [this] { page_ = nullptr; });
     }
     titleBar_ = new KelvorDockWidgetTitleBar(this);
     setTitleBarWidget(titleBar_);

@@ -96,6 +96,7 @@ Q_SIGNALS:
 
 private:
     IPage* page_ = nullptr;
+    QMetaObject::Connection pageGone_;
     KelvorDockWidgetTitleBar* titleBar_ = nullptr;
     QString area_;
     bool canShowMenu_ = false;
