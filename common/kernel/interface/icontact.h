@@ -11,7 +11,7 @@ namespace kelvorxd {
 
 class IContact {
 public:
-    static constexpr std::uint32_t type_ = 1283546076;
+    static constexpr std::uint32_t type_ = 1283546186;
 
     virtual std::uint32_t getFID() const = 0;
 
@@ -21,7 +21,7 @@ protected:
 
 class IPiece {
 public:
-    static constexpr std::uint32_t type_ = 1283546077;
+    static constexpr std::uint32_t type_ = 1283546187;
 
     // The piece's contacts of that type code (0: every type), with the partner piece given
     // (null: any partner), appended to list.
@@ -34,7 +34,7 @@ protected:
 
 class IBody {
 public:
-    static constexpr std::uint32_t type_ = 1283546078;
+    static constexpr std::uint32_t type_ = 1283546188;
 
     // The body's pieces: the first, then each one's next (null after the last).
     virtual const IPiece* getFirstPiece() const = 0;
