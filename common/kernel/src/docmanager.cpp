@@ -32,7 +32,7 @@ const QStringList& DocManager::kernelGrammarNames()
 #else
                                       QStringLiteral("domain2d"),
 #endif
-                                      QStringLiteral("tavi"), QStringLiteral("table"),
+                                      QStringLiteral("tavi"), QStringLiteral("history"), QStringLiteral("table"),
                                       QStringLiteral("fos"),
                                       QStringLiteral("doc"), QStringLiteral("range"),
                                       QStringLiteral("udata"), QStringLiteral("label"),
