@@ -285,7 +285,10 @@ bool HistoryCommand::listCommand(Parse& parse) const
 {
     if (!HistoryList::global_)
         return false;
-    parse.isKeyword("-history");
+    // Without the word "history" only a bare "list" is taken here: other
+    // list words ("label", "limit" ...) belong to other commands.
+    if (parse.isKeyword("-history") != RC::rcOK && parse.isToken())
+        return false;
     uint32_t index = 1;
     if (parse.isKeyword("all,labels,limits,series", &index) == RC::rcBad)
         return false;
