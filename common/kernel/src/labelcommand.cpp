@@ -16,9 +16,33 @@
 #include "base/src/baseexception.h"
 #include "utility/src/textstream.h"
 
+#include <optional>
+
 namespace kelvorxd {
 
 namespace {
+
+// The settings a label line gives, each applied only when given. A position without an end
+// places the end there too, unless the label has one already.
+struct LabelFields {
+    std::optional<DVect> position, end;
+    std::optional<QString> text;
+    std::optional<bool> arrow;
+
+    void applyTo(Label& label) const
+    {
+        if (position)
+            label.setPos(*position);
+        if (end)
+            label.setEnd(*end);
+        else if (position && !label.isEndDefined())
+            label.setEndImplicitly(*position);
+        if (text)
+            label.setText(*text);
+        if (arrow)
+            label.setArrow(*arrow);
+    }
+};
 
 using RC = kelvor::IParse::RetCode;
 
@@ -84,10 +108,9 @@ Command::ResultsList LabelCommand::resultsStatus() const
 
 void LabelCommand::createCommand(Parse& parse, bool modify)
 {
-    QString name, text;
-    DVect position, end;
-    bool arrow = false;
-    bool hasName = false, hasPosition = false, hasEnd = false, hasText = false, hasArrow = false;
+    QString name;
+    bool hasName = false;
+    LabelFields fields;
     while (parse.isToken()) {
         std::uint32_t option = 0;
         if (parse.isKeyword(options, &option) != RC::rcOK)
@@ -98,20 +121,16 @@ void LabelCommand::createCommand(Parse& parse, bool modify)
             hasName = true;
             break;
         case 2:
-            end = parse.toDVect();
-            hasEnd = true;
+            fields.end = parse.toDVect();
             break;
         case 3:
-            text = parse.toString();
-            hasText = true;
+            fields.text = parse.toString();
             break;
         case 4:
-            arrow = parse.toBool(nullptr, false);
-            hasArrow = true;
+            fields.arrow = parse.toBool(nullptr, false);
             break;
         case 5:
-            position = parse.toDVect();
-            hasPosition = true;
+            fields.position = parse.toDVect();
             break;
         default: break;
         }
@@ -129,16 +148,7 @@ void LabelCommand::createCommand(Parse& parse, bool modify)
     }
     if (label->getName().isEmpty())
         label->setName(QString::number(label->getID()));
-    if (hasPosition)
-        label->setPos(position);
-    if (hasEnd)
-        label->setEnd(end);
-    else if (hasPosition && !label->isEndDefined())
-        label->setEndImplicitly(position);
-    if (hasText)
-        label->setText(text);
-    if (hasArrow)
-        label->setArrow(arrow);
+    fields.applyTo(*label);
     Label::tagNotice();
     modelChanged();
 }
@@ -219,12 +229,10 @@ void LabelCommand::printLabelList(kelvor::TextStream& out)
 
 void LabelCommand::processLabelCommand(const QString& name, Parse& parse)
 {
+    LabelFields fields;
     DVect position;
-    const bool hasPosition = parse.isDVect(&position) == RC::rcOK;
-    DVect end;
-    QString text;
-    bool arrow = false;
-    bool hasEnd = false, hasText = false, hasArrow = false;
+    if (parse.isDVect(&position) == RC::rcOK)
+        fields.position = position;
     LabelList& list = labels();
     while (parse.isToken()) {
         std::uint32_t option = 0;
@@ -254,30 +262,17 @@ void LabelCommand::processLabelCommand(const QString& name, Parse& parse)
             Label::tagNotice();
             return;
         }
-        if (option == 1) {
-            end = parse.toDVect();
-            hasEnd = true;
-        } else if (option == 2) {
-            text = parse.toString();
-            hasText = true;
-        } else {
-            arrow = parse.toBool();
-            hasArrow = true;
-        }
+        if (option == 1)
+            fields.end = parse.toDVect();
+        else if (option == 2)
+            fields.text = parse.toString();
+        else
+            fields.arrow = parse.toBool();
     }
     Label* label = list.push_back(new Label(name), 0);
     if (name.isEmpty())
         label->setName(QString::number(label->getID()));
-    if (hasPosition)
-        label->setPos(position);
-    if (hasEnd)
-        label->setEnd(end);
-    else if (hasPosition && !label->isEndDefined())
-        label->setEndImplicitly(position);
-    if (hasText)
-        label->setText(text);
-    if (hasArrow)
-        label->setArrow(arrow);
+    fields.applyTo(*label);
     Label::tagNotice();
     modelChanged();
 }
