@@ -75,11 +75,11 @@ void markProjectModified()
         window->setWindowModified(true);
 }
 
-// A main-window project command; nothing while the window has none of that name.
-void windowCommand(const char* name)
+// A main-window project command; nothing without a main window.
+void windowCommand(bool (KelvorMainWindow::*command)())
 {
     if (KelvorMainWindow* window = KelvorMainWindow::instance())
-        QMetaObject::invokeMethod(window, name);
+        (window->*command)();
 }
 
 void showHelp(const QString& help)
@@ -492,8 +492,7 @@ void ProjectTreeWidget::addSectionEntries(QMenu* menu, ProjectTreeItem* item)
         menu->addSeparator();
         connect(menu->addAction(QStringLiteral("New ...")), &QAction::triggered, this, [] {
             if (EditorModule* editor = EditorModule::instance())
-                QMetaObject::invokeMethod(editor, "newDataFile", Q_ARG(QString, QString()),
-                                          Q_ARG(QString, QString()));
+                editor->newDataFile(QString(), QString());
         });
         connect(menu->addAction(QStringLiteral("Open ...")), &QAction::triggered, this,
                 [model] { dataFileFromDialog(model, false); });
@@ -616,25 +615,24 @@ void ProjectTreeWidget::addProjectEntries(QMenu* menu, ProjectTreeItem* item)
     connect(menu->addAction(QStringLiteral("Show Containing Folder")), &QAction::triggered, this,
             [path] { showContainingFolder(path); });
     connect(menu->addAction(QStringLiteral("New ...")), &QAction::triggered, this,
-            [] { windowCommand("onFileNew"); });
+            [] { windowCommand(&KelvorMainWindow::onFileNew); });
     connect(menu->addAction(QStringLiteral("Open ...")), &QAction::triggered, this,
-            [] { windowCommand("onFileOpen"); });
+            [] { windowCommand(&KelvorMainWindow::onFileOpen); });
     QMenu* recent = menu->addMenu(QStringLiteral("Recent"));
     QStringList recentPaths;
     if (KelvorMainWindow* window = KelvorMainWindow::instance())
-        QMetaObject::invokeMethod(window, "getRecentProjectsList",
-                                  Q_RETURN_ARG(QStringList, recentPaths));
+        recentPaths = window->getRecentProjectsList();
     for (const QString& p : recentPaths)
         connect(recent->addAction(p), &QAction::triggered, this, [p] {
             if (KelvorMainWindow* window = KelvorMainWindow::instance())
-                QMetaObject::invokeMethod(window, "setAndRestoreLastProject", Q_ARG(QString, p));
+                window->setAndRestoreLastProject(p);
         });
     connect(menu->addAction(QStringLiteral("Save")), &QAction::triggered, this,
-            [] { windowCommand("onFileSave"); });
+            [] { windowCommand(&KelvorMainWindow::onFileSave); });
     connect(menu->addAction(QStringLiteral("Save As ...")), &QAction::triggered, this,
-            [] { windowCommand("onFileSaveAs"); });
+            [] { windowCommand(&KelvorMainWindow::onFileSaveAs); });
     connect(menu->addAction(QStringLiteral("Close")), &QAction::triggered, this,
-            [] { windowCommand("onFileClose"); });
+            [] { windowCommand(&KelvorMainWindow::onFileClose); });
 }
 
 void ProjectTreeWidget::showContainingFolder(const QString& path)
@@ -677,7 +675,12 @@ void ProjectTreeWidget::showSaveFileInformation(const QString& path, const QPoin
 void ProjectTreeWidget::plotInWorkspace(const QString& text)
 {
     QString name;
-    if (QWidget* tile = focusTileSource_ ? focusTileSource_() : nullptr)
+    QWidget* tile = nullptr;
+    if (focusTileSource_)
+        tile = focusTileSource_();
+    else if (KelvorMainWindow* window = KelvorMainWindow::instance())
+        tile = window->focusTile();
+    if (tile)
         if (qobject_cast<kelvor::KelvorDockWidget*>(tile))
             name = tile->objectName();
     IPlotCommands* plots = IPlotCommands::global_;

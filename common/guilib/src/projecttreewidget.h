@@ -56,7 +56,7 @@ public:
     static QStringList watchKeys(const kelvor::ProjectTreeItem* node,
                                  const kelvor::ProjectTreeItem* section);
 
-    // Test seams: the focused workspace tile (the main window's, when the workspace exists),
+    // Test seams: the focused workspace tile (unset: the main window's focusTile()),
     // the detached start of a program, the modal run of the overflow dialog.
     static std::function<QWidget*()> focusTileSource_;
     static std::function<bool(const QString& program, const QStringList& arguments)> startDetached_;

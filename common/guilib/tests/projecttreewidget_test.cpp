@@ -9,7 +9,10 @@
 #include "guihost/src/testmainwindow.h"
 
 #include "base/src/baseexception.h"
+#include "guilib/src/editormodule.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/tiledviewer.h"
+#include "guilib/src/tiledviewerdelegate.h"
 #include "guilib/src/projectsaveheader.h"
 #include "guilib/src/projecttreemodel.h"
 #include "guilib/src/saveinfowidget.h"
@@ -19,6 +22,7 @@
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/filelistmodel.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/kelvorfiledialog.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include <QtCore/QDir>
@@ -353,6 +357,104 @@ TEST_F(TreeWidget, CommandsTheEntriesBuild)
     ASSERT_EQ(removed.count(), 3);
     EXPECT_EQ(removed.at(2).at(0).toString(), cwd + "/sub/x.dat");
     EXPECT_TRUE(window_->isWindowModified());
+}
+
+// A delegate of a viewer that offers no documents.
+class NoDocuments : public TiledViewerDelegate {
+public:
+    QWidget* getWidgetFromMenuItem(const WidgetMetaData&) override { return nullptr; }
+    QWidget* getWidgetFromMenuItem(const QString&) override { return nullptr; }
+    QString widgetToMagicString(const QWidget*) const override { return {}; }
+};
+
+// A test main window whose workspace is a tiled viewer (not owned).
+class ViewerWindow : public TestMainWindow {
+public:
+    void useViewer(TiledViewer* viewer) { tiledViewer_ = viewer; }
+};
+
+TEST_F(TreeWidget, PlotInWorkspaceNamesTheMainWindowsFocusTile)
+{
+    window_.reset();
+    auto window = std::make_unique<ViewerWindow>();
+    NoDocuments delegate;
+    TiledViewer viewer(delegate, 0, nullptr);
+    viewer.resize(400, 300);
+    viewer.init();
+    window->useViewer(&viewer);
+    auto* dock = new kelvor::KelvorDockWidget(nullptr, nullptr);
+    dock->setObjectName(QStringLiteral("Plot_Stress"));
+    ASSERT_EQ(viewer.replaceWidgetInFocusTile(*dock), TiledViewer::success);
+    ASSERT_EQ(window->focusTile(), dock);
+    auto menu = menuFor({at({2, 0, 1})});
+    entry(menu.get(), "Plot in Workspace")->trigger();
+    EXPECT_EQ(plots_->commands_, QStringList({"\"Stress\" item create ball"}));
+    EXPECT_EQ(plots_->namings_, 0);
+    // A focus tile that is no plot: a new plot is named.
+    dock->setObjectName(QStringLiteral("Editor_a"));
+    entry(menu.get(), "Plot in Workspace")->trigger();
+    EXPECT_EQ(plots_->namings_, 1);
+    EXPECT_EQ(plots_->commands_.last(), "\"Plot1\" item create ball");
+    window->useViewer(nullptr);
+}
+
+TEST_F(TreeWidget, ProjectEntriesRunTheMainWindowsCommands)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EditorModule editor;
+    QStringList titles;
+    kelvor::KelvorFileDialog::setScript([&titles](kelvor::KelvorFileDialog* d) {
+        titles << d->windowTitle();
+        d->reject();
+    });
+    const QString engine = KelvorApplication::getEngineName();
+    const struct {
+        const char* what;
+        QModelIndex row;
+        const char* entry;
+        QString title; // of the file dialog the command shows
+    } cases[] = {
+        {"new project", model_->projectIndex(), "New ...",
+         QStringLiteral("Create a %1 project file.").arg(engine)},
+        {"open project", model_->projectIndex(), "Open ...",
+         QStringLiteral("Load a %1 project file.").arg(engine)},
+        {"save as", model_->projectIndex(), "Save As ...",
+         QStringLiteral("Save a %1 project file.").arg(engine)},
+        {"new data file", at({0, 0}), "New ...", QStringLiteral("Add New Data File")},
+    };
+    for (const auto& c : cases) {
+        titles.clear();
+        window_->setWindowModified(false);
+        auto menu = menuFor({c.row});
+        entry(menu.get(), c.entry)->trigger();
+        EXPECT_EQ(titles, QStringList({c.title})) << c.what;
+    }
+    kelvor::KelvorFileDialog::setScript({});
+
+    // Save writes the project file; Close resets the project.
+    const QString file = dir.filePath(QStringLiteral("p.prj"));
+    window_->setProjectPath(file);
+    QSignalSpy reset(window_.get(), &KelvorMainWindow::resetProjectComplete);
+    auto menu = menuFor({model_->projectIndex()});
+    entry(menu.get(), "Save")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    window_->setWindowModified(false);
+    entry(menu.get(), "Close")->trigger();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_TRUE(window_->getProjectPath().isEmpty());
+
+    // Recent lists the window's recent projects, most recent first; an entry opens it.
+    window_->addRecentProject(dir.filePath(QStringLiteral("one.prj")));
+    window_->addRecentProject(file);
+    menu = menuFor({model_->projectIndex()});
+    QMenu* recent = entry(menu.get(), "Recent")->menu();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(entries(recent), QStringList({file, dir.filePath(QStringLiteral("one.prj"))}));
+    QSignalSpy restored(window_.get(), &KelvorMainWindow::restoreProjectComplete);
+    recent->actions().at(0)->trigger();
+    EXPECT_EQ(restored.count(), 1);
+    EXPECT_EQ(QFileInfo(window_->getProjectPath()).absoluteFilePath(), file);
 }
 
 TEST_F(TreeWidget, AnEntryChosenAfterARefreshRemovedItsRowDoesNothing)
