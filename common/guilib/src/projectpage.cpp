@@ -13,6 +13,7 @@
 #include "shared/src/settings.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/filelistmodel.h"
+#include "viewgrund/src/kelvordockwidget.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -273,6 +274,17 @@ void ProjectPage::onF1Help()
 {
     if (ntv_)
         ntv_->processF1();
+}
+
+void ProjectPage::onProjectPage()
+{
+    kelvor::KelvorDockWidget* dock = getKelvorDock();
+    if (!dock)
+        return;
+    dock->show();
+    dock->raise();
+    activate();
+    raise();
 }
 
 // --- refresh ---

@@ -118,6 +118,8 @@ public Q_SLOTS:
     void onRefreshButton();
     void onPauseButton();
     void onF1Help();
+    // Brings the pane to the front: its dock is shown and raised and the page activated.
+    void onProjectPage();
     void onOpenInEditorTool(bool);
     void onCloseInEditorTool(bool);
     void onCallTool(bool);

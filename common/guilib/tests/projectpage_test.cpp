@@ -13,6 +13,7 @@
 #include "guilib/src/projecttreewidget.h"
 #include "guiengine/src/guiprogram.h"
 #include "viewgrund/src/filelistmodel.h"
+#include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/kelvortoolbutton.h"
 #include "viewgrund/tests/suiteapplication.h"
 
@@ -290,6 +291,29 @@ TEST_F(PageTest, TabsAndSettings)
     page_->cyclePause(true);
     page_->copyView(true);
     page_->ntv()->doubleClick(true);
+}
+
+TEST_F(PageTest, ToolIconsAndBringingThePaneForward)
+{
+    // Every tool has both its icons in the resources.
+    for (int t = 0; t < 7; ++t) {
+        const QIcon icon =
+            page_->createToolButton(ProjectPage::ToolType(t), false, page_.get())->icon();
+        EXPECT_FALSE(icon.availableSizes(QIcon::Active).isEmpty()) << t;
+        EXPECT_FALSE(icon.availableSizes(QIcon::Normal).isEmpty()) << t;
+        EXPECT_NE(icon.pixmap(16, QIcon::Active).toImage(), icon.pixmap(16, QIcon::Normal).toImage())
+            << t;
+    }
+
+    // onProjectPage (called by name) shows the pane's hidden dock and activates the page.
+    ProjectPage* page = page_.release();
+    kelvor::KelvorDockWidget* dock = window_->addPage(page);
+    window_->show();
+    dock->hide();
+    page->setActive(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "onProjectPage"));
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(page->isActive());
 }
 
 TEST_F(PageTest, CheckList)

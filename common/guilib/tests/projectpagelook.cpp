@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     page->model()->watch()[QStringLiteral("ball count")] = QStringList();
     page->onMyPeriodicUpdate();
     page->ntv()->expandAll();
+    page->setActive(true); // the page's file tools in its dock's title bar
     window->show();
     QTimer::singleShot(900, [&] {
         if (QScreen* screen = QGuiApplication::primaryScreen())
