@@ -82,9 +82,11 @@ public:
         if (List* list = List::global_)
             list->clear();
     }
+    // Model saves always carry the list; results files only while its results switch is on.
     void save(kelvor::Archive2& a) const override
     {
-        if (const List* list = List::global_)
+        const List* list = List::global_;
+        if (list && (a.target() != kelvor::Archive2::Results || list->resultsActive_))
             list->save(a);
     }
     bool restore(kelvor::Archive2& a, std::uint64_t label) override

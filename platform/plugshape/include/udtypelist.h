@@ -3,7 +3,8 @@
 // gives the next free ID; loops over the list may run on the thread pool (MultiContainer).
 // Each list is the singleton global_ while it lives.
 //
-// Record: the container's items ("Contents"), then "ResultsActive".
+// Record: the container's items ("Contents"), then "ResultsActive". The list is written with its
+// command's block in model saves, and into results files only while resultsActive_ is set.
 //
 // Data files (".scalar", ".vector", ".tensor"; docs/udata-files.md): positions, values and
 // group memberships, as text or binary. importFromFile reads the whole file before it adds
@@ -136,7 +137,8 @@ public:
     std::uint32_t getHideNotice() const override { return T::hideNotice_.get(); }
     std::uint32_t getSelectNotice() const override { return T::selectNotice_.get(); }
 
-    bool resultsActive_ = true;
+    // Whether results files carry the list ("data scalar results active"); off until set.
+    bool resultsActive_ = false;
 
     void save(kelvor::Archive2& a) const override
     {

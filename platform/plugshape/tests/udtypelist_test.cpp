@@ -160,7 +160,7 @@ TEST_F(UDTest, SaveAndRestoreKeepIDsAndTagNothing)
     add(2.0, -1.0)->addGroup(kelvor::IGroupID(kelvor::ISlotID(), IString("rock")));
     scalars_.erase(scalars_.findWithID(1));
     add(4.0, 7.0);
-    scalars_.resultsActive_ = false;
+    scalars_.resultsActive_ = true;
     for (Archive2::Mode mode : {Archive2::Binary, Archive2::Text}) {
         kelvor::Thing::clearAllHandles();
         shared::StreamBuffer buffer;
@@ -183,7 +183,7 @@ TEST_F(UDTest, SaveAndRestoreKeepIDsAndTagNothing)
         EXPECT_EQ(first->position(), at(2.0));
         EXPECT_EQ(QString(first->getGroupName(kelvor::ISlotID())), QStringLiteral("rock"));
         EXPECT_EQ(first->getNext()->getID(), 3u);
-        EXPECT_FALSE(copy.resultsActive_);
+        EXPECT_TRUE(copy.resultsActive_);
     }
 }
 
