@@ -13,6 +13,7 @@
 #include "module/src/random.h"
 #include "pluglists/include/history.h"
 #include "pluglists/include/table.h"
+#include "plugshape/include/udtypelist.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/src/symbol.h"
@@ -209,6 +210,22 @@ void tables(ModelStateMap& info)
          QStringLiteral("console table list"), Pt + at, Ht});
 }
 
+// One entry per non-empty user-defined list; "|#|" keeps "data scalar" one word of the key.
+template <typename List>
+void userData(ModelStateMap& info, const char* kind)
+{
+    const List* list = List::global_;
+    if (!list || list->size() == 0)
+        return;
+    const QString k = QString::fromLatin1(kind);
+    put(info, QStringLiteral("data|#|") + k,
+        {count(list->size()), QStringLiteral("Total number of user defined %1s").arg(k),
+         QStringLiteral("console data %1 list").arg(k),
+         QStringLiteral("workspace plot item create data-%1 active on").arg(k),
+         QStringLiteral("help common/kernel/doc/manual/data/commands/cmd_data.%1.create.html")
+             .arg(k)});
+}
+
 void processes(ModelStateMap& info)
 {
     const ProcessList* list = ProcessList::instance();
@@ -295,8 +312,9 @@ void ModuleList::modelStateInformation(ModelStateMap& info) const
     moreModelValues(info);
     histories(info);
     tables(info);
-    // Here: the user-defined scalars, vectors and tensors ("data|#|scalar", "data|#|vector",
-    // "data|#|tensor"), once their lists exist.
+    userData<UDScalarList>(info, "scalar");
+    userData<UDVectorList>(info, "vector");
+    userData<UDTensorList>(info, "tensor");
     processes(info);
     symbols(info);
 }

@@ -7,11 +7,13 @@
 #include "module/src/globals.h"
 #include "module/src/kernelsettings.h"
 #include "pluglists/include/table.h"
+#include "plugshape/include/udtypelist.h"
 #include "system/include/system.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,40 @@ TEST_F(KernelState, ModelStateReport)
     EXPECT_FALSE(info.contains("table"));
     EXPECT_EQ(output_.seen,
               QStringList{"event The model-state report failed: module report broke"});
+}
+
+// The user-defined lists: one entry for each list that holds objects, counted in the locale's
+// grouping, with its listing, plot and help actions.
+TEST_F(KernelState, ModelStateReportCountsUserData)
+{
+    auto dataKeys = [](const kelvor::StateInfoOutput& info) {
+        return info.keys().filter(QRegularExpression("^data"));
+    };
+    EXPECT_TRUE(dataKeys(engine_->getModelStateInformation()).isEmpty());
+    for (int i = 0; i < 1200; ++i)
+        kelvorxd::UDScalarList::global_->push_back(new kelvorxd::UDScalar(), 0);
+    type(KELVOR_DIM == 3 ? "data tensor create (1,2,3)" : "data tensor create (1,2)");
+    QLocale::setDefault(QLocale(QLocale::German));
+    const kelvor::StateInfoOutput info = engine_->getModelStateInformation();
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(dataKeys(info), (QStringList{"data|#|scalar", "data|#|tensor"}));
+    const struct {
+        const char* key;
+        QStringList value;
+    } cases[] = {
+        {"data|#|scalar",
+         {"1.200", "Total number of user defined scalars", "console data scalar list",
+          "workspace plot item create data-scalar active on",
+          "help common/kernel/doc/manual/data/commands/cmd_data.scalar.create.html"}},
+        {"data|#|tensor",
+         {"1", "Total number of user defined tensors", "console data tensor list",
+          "workspace plot item create data-tensor active on",
+          "help common/kernel/doc/manual/data/commands/cmd_data.tensor.create.html"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(info.value(c.key), c.value) << c.key;
+    type("model new");
+    EXPECT_TRUE(dataKeys(engine_->getModelStateInformation()).isEmpty());
 }
 
 // The help front page: the program's page in the application folder when it is a file there,
