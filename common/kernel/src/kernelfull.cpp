@@ -378,7 +378,8 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
             }
         }
 
-        // 14. The user-defined data lists as geometry containers join here, with the lists.
+        // 14. The user-defined data lists as geometry containers: they join here once the
+        // geometry module (its command object) is built.
 
         // 15. The user-defined data types.
         if (TypeRegistry* types = TypeRegistry::global_) {
