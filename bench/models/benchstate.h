@@ -1,7 +1,7 @@
 // What the model benchmarks share: the zone record, with every query of models::State answered
-// by a constant (volume 1 for the sub-zone and the zone; the creep time step and switch as
-// set), as cheaply as a host could; a zone stepped from the same stress each call; and the
-// timing loops with their counters.
+// by a constant (volume 1 for the sub-zone and the zone; the creep time step and switch, the
+// density and the effective zone stress as set), as cheaply as a host could; a zone stepped
+// from the same stress each call; and the timing loops with their counters.
 #pragma once
 
 #include "models/src/constitutivemodel.h"
@@ -20,12 +20,14 @@ public:
     // Creep in use with this time step when creep is true.
     double timeStep = 0.0;
     bool creep = false;
+    double density = 0.0;
+    SymTensor effectiveZoneStress;
 
     double getSubZoneVolume() const override { return 1.0; }
     double getZoneVolume(bool) const override { return 1.0; }
     DVect3 getRotation() const override { return DVect3(); }
-    double getDensity() const override { return 0.0; }
-    void setDensity(const double&) override {}
+    double getDensity() const override { return density; }
+    void setDensity(const double& d) override { density = d; }
     double getTemperature() const override { return 0.0; }
     double getTimeStep() const override { return timeStep; }
     double getPorosity() const override { return 0.0; }
@@ -36,7 +38,7 @@ public:
     bool isThermalInUse() const override { return false; }
     bool isCreepInUse() const override { return creep; }
     bool isFluidInUse() const override { return false; }
-    SymTensor getEffectiveZoneStress() const override { return SymTensor(); }
+    SymTensor getEffectiveZoneStress() const override { return effectiveZoneStress; }
     double getAveragePP() const override { return 0.0; }
     double getTMUtility(unsigned) const override { return 0.0; }
     double getFMUtility(unsigned) const override { return 0.0; }
