@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -183,6 +184,121 @@ TEST(Concrete, CompressionReturnsToTheDruckerPragerSurface)
     const double ex = std::exp(-15e6 * (1 + ac / 2) / (1e4 / 0.1) * kc);
     EXPECT_NEAR(h.value("compression"), 15e6 * ((1 + ac) * ex - ac * ex * ex), 1e-3);
     EXPECT_GT(h.value("compression"), 15e6);
+}
+
+// The yield values of a principal stress state p1 <= p2 <= p3 (on the diagonal) at no damage,
+// in the arithmetic of the model's step: tension ft, and the normalised Mohr-Coulomb-type and
+// Drucker-Prager-type values.
+struct YieldValues {
+    double ft, fs, fsn, fdn;
+};
+
+YieldValues yieldValuesOf(double sc, double st, double alpha, double p1, double p2, double p3)
+{
+    const double kr = std::max(1.0, sc / st - 1e-6);
+    const SymTensor s(p1, p2, p3);
+    double I1 = 0.0;
+    const double q = std::sqrt(3.0 * s.getJ2(nullptr, &I1));
+    YieldValues y;
+    y.ft = p3 - st;
+    y.fs = kr * p3 - p1 - sc;
+    y.fsn = y.fs / std::sqrt(1.0 + kr * kr);
+    y.fdn = (alpha * I1 + q - (1.0 - alpha) * sc) / std::sqrt(1.0 + alpha * alpha);
+    return y;
+}
+
+// The same with the zone's current strengths.
+YieldValues yieldValuesOf(const ElementHost& h, double p1, double p2, double p3)
+{
+    return yieldValuesOf(h.value("compression"), h.value("tension"), concrete(h).alpha(), p1, p2,
+                         p3);
+}
+
+// A p1 within 64 ulps of `from` for which tie(p1) holds, or NaN.
+template <class Tie> double findTie(double from, Tie tie)
+{
+    double down = from, up = from;
+    for (int i = 0; i < 64; ++i) {
+        if (tie(down))
+            return down;
+        if (tie(up))
+            return up;
+        down = std::nextafter(down, -1e300);
+        up = std::nextafter(up, 1e300);
+    }
+    return std::nan("");
+}
+
+TEST(Concrete, TiesPickTensionThenTheMohrCoulombTypeSurface)
+{
+    // fcp = fc0 = 6 MPa, ft = 3 MPa: kr = 2 (less 1e-6), no damage. States on which two yield
+    // values are exactly equal, found in the step's own arithmetic.
+    ElementHost h{ModelConcrete(0)};
+    setup(h, 6e6, 6e6);
+    h.initialize();
+    ASSERT_EQ(h.value("tension"), 3e6);
+
+    // Tension against the Mohr-Coulomb type: ft = fsn near 1 MPa, the Drucker-Prager type
+    // lower. Some p3 near 4 MPa gives an exact tie.
+    const double kr = 2.0 - 1e-6, p2t = 1e6;
+    double p1t = std::nan(""), p3t = 4e6;
+    for (int k = 0; k < 4000 && std::isnan(p1t); ++k) {
+        p3t = 4e6 + 0.25 * k;
+        const double ft = p3t - 3e6;
+        p1t = findTie(kr * p3t - 6e6 - ft * std::sqrt(1 + kr * kr), [&](double p1) {
+            const YieldValues y = yieldValuesOf(h, p1, p2t, p3t);
+            return y.fsn == y.ft;
+        });
+    }
+    ASSERT_FALSE(std::isnan(p1t));
+    const YieldValues yt = yieldValuesOf(h, p1t, p2t, p3t);
+    ASSERT_GT(yt.ft, 0.0);
+    ASSERT_LT(yt.fdn, yt.ft);
+    ASSERT_EQ(SymTensor(p1t, p2t, p3t).getEigenInfo(), DVect3(p1t, p2t, p3t));
+    freshReturn(h, SymTensor(p1t, p2t, p3t));
+    EXPECT_TRUE(h.has("tension-n"));
+    EXPECT_FALSE(h.has("shear-n"));
+    EXPECT_NEAR(h.stress().d33_, 3e6, 1e-6);
+
+    // The Mohr-Coulomb type against the Drucker-Prager type, both above the tension value (a
+    // fresh zone: the tension return above has softened this one):
+    // between a uniaxial compression (Drucker-Prager leads) and a compression with a tensile
+    // p3 (Mohr-Coulomb leads) the two values cross.
+    ElementHost g{ModelConcrete(0)};
+    setup(g, 6e6, 6e6);
+    g.initialize();
+    const double p2s = 0.0;
+    double p1s = std::nan(""), p3s = 2.9e6;
+    for (int k = 0; k < 4000 && std::isnan(p1s); ++k) {
+        p3s = 2.9e6 + 0.25 * k;
+        const auto gap = [&](double p1) {
+            const YieldValues y = yieldValuesOf(g, p1, p2s, p3s);
+            return y.fsn - y.fdn;
+        };
+        double lo = -20e6, hi = -1e6;
+        ASSERT_LT(gap(lo), 0.0);
+        ASSERT_GT(gap(hi), 0.0);
+        for (int i = 0; i < 200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (gap(mid) < 0.0 ? lo : hi) = mid;
+        }
+        p1s = findTie(hi, [&](double p1) { return gap(p1) == 0.0; });
+    }
+    ASSERT_FALSE(std::isnan(p1s));
+    const YieldValues ys = yieldValuesOf(g, p1s, p2s, p3s);
+    ASSERT_GT(ys.fsn, 0.0);
+    ASSERT_GT(ys.fsn, ys.ft);
+    ASSERT_EQ(SymTensor(p1s, p2s, p3s).getEigenInfo(), DVect3(p1s, p2s, p3s));
+    const double sc = g.value("compression"), st = g.value("tension");
+    freshReturn(g, SymTensor(p1s, p2s, p3s));
+    EXPECT_TRUE(g.has("shear-n"));
+    EXPECT_FALSE(g.has("tension-n"));
+    // On the Mohr-Coulomb-type surface of the step's strengths, not on the Drucker-Prager-type
+    // one.
+    const SymTensor& r = g.stress();
+    const YieldValues after = yieldValuesOf(sc, st, concrete(g).alpha(), r.d11_, r.d22_, r.d33_);
+    EXPECT_NEAR(after.fs, 0.0, 1e-8);
+    EXPECT_GT(std::abs(after.fdn), 1e4);
 }
 
 TEST(Concrete, FullDamageLeavesFiniteStresses)
