@@ -664,6 +664,34 @@ TEST(Qedra, TensionFailure)
     EXPECT_NEAR(val(h, "emer_weak_istenweak"), 0.5, 1e-15);
 }
 
+TEST(Qedra, TensionTableAgainstTensilePlasticStrain)
+{
+    // The table lowers the tension from the initialisation on, and again as the tensile
+    // plastic strain grows; a name without a table changes nothing.
+    for (const char* name : {"tt", "none"}) {
+        SCOPED_TRACE(name);
+        ElementHost h{ModelQEDRA()};
+        setRock(h);
+        h.zone().tables["tt"] = Table{{0.0, 1e5}, {1e-4, 0.0}};
+        put(h, "flag_weak_tencut", false);
+        put(h, "in_weak_tabletension", std::string(name));
+        h.initialize();
+        const double rm = val(h, "calc_stren_tension");
+        const bool table = std::string(name) == "tt";
+        EXPECT_EQ(val(h, "emer_stren_tension"), table ? 1e5 : rm);
+        const double t = val(h, "emer_stren_tension");
+        h.setStress(SymTensor(t + 2e5, 0, 0));
+        h.step(SymTensor());
+        EXPECT_TRUE(h.has("tension-n"));
+        const double et = val(h, "emer_weak_etplastic");
+        EXPECT_GT(et, 0.0);
+        if (table)
+            EXPECT_NEAR(val(h, "emer_stren_tension"), 1e5 * (1 - et / 1e-4), 1e-6);
+        else
+            EXPECT_EQ(val(h, "emer_stren_tension"), t);
+    }
+}
+
 std::string record(std::int32_t version, unsigned doubles)
 {
     std::string r(reinterpret_cast<const char*>(&version), 4);
