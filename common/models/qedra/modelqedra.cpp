@@ -342,6 +342,7 @@ void ModelQEDRA::copy(const ConstitutiveModel* source)
     // Checked before anything is copied, so that a foreign source changes nothing.
     const ModelQEDRA* m = castSource<ModelQEDRA>(source);
     ModelUbiquitous::copy(source);
+    derived_ = false;
     // The Poisson's ratio too: a given one is the user's, a derived one stays the same.
     poisson_ = m->poisson_;
     gsi_ = m->gsi_;
@@ -417,6 +418,7 @@ void ModelQEDRA::zoneError(const State* state, const char* message)
 void ModelQEDRA::initialize(uint32 dim, State* state)
 {
     ConstitutiveModel::initialize(dim, state);
+    derived_ = false;
     try {
         initializeChecked(state);
     } catch (...) {
@@ -697,7 +699,26 @@ void ModelQEDRA::run(uint32 dim, State* state)
 
     state->state_ = nowToPast(state->state_);
     w[2] += state->stnE_.trace() * dV;
-    ModelMohr::updateParameters(false, &sf1_, &sf3_, state);
+    // Only the first and the last sub-zone change what the constants depend on: the others
+    // would derive the same constants again.
+    const DerivedFrom from{cohesion_,
+                           friction_,
+                           dilation_,
+                           tension_,
+                           bulk_,
+                           shear_,
+                           static_cast<double>(state->condition_)};
+    if (!derived_ || from != derivedFrom_) {
+        ModelMohr::updateParameters(false, &sf1_, &sf3_, state);
+        derivedFrom_ = {cohesion_,
+                        friction_,
+                        dilation_,
+                        tension_,
+                        bulk_,
+                        shear_,
+                        static_cast<double>(state->condition_)};
+        derived_ = true;
+    }
     ModelElastic::elasticTrial(state);
     state->viscous_ = true;
     if (!canFail())

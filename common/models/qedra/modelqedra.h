@@ -26,6 +26,7 @@
 
 #include "models/ubiquitous/modelubiquitous.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -107,6 +108,13 @@ private:
     void initializeChecked(State* state);
 
     static std::atomic<std::int32_t> version_;
+
+    // The strength, moduli and condition the Mohr-Coulomb constants were last derived from
+    // (after the derivation, which may lower the tension); none since initialisation or a copy
+    // when derived_ is false.
+    using DerivedFrom = std::array<double, 7>;
+    DerivedFrom derivedFrom_{};
+    bool derived_ = false;
 
     double young_ = 0.0;
     double poisson_ = 0.0;
