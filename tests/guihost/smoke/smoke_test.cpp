@@ -7,15 +7,19 @@
 // observation failed (its lines on stderr, shown by the parent).
 //
 // A new case is one row of `cases()`: the arguments of the program, the lines typed with what
-// each must show, and the exit status expected.
+// each must show, and the exit status expected. Message boxes and the engine's prompt boxes
+// are answered as they show (modal boxes would otherwise hold a case until its timeout).
 #include "vurude/src/mainwindowzuz.h"
 
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/infopopup.h"
+#include "guilib/src/infowidget.h"
+#include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/prompt.h"
+#include "guilib/src/promptdialog.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/textoutput.h"
@@ -27,13 +31,17 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
@@ -43,6 +51,7 @@
 #endif
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +87,7 @@ QString engineName()
 }
 
 // Lets pushed and typed lines run to their end.
-void waitIdle(int limitMs = 20000)
+void waitIdle(int limitMs = 8000)
 {
     QTest::qWait(50);
     for (int waited = 0; waited < limitMs; waited += 20) {
@@ -115,7 +124,12 @@ struct Case {
     const char* name;
     QStringList arguments;
     std::vector<Step> steps;
+    // The program's exit status.
     int status;
+    // Observations when the program is about to quit (cases that end the program themselves).
+    std::function<void()> atQuit = {};
+    // The program runs with a small manual index in its documentation folder (inline help).
+    bool manual = false;
 };
 
 // Texts of the fixture folder the cases run in (the child's working folder).
@@ -124,12 +138,135 @@ QString folder()
     return QDir::currentPath();
 }
 
+QString inFolder(const QString& name)
+{
+    return QDir(folder()).filePath(name);
+}
+
+// The message boxes and the engine's prompt boxes that showed during the case ("title: text");
+// each is answered as it shows (a message box with OK, a prompt box with its default option),
+// so a box never holds up a case.
+QStringList boxes;
+
+void watchBoxes()
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->done(QMessageBox::Ok);
+            } else if (auto* ask = qobject_cast<PromptDialog*>(w); ask && ask->isVisible()) {
+                QStringList texts;
+                for (QLabel* label : ask->findChildren<QLabel*>())
+                    texts << label->text();
+                boxes << ask->windowTitle() + QStringLiteral(": ") + texts.join(' ');
+                QPushButton* answer = nullptr;
+                for (QPushButton* b : ask->findChildren<QPushButton*>())
+                    if (b->autoDefault())
+                        answer = b;
+                if (answer)
+                    answer->click();
+                else
+                    ask->reject();
+            }
+        }
+    });
+    timer->start();
+}
+
+// Samples of the console's title and prompt while a line runs (every 10 ms).
+struct Samples {
+    QStringList titles;
+    QStringList prompts;
+};
+Samples samples;
+
+void sampleWhileRunning()
+{
+    samples = {};
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (!GuiKernelInput::isProcessing()) {
+            if (!samples.prompts.isEmpty())
+                timer->deleteLater();
+            return;
+        }
+        samples.titles << console().getPageTitle();
+        samples.prompts << console().getPrompt()->labelText();
+    });
+    timer->start();
+}
+
+// Presses Shift+Esc in the prompt `times` times while the line runs, 200 ms apart.
+// Presses Shift+Esc in the prompt while the line runs, at most twice, 300 ms apart; counts the
+// presses made.
+int presses = 0;
+
+void interruptWhileRunning()
+{
+    presses = 0;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(300);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (!GuiKernelInput::isProcessing() || presses == 2) {
+            if (presses > 0)
+                timer->deleteLater();
+            return;
+        }
+        ++presses;
+        QTest::keyClick(console().getPrompt()->lineEdit(), Qt::Key_Escape, Qt::ShiftModifier);
+    });
+    timer->start();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The File menu open with its recent-projects submenu, for the end-state screenshot.
+void openFileMenu()
+{
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    QMenu* file = window->getFileMenu();
+    QMenu* recent = window->getRecentProjectsMenu();
+    QStringList entries;
+    for (QAction* a : file->actions())
+        if (!a->isSeparator())
+            entries << a->text().remove(QLatin1Char('&'));
+    for (const char* want : {"New Project...", "Open Project...", "Save Project",
+                             "Save Project As...", "Close Project", "Recent Projects"})
+        check(entries.contains(QLatin1String(want)),
+              QStringLiteral("File menu lacks %1: %2").arg(want, entries.join(" | ")));
+    QApplication::setActiveWindow(window);
+    file->popup(window->mapToGlobal(QPoint(10, window->menuBar()->height())));
+    QTest::qWait(100);
+    // The submenu opens beside its entry, as hovering it does.
+    file->setActiveAction(recent->menuAction());
+    const QRect entry = file->actionGeometry(recent->menuAction());
+    recent->popup(file->mapToGlobal(entry.topRight()));
+    QTest::qWait(300);
+    check(recent->isVisible(), "the recent-projects submenu did not open");
+    const QStringList rows = [recent] {
+        QStringList out;
+        for (QAction* a : recent->actions())
+            out << a->text();
+        return out;
+    }();
+    check(rows.size() == 1 && rows.value(0).endsWith(inFolder("p.prj")),
+          "recent projects: " + rows.join(" | "));
+}
 
 std::vector<Case> cases()
 {
     const QString prompt = engineName() + QLatin1Char('>');
-    const QString bad = QDir(folder()).filePath(QStringLiteral("bad.dat"));
-    const QString save = QDir(folder()).filePath(QStringLiteral("a.sav"));
+    const QString bad = inFolder(QStringLiteral("bad.dat"));
+    const QString save = inFolder(QStringLiteral("a.sav"));
+    const QString project = inFolder(QStringLiteral("p.prj"));
     auto savedState = [save]() {
         const auto& list = TerminalModule::instance()->getSaveFileList();
         const int row = list.findRow(save);
@@ -140,14 +277,187 @@ std::vector<Case> cases()
         {"saverestore",
          {},
          {{"model new", {}, "None", {}, {}},
-          {"model save \"a.sav\"", {}, "a", {},
+          {"model save \"a.sav\"",
+           {},
+           "a",
+           {},
            [=] { check(savedState() == kelvor::FileData::Opened, "saved state not Opened"); }},
-          {"model restore \"a.sav\"", {}, "a", {},
+          {"model restore \"a.sav\"",
+           {},
+           "a",
+           {},
            [=] { check(savedState() == kelvor::FileData::Opened, "restored state not Opened"); }},
           // Removing the current file issues "model new" and drops the entry once it ran.
-          {"", {}, "None",
+          {"",
+           {},
+           "None",
            [=] { TerminalModule::instance()->onRemoveRequested(save); },
            [=] { check(savedState() == -1, "removed entry still listed"); }}},
+         0},
+        // Needs a.sav of "saverestore": the program restores it at start and quits.
+        {"startrestore",
+         {save, QStringLiteral("quit")},
+         {},
+         0,
+         [=] {
+             const QString current = TerminalModule::instance()
+                                         ? TerminalModule::instance()->getSaveFileName()
+                                         : QString();
+             check(current == save, "restored at start: " + current);
+         }},
+        // In automatic-test mode the file's error goes to the log and the program ends with
+        // 255 without waiting for the box.
+        {"autotest",
+         {QStringLiteral("--auto-test"), QStringLiteral("call"), bad, QStringLiteral("quit")},
+         {},
+         255,
+         [=] {
+             const QString log = QString::fromUtf8(bytesOf(inFolder("autotest.log")));
+             const QString block = "\r\n------------------\r\n" +
+                                   kelvor::Application::getDialogTitle() + " Error: \r\n" +
+                                   "Unrecognized keyword \"frobnicate\".";
+             check(log.startsWith(block) && log.contains("line 3 of source " + bad),
+                   "automatic-test log:\n" + log.toUtf8().toPercentEncoding(" :/\n"));
+             check(true, "automatic-test log:\n" + log);
+             check(boxes.isEmpty(), "boxes in automatic-test mode: " + boxes.join(" | "));
+         }},
+        // Line 3 of the file is wrong: the error names the line and the file; the title shows
+        // the file while it runs.
+        {"callerror",
+         {},
+         {{"program call \"bad.dat\"",
+           {"*** ", "\n    While processing line 3 of source " + bad + "."},
+           "None",
+           sampleWhileRunning,
+           [] {
+               check(samples.titles.contains(QStringLiteral("None -- Processing: bad")),
+                     "titles while running: " + samples.titles.join(" | "));
+               for (const QString& b : boxes)
+                   check(b.startsWith(kelvor::Application::getDialogTitle() +
+                                      " Command Processing Error: "),
+                         "box: " + b);
+           }}},
+         0},
+        {"expressions",
+         {},
+         {{"[3*4]", {"12"}, {}, {}, {}},
+          {"frobnicate", {"*** Unrecognized keyword \"frobnicate\"."}, {}, {}, {}},
+          {"program call \"spin.dat\"", {}, {}, {}, {}},
+          {"[spin(10000000)]",
+           {"10000000"},
+           {},
+           sampleWhileRunning,
+           [=] {
+               check(samples.prompts.contains(QStringLiteral("BUSY>")),
+                     "prompts while running: " + samples.prompts.join(" | "));
+               check(console().getPrompt()->labelText() == prompt,
+                     "prompt after: " + console().getPrompt()->labelText());
+           }}},
+         0},
+        // An endless loop: the first Shift+Esc asks for a stop after the command, the second
+        // stops it; the next line runs.
+        {"interrupt",
+         {},
+         {{"program call \"spin.dat\"", {}, {}, {}, {}},
+          {"[forever()]",
+           {},
+           {},
+           interruptWhileRunning,
+           [] {
+               check(presses == 2 && !GuiKernelInput::isProcessing(),
+                     QStringLiteral("still running after %1 presses").arg(presses));
+           }},
+          {"[3*5]", {"15"}, {}, {}, {}}},
+         0},
+        {"inlinehelp",
+         {},
+         {{"",
+           {},
+           {},
+           [] {
+               QLineEdit* edit = console().getPrompt()->lineEdit();
+               // Without a window manager the window is made active by hand (shortcuts act
+               // only in the active window).
+               QApplication::setActiveWindow(KelvorMainWindow::instance());
+               QTest::qWait(100);
+               edit->setFocus();
+               QTest::keyClicks(edit, QStringLiteral("mod"));
+               // The console page is not active after start-up until its tab is chosen
+               // again (the inline-help action follows the active page): activated as that
+               // tab click does.
+               console().activate();
+               QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
+               QTest::qWait(200);
+           },
+           [] {
+               InfoTreeWidget* popup = nullptr;
+               for (QWidget* w : QApplication::allWidgets())
+                   if (auto* p = qobject_cast<InfoTreeWidget*>(w); p && p->isVisible())
+                       popup = p;
+               check(popup != nullptr, "no inline-help popup");
+               if (!popup)
+                   return;
+               QAbstractItemModel* model = popup->infoTree()->model();
+               check(model && model->objectName() == QLatin1String("Commands"),
+                     "popup tree: " + (model ? model->objectName() : QString()));
+               // The engine's command tree, made from the manual index of the fixture.
+               const QModelIndex root = popup->infoTree()->rootIndex();
+               QStringList top;
+               for (int r = 0; r < model->rowCount(root); ++r)
+                   top << model->index(r, 0, root).data().toString();
+               check(top == QStringList{"model", "program", "project"},
+                     "the tree's top rows: " + top.join(" | "));
+           }}},
+         0,
+         {},
+         true},
+        // The engine's project commands through the window; the File menu shows the project.
+        {"project",
+         {},
+         {{"model new", {}, "None", {}, {}},
+          {"model save \"p.sav\"", {}, "p", {}, {}},
+          {"project save \"p.prj\"",
+           {},
+           {},
+           {},
+           [=] {
+               const QByteArray text = bytesOf(project);
+               const int terminal = text.indexOf("Name QString \"Terminal\"");
+               const int kernel = text.indexOf("Kernel {", terminal);
+               const int next = text.indexOf("Name QString", terminal + 1);
+               check(terminal >= 0 && kernel > terminal && (next < 0 || kernel < next) &&
+                         text.mid(kernel, 200).contains("ModuleList"),
+                     "project file:\n" + QString::fromUtf8(text.left(2000)));
+               bool model = true;
+               bool proj = true;
+               KelvorMainWindow::instance()->isModified(&model, &proj);
+               check(!model && !proj, "modified after the save");
+               check(KelvorMainWindow::instance()->getProjectPath() == project,
+                     "project path " + KelvorMainWindow::instance()->getProjectPath());
+           }},
+          // Definitions change the model.
+          {"program call \"spin.dat\"",
+           {},
+           {},
+           {},
+           [] {
+               bool model = false;
+               KelvorMainWindow::instance()->isModified(&model, nullptr);
+               check(model, "the engine's model change is not seen");
+           }},
+          {"project restore \"p.prj\"",
+           {},
+           {},
+           {},
+           [=] {
+               const auto& list = TerminalModule::instance()->getSaveFileList();
+               check(list.findRow(inFolder("p.sav")) >= 0, "the restored project lacks p.sav");
+               check(KelvorMainWindow::instance()->getProjectPath() == project,
+                     "project path " + KelvorMainWindow::instance()->getProjectPath());
+               check(!KelvorMainWindow::instance()->isModified(nullptr, nullptr),
+                     "modified after the restore");
+           }},
+          {"", {}, {}, {}, openFileMenu}},
          0},
     };
 }
@@ -180,8 +490,8 @@ void drive(const Case& c, const QString& shot)
         waitIdle();
         const QString written = consoleText().mid(start);
         for (const QString& text : step.shows)
-            check(written.contains(text), "\"" + step.typed + "\" does not show \"" + text +
-                                              "\" in:\n" + written);
+            check(written.contains(text),
+                  "\"" + step.typed + "\" does not show \"" + text + "\" in:\n" + written);
         if (!step.title.isEmpty())
             check(console().getPageTitle() == step.title,
                   "\"" + step.typed + "\" title: " + console().getPageTitle());
@@ -189,6 +499,12 @@ void drive(const Case& c, const QString& shot)
             step.after();
     }
     grab(shot);
+    // A command that is still running (a case gone wrong) ends through the quit request.
+    if (GuiKernelInput::isProcessing()) {
+        check(false, "a command still runs at the end of the case");
+        GuiProgram::global_->requestQuit();
+        return;
+    }
     GuiKernelInput::pushCommand(QStringLiteral("program quit"));
 }
 
@@ -208,17 +524,13 @@ void drive(const Case& c, const QString& shot)
             QDir(folder()).filePath(QStringLiteral("autotest.log"));
         auto* window = new MainWindowZUZ;
         window->resize(1100, 800);
-        QObject::connect(GuiKernel::instance(), &GuiKernel::startupNotice, window, [&] {
-            QTimer::singleShot(300, window, [&] { drive(c, shot); });
-        });
+        watchBoxes();
+        QObject::connect(GuiKernel::instance(), &GuiKernel::startupNotice, window,
+                         [&] { QTimer::singleShot(300, window, [&] { drive(c, shot); }); });
         // A case that ends the program itself (arguments) is observed at its end.
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
-            if (QLatin1String(c.name) == QLatin1String("startrestore")) {
-                const QString current = TerminalModule::instance()
-                                            ? TerminalModule::instance()->getSaveFileName()
-                                            : QString();
-                check(current == QDir(folder()).filePath(QStringLiteral("a.sav")),
-                      "restored at start: " + current);
+            if (c.atQuit) {
+                c.atQuit();
                 grab(shot);
             }
         });
@@ -242,6 +554,33 @@ QString shellQuoted(const QString& text)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
+// The documentation folder is the program's folder's "doc": a manual index there gives the
+// inline help its trees. This program linked (or copied) into a folder of the fixture, with a
+// small index beside it; "" when that fails.
+QString manualProgram(const QString& self, const QString& work)
+{
+    const QString bin = QDir(work).filePath(QStringLiteral("manual"));
+    if (!QDir().mkpath(bin + QStringLiteral("/doc")))
+        return {};
+    const QString program = QDir(bin).filePath(QFileInfo(self).fileName());
+    if (!QFileInfo::exists(program) &&
+        ::link(QFile::encodeName(self).constData(), QFile::encodeName(program).constData()) != 0 &&
+        !QFile::copy(self, program))
+        return {};
+    QFile index(bin + QStringLiteral("/doc/out_commands.txt"));
+    if (!index.open(QIODevice::WriteOnly))
+        return {};
+    index.write("model model.html MODel\n"
+                "model.new model.html#key-model.new NEW\n"
+                "model.restore model.html#key-model.restore RESTore\n"
+                "model.save model.html#key-model.save SAVE\n"
+                "program program.html PROGram\n"
+                "program.call program.html#key-program.call CALL\n"
+                "project project.html PROJect\n"
+                "project.save project.html#key-project.save SAVE\n");
+    return program;
+}
+
 TEST(Smoke, EveryCaseOfTheTable)
 {
     const QString childCase = qEnvironmentVariable("KELVOR_SMOKE_CASE");
@@ -258,22 +597,40 @@ TEST(Smoke, EveryCaseOfTheTable)
     {
         QFile bad(QDir(work.path()).filePath(QStringLiteral("bad.dat")));
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-        bad.write("model new\n[global n = 1]\nfrobnicate\n");
+        bad.write("program call \"spin.dat\"\n[spin(10000000)]\nfrobnicate\n");
+    }
+    for (const auto& [name, text] :
+         {std::pair{"spin.dat", "define spin(n)\n  local k\n  k = 0\n  loop while k < n\n"
+                                "    k = k + 1\n  endloop\n  return k\nend\n"
+                                "define forever\n  local k\n  k = 0\n  loop while true\n"
+                                "    k = k + 1\n  endloop\nend\n"}}) {
+        QFile file(QDir(work.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
     }
     const QString shots = QDir::current().absoluteFilePath(QStringLiteral("smoke-shots"));
     QDir().mkpath(shots);
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QString dim = QString::number(KELVOR_DIM);
+    // A linked copy finds the libraries of this program's folders through the library path.
+    const QString here = QFileInfo(self).absolutePath();
+    const QString libraryPath = "LD_LIBRARY_PATH=" +
+                                shellQuoted(here + ":" + QDir(here).absoluteFilePath("../bin") +
+                                            ":" + qEnvironmentVariable("LD_LIBRARY_PATH")) +
+                                " ";
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        const QString log = QDir(work.path()).filePath(QLatin1String(c.name) + ".log");
+        const QString log = QDir(work.path()).filePath(QLatin1String(c.name) + ".out");
         const QString shot = QDir(shots).filePath(QLatin1String(c.name) + dim + "d.png");
+        const QString program = c.manual ? manualProgram(self, work.path()) : self;
+        ASSERT_FALSE(program.isEmpty());
         const QString command =
-            QStringLiteral("cd %1 && KELVOR_SMOKE_CASE=%2 KELVOR_SMOKE_SHOT=%3 "
-                           "QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' %4 "
-                           "--gtest_filter=Smoke.EveryCaseOfTheTable > %5 2>&1")
+            QStringLiteral(
+                "cd %1 && KELVOR_SMOKE_CASE=%2 KELVOR_SMOKE_SHOT=%3 %6"
+                "QT_QPA_PLATFORM=xcb timeout 40 xvfb-run -a -s '-screen 0 1280x1024x24' %4 "
+                "--gtest_filter=Smoke.EveryCaseOfTheTable > %5 2>&1")
                 .arg(shellQuoted(work.path()), QLatin1String(c.name), shellQuoted(shot),
-                     shellQuoted(self), shellQuoted(log));
+                     shellQuoted(program), shellQuoted(log), libraryPath);
         const int raw = std::system(command.toLocal8Bit().constData());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         QFile out(log);
