@@ -367,6 +367,27 @@ TEST(Qedra, RockMassConstants)
     }
 }
 
+TEST(Qedra, ModuliForTheTimeStep)
+{
+    // The largest moduli reached are kept doubled; the confined modulus is taken from them, and
+    // a rise above them is reported once.
+    ElementHost h{ModelQEDRA()};
+    setRock(h);
+    h.step(SymTensor());
+    EXPECT_TRUE(h.modulusChanged());
+    const double k = val(h, "emer_mod_bulk"), g = val(h, "emer_mod_shear");
+    EXPECT_EQ(h.model().getBulkModulus(), k);
+    EXPECT_EQ(h.model().getShearModulus(), g);
+    EXPECT_NEAR(h.model().getConfinedModulus(), 4 * (k + 4 * g / 3), 1e-6 * k);
+    h.step(SymTensor());
+    EXPECT_FALSE(h.modulusChanged());
+    // Softened by bulking: the confined modulus stays that of the largest moduli.
+    put(h, "in_bulking_targetvsi", 0.3);
+    h.step(SymTensor());
+    EXPECT_LT(val(h, "emer_mod_bulk"), k);
+    EXPECT_NEAR(h.model().getConfinedModulus(), 4 * (k + 4 * g / 3), 1e-6 * k);
+}
+
 TEST(Qedra, CopyKeepsTheGivenPoissonsRatio)
 {
     // At GSI 50 the derived ratio would be 0.245.
