@@ -25,18 +25,28 @@ const QStringList& DocManager::kernelGrammarNames()
     // Read in this order, so that a command's definition chain tries the command objects'
     // words in the order the kernel offers them a line (the last read is tried first).
     // The domain keywords and the gravity vector are the build's own.
-    static const QStringList names = {QStringLiteral("kernel"), QStringLiteral("process"),
-                                      QStringLiteral("module"),
+    static const QStringList names = {
+        QStringLiteral("kernel"),
+        QStringLiteral("process"),
+        QStringLiteral("module"),
 #if KELVOR_DIM == 3
-                                      QStringLiteral("domain3d"),
+        QStringLiteral("domain3d"),
 #else
-                                      QStringLiteral("domain2d"),
+        QStringLiteral("domain2d"),
 #endif
-                                      QStringLiteral("tavi"), QStringLiteral("history"), QStringLiteral("table"),
-                                      QStringLiteral("fos"),
-                                      QStringLiteral("doc"), QStringLiteral("range"),
-                                      QStringLiteral("udata"), QStringLiteral("label"),
-                                      QStringLiteral("random"), QStringLiteral("mail")};
+        QStringLiteral("tavi"),
+        QStringLiteral("history"),
+        QStringLiteral("trace"),
+        QStringLiteral("record"),
+        QStringLiteral("table"),
+        QStringLiteral("fos"),
+        QStringLiteral("doc"),
+        QStringLiteral("range"),
+        QStringLiteral("udata"),
+        QStringLiteral("label"),
+        QStringLiteral("random"),
+        QStringLiteral("mail")
+    };
     return names;
 }
 

@@ -29,11 +29,19 @@ FHeader& FHeader::add(const QString& title, int width)
     return *this;
 }
 
+FHeader& FHeader::addDescription(const QString& line)
+{
+    desc_.push_back(line);
+    return *this;
+}
+
 void FHeader::output()
 {
     if (written_)
         return;
     written_ = true;
+    for (const QString& line : desc_)
+        ts_ << line << "\n";
     ts_ << top_ << "\n" << bot_ << "\n";
 }
 

@@ -5,6 +5,7 @@
 // add(title, width): the column takes m = max(|width|, length of title) characters, aligned
 // like width (negative left, positive right); the underline gets |width| dashes, then blanks
 // for the part of the title beyond |width|; one blank follows each column on both lines.
+// Description lines, when added, come before the title line.
 #pragma once
 
 #include "utility/src/farray.h"
@@ -25,9 +26,11 @@ public:
     FHeader& operator=(const FHeader&) = delete;
 
     FHeader& add(const QString& title, int width);
+    // A line written above the column titles (in the order added).
+    FHeader& addDescription(const QString& line);
     // The width of every column so far.
     const kelvor::FArray<int, 32ULL>& width() const { return width_; }
-    // Writes the title line, then the underline line.
+    // Writes the description lines, the title line, then the underline line.
     void output();
 
 private:

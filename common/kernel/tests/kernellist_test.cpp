@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -144,7 +146,16 @@ TEST_F(KernelList, ModelInformationPage)
     EXPECT_EQ(plain[1], QString(7, '-') + " " + QString(72, '-'));
     EXPECT_TRUE(plain[2].startsWith("General            Job Title : "));
     EXPECT_EQ(plain[4], "General      Processing Time : ");
-    EXPECT_EQ(type("model list information"), plain);
+    // The record's summary counts the lines typed so far, one more on the second page.
+    const QStringList information = type("model list information");
+    const auto withoutRecord = [](QStringList page) {
+        page.erase(std::remove_if(page.begin(), page.end(),
+                                  [](const QString& l) { return l.contains("Record Size : "); }),
+                   page.end());
+        return page;
+    };
+    EXPECT_EQ(withoutRecord(information), withoutRecord(plain));
+    EXPECT_EQ(information.size(), plain.size());
 
     add("T1", "Same", {"one"});
     add("T2", "AVeryLongSectionNameOfTwentyFive", {"long"});
