@@ -710,6 +710,13 @@ TEST(Qedra, TensionTableAgainstTensilePlasticStrain)
             EXPECT_NEAR(val(h, "emer_stren_tension"), 1e5 * (1 - et / 1e-4), 1e-6);
         else
             EXPECT_EQ(val(h, "emer_stren_tension"), t);
+        // A cleared name leaves no table behind.
+        put(h, "in_weak_tabletension", std::string());
+        const double kept = val(h, "emer_stren_tension");
+        h.setStress(SymTensor(kept + 2e5, 0, 0));
+        h.step(SymTensor());
+        EXPECT_GT(val(h, "emer_weak_etplastic"), et);
+        EXPECT_EQ(val(h, "emer_stren_tension"), kept);
     }
 }
 
