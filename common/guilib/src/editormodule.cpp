@@ -3,6 +3,7 @@
 
 #include "guilib/src/datatextedit.h"
 #include "guilib/src/editorpage.h"
+#include "guilib/src/findreplacedialog.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/highlightinfo.h"
 #include "guilib/src/kelvorapplication.h"
@@ -81,6 +82,10 @@ EditorModule::EditorModule(QObject* parent)
     global_ = this;
     info_ = new HighlightInfo(this);
     info_->load();
+    // A window of its own over the main window; the module deletes it when the main window
+    // has not.
+    findReplaceDialog_ =
+        new FindReplaceDialog(FindReplaceDialog::Find, kelvor::MainWindow::global_);
 
     const std::pair<FileData::State, const char*> icons[] = {
         {FileData::Opened, ":/Icons/dataopen.svg"},
@@ -120,10 +125,16 @@ EditorModule::EditorModule(QObject* parent)
 EditorModule::~EditorModule()
 {
     info_->store();
+    delete findReplaceDialog_.data();
     if (global_ == this)
         global_ = nullptr;
     editedPagesCache_.clear();
     contextCache_.clear();
+}
+
+FindReplaceDialog* EditorModule::getFindReplaceDialog() const
+{
+    return findReplaceDialog_;
 }
 
 void EditorModule::initialize(QMainWindow* mainWindow)

@@ -31,6 +31,7 @@ class KelvorDockWidget;
 namespace kelvorxd {
 
 class EditorPage;
+class FindReplaceDialog;
 
 class EditorModule : public kelvor::GuiModule {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     // Connects the engine wrapper's input-item, processing-file and tag notices.
     void initialize(QMainWindow* mainWindow) override;
     static EditorModule* instance() { return global_; }
+    // The one find and replace window, made with the module on its Find tab.
+    FindReplaceDialog* getFindReplaceDialog() const;
 
     // Preferences of group "editor": "cut or copy at cursor" (false), "inline help button"
     // (true), "replace slashes" (true).
@@ -213,6 +216,7 @@ private:
     QString projectMasterFileName_;
     std::unordered_map<std::string, Selection> contextCache_;
     std::unordered_map<std::string, QPointer<kelvor::KelvorDockWidget>> editedPagesCache_;
+    QPointer<FindReplaceDialog> findReplaceDialog_;
 };
 
 } // namespace kelvorxd

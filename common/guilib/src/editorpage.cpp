@@ -78,6 +78,7 @@ void EditorPage::registerPage()
 {
     pageList_.append(this);
     updatePageTitle();
+    connect(this, &Page::hasBeenDeactivated, this, &EditorPage::onDeactivated);
 }
 
 EditorPage::EditorPage(const QString& fileName, QWidget* parent)
@@ -384,8 +385,13 @@ void EditorPage::activate()
 
 void EditorPage::setActive(bool active)
 {
-    lastActive_ = this;
+    // Activating deactivates the page active before; the new page is the last active one
+    // after that, not the page that was just deactivated.
     Page::setActive(active);
+    if (active || !lastActive_)
+        lastActive_ = this;
+    if (active && textEdit_)
+        connectToFindReplaceDialog();
 }
 
 void EditorPage::modifiedChanged(bool modified)

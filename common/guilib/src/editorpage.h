@@ -16,9 +16,11 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 
 #include <functional>
+#include <string>
 
 class HighlightInfo;
 class PythonSyntaxHighlighter;
@@ -34,6 +36,7 @@ class PageSplitter;
 namespace kelvorxd {
 
 class DataTextEdit;
+class FindReplaceDialog;
 class InfoTreeWidget;
 
 class EditorPage : public Page {
@@ -196,6 +199,38 @@ public:
     // Empties the text (the undo history too).
     void clear();
 
+    // Find and replace through the editor module's one window, whose texts and options are
+    // read at every call. find searches from the selection's end (its start backward) and
+    // selects the occurrence, wrapping only with wrap and the window's "Wrap"; a miss shows
+    // "Can't find the text "T" in the document." in the window. count and replaceAll go
+    // through the whole document forward (empty matches of a regular expression are passed
+    // over, so neither can loop) and report the number; replace takes the next occurrence
+    // from the selection's start; findSelection searches the first 1024 bytes of the
+    // selection forward with wrapping, without the window.
+    bool find(bool wrap);
+    void replace();
+    void findSelection();
+    // The page that runs these is the window's only listener: connecting disconnects every
+    // other page; disconnecting also clears the window's status line.
+    void connectToFindReplaceDialog();
+    void disconnectFromFindReplaceDialog();
+    bool isConnectedToFindReplaceDialog() const { return !findReplaceDialogConnections_.isEmpty(); }
+    // The editor module's window; null without the module.
+    static FindReplaceDialog* getFindReplaceDialog();
+
+    // Selection and insertion (byte positions).
+    QPair<long, long> getSelection() const;
+    void setSelection(unsigned long long from, unsigned long long to);
+    // At most maxSelection bytes of the selection, as UTF-8 (never a cut character); empty
+    // without a selection.
+    std::string getSelectedText(int maxSelection) const;
+    bool hasSelection() const;
+    bool hasColumnarSelection() const;
+    bool isCopyAvailable() const { return canCopy(); }
+    bool isPasteAvailable() const;
+    bool isSelectAllAvailable() const;
+    void insertNewline();
+
     static EditorPage* getLastActive();
     // The page of the file: its cleaned absolute path compared exactly.
     static EditorPage* isFileLoaded(const QString& fullFileName);
@@ -220,6 +255,11 @@ public Q_SLOTS:
     void copyFullPath();
     void copyFileName();
     void exploreMenu();
+    void findNext() { find(true); }
+    void count();
+    void replaceNext();
+    void replaceAll();
+    void onDeactivated() { disconnectFromFindReplaceDialog(); }
 
 Q_SIGNALS:
     void closeNotice(const QString& fullPathName, const QString& type);

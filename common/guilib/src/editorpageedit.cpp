@@ -1,7 +1,10 @@
-// The editor page: block comments, go to line and token, and clearing the text.
+// The editor page: block comments, auto-format, go to line and token, find and replace, the
+// selection and insertion operations, and clearing the text.
 #include "guilib/src/editorpage.h"
 
 #include "guilib/src/datatextedit.h"
+#include "guilib/src/editormodule.h"
+#include "guilib/src/findreplacedialog.h"
 #include "guilib/src/highlighter.h"
 #include "guilib/src/highlightinfo.h"
 #include "guilib/src/scintaxhighlighter.h"
@@ -26,6 +29,46 @@ void pasteText(DataTextEdit* edit, const QString& text)
     edit->paste();
     edit->scendMessage(DataTextEdit::SCI_ENDUNDOACTION);
     clipboard->setText(saved);
+}
+
+// The Scintilla search flags of the window's case, whole-word and mode options.
+int searchFlags(const FindReplaceDialog& dialog)
+{
+    int flags = 0;
+    if (dialog.matchCase())
+        flags |= QsciScintillaBase::SCFIND_MATCHCASE;
+    if (dialog.wholeWords())
+        flags |= QsciScintillaBase::SCFIND_WHOLEWORD;
+    if (dialog.mode() == FindReplaceDialog::Extended)
+        flags |= QsciScintillaBase::SCFIND_REGEXP;
+    return flags;
+}
+
+// Calls act(start, end) for every non-empty match from the document's start to its end; act
+// answers where the search goes on. Empty matches (a regular expression) are passed over.
+template <class Act>
+int forEachMatch(DataTextEdit* edit, const QByteArray& text, int flags, Act act)
+{
+    int n = 0;
+    long from = 0;
+    while (true) {
+        const long length = edit->length();
+        if (from > length)
+            break;
+        long matchEnd = 0;
+        const long found = edit->findText(from, length, text, flags, &matchEnd);
+        if (found < 0)
+            break;
+        if (matchEnd <= found) {
+            if (found >= length)
+                break;
+            from = edit->scendMessage(DataTextEdit::SCI_POSITIONAFTER, ulong(found));
+            continue;
+        }
+        ++n;
+        from = act(found, matchEnd);
+    }
+    return n;
 }
 
 } // namespace
@@ -199,6 +242,183 @@ int EditorPage::tokenAtCaret() const
         if (tokens[i].second >= offset)
             return i + 1;
     return int(tokens.size()) + 1;
+}
+
+FindReplaceDialog* EditorPage::getFindReplaceDialog()
+{
+    EditorModule* module = EditorModule::instance();
+    return module ? module->getFindReplaceDialog() : nullptr;
+}
+
+void EditorPage::connectToFindReplaceDialog()
+{
+    FindReplaceDialog* dialog = getFindReplaceDialog();
+    if (!dialog)
+        return;
+    for (EditorPage* page : pageList_)
+        page->disconnectFromFindReplaceDialog();
+    findReplaceDialogConnections_
+        << connect(dialog, &FindReplaceDialog::find, this, &EditorPage::findNext)
+        << connect(dialog, &FindReplaceDialog::count, this, &EditorPage::count)
+        << connect(dialog, &FindReplaceDialog::replace, this, &EditorPage::replaceNext)
+        << connect(dialog, &FindReplaceDialog::replaceAll, this, &EditorPage::replaceAll);
+}
+
+void EditorPage::disconnectFromFindReplaceDialog()
+{
+    for (const QMetaObject::Connection& connection : findReplaceDialogConnections_)
+        disconnect(connection);
+    findReplaceDialogConnections_.clear();
+    if (FindReplaceDialog* dialog = getFindReplaceDialog())
+        dialog->clearStatus();
+}
+
+bool EditorPage::find(bool wrap)
+{
+    FindReplaceDialog* dialog = getFindReplaceDialog();
+    if (!textEdit_ || !dialog)
+        return false;
+    QTextDocument::FindFlags flags;
+    const bool backward = dialog->searchBackward();
+    if (backward)
+        flags |= QTextDocument::FindBackward;
+    if (dialog->wholeWords())
+        flags |= QTextDocument::FindWholeWords;
+    if (dialog->matchCase())
+        flags |= QTextDocument::FindCaseSensitively;
+    const bool wrapping = wrap && dialog->wrap();
+    const std::string text = dialog->findComboBox()->queryEntry();
+    const QPair<long, long> selection = textEdit_->getSelection();
+    textEdit_->moveCursor((unsigned long long)(backward ? selection.first : selection.second));
+    // An empty text matches everywhere and nowhere: it is never found.
+    const bool found =
+        !text.empty() && textEdit_->find(QString::fromStdString(text), flags, true, wrapping,
+                                         dialog->mode() == FindReplaceDialog::Extended);
+    if (found)
+        dialog->clearStatus();
+    else
+        dialog->setStatus("Can't find the text \"" + text + "\" in the document.");
+    return found;
+}
+
+void EditorPage::count()
+{
+    FindReplaceDialog* dialog = getFindReplaceDialog();
+    if (!textEdit_ || !dialog)
+        return;
+    const QByteArray text = QByteArray::fromStdString(dialog->findComboBox()->queryEntry());
+    const int n = text.isEmpty() ? 0
+                                 : forEachMatch(textEdit_, text, searchFlags(*dialog),
+                                                [](long, long end) { return end; });
+    dialog->setStatus("Found " + std::to_string(n) + " occurrences in the document.");
+}
+
+void EditorPage::replace()
+{
+    FindReplaceDialog* dialog = getFindReplaceDialog();
+    if (!textEdit_ || !dialog)
+        return;
+    textEdit_->moveCursor((unsigned long long)textEdit_->getSelection().first);
+    if (!find(true))
+        return;
+    const QByteArray replacement =
+        QByteArray::fromStdString(dialog->replaceComboBox()->queryEntry());
+    const QPair<long, long> match = textEdit_->getSelection();
+    const long end = textEdit_->replaceRange(match.first, match.second, replacement);
+    textEdit_->moveCursor((unsigned long long)end);
+}
+
+void EditorPage::replaceNext()
+{
+    replace();
+    find(true);
+}
+
+void EditorPage::replaceAll()
+{
+    FindReplaceDialog* dialog = getFindReplaceDialog();
+    if (!textEdit_ || !dialog)
+        return;
+    const long keep = textEdit_->getSelection().second;
+    const QByteArray text = QByteArray::fromStdString(dialog->findComboBox()->queryEntry());
+    const QByteArray replacement =
+        QByteArray::fromStdString(dialog->replaceComboBox()->queryEntry());
+    int n = 0;
+    if (!text.isEmpty()) {
+        // The occurrences are those of the text as it was (the search goes on after each, so
+        // a replacement holding the search text is not replaced again); the span from the
+        // first to the last is then replaced in one edit, as editing each occurrence in turn
+        // costs the widget time in proportion to the document every time.
+        QByteArray out;
+        long first = -1;
+        long last = 0;
+        n = forEachMatch(textEdit_, text, searchFlags(*dialog), [&](long s, long e) {
+            if (first < 0)
+                first = s;
+            else
+                out += textEdit_->textRange(last, s);
+            out += replacement;
+            last = e;
+            return e;
+        });
+        if (n > 0)
+            textEdit_->replaceRange(first, last, out);
+    }
+    textEdit_->moveCursor((unsigned long long)std::min(keep, textEdit_->length()));
+    dialog->setStatus("Replaced " + std::to_string(n) + " occurrences in the document.");
+}
+
+void EditorPage::findSelection()
+{
+    if (!textEdit_)
+        return;
+    const std::string text = getSelectedText(1024);
+    if (!text.empty())
+        textEdit_->find(QString::fromStdString(text), {}, true, true, false);
+}
+
+QPair<long, long> EditorPage::getSelection() const
+{
+    return textEdit_ ? textEdit_->getSelection() : QPair<long, long>(0, 0);
+}
+
+void EditorPage::setSelection(unsigned long long from, unsigned long long to)
+{
+    if (textEdit_)
+        textEdit_->setSelection(from, to);
+}
+
+std::string EditorPage::getSelectedText(int maxSelection) const
+{
+    if (!hasSelection())
+        return {};
+    return textEdit_->selectedText(maxSelection).toUtf8().toStdString();
+}
+
+bool EditorPage::hasSelection() const
+{
+    return textEdit_ && textEdit_->isCopyAvailable();
+}
+
+bool EditorPage::hasColumnarSelection() const
+{
+    return textEdit_ && textEdit_->isColumnarSelection();
+}
+
+bool EditorPage::isPasteAvailable() const
+{
+    return textEdit_ && textEdit_->canPaste();
+}
+
+bool EditorPage::isSelectAllAvailable() const
+{
+    return textEdit_ && textEdit_->length() >= 2;
+}
+
+void EditorPage::insertNewline()
+{
+    if (textEdit_)
+        textEdit_->insertNewline();
 }
 
 void EditorPage::clear()

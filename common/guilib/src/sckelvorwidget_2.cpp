@@ -762,8 +762,19 @@ void SckelvorWidget_2::getSelStartAndEnd(long long* selStart, long long* selEnd)
 QString SckelvorWidget_2::selectedText(int maxLength) const
 {
     QByteArray bytes = textRange(send(SCI_GETSELECTIONSTART), send(SCI_GETSELECTIONEND));
-    if (maxLength >= 0 && bytes.size() > maxLength)
+    if (maxLength >= 0 && bytes.size() > maxLength) {
         bytes.truncate(maxLength);
+        // A character cut at the limit goes whole, so the text stays valid UTF-8.
+        int lead = int(bytes.size());
+        while (lead > 0 && bytes.size() - lead < 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0) {
+            const uchar first = uchar(bytes[lead - 1]);
+            const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (length > bytes.size() - lead + 1)
+                bytes.truncate(lead - 1);
+        }
+    }
     return QString::fromUtf8(bytes);
 }
 
@@ -990,6 +1001,13 @@ bool SckelvorWidget_2::findAll(const QString& exp, QTextDocument::FindFlags opti
         from = matchEnd;
     }
     return any;
+}
+
+long SckelvorWidget_2::replaceRange(long start, long end, const QByteArray& text)
+{
+    send(SCI_SETTARGETRANGE, ulong(start), end);
+    send(SCI_REPLACETARGET, ulong(text.size()), ptr(text.constData()));
+    return send(SCI_GETTARGETEND);
 }
 
 void SckelvorWidget_2::setReplacementIndicator(int startPosn, int length)

@@ -139,6 +139,9 @@ public:
     bool find(const QString& exp, QTextDocument::FindFlags options, bool findNext, bool wrap,
               bool regEx);
     bool findAll(const QString& exp, QTextDocument::FindFlags options);
+    // Replaces the bytes from start to end with text (an undoable edit); the end of the
+    // inserted text.
+    long replaceRange(long start, long end, const QByteArray& text);
     void setReplacementIndicator(int startPosn, int length);
     void clearReplacementIndicator();
 

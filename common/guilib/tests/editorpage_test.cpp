@@ -10,6 +10,7 @@
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/datatextedit.h"
 #include "guilib/src/editormodule.h"
+#include "guilib/src/findreplacedialog.h"
 #include "guilib/src/highlightinfo.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/pythonsyntaxhighlighter.h"
@@ -28,9 +29,12 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -712,4 +716,170 @@ TEST_F(EditorPageTest, AutoFormatIndentsByTheStoredLevels)
     const QString expectedBlock = QStringLiteral("define g\n    x = 1\nend\n");
     EXPECT_TRUE(formatted.startsWith(expectedBlock));
     EXPECT_TRUE(formatted.endsWith(expectedBlock));
+}
+
+TEST_F(EditorPageTest, FindCountAndReplaceReportInTheWindow)
+{
+    FindReplaceDialog* dialog = EditorPage::getFindReplaceDialog();
+    ASSERT_TRUE(dialog);
+    enum Op { Find, FindNoWrap, Count, Replace, ReplaceNext, ReplaceAll };
+    struct Case {
+        const char* name;
+        QString text;
+        long from, to; // the selection before (from == to: the caret)
+        Op op;
+        QString search;
+        QString replacement;
+        bool backward, matchCase, wholeWords, extended;
+        QString status;
+        QString expected; // the text afterwards
+        long selFrom, selTo;
+    } cases[] = {
+        {"not found", "abc", 0, 0, Find, "zz", "", false, false, false, false,
+         "Can't find the text \"zz\" in the document.", "abc", 0, 0},
+        {"found clears the status", "abc abc", 0, 0, Find, "bc", "", false, false, false, false, "",
+         "abc abc", 1, 3},
+        {"from the selection's end", "abc abc", 1, 3, Find, "bc", "", false, false, false, false,
+         "", "abc abc", 5, 7},
+        {"backward from the selection's start", "abc abc", 5, 7, Find, "bc", "", true, false, false,
+         false, "", "abc abc", 1, 3},
+        {"wrapping", "abc abc", 5, 7, Find, "bc", "", false, false, false, false, "", "abc abc", 1,
+         3},
+        {"find without wrap stops at the end", "abc abc", 5, 7, FindNoWrap, "bc", "", false, false,
+         false, false, "Can't find the text \"bc\" in the document.", "abc abc", 7, 7},
+        {"case and whole words", "Ab ab abc", 0, 0, Find, "ab", "", false, true, true, false, "",
+         "Ab ab abc", 3, 5},
+        {"extended is a regular expression", "x abc", 0, 0, Find, "a.c", "", false, false, false,
+         true, "", "x abc", 2, 5},
+        {"count ignores the direction", "a a a", 5, 5, Count, "a", "", true, false, false, false,
+         "Found 3 occurrences in the document.", "a a a", 5, 5},
+        {"count nothing", "a a a", 0, 0, Count, "zz", "", false, false, false, false,
+         "Found 0 occurrences in the document.", "a a a", 0, 0},
+        {"count skips empty matches", "abba", 0, 0, Count, "b*", "", false, false, false, true,
+         "Found 1 occurrences in the document.", "abba", 0, 0},
+        {"replace all once each", "a b a c a", 2, 3, ReplaceAll, "a", "aa", false, false, false,
+         false, "Replaced 3 occurrences in the document.", "aa b aa c aa", 3, 3},
+        {"replace all nothing", "a b", 0, 0, ReplaceAll, "zz", "y", false, false, false, false,
+         "Replaced 0 occurrences in the document.", "a b", 0, 0},
+        {"replace the next, not at the caret", "abc abc", 1, 1, Replace, "abc", "X", false, false,
+         false, false, "", "abc X", 5, 5},
+        {"replace the selected occurrence", "abc abc", 0, 3, Replace, "abc", "X", false, false,
+         false, false, "", "X abc", 1, 1},
+        {"replace then select the next", "abc abc", 0, 3, ReplaceNext, "abc", "X", false, false,
+         false, false, "", "X abc", 2, 5},
+        {"replace without an occurrence", "abc", 0, 0, Replace, "zz", "X", false, false, false,
+         false, "Can't find the text \"zz\" in the document.", "abc", 0, 0},
+    };
+    EditorPage* page = open("find.dat");
+    DataTextEdit* edit = page->textEdit();
+    page->setActive(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->setText(c.text);
+        edit->setSelection((unsigned long long)c.from, (unsigned long long)c.to);
+        dialog->setStatus("before");
+        dialog->findComboBox()->setEditText(c.search);
+        dialog->replaceComboBox()->setEditText(c.replacement);
+        dialog->backwardsCheckBox_->setChecked(c.backward);
+        dialog->matchCaseCheckBox_->setChecked(c.matchCase);
+        dialog->wholeWordsCheckBox_->setChecked(c.wholeWords);
+        (c.extended ? dialog->extendedModeRadioButton_ : dialog->standardModeRadioButton_)
+            ->setChecked(true);
+        switch (c.op) {
+        case Find:
+            page->findNext();
+            break;
+        case FindNoWrap:
+            page->find(false);
+            break;
+        case Count:
+            dialog->countButton_->click();
+            break;
+        case Replace:
+            page->replace();
+            break;
+        case ReplaceNext:
+            dialog->replaceButton_->click();
+            break;
+        case ReplaceAll:
+            dialog->replaceAllButton_->click();
+            break;
+        }
+        EXPECT_EQ(dialog->status(), c.status);
+        EXPECT_EQ(edit->getText(), c.expected);
+        EXPECT_EQ(edit->getSelection(), qMakePair(c.selFrom, c.selTo));
+        // The search text entered the history.
+        EXPECT_EQ(dialog->findComboBox()->itemText(0), c.search);
+        if (c.op == ReplaceAll && c.text != c.expected) {
+            // One undo step takes it all back.
+            page->undo();
+            EXPECT_EQ(edit->getText(), c.text);
+        }
+    }
+    dialog->backwardsCheckBox_->setChecked(false);
+    dialog->standardModeRadioButton_->setChecked(true);
+}
+
+TEST_F(EditorPageTest, FindSelectionSearchesTheFirst1024Bytes)
+{
+    // Unique words, so the first 1024 bytes occur only at the start and in the copy below.
+    QByteArray words;
+    for (int i = 0; words.size() < 3000; ++i)
+        words += QByteArray::number(10000 + i) + ' ';
+    words.truncate(3000);
+    // A two-byte character across byte 1024 is left out whole.
+    QByteArray split = words;
+    split.replace(1023, 2, "\xc3\xa9");
+    struct Case {
+        const char* name;
+        QByteArray selected;
+        int searched; // bytes of the selection searched
+    } cases[] = {{"3000 bytes", words, 1024}, {"a character at the limit", split, 1023}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage* page = open("selection.dat");
+        DataTextEdit* edit = page->textEdit();
+        const QByteArray copy = c.selected.left(c.searched) + "tail";
+        page->setText(QString::fromUtf8(c.selected + "\n" + copy));
+        edit->setSelection(0, (unsigned long long)c.selected.size());
+        EXPECT_EQ(page->getSelectedText(1024), c.selected.left(c.searched).toStdString());
+        page->findSelection();
+        const long at = c.selected.size() + 2; // after the CRLF
+        EXPECT_EQ(edit->getSelection(), qMakePair(at, at + c.searched));
+    }
+    // Without a selection: nothing.
+    EditorPage* page = open("none.dat");
+    page->setText(QStringLiteral("abc abc"));
+    page->textEdit()->moveCursor(1);
+    EXPECT_EQ(page->getSelectedText(1024), std::string());
+    page->findSelection();
+    EXPECT_EQ(page->textEdit()->getSelection(), qMakePair(1L, 1L));
+}
+
+TEST_F(EditorPageTest, OnlyTheLastActivatedPageAnswersTheWindow)
+{
+    FindReplaceDialog* dialog = EditorPage::getFindReplaceDialog();
+    ASSERT_TRUE(dialog);
+    EditorPage* first = open("first.dat");
+    EditorPage* second = open("second.dat");
+    first->setText(QStringLiteral("x"));
+    second->setText(QStringLiteral("x x"));
+    first->setActive(true);
+    EXPECT_TRUE(first->isConnectedToFindReplaceDialog());
+    dialog->setStatus("first's");
+    second->setActive(true);
+    // The page activated, not the one its activation deactivated, is the last active one.
+    EXPECT_EQ(EditorPage::getLastActive(), second);
+    EXPECT_FALSE(first->isConnectedToFindReplaceDialog());
+    EXPECT_TRUE(second->isConnectedToFindReplaceDialog());
+    EXPECT_EQ(dialog->status(), QString());
+    dialog->findComboBox()->setEditText(QStringLiteral("x"));
+    dialog->countButton_->click();
+    EXPECT_EQ(dialog->status(), QStringLiteral("Found 2 occurrences in the document."));
+    // Deactivated: nobody answers and the status line is cleared.
+    second->setActive(false);
+    EXPECT_FALSE(second->isConnectedToFindReplaceDialog());
+    EXPECT_EQ(dialog->status(), QString());
+    dialog->countButton_->click();
+    EXPECT_EQ(dialog->status(), QString());
 }
