@@ -9,6 +9,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -280,6 +281,78 @@ void RangeElementInteractivePolygonBased::refresh()
     planeBounds_ = DExtent2::nothing();
     for (const DVect2& p : planePoints_)
         planeBounds_.expandToInclude(p);
+    fileBands();
+    const int n = int(projected_.size());
+    loopEdges_.resize(size_t(n));
+    for (int j = 0; j < n; ++j) {
+        const DVect2& a = projected_[j];
+        const DVect2& b = projected_[(j + 1) % n];
+        loopEdges_[size_t(j)] = LoopEdge{a,
+                                         b - a,
+                                         unitOrSame(b - a),
+                                         std::min(a.x(), b.x()),
+                                         std::max(a.x(), b.x()),
+                                         std::min(a.y(), b.y()),
+                                         std::max(a.y(), b.y())};
+    }
+}
+
+void RangeElementInteractivePolygonBased::fileBands()
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    // An edge with NaN ends holds no point and crosses no ray.
+    const Edge idle{DVect2(nan, nan), DVect2(nan, nan), nan, nan, nan, nan};
+    bandEdges_.clear();
+    bandStart_.assign(3, 0);
+    bandCount_ = 1;
+    bandY0_ = 0.0;
+    bandScale_ = 0.0;
+    const int n = int(planePoints_.size());
+    if (n == 0)
+        return;
+    // About eight bands per edge: a convex loop then has two edges in most bands, and more
+    // only in the few that hold a vertex.
+    const int bands = std::min(8 * n, 4096);
+    const double height = planeBounds_.ty2_ - planeBounds_.ty1_;
+    bandCount_ = bands;
+    bandY0_ = planeBounds_.ty1_;
+    bandScale_ = height > 0.0 && std::isfinite(height) ? double(bands) / height : 0.0;
+    std::vector<uint32_t> count(size_t(bands), 0);
+    std::vector<std::pair<int, int>> spans(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const DVect2& a = planePoints_[(i + n - 1) % n];
+        const DVect2& e = planePoints_[i];
+        const int lo = bandOf(std::min(a.y(), e.y()));
+        const int hi = bandOf(std::max(a.y(), e.y()));
+        spans[size_t(i)] = {lo, hi};
+        for (int b = lo; b <= hi; ++b)
+            ++count[size_t(b)];
+    }
+    // Bands with fewer edges than most bands have are padded with idle edges to that usual
+    // count, and the band after the last (for points outside the box) holds that many idle
+    // edges: the test's loop then runs equally often for most points (a count that varies
+    // from point to point would be mispredicted).
+    std::vector<uint32_t> sorted(count);
+    std::nth_element(sorted.begin(), sorted.begin() + bands / 2, sorted.end());
+    const uint32_t usual = sorted[size_t(bands / 2)];
+    bandStart_.assign(size_t(bands) + 2, 0);
+    for (int b = 0; b <= bands; ++b)
+        bandStart_[size_t(b) + 1] =
+            bandStart_[size_t(b)] + (b < bands ? std::max(count[size_t(b)], usual) : usual);
+    bandEdges_.assign(bandStart_.back(), idle);
+    std::vector<uint32_t> next(bandStart_.begin(), bandStart_.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        const DVect2& a = planePoints_[(i + n - 1) % n];
+        const DVect2& e = planePoints_[i];
+        const Edge edge{a,
+                        e,
+                        std::min(a.x(), e.x()),
+                        std::max(a.x(), e.x()),
+                        std::min(a.y(), e.y()),
+                        std::max(a.y(), e.y())};
+        for (int b = spans[size_t(i)].first; b <= spans[size_t(i)].second; ++b)
+            bandEdges_[next[size_t(b)]++] = edge;
+    }
 }
 
 // ---- the tests ----
@@ -378,15 +451,32 @@ bool RangeElementInteractivePolygonBased::intersect(const DVect2* points, int co
     const int k = chainHull(sorted.data(), count, hull.data());
     if (k < 2)
         return false;
-    const QVector<DVect2>& loop = projected_;
-    const int n = int(loop.size());
-    for (int i = 0; i + 1 < k; ++i) {
+    // Only an edge whose box meets the hull's can cross it.
+    double x1 = hull[0].x(), x2 = x1, y1 = hull[0].y(), y2 = y1;
+    for (int i = 1; i < k; ++i) {
+        x1 = std::min(x1, hull[i].x());
+        x2 = std::max(x2, hull[i].x());
+        y1 = std::min(y1, hull[i].y());
+        y2 = std::max(y2, hull[i].y());
+    }
+    std::array<const LoopEdge*, 64> nearBuffer;
+    std::vector<const LoopEdge*> nearMore;
+    const LoopEdge** near = nearBuffer.data();
+    if (loopEdges_.size() > nearBuffer.size()) {
+        nearMore.resize(loopEdges_.size());
+        near = nearMore.data();
+    }
+    int m = 0;
+    for (const LoopEdge& edge : loopEdges_)
+        if (edge.x1 <= x2 && edge.x2 >= x1 && edge.y1 <= y2 && edge.y2 >= y1)
+            near[m++] = &edge;
+    for (int i = 0; i + 1 < k && m > 0; ++i) {
         const DVect2 d = hull[i + 1] - hull[i];
         const DVect2 e = unitOrSame(d);
-        for (int j = 0; j < n; ++j) {
-            const DVect2& a = loop[j];
-            const DVect2 f = loop[(j + 1) % n] - a;
-            const DVect2 g = unitOrSame(f);
+        for (int j = 0; j < m; ++j) {
+            const DVect2& a = near[j]->a;
+            const DVect2& f = near[j]->f;
+            const DVect2& g = near[j]->g;
             if (g.y() * e.x() - g.x() * e.y() == 0.0)
                 continue; // parallel edges never cross
             const double df = cross(d, f);
@@ -552,35 +642,39 @@ bool RangeElementInteractivePolygon::isIn(const DVect2& point) const
         return false;
     const double px = point.x();
     const double py = point.y();
-    // Outside the vertices' box the point is neither on an edge nor inside.
+    // Outside the vertices' box the point is neither on an edge nor inside: it reads the
+    // band of idle edges.
     const DExtent2& bounds = planeBounds();
-    if (px < bounds.tx1_ || px > bounds.tx2_ || py < bounds.ty1_ || py > bounds.ty2_)
-        return false;
+    const bool outside =
+        (px < bounds.tx1_) | (px > bounds.tx2_) | (py < bounds.ty1_) | (py > bounds.ty2_);
+    // Only the edges near the point's height can hold it or cross the ray to its right. The
+    // points come in no order, so the common case, a point outside an edge's box, is decided
+    // without a branch; its outcome is that of the full test below.
     bool inside = false;
-    // The closed loop, from the last vertex back to the first and then in order: the same
-    // edges as from the first, so the same crossings.
-    DVect2 a = v[n - 1];
-    for (int i = 0; i < n; ++i) {
-        const DVect2 e = v[i];
-        if (std::min(a.y(), e.y()) <= py && py <= std::max(a.y(), e.y()) &&
-            px <= std::max(a.x(), e.x())) {
+    bool onEdge = false;
+    const auto [first, last] = edgesNear(py, outside);
+    for (const Edge* edge = first; edge != last; ++edge) {
+        const DVect2& a = edge->a;
+        const DVect2& e = edge->e;
+        // An edge crosses the ray when its ends lie on either side of the ray's line, one end
+        // counting as above when level with it: a vertex on the line counts once for the two
+        // edges that meet there.
+        const bool straddles = (a.y() > py) != (e.y() > py);
+        // Left of the edge's box, the edge meets the ray's line (if at all) at x >= x1 > px.
+        const bool left = px < edge->x1;
+        inside ^= straddles & left;
+        const bool within = !left & (px <= edge->x2) & (edge->y1 <= py) & (py <= edge->y2);
+        if (within) {
             if (e.y() == a.y()) {
-                if (px >= std::min(a.x(), e.x()))
-                    return true; // on a horizontal edge
+                onEdge = true; // on a level edge
             } else {
                 const double x = (py - a.y()) * (e.x() - a.x()) / (e.y() - a.y()) + a.x();
-                if (px == x)
-                    return true; // on the edge
-                // An edge crosses the ray when its ends lie on either side of the ray's line,
-                // one end counting as above when level with it: a vertex on the line counts
-                // once for the two edges that meet there.
-                if (x > px && ((a.y() > py) != (e.y() > py)))
-                    inside = !inside;
+                onEdge |= px == x;
+                inside ^= straddles & (x > px);
             }
         }
-        a = e;
     }
-    return inside;
+    return onEdge | inside;
 }
 
 const void* RangeElementInteractiveRectangle::convertToType(TType type) const

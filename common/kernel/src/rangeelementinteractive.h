@@ -27,6 +27,12 @@
 
 #include <QtCore/QVector>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace kelvorxd {
 
 class RangeElementInteractivePolygonBased : public RangeElement, public IRangeElementPolygonBased {
@@ -112,6 +118,24 @@ protected:
     // The box of planePoints.
     const DExtent2& planeBounds() const { return planeBounds_; }
 
+    // An edge of planePoints' closed loop, from a to e, with its box.
+    struct Edge {
+        DVect2 a;
+        DVect2 e;
+        double x1, x2, y1, y2;
+    };
+    // The edges of planePoints' loop filed under the horizontal band that holds height y: every
+    // edge whose height range holds y is among them (and some that only come near it, and
+    // idle edges that hold nothing). With outside, idle edges only.
+    std::pair<const Edge*, const Edge*> edgesNear(double y, bool outside = false) const
+    {
+        // Chosen without a branch: whether a point is outside is as unpredictable as the test.
+        const int inBand = bandOf(y);
+        const int b = inBand + (bandCount_ - inBand) * int(outside);
+        const Edge* base = bandEdges_.data();
+        return {base + bandStart_[size_t(b)], base + bandStart_[size_t(b) + 1]};
+    }
+
 private:
     // Derives what the tests read from the vertices, the plane and the projection.
     void refresh();
@@ -145,6 +169,34 @@ private:
     QVector<DVect2> planePoints_;
     QVector<DVect2> projected_;
     DExtent2 planeBounds_ = DExtent2::nothing();
+
+    // planePoints' edges by horizontal band, so that the point test reads a few edges instead
+    // of all: band b holds bandEdges_[bandStart_[b]] up to bandEdges_[bandStart_[b + 1]];
+    // band bandCount_ only idle edges.
+    // A band is found as floor((y - bandY0_) * bandScale_), clamped, for edge ends and points
+    // alike, so that the band of any height between an edge's ends lies between its ends' bands.
+    std::vector<Edge> bandEdges_;
+    std::vector<uint32_t> bandStart_;
+    double bandY0_ = 0.0;
+    double bandScale_ = 0.0;
+    int bandCount_ = 1;
+    int bandOf(double y) const
+    {
+        // Clamped without a branch (minsd, maxsd); a NaN lands in band 0.
+        const double b = std::floor((y - bandY0_) * bandScale_);
+        return int(std::max(0.0, std::min(b, double(bandCount_ - 1))));
+    }
+    void fileBands();
+
+    // projected_'s edges with what the crossing test derives of each: the start, the edge
+    // vector, its direction and its box.
+    struct LoopEdge {
+        DVect2 a;
+        DVect2 f;
+        DVect2 g;
+        double x1, x2, y1, y2;
+    };
+    std::vector<LoopEdge> loopEdges_;
 };
 
 class RangeElementInteractivePolygon : public RangeElementInteractivePolygonBased {

@@ -19,6 +19,7 @@
 
 #include <cfloat>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -538,6 +539,86 @@ TEST_F(DrawnElements, TheTwoDimensionalShapesUseModelCoordinates)
 }
 
 #endif
+
+// The point test looks only at the edges filed under the point's band, decides most edges
+// without computing a crossing, and sends points outside the box to idle edges; it must agree
+// with testing every edge in turn. Non-convex loops with level edges, vertices on band borders
+// and a spike, against a grid of points that holds every vertex and edge midpoint.
+class PolygonProbe : public RangeElementInteractivePolygon {
+public:
+    using RangeElementInteractivePolygon::RangeElementInteractivePolygon;
+    using RangeElementInteractivePolygonBased::planePoints;
+};
+
+bool everyEdge(const QVector<DVect2>& v, const DVect2& p)
+{
+    bool inside = false;
+    DVect2 a = v.back();
+    for (const DVect2& e : v) {
+        if (std::min(a.y(), e.y()) <= p.y() && p.y() <= std::max(a.y(), e.y()) &&
+            p.x() <= std::max(a.x(), e.x())) {
+            if (e.y() == a.y()) {
+                if (p.x() >= std::min(a.x(), e.x()))
+                    return true;
+            } else {
+                const double x = (p.y() - a.y()) * (e.x() - a.x()) / (e.y() - a.y()) + a.x();
+                if (p.x() == x)
+                    return true;
+                if (x > p.x() && ((a.y() > p.y()) != (e.y() > p.y())))
+                    inside = !inside;
+            }
+        }
+        a = e;
+    }
+    return inside;
+}
+
+TEST(DrawnPolygonTest, TheBandedTestAgreesWithTestingEveryEdge)
+{
+    const std::vector<std::vector<XY>> loops{
+        {{0, 0}, {8, 0}, {8, 8}, {0, 8}},
+        {{0, 0}, {8, 0}, {8, 2}, {2, 2}, {2, 4}, {8, 4}, {8, 6}, {0, 6}}, // a comb, level teeth
+        {{0, 0}, {4, 7}, {8, 0}, {4, 3}},                                 // an arrowhead
+        {{0, 0}, {8, 0}, {4, 1}, {8, 8}, {0, 8}, {4, 7}},                 // notches left and right
+        {{4, 0}, {5, 3}, {8, 4}, {5, 5}, {4, 8}, {3, 5}, {0, 4}, {3, 3}},  // a star
+        {{0, 0}, {8, 0}, {8, 1}, {0, 1}, {0, 0.5}},                       // thin, one vertex mid-edge
+    };
+    for (const auto& loop : loops) {
+        QVector<DVect> vertices;
+        for (const XY& p : loop)
+            vertices.append(v(p.first, p.second));
+        PolygonProbe probe(nullptr);
+        probe.setVertices(vertices);
+        const QVector<DVect2>& plane = probe.planePoints();
+        DExtent2 bounds = DExtent2::nothing();
+        for (const DVect2& p : plane)
+            bounds.expandToInclude(p);
+        // In 3D the plane coordinates are the loop's turned about its centroid, so the grid is
+        // laid over them, not over the model coordinates.
+        const double w = bounds.tx2_ - bounds.tx1_, h = bounds.ty2_ - bounds.ty1_;
+        int mismatches = 0, inside = 0;
+        for (int i = -4; i <= 68; ++i)
+            for (int j = -4; j <= 68; ++j) {
+                const DVect2 p(bounds.tx1_ + w * i / 64.0, bounds.ty1_ + h * j / 64.0);
+                const bool want = everyEdge(plane, p);
+                inside += want ? 1 : 0;
+                if (probe.isIn(p) != want && ++mismatches < 5)
+                    ADD_FAILURE() << "loop of " << loop.size() << " at (" << p.x() << ","
+                                  << p.y() << ")";
+            }
+        for (int k = 0; k < plane.size(); ++k) {
+            const DVect2& a = plane[k];
+            const DVect2& b = plane[(k + 1) % plane.size()];
+            EXPECT_TRUE(probe.isIn(a));
+            EXPECT_EQ(probe.isIn((a + b) / 2.0), everyEdge(plane, (a + b) / 2.0));
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(inside, 100); // the grid reaches inside
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_FALSE(probe.isIn(DVect2(nan, bounds.ty1_ + h / 2)));
+        EXPECT_FALSE(probe.isIn(DVect2(bounds.tx1_ + w / 2, nan)));
+    }
+}
 
 } // namespace
 } // namespace kelvorxd

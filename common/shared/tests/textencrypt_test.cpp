@@ -32,8 +32,9 @@ TEST_F(TextEncryptTest, SealedTextReadsBackInItsMode)
             EXPECT_EQ(shared::decryptWithHeader(sealed, &found, "f"), text);
             EXPECT_EQ(found, mode);
             // The text itself never stands in the bytes.
-            if (text.size() > 4)
+            if (text.size() > 4) {
                 EXPECT_FALSE(sealed.contains(text.left(5).toUtf8()));
+            }
         }
     }
     // A fresh nonce each time: the same text seals differently.
