@@ -2,6 +2,7 @@
 #include "guilib/src/kelvormainwindow.h"
 
 #include "guilib/src/editormodule.h"
+#include "guilib/src/projectmodule.h"
 
 #include "guilib/src/consoletabspage.h"
 #include "guilib/src/terminalmodule.h"
@@ -700,9 +701,14 @@ void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
     // The modules are created and registered here, in this order, as each is built: the
-    // project module ("Project"; its guiCommand slot then takes GuiKernelOutput's
+    // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
-    // ("Model") and the plots ("Plot"). The editor and the console modules exist yet.
+    // ("Model") and the plots ("Plot"). The project, editor and console modules exist yet.
+    auto* project = new ProjectModule();
+    registerModule(project);
+    if (GuiKernelOutput* output = GuiKernelOutput::global_)
+        connect(output, &GuiKernelOutput::guiCommandSignal, project, &ProjectModule::guiCommand,
+                Qt::DirectConnection);
     auto* editor = new EditorModule();
     registerModule(editor);
     auto* terminal = new TerminalModule();

@@ -35,6 +35,12 @@ public:
     // Asks the user for a new plot's name and creates the plot; false when the user cancels.
     // *name is the new plot's name (empty when the plot has none).
     virtual bool createAndName(QString* name) = 0;
+    // Shows the named plot in the workspace (side: the tile position, 0 the focus tile).
+    virtual void showPlot(const QString& name, int side)
+    {
+        Q_UNUSED(name)
+        Q_UNUSED(side)
+    }
     // Runs a plot command given without its first keyword; the parse stays the caller's.
     virtual void plotCommand(const kelvor::IParse& parse) = 0;
     // The names of the project's plots, in the order of the project's plot list.

@@ -42,6 +42,7 @@ public:
     // Gives nextName_ unless cancel_ is set (the user cancelled the naming).
     bool createAndName(QString* name) override;
     void plotCommand(const kelvor::IParse& parse) override;
+    void showPlot(const QString& name, int side) override { shown_ << name + QStringLiteral(" %1").arg(side); }
 
     QStringList getPlotNames() const override { return plotNames_; }
     QObject* plotSignals() override { return this; }
@@ -51,6 +52,7 @@ public:
     int namings_ = 0;
     QStringList commands_;
     QStringList plotNames_;
+    QStringList shown_; // "<name> <side>" per showPlot
 
 Q_SIGNALS:
     void plotDestroyed(const QString& name);

@@ -7,6 +7,7 @@
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guikerneloutput.h"
 #include "guiengine/src/guiprogram.h"
+#include "guilib/src/editormodule.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/projecttreemodel.h"
@@ -262,6 +263,46 @@ TEST_F(Program, TheObjectTreeFollowsTheEngineReports)
                     if (!rows().contains(QStringLiteral("echo :  off")) ||
                         rows().contains(QStringLiteral("echo :  on")))
                         std::_Exit(15);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// "program gui ..." at the console reaches the project module: a data file opens in an editor
+// tile, and an unknown word does nothing; neither prints anything.
+TEST_F(Program, GuiCommandsOfTheEngineReachTheProjectModule)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    static QTemporaryDir dir;
+                    const QString path = dir.filePath(QStringLiteral("a.dat"));
+                    QFile f(path);
+                    if (!f.open(QIODevice::WriteOnly))
+                        std::_Exit(10);
+                    f.write("; a\n");
+                    f.close();
+                    static QStringList printed;
+                    const auto note = [](const QString& text) { printed << text; };
+                    QObject::connect(kelvorxd::GuiKernelOutput::global_,
+                                     &kelvorxd::GuiKernelOutput::outputSignal, note);
+                    QObject::connect(kelvorxd::GuiKernelOutput::global_,
+                                     &kelvorxd::GuiKernelOutput::errorSignal,
+                                     [](const QString& m, int, const QString&, bool) {
+                                         printed << m;
+                                     });
+                    const QString cases[] = {
+                        QStringLiteral("program gui workspace fly"),
+                        QStringLiteral("program gui workspace open data-file \"%1\"").arg(path),
+                    };
+                    for (const QString& c : cases) {
+                        const QString reply = GuiKernelInput::sendCommand(c);
+                        std::fprintf(stderr, "%s -> [%s] printed [%s]\n", qPrintable(c),
+                                     qPrintable(reply), qPrintable(printed.join('|')));
+                        if (!reply.isEmpty() || !printed.isEmpty())
+                            std::_Exit(11);
+                    }
+                    auto* editor = kelvorxd::EditorModule::instance();
+                    if (!editor || !editor->getIfExists(path))
+                        std::_Exit(12);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
