@@ -4,7 +4,6 @@
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -13,6 +12,7 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
@@ -139,7 +139,7 @@ void BundleReportDialog::build(const QString& label, const QString& text, bool u
 {
     setModal(true);
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 8, 8, 4);
+    body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(new QLabel(label, this));
     report_ = new QPlainTextEdit(this);
     report_->setObjectName(QStringLiteral("BundleReport"));
@@ -165,15 +165,20 @@ void BundleReportDialog::build(const QString& label, const QString& text, bool u
     bottom->addWidget(buttons, 1);
     bottom->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
     body->addLayout(bottom);
-    mainLayout_->addLayout(body, 1);
+    vlay_->addLayout(body, 1);
     resize(640, 420);
 }
 
 QString BundleReportDialog::getCommandFilePath(const QString& saveFile)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/kelvor-bundle-") +
-                           QString::number(QCoreApplication::applicationPid());
-    QDir().mkpath(folder);
+    // A folder of this process that only its user can enter, under a name nobody can guess,
+    // removed at exit: in the shared temporary folder a fixed name could be made beforehand
+    // by someone else, with links that turn writing a command file into overwriting another.
+    static const QTemporaryDir commandFolder(QDir::tempPath() +
+                                             QStringLiteral("/kelvor-bundle-XXXXXX"));
+    if (!commandFolder.isValid())
+        return QString();
+    const QString folder = commandFolder.path();
     // The save file's whole path in the name, so two save files of one name differ.
     const QByteArray key =
         QCryptographicHash::hash(QFileInfo(saveFile).absoluteFilePath().toUtf8(),
@@ -437,8 +442,8 @@ BundleReportDialog::extractBundle(const QString& bundleFile, const QString& fold
             result = ErrorCreatingDirectory;
             continue;
         }
-        // Written beside the target and renamed over it: a link there is replaced, never
-        // written through.
+        // Written beside the target and renamed over it, so a failure leaves what was there.
+        // (QSaveFile would write through a link at the target; linkEscape refused those.)
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly) || !file.seek(qint64(e.offset))) {
             refuse(e.path, QStringLiteral("it cannot be written"));

@@ -64,7 +64,8 @@ public:
     QPlainTextEdit* reportView() const { return report_; }
 
     // Where the command file of a save file is written while packing: a folder of this
-    // process under the temporary folder.
+    // process under the temporary folder, open to its user only and removed at exit; empty
+    // when that folder cannot be made.
     static QString getCommandFilePath(const QString& saveFile);
 
     // Writes the bundle: one entry per file (absolute path, relative path, flag byte); a file

@@ -5,6 +5,7 @@
 #include "viewgrund/src/bundlereportdialog.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -320,6 +321,11 @@ TEST_F(Bundle, TheReportDialogs)
               "a.dat       5 17/12/26 10:00  (changed since saved)\n"
               "p.prj      13 17/12/26 10:00  (project)");
     EXPECT_TRUE(pack.isModal());
+    // The report takes the room the dialog has (its rows sit in the caption row's content).
+    pack.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(pack.reportView()->height(), pack.height() / 2);
+    pack.hide();
     BundleReportDialog unpack("Unpack", "Kelvor", "/p/x.bdl", "a.dat  5", nullptr);
     ASSERT_NE(unpack.getLoadProject(), nullptr);
     EXPECT_TRUE(unpack.getLoadProject()->isChecked());
@@ -329,6 +335,25 @@ TEST_F(Bundle, TheReportDialogs)
     EXPECT_NE(one, two);
     EXPECT_TRUE(QFileInfo(one).fileName().startsWith("stage-"));
     EXPECT_TRUE(QFileInfo(QFileInfo(one).absolutePath()).isDir());
+}
+
+TEST_F(Bundle, CommandFilesLiveInAFolderNobodyElseCanEnter)
+{
+    // Not at a name others can guess and make beforehand (with links where a command file
+    // would go), and closed to everyone else.
+    const QString guessed = QDir::tempPath() + "/kelvor-bundle-" +
+                            QString::number(QCoreApplication::applicationPid());
+    const QString path = BundleReportDialog::getCommandFilePath(project_ + "/stage.sav");
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_NE(folder.absoluteFilePath(), guessed);
+    EXPECT_EQ(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_TRUE(folder.isDir() && !folder.isSymLink());
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(folder.permissions() & others, QFileDevice::Permissions());
+    // The same save file keeps its command file.
+    EXPECT_EQ(BundleReportDialog::getCommandFilePath(project_ + "/stage.sav"), path);
 }
 
 } // namespace
