@@ -224,11 +224,13 @@ DVect2 RangeElementInteractivePolygonBased::project(const DVect3& p) const
 {
     const DVect3& n = unitNormal_;
     const DVect3& c = centroid_;
-    const double d = dot(p - c, n);
-    const DVect3 q = p - d * n;
-    const DVect2 parallel(dot(planeBasisVector1_, q - c), dot(planeBasisVector2_, q - c));
+    const DVect3 w = p - c;
+    const double d = dot(w, n);
+    const DVect2 parallel(dot(planeBasisVector1_, w) - d * axis1AlongNormal_,
+                          dot(planeBasisVector2_, w) - d * axis2AlongNormal_);
     if (!projectionType_ || d == 0.0)
         return parallel;
+    const DVect3 q = p - d * n;
     const double e = eyeDistance_;
     if (d != e) {
         // Only a point whose line of sight meets the plane in front of the eye is seen: the
@@ -267,6 +269,8 @@ void RangeElementInteractivePolygonBased::refresh()
     unitAxis2_ = unitOrSame(planeBasisVector2_);
     eyeDistance_ = dot(origin_ - centroid_, unitNormal_);
     eyeFoot_ = origin_ - eyeDistance_ * unitNormal_;
+    axis1AlongNormal_ = dot(planeBasisVector1_, unitNormal_);
+    axis2AlongNormal_ = dot(planeBasisVector2_, unitNormal_);
     planePoints_.resize(vertices_.size());
     projected_.resize(vertices_.size());
     for (int i = 0; i < vertices_.size(); ++i) {

@@ -165,6 +165,10 @@ private:
     DVect3 unitAxis2_;
     double eyeDistance_ = 0.0;
     DVect3 eyeFoot_;
+    // The axes' components along the unit normal (zero but for rounding), so that a parallel
+    // projection needs no foot point: axis . (p - d n - c) = axis . (p - c) - d (axis . n).
+    double axis1AlongNormal_ = 0.0;
+    double axis2AlongNormal_ = 0.0;
 #endif
     QVector<DVect2> planePoints_;
     QVector<DVect2> projected_;
@@ -182,8 +186,9 @@ private:
     int bandCount_ = 1;
     int bandOf(double y) const
     {
-        // Clamped without a branch (minsd, maxsd); a NaN lands in band 0.
-        const double b = std::floor((y - bandY0_) * bandScale_);
+        // Clamped without a branch (minsd, maxsd), then truncated, which within the clamp is
+        // the floor; a NaN lands in band 0.
+        const double b = (y - bandY0_) * bandScale_;
         return int(std::max(0.0, std::min(b, double(bandCount_ - 1))));
     }
     void fileBands();

@@ -47,18 +47,18 @@ bool Range::isIn(const DVect& pos, const kelvor::IThing* thing) const
     }
     if (elements_.empty())
         return true;
-    if (union_) {
-        for (const RangeElement* e : elements_) {
-            if (e->isIn(pos, thing) != e->isNot())
-                return true;
-        }
-        return false;
+    // The last element's answer is returned as it is, not branched on: for the common range
+    // of one element the caller then gets a value, not a mispredicted jump, whichever way the
+    // objects fall.
+    const auto last = elements_.end() - 1;
+    for (auto it = elements_.begin();; ++it) {
+        const RangeElement* e = *it;
+        const bool pass = e->isIn(pos, thing) != e->isNot();
+        if (it == last)
+            return pass;
+        if (pass == union_)
+            return union_;
     }
-    for (const RangeElement* e : elements_) {
-        if (e->isIn(pos, thing) == e->isNot())
-            return false;
-    }
-    return true;
 }
 
 bool Range::isThreadSafe() const
