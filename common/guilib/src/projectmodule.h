@@ -8,6 +8,8 @@
 #include "guilib/src/moduleservices.h"
 #include "viewgrund/src/guimodule.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QStringList>
@@ -16,8 +18,11 @@
 
 namespace kelvor {
 class IParse;
+class BundleReportDialog;
 class OptionsDialog;
 } // namespace kelvor
+
+class QMenu;
 
 namespace kelvorxd {
 
@@ -80,16 +85,32 @@ public:
     // has no tree.
     void showProjectOptions();
 
+    // Bundles. The "&Bundle" submenu ("&Pack...", "&Unpack...") goes before the action at
+    // position of menu (last when there is none).
+    virtual void addBundleMenuItems(QMenu* menu, int position);
+    // The flag byte of an ordinary file of the project; *path is the path it is entered under
+    // (canonical, or the cleaned absolute path of a file that does not exist). 0x01 is given
+    // only to a file inside the project folder.
+    static uchar getFileFlags(const kelvor::FileDataList& list, const QDir& projectDir,
+                              const QFileInfo& file, QString* path);
+    // Checks, reports and extracts the bundle, then opens its project when asked.
+    void bundleUnpack(const QString& bundleFile);
+
     // Test seams: the modal run of showProjectOptions' dialog; the folder of the support tool
     // (unset: "Tools" beside the program).
     static std::function<void(kelvor::OptionsDialog*)> optionsRunner_;
     static std::function<QString()> toolsFolder_;
+    // The modal run of the bundle report dialogs (true: accepted).
+    static std::function<bool(kelvor::BundleReportDialog*)> reportRunner_;
 
 public Q_SLOTS:
     // A GUI command of the engine; a parse that matches none of them does nothing.
     void guiCommand(const kelvor::IParse& parse) override;
     // Adds the "Object Tree" tab to the program's options dialog (while the pane has a tree).
     void optionsDialog(kelvor::OptionsDialog* dialog);
+    // Packs the project into a bundle: the bundle's path, or "" when nothing was written.
+    QString onBundlePack();
+    void onBundleUnpack();
 
 private:
     // "test-support": runs the support tool in its test mode and waits for it.

@@ -21,6 +21,7 @@
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/stream.h"
+#include "viewgrund/src/bundlereportdialog.h"
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 #include "viewgrund/src/optionsdialog.h"
@@ -30,13 +31,20 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 using namespace kelvorxd;
 using kelvor::Archive2;
@@ -100,6 +108,41 @@ void saveList(Archive2& a, const Label& label, const QStringList& list)
     a.addCount();
 }
 
+// Closes every message box that shows while it lives with the given button; records the texts.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer)
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this]() {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                texts_ << box->text();
+                if (QAbstractButton* b = box->button(answer_))
+                    b->click();
+                else
+                    box->reject();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts_;
+
+private:
+    QMessageBox::StandardButton answer_;
+    QTimer timer_;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
 class ProjectModuleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { suite_.start("projectmodule_test"); }
@@ -123,6 +166,9 @@ protected:
         kelvor::KelvorFileDialog::setScript({});
         ProjectModule::optionsRunner_ = nullptr;
         ProjectModule::toolsFolder_ = nullptr;
+        ProjectModule::reportRunner_ = nullptr;
+        ProjectTreeWidget::startDetached_ = nullptr;
+        program_.kernel().onReadSaveFileInfo_ = nullptr;
         KelvorMainWindow::optionsRunner_ = nullptr;
         module_->resetProject(false);
         module_.reset();
@@ -406,6 +452,274 @@ TEST_F(ProjectModuleTest, TheObjectTreeOptionsTab)
     page->cyclePause(true);
     page->copyView(true);
     page->ntv()->doubleClick(true);
+}
+
+// The project's files for packing: a module that lists them, and the project file itself.
+class PackTest : public ProjectModuleTest {
+protected:
+    void SetUp() override
+    {
+        ProjectModuleTest::SetUp();
+        proj_ = QFileInfo(dir_.path()).canonicalFilePath() + "/proj";
+        QDir().mkpath(proj_);
+    }
+    void TearDown() override
+    {
+        files_.reset();
+        ProjectModuleTest::TearDown();
+    }
+    void listFiles(const QList<std::tuple<QString, QString, kelvor::FileData::State>>& files)
+    {
+        kelvor::FileDataList list;
+        for (const auto& [path, type, state] : files) {
+            kelvor::FileData d;
+            d.name_ = path;
+            d.type_ = type;
+            d.state_ = state;
+            list.insert(path, d);
+        }
+        files_ = std::make_unique<test::TestGuiModule>("Files", &calls_, list);
+        window_->registerModule(files_.get());
+    }
+    // The bundle's entries: path -> flag byte.
+    static QMap<QString, int> entries(const QString& bundle)
+    {
+        QFile f(bundle);
+        QMap<QString, int> out;
+        QList<kelvor::BundleReportDialog::Entry> list;
+        if (!f.open(QIODevice::ReadOnly) || !kelvor::BundleReportDialog::readEntries(f, &list, nullptr))
+            return {{"<no bundle>", 0}};
+        for (const auto& e : list)
+            out.insert(e.path, e.flags);
+        return out;
+    }
+    // The save-file dialog answers with this path ("" cancels), other dialogs with the folder.
+    void answerDialogs(const QString& bundle, const QString& folder = QString())
+    {
+        kelvor::KelvorFileDialog::setScript([bundle, folder](kelvor::KelvorFileDialog* d) {
+            const QString pick = d->windowTitle() == "Save Bundle As" || d->windowTitle() == "Unpack Bundle"
+                                     ? bundle
+                                     : folder;
+            if (pick.isEmpty()) {
+                d->reject();
+                return;
+            }
+            d->selectFile(pick);
+            static_cast<QDialog*>(d)->accept();
+        });
+    }
+
+    QString proj_;
+    QStringList calls_;
+    std::unique_ptr<test::TestGuiModule> files_;
+};
+
+TEST_F(PackTest, TheMenuAndWhatWritesNoBundle)
+{
+    // The submenu, third in the Tools menu.
+    QMenu tools;
+    tools.addAction("one");
+    tools.addAction("two");
+    tools.addAction("three");
+    module_->addBundleMenuItems(&tools, 2);
+    ASSERT_EQ(tools.actions().size(), 4);
+    QMenu* bundle = tools.actions().at(2)->menu();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(tools.actions().at(2)->text(), "&Bundle");
+    ASSERT_EQ(bundle->actions().size(), 2);
+    EXPECT_EQ(bundle->actions().at(0)->text(), "&Pack...");
+    EXPECT_EQ(bundle->actions().at(1)->text(), "&Unpack...");
+    for (QAction* a : bundle->actions())
+        EXPECT_FALSE(a->icon().availableSizes(QIcon::Active).isEmpty()) << a->text().toStdString();
+
+    // An unsaved project.
+    {
+        BoxAnswers boxes;
+        EXPECT_EQ(module_->onBundlePack(), "");
+        EXPECT_EQ(boxes.texts_,
+                  QStringList({"There was an error writing the bundle file: Project file not found."}));
+    }
+
+    writeFile(proj_ + "/p.prj", "p");
+    writeFile(proj_ + "/a.sav", "save");
+    QDir().mkpath(proj_ + "/b.sav"); // cannot be read
+    window_->setProjectPath(proj_ + "/p.prj");
+    listFiles({{proj_ + "/a.sav", "Save", kelvor::FileData::Closed},
+               {proj_ + "/b.sav", "Save", kelvor::FileData::Closed}});
+    program_.kernel().onReadSaveFileInfo_ = [](shared::Stream&, kelvor::IInputRecord::FileDataSet*,
+                                               StringList* lines) {
+        lines->push_back("model new");
+        return true;
+    };
+    const QString commandFile = kelvor::BundleReportDialog::getCommandFilePath(proj_ + "/a.sav");
+    const QString out = dir_.filePath("out.bdl");
+    int reports = 0;
+    ProjectModule::reportRunner_ = [&reports](kelvor::BundleReportDialog*) {
+        ++reports;
+        return true;
+    };
+    answerDialogs(out);
+    {
+        BoxAnswers boxes;
+        EXPECT_EQ(module_->onBundlePack(), "");
+        EXPECT_EQ(boxes.texts_,
+                  QStringList({"There was an error writing the bundle file: Error opening file."}));
+    }
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(commandFile));
+
+    // Cancelling the report or the save dialog: nothing written, nothing shown.
+    QDir(proj_).rmdir("b.sav");
+    listFiles({{proj_ + "/a.sav", "Save", kelvor::FileData::Closed}});
+    for (const bool cancelReport : {true, false}) {
+        ProjectModule::reportRunner_ = [cancelReport](kelvor::BundleReportDialog*) {
+            return !cancelReport;
+        };
+        answerDialogs(QString());
+        BoxAnswers boxes;
+        EXPECT_EQ(module_->onBundlePack(), "") << cancelReport;
+        EXPECT_TRUE(boxes.texts_.isEmpty()) << cancelReport;
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_FALSE(QFileInfo::exists(commandFile)) << cancelReport;
+    }
+}
+
+TEST_F(PackTest, FlagsReportAndRoundTrip)
+{
+    const QString outside = QFileInfo(dir_.path()).canonicalFilePath() + "/outside";
+    writeFile(proj_ + "/a.dat", "; a\n");
+    writeFile(proj_ + "/sub/b.dat", "; b, longer\n");
+    writeFile(proj_ + "/r.res", "results");
+    writeFile(proj_ + "/s.sav", "save bytes");
+    writeFile(outside + "/x.dat", "; outside\n");
+    listFiles({{proj_ + "/a.dat", "DataFile", kelvor::FileData::Modified},
+               {proj_ + "/sub/b.dat", "DataFile", kelvor::FileData::Closed},
+               {proj_ + "/gone.dat", "DataFile", kelvor::FileData::Closed},
+               {proj_ + "/r.res", "Result", kelvor::FileData::Closed},
+               {proj_ + "/s.sav", "Save", kelvor::FileData::Closed},
+               {outside + "/x.dat", "DataFile", kelvor::FileData::Closed}});
+    const QString projectFile = proj_ + "/p.prj";
+    ASSERT_EQ(window_->saveProject(projectFile, false), "");
+    window_->setProjectPath(projectFile);
+    window_->setWindowModified(true);
+    // The save file recorded a.dat as it is and b.dat with another time.
+    const QString a = proj_ + "/a.dat";
+    const QString b = proj_ + "/sub/b.dat";
+    program_.kernel().onReadSaveFileInfo_ = [a, b](shared::Stream&,
+                                                   kelvor::IInputRecord::FileDataSet* files,
+                                                   StringList* lines) {
+        lines->push_back("model new");
+        lines->push_back("program call 'a.dat'");
+        kelvor::IInputRecord::FileData fa;
+        fa.name_ = a;
+        fa.time_ = QFileInfo(a).lastModified();
+        fa.size_ = QFileInfo(a).size();
+        kelvor::IInputRecord::FileData fb;
+        fb.name_ = b;
+        fb.time_ = QFileInfo(b).lastModified().addSecs(-3600);
+        fb.size_ = QFileInfo(b).size();
+        files->insert(fa);
+        files->insert(fb);
+        return true;
+    };
+    QString report;
+    ProjectModule::reportRunner_ = [&report](kelvor::BundleReportDialog* d) {
+        report = d->reportView()->toPlainText();
+        return true;
+    };
+    const QString out = dir_.filePath("out.bdl");
+    answerDialogs(dir_.filePath("out")); // the suffix is added
+    const QString commandFile = kelvor::BundleReportDialog::getCommandFilePath(proj_ + "/s.sav");
+    EXPECT_EQ(module_->onBundlePack(), out);
+    EXPECT_FALSE(QFileInfo::exists(commandFile));
+
+    const QString commandEntry = "external/" + QFileInfo(commandFile).fileName();
+    EXPECT_EQ(entries(out), (QMap<QString, int>{{"a.dat", 0x07},
+                                                {"sub/b.dat", 0x23},
+                                                {"external/gone.dat", 0x00},
+                                                {"s.sav", 0x0B},
+                                                {commandEntry, 0x02},
+                                                {"external/x.dat", 0x02},
+                                                {"p.prj", 0x17}}));
+
+    // The report: paths padded to the longest, sizes right-aligned to the largest.
+    const QStringList lines = report.split('\n');
+    ASSERT_EQ(lines.size(), 7);
+    const int longest = commandEntry.size();
+    const int width = QString::number(QFileInfo(projectFile).size()).size();
+    for (const QString& line : lines) {
+        const QString path = line.left(longest).trimmed();
+        const QString full = path.startsWith("external/x") ? outside + "/x.dat"
+                             : path == commandEntry        ? QString()
+                                                           : proj_ + "/" + path;
+        EXPECT_EQ(line.at(longest), ' ') << line.toStdString();
+        EXPECT_NE(line.at(longest + width), ' ') << line.toStdString();
+        EXPECT_EQ(line.at(longest + width + 1), ' ') << line.toStdString();
+        if (!full.isEmpty() && QFileInfo::exists(full)) {
+            EXPECT_EQ(line.mid(longest + 1, width).trimmed().toLongLong(), QFileInfo(full).size())
+                << line.toStdString();
+        }
+    }
+
+    // Unpacking into an empty folder: the files come back with their paths and bytes, and the
+    // project opens.
+    const QString into = dir_.filePath("unpacked");
+    QDir().mkpath(into);
+    window_->setWindowModified(false);
+    answerDialogs(out, into);
+    QSignalSpy restored(window_.get(), &KelvorMainWindow::restoreProjectComplete);
+    {
+        BoxAnswers boxes;
+        module_->onBundleUnpack();
+        EXPECT_TRUE(boxes.texts_.isEmpty()) << boxes.texts_.join('|').toStdString();
+    }
+    EXPECT_EQ(restored.count(), 1);
+    EXPECT_EQ(QFileInfo(window_->getProjectPath()).canonicalFilePath(),
+              QFileInfo(into + "/p.prj").canonicalFilePath());
+    for (const QString f : {"a.dat", "sub/b.dat", "s.sav", "p.prj"}) {
+        QFile one(into + "/" + f);
+        QFile two(proj_ + "/" + f);
+        ASSERT_TRUE(one.open(QIODevice::ReadOnly)) << f.toStdString();
+        ASSERT_TRUE(two.open(QIODevice::ReadOnly));
+        EXPECT_EQ(one.readAll(), two.readAll()) << f.toStdString();
+    }
+    QFile commands(into + "/" + commandEntry);
+    ASSERT_TRUE(commands.open(QIODevice::ReadOnly));
+    EXPECT_EQ(commands.readAll(), "model new\nprogram call 'a.dat'\n");
+    EXPECT_FALSE(QFileInfo::exists(into + "/external/gone.dat"));
+
+    // A project that cannot be opened: its folder is shown.
+    QStringList started;
+    ProjectTreeWidget::startDetached_ = [&started](const QString& program, const QStringList& args) {
+        started << program + " " + args.join(' ');
+        return true;
+    };
+    writeFile(proj_ + "/p.prj", "not a project");
+    window_->setProjectPath(projectFile);
+    window_->setWindowModified(false);
+    ProjectModule::reportRunner_ = [](kelvor::BundleReportDialog*) { return true; };
+    answerDialogs(out);
+    const QString broken = dir_.filePath("broken");
+    QDir().mkpath(broken);
+    {
+        // Qt asks before the existing bundle is replaced.
+        BoxAnswers boxes(QMessageBox::Yes);
+        EXPECT_EQ(module_->onBundlePack(), out);
+        ASSERT_EQ(boxes.texts_.size(), 1);
+        EXPECT_TRUE(boxes.texts_[0].contains("already exists")) << boxes.texts_[0].toStdString();
+    }
+    answerDialogs(out, broken);
+    {
+        BoxAnswers boxes;
+        module_->onBundleUnpack();
+    }
+    EXPECT_EQ(started, QStringList({"xdg-open " + QFileInfo(broken).canonicalFilePath()}));
+
+    // A file that is no bundle.
+    BoxAnswers boxes;
+    module_->bundleUnpack(proj_ + "/a.dat");
+    EXPECT_EQ(boxes.texts_, QStringList({"This doesn't look like a bundle file."}));
 }
 
 } // namespace

@@ -36,6 +36,8 @@ public:
     std::function<QString(const QList<InputLine>&)> onProcess_;
     // Runs for compressFileList (true) and decompressFileList (false) when set.
     std::function<void(const QStringList&, bool)> onCompress_;
+    // readSaveFileInfo answers through this (none: false, nothing read).
+    std::function<bool(shared::Stream&, IInputRecord::FileDataSet*, StringList*)> onReadSaveFileInfo_;
 
     IKernelBase* getIKernelBase() override { return {}; }
     bool initialize(IKernelInput* input, IKernelOutput* output) override { return false; }
@@ -92,7 +94,10 @@ public:
     }
     void remapProject(Archive2& archive) override {}
     IParse* createStackAndParse(const QString& text) override;
-    bool readSaveFileInfo(shared::Stream& stream, IInputRecord::FileDataSet* files, StringList* lines) override { return {}; }
+    bool readSaveFileInfo(shared::Stream& stream, IInputRecord::FileDataSet* files, StringList* lines) override
+    {
+        return onReadSaveFileInfo_ ? onReadSaveFileInfo_(stream, files, lines) : false;
+    }
     void compressFileList(const QStringList& files) override
     {
         if (onCompress_)
