@@ -2,7 +2,7 @@
 #
 #   enginehost_case(NAME n SCRIPT file EXPECTED file
 #                   [TEST_ENGINE | ENGINE name [MAJOR n] [MINOR n] [LIBRARY pattern] [KEY key]]
-#                   [ARGS ...] [LOGS file ...] [CLEAN file ...])
+#                   [ARGS ...] [LOGS file ...] [CLEAN file ...] [TREE folder])
 #
 # The host runs SCRIPT (its lines typed one command at a time) in the script's folder and its
 # console text must equal EXPECTED byte for byte. SCRIPT, ENGINE, LIBRARY and EXPECTED may
@@ -14,6 +14,11 @@
 # Each run has a settings folder of its own, made afresh (the user's settings are never read or
 # changed). LOGS names files that the engine writes in its application folder: the host then
 # runs from a folder of its own, and those files are appended to the text after the run.
+# TREE names a folder of test files: a copy of it, made afresh, stands where the engine's own
+# test directory "../../test3d" ("../../test2d") points from the host's folder, and the host runs
+# from the folder above that copy (as with LOGS, the host is in a folder of its own). That
+# folder is removed from the console text and from the appended logs (with its "/" after it;
+# the folder alone shows as "."), so that texts do not depend on where the build is.
 # CLEAN names files (relative to the script's folder, "@D@" allowed) that the run writes there:
 # they are removed before and after the run, so a case can run again and leaves the sources
 # as they were.
@@ -50,7 +55,7 @@ function(enginehost_case)
         return()
     endif()
     cmake_parse_arguments(C "TEST_ENGINE"
-        "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY" "ARGS;LOGS;CLEAN" ${ARGN})
+        "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY;TREE" "ARGS;LOGS;CLEAN" ${ARGN})
     if(NOT C_NAME OR NOT C_SCRIPT OR NOT C_EXPECTED)
         message(FATAL_ERROR "enginehost_case needs NAME, SCRIPT and EXPECTED")
     endif()
@@ -106,6 +111,12 @@ function(enginehost_case)
             string(REPLACE ";" "|" logs "${C_LOGS}")
             set(logs -DLOGS=${logs} -DAPPDIR=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.app)
         endif()
+        set(tree)
+        if(C_TREE)
+            get_filename_component(treedir ${C_TREE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
+            set(tree -DTREE=${treedir} -DTREEROOT=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.tree
+                -DDIM=${d})
+        endif()
         set(clean)
         if(C_CLEAN)
             string(REPLACE "@D@" ${d} clean "${C_CLEAN}")
@@ -114,7 +125,7 @@ function(enginehost_case)
         endif()
         add_test(NAME enginehost_${C_NAME}_${d}
             COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:enginehost${d}> -DSCRIPT=${script}
-                    -DEXPECTED=${expected} -DARGS=${args} ${logs} ${clean}
+                    -DEXPECTED=${expected} -DARGS=${args} ${logs} ${tree} ${clean}
                     -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.out
                     -DCONFIG=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.config
                     -P ${ENGINEHOST_RUN_CASE})

@@ -7,6 +7,12 @@
 # of LOGS in that folder is appended to the text as "[file NAME]" and its lines ("[no file
 # NAME]" when there is none).
 #
+# With TREE, TREEROOT and DIM ("3d" or "2d") the folder TREE is copied to TREEROOT/test<DIM>,
+# made afresh; the host runs in TREEROOT from TREEROOT/app/bin (its folder of its own, as
+# APPDIR above), so that the engine's test directory "../../test<DIM>" is the copy. TREEROOT
+# followed by "/" is removed from the console text and from the appended logs, and TREEROOT
+# alone becomes ".".
+#
 # With CLEAN (names separated by "|", relative to the script's folder) those files are removed
 # before and after the run.
 #
@@ -16,6 +22,14 @@ string(REPLACE "|" ";" args "${ARGS}")
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 set(host ${HOST})
 set(variables)
+if(TREE)
+    file(REMOVE_RECURSE ${TREEROOT})
+    file(MAKE_DIRECTORY ${TREEROOT}/test${DIM})
+    file(REAL_PATH ${TREEROOT} TREEROOT)
+    file(COPY ${TREE}/ DESTINATION ${TREEROOT}/test${DIM})
+    set(APPDIR ${TREEROOT}/app/bin)
+    set(dir ${TREEROOT})
+endif()
 if(APPDIR)
     get_filename_component(hostdir ${HOST} DIRECTORY)
     get_filename_component(hostname ${HOST} NAME)
@@ -58,6 +72,10 @@ if(APPDIR AND LOGS)
             string(APPEND out "[no file ${log}]\n")
         endif()
     endforeach()
+endif()
+if(TREE)
+    string(REPLACE "${TREEROOT}/" "" out "${out}")
+    string(REPLACE "${TREEROOT}" "." out "${out}")
 endif()
 file(WRITE ${OUT} "${out}")
 if(NOT rc EQUAL 0)

@@ -16,6 +16,13 @@ QFile& logFile(Log log)
     return *files[log == Log::Command ? 0 : 1];
 }
 
+// Whether opening the log failed (then later texts are dropped at once).
+bool& failedOnce(Log log)
+{
+    static bool failed[2] = {false, false};
+    return failed[log == Log::Command ? 0 : 1];
+}
+
 } // namespace
 
 QString baseName(Log log)
@@ -41,8 +48,7 @@ bool append(Log log, const QString& text)
 {
     QFile& file = logFile(log);
     if (!file.isOpen()) {
-        static bool failed[2] = {false, false};
-        bool& known = failed[log == Log::Command ? 0 : 1];
+        bool& known = failedOnce(log);
         if (known)
             return false;
         if (!openFirst(file, kelvor::system::getApplicationDir(), baseName(log))) {
@@ -53,6 +59,12 @@ bool append(Log log, const QString& text)
     file.write((text + QLatin1Char('\n')).toUtf8());
     file.flush();
     return true;
+}
+
+void close(Log log)
+{
+    logFile(log).close();
+    failedOnce(log) = false;
 }
 
 QString fileName(Log log)

@@ -282,8 +282,8 @@ public:
     void listPrincipalCommand(Parse& parse) const;
     const QStringList& loadCommands() const { return loadCommands_; }
 
-    // The developer test commands: "-test" (top level and after "program"), "-moo" and "-mdp"
-    // (after "program"). Not part of this engine: each throws that it is not available.
+    // The developer test commands: "-test" (top level and after "program", kerneltest.cpp),
+    // "-moo" and "-mdp" (after "program", kernelmoo.cpp and kernelmdp.cpp).
     virtual void test(Parse& parse);
     virtual void moo(Parse& parse);
     virtual void mdp(Parse& parse);
@@ -415,6 +415,10 @@ protected:
     // that the loops around it end too.
     void endByQuit(Parse& parse);
     [[noreturn]] void notAvailable(const char* what) const;
+    // "-test start" (or a bare "-test" with the stored settings): the test script built and
+    // queued; "-test report".
+    void testStart(Parse& parse, bool bare);
+    void testReport(Parse& parse);
     // Plain text on the terminal (the program's text output).
     void writeText(const QString& text);
     // An error that ended a command, through the terminal.
