@@ -727,6 +727,14 @@ void addMasterFile(QStringList& script, const QString& path, const StartOptions&
 
 } // namespace
 
+QStringList testcommand::findTestFiles(const QString& folder, bool recursive,
+                                       const QString& candidate)
+{
+    QStringList files;
+    listFiles(folder, recursive, candidatePattern(candidate), &files);
+    return files;
+}
+
 void Kernel::test(Parse& parse)
 {
     uint32_t which = 0;

@@ -7,6 +7,8 @@
 // the message compareError builds; success is silent.
 #pragma once
 
+#include <QtCore/QStringList>
+
 #include <cstdint>
 #include <string>
 
@@ -41,6 +43,11 @@ namespace testcommand {
 // "-test check" and "-test timing-test", the parser after the sub-keyword.
 void checkValue(Parse& parse);
 void timeTest(Parse& parse);
+
+// The files of `folder` (and below it, with `recursive`) whose path ends in "/" and the
+// candidate, "*" standing for any run of characters but "/", letter case aside; in listing
+// order (a folder's files before its sub-folders').
+QStringList findTestFiles(const QString& folder, bool recursive, const QString& candidate);
 
 } // namespace testcommand
 
