@@ -10,6 +10,7 @@
 #include "guilib/src/editormodule.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/projectpage.h"
 #include "guilib/src/projecttreemodel.h"
 #include "guilib/src/taviglobalpage.h"
 #include "guilib/src/tiledviewer.h"
@@ -24,6 +25,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 
 #include <gtest/gtest.h>
@@ -303,6 +305,49 @@ TEST_F(Program, GuiCommandsOfTheEngineReachTheProjectModule)
                     auto* editor = kelvorxd::EditorModule::instance();
                     if (!editor || !editor->getIfExists(path))
                         std::_Exit(12);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// The project pane follows the engine's cycling: with "Pause object tree update when cycling"
+// on, a refresh during the cycle shows "Paused" and the pause button offers to resume; when the
+// cycle ends the pane refreshes and its pause button is back.
+TEST_F(Program, TheProjectPanePausesWhileTheEngineCycles)
+{
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    kelvorxd::ProjectPage* page = kelvorxd::ProjectPage::instance();
+                    if (!page)
+                        std::_Exit(10);
+                    page->cyclePause(true);
+                    if (page->lastLabel()->text() != "Last Refresh: Inactive (not cycling)")
+                        std::_Exit(11);
+                    static QStringList seen;
+                    static QStringList tips;
+                    auto* timer = new QTimer(&w);
+                    QObject::connect(timer, &QTimer::timeout, [page] {
+                        page->onMyPeriodicUpdate();
+                        seen << page->lastLabel()->text();
+                        tips << page->pauseButton()->toolTip();
+                    });
+                    timer->start(10);
+                    const QString reply =
+                        GuiKernelInput::sendCommand(QStringLiteral("model cycle 3000000"));
+                    timer->stop();
+                    std::fprintf(stderr, "reply [%s] seen %d [%s] tips [%s] after [%s]\n",
+                                 qPrintable(reply), int(seen.size()),
+                                 qPrintable(seen.mid(0, 3).join('|')),
+                                 qPrintable(tips.mid(0, 1).join('|')),
+                                 qPrintable(page->pauseButton()->toolTip()));
+                    if (!reply.isEmpty())
+                        std::_Exit(12);
+                    if (!seen.contains(QStringLiteral("Last Refresh: Paused")))
+                        std::_Exit(13);
+                    if (!tips.contains(QStringLiteral("Resume automatic refresh")))
+                        std::_Exit(14);
+                    if (page->pauseButton()->toolTip() !=
+                        "Pause automatic refresh of Model State and Program Settings")
+                        std::_Exit(15);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
