@@ -14,6 +14,10 @@
 #include "guilib/src/contentwrapper.h"
 #include "guilib/src/tiledviewer.h"
 #include "guilib/src/workspacedelegate.h"
+#include "guilib/src/workspaceutils.h"
+#include "guilib/src/editorpage.h"
+#include "guilib/src/moduleservices.h"
+#include "base/src/baseexception.h"
 
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guikerneloutput.h"
@@ -50,6 +54,18 @@ std::function<void(kelvor::OptionsDialog*)> KelvorMainWindow::optionsRunner_;
 namespace {
 // The event that runs the next start-up step.
 const QEvent::Type stepEvent = QEvent::Type(QEvent::User + 184);
+
+// The pages of the viewer's tracked widgets.
+std::vector<kelvor::IPage*> tilePages(const TiledViewer* viewer)
+{
+    std::vector<kelvor::IPage*> pages;
+    if (viewer)
+        for (const QWidget* w : viewer->allWidgetsInViewer())
+            if (auto* dock = qobject_cast<const kelvor::KelvorDockWidget*>(w))
+                if (kelvor::IPage* page = dock->getPage())
+                    pages.push_back(page);
+    return pages;
+}
 } // namespace
 
 KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
@@ -80,6 +96,10 @@ KelvorMainWindow::~KelvorMainWindow()
     // without them (tests) leaves the engine objects alone.
     if (GuiKernel* kernel = GuiKernel::instance(); kernel && step_ > 0)
         kernel->shutdown();
+    // The workspace goes before its delegate.
+    delete tiledViewer_;
+    tiledViewer_ = nullptr;
+    workspaceDelegate_.reset();
 }
 
 void KelvorMainWindow::start(const QStringList& arguments)
@@ -131,6 +151,10 @@ bool KelvorMainWindow::runStep(int count)
         return true;
     case 10:
         show();
+        return true;
+    case 12:
+        if (workspaceDelegate_)
+            workspaceDelegate_->loadingComplete();
         return true;
     case 14: {
         // The program's own words first; what is left goes on to the engine.
@@ -430,29 +454,154 @@ void KelvorMainWindow::tabifyDock(QDockWidget* areaDock, QDockWidget* dock)
 bool KelvorMainWindow::addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside,
                                       int side)
 {
-    Q_UNUSED(dock)
     Q_UNUSED(beside)
-    Q_UNUSED(side)
-    return false;
+    if (!tiledViewer_ || !dock)
+        return false;
+    dock->setLayoutArea(QStringLiteral("Main"));
+    dock->setInTiledViewer(true);
+    connect(dock, &kelvor::KelvorDockWidget::destroyDockWidget, this, &KelvorMainWindow::onHide,
+            Qt::UniqueConnection);
+    tiledViewer_->show();
+    tiledViewer_->setFocusTileSide(side);
+    const TiledViewer::ActionResult result = tiledViewer_->replaceWidgetInFocusTile(*dock);
+    if (result != TiledViewer::success && result != TiledViewer::no_action && workspaceDelegate_) {
+        // Refused: the dock is treated as taken out of the workspace (a plot is reported
+        // closed there).
+        workspaceDelegate_->widgetRemoved(*dock);
+    }
+    return true;
 }
 
 bool KelvorMainWindow::removeFromWorkspace(kelvor::KelvorDockWidget* dock)
 {
-    Q_UNUSED(dock)
-    return false;
+    if (!tiledViewer_ || !dock || !tiledViewer_->widgetOrPlaceholderInViewer(*dock))
+        return false;
+    tiledViewer_->removeTileWithWidget(*dock);
+    return true;
 }
 
 void KelvorMainWindow::onHide(kelvor::KelvorDockWidget* dock)
 {
     if (!dock)
         return;
-    if (kelvor::IPage* page = dock->getPage(); page && page->getToolBar())
-        page->getToolBar()->hide();
+    if (kelvor::IPage* page = dock->getPage()) {
+        if (page->getToolBar())
+            page->getToolBar()->hide();
+        if (QWidget* entry = page->getEntry())
+            entry->hide();
+    }
     const int at = consoleTabs_ ? consoleTabs_->indexOf(dock) : -1;
     if (at >= 0)
         consoleTabs_->removeTab(at);
     else
         removeFromWorkspace(dock);
+}
+
+void KelvorMainWindow::giveFocus(kelvor::KelvorDockWidget* dock)
+{
+    if (tiledViewer_ && dock && tiledViewer_->widgetOrPlaceholderInViewer(*dock))
+        tiledViewer_->setFocusTile(dock);
+}
+
+void KelvorMainWindow::onReset(kelvor::KelvorDockWidget* dock)
+{
+    if (!tiledViewer_ || !dock)
+        return;
+    giveFocus(dock);
+    tiledViewer_->closeWidgetInFocusTile();
+}
+
+bool KelvorMainWindow::canFocusTileClose() const
+{
+    return tiledViewer_ ? tiledViewer_->canFocusTileClose() : true;
+}
+
+void KelvorMainWindow::saveFocusTile()
+{
+    if (tiledViewer_)
+        tiledViewer_->saveFocusTile();
+}
+
+void KelvorMainWindow::restoreSavedFocusTile()
+{
+    if (tiledViewer_)
+        tiledViewer_->restoreSavedFocusTile();
+}
+
+QDockWidget* KelvorMainWindow::openSet(const QString& fullName)
+{
+    return workspaceDelegate_ ? workspaceDelegate_->openSet(fullName) : nullptr;
+}
+
+void KelvorMainWindow::closeDockWidgetByTypeAndName(const uint& pageType, const QString& name)
+{
+    if (!tiledViewer_)
+        return;
+    kelvor::KelvorDockWidget* found = nullptr;
+    tiledViewer_->operateOnTiledWidgets([&](QWidget* w) {
+        auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(w);
+        kelvor::IPage* page = dock ? dock->getPage() : nullptr;
+        if (!found && page && page->getTType() == pageType && page->getTabName() == name)
+            found = dock;
+    });
+    if (found)
+        tiledViewer_->closeWidget(*found);
+}
+
+void KelvorMainWindow::cleanUpSetStatus()
+{
+    if (!tiledViewer_)
+        return;
+    tiledViewer_->operateOnTiledWidgets([](QWidget* w) {
+        if (auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(w))
+            WorkspaceUtils::setSetState(dock->getPage(), kelvor::FileData::Opened);
+    });
+}
+
+void KelvorMainWindow::hidePlot(kelvor::KelvorDockWidget* dock)
+{
+    kelvor::IPage* page = dock ? dock->getPage() : nullptr;
+    if (!page)
+        return;
+    Q_EMIT kelvorMainClosedPlot(page->getTabName());
+    if (IPlotCommands* plots = IPlotCommands::global_)
+        plots->onHidePlot(dock);
+    // The plots' control-panel entry goes when no plot tile is left.
+    bool plotLeft = false;
+    for (kelvor::IPage* other : tilePages(tiledViewer_))
+        if (other != page && dynamic_cast<IPlotPage*>(other))
+            plotLeft = true;
+    if (!plotLeft)
+        if (QWidget* entry = page->getEntry())
+            entry->hide();
+}
+
+void KelvorMainWindow::onHidePlot(const QString& name)
+{
+    kelvor::KelvorDockWidget* dock =
+        workspaceDelegate_ ? workspaceDelegate_->findPlotInWorkspace(name) : nullptr;
+    if (!dock)
+        throw Exception("The plot %1 does not exist in onHidePlot.", name);
+    if (tiledViewer_->removeTileWithWidget(*dock) != TiledViewer::success)
+        throw Exception("The tile cannot be removed.");
+}
+
+QStringList KelvorMainWindow::openedEditsProject() const
+{
+    QStringList paths;
+    for (kelvor::IPage* page : tilePages(tiledViewer_))
+        if (auto* editor = dynamic_cast<EditorPage*>(page))
+            paths << editor->getFullFileName();
+    return paths;
+}
+
+QStringList KelvorMainWindow::openedPlotsProject() const
+{
+    QStringList names;
+    for (kelvor::IPage* page : tilePages(tiledViewer_))
+        if (auto* plot = dynamic_cast<IPlotPage*>(page); plot && plot->hasProperties())
+            names << plot->getName();
+    return names;
 }
 
 void KelvorMainWindow::onPageActivated(kelvor::IPage* page)
@@ -671,13 +820,9 @@ void FullMainWindow::addTerminalActions(TerminalModule* terminal)
 
 FullMainWindow::FullMainWindow(QWidget* parent) : KelvorMainWindow(parent) {}
 
-FullMainWindow::~FullMainWindow()
-{
-    delete tiledViewer_;
-    tiledViewer_ = nullptr;
-}
+FullMainWindow::~FullMainWindow() = default;
 
-void FullMainWindow::addWorkspace()
+void KelvorMainWindow::addWorkspace()
 {
     kelvor::KelvorSplitter* central = getCentralSplitter();
     if (!central || tiledViewer_)

@@ -11,7 +11,7 @@
 //   6  the modules' sets are registered (the console module's registerSets)
 //   8  plug-ins (none are loaded by this program yet)
 //   10 the layout is restored and the window shown
-//   12 loading complete
+//   12 loading complete (the workspace delegate listens to the modules)
 //   14 the command line, in stages: the program's own words, each module's processArguments in
 //      module order, the engine
 //   16 the start-up project (a ".prj" named on the command line)
@@ -58,7 +58,7 @@ class KelvorMainWindow : public kelvor::MainWindow {
 public:
     explicit KelvorMainWindow(QWidget* parent = nullptr);
     // Marks the program done (GuiKernel::shutdown) once, when the window has run start-up
-    // steps (start).
+    // steps (start); the workspace goes before its delegate.
     ~KelvorMainWindow() override;
 
     static KelvorMainWindow* global_;
@@ -118,8 +118,8 @@ public:
     // Every module's resetProject in module order; the window is then unmodified and the
     // project has no path. Emits resetProjectComplete().
     void resetProject(bool interactive);
-    // After every module's remap: the modules react to their restored sets (nothing yet).
-    virtual void afterRemapProject() {}
+    // After every module's remap: the workspace is repopulated from the restored layout.
+    virtual void afterRemapProject();
     // The project file commands. Each question about unsaved changes offers Save, Discard and
     // Cancel; Cancel answers false and changes nothing.
     bool onFileNew();
@@ -145,9 +145,10 @@ public:
     // module order. Entries of one path iterate in that same order.
     kelvor::FileDataList getProjectFileList() const;
     // The paths of the data files open in editor tiles and the names of the plots shown in
-    // tiles (the object tree draws them bold); none while the workspace holds no such tiles.
-    virtual QStringList openedEditsProject() const { return {}; }
-    virtual QStringList openedPlotsProject() const { return {}; }
+    // tiles (the object tree draws them bold), from the tiles' object names ("Editor_",
+    // "Plot_"); none without a tiled workspace.
+    virtual QStringList openedEditsProject() const;
+    virtual QStringList openedPlotsProject() const;
 
     // The modules whose sets the console registers: none in this program.
     QStringList guiModulesToRegisterAsSets() const { return {}; }
@@ -155,41 +156,51 @@ public:
     // Pages and docks. addDockWidget places a page's dock: a console-tab page (a
     // ConsoleTabsPage) becomes a tab of the console tab area (after the tab of `beside` when
     // that is one, else last), a page of type "Project" goes to the left dock area, any other
-    // to the workspace (addToWorkspace; the right dock area while there is no workspace).
-    // The dock's hide and destroy signals are handled here (onHide).
+    // to the workspace (addToWorkspace: the focus tile moves by `side`, 0 keeping it, -1 the
+    // leftmost tile, any other value the rightmost, and the dock replaces what it showed;
+    // `beside` is not used there; the right dock area while there is no workspace). The
+    // dock's hide and destroy signals are handled here (onHide).
     void addDockWidget(QDockWidget* add, QDockWidget* beside, int side);
     // Puts the dock with areaDock, the dock of a layout area: with a console tab into the
     // console tab area (where it stays when it is a tab already), with a workspace dock into
     // the workspace beside it.
     virtual void tabifyDock(QDockWidget* areaDock, QDockWidget* dock);
-    // Marks the set entry of every workspace tile's page Opened; the workspace holds no set
-    // pages in this program yet.
-    virtual void cleanUpSetStatus() {}
-    // Set pages live in the workspace's tiles: without a tiled viewer there is no focus tile to
-    // keep, no set page to open (null) and none to close.
-    virtual void saveFocusTile() {}
-    virtual void restoreSavedFocusTile() {}
-    virtual QDockWidget* openSet(const QString& fullName)
-    {
-        Q_UNUSED(fullName)
-        return nullptr;
-    }
-    virtual void closeDockWidgetByTypeAndName(const uint& pageType, const QString& name)
-    {
-        Q_UNUSED(pageType)
-        Q_UNUSED(name)
-    }
-    // Whether the workspace's focus tile may give up its content; always while there is no
-    // tiled workspace.
-    virtual bool canFocusTileClose() const { return true; }
+    // Marks the set entry of every workspace tile's page Opened.
+    virtual void cleanUpSetStatus();
+    // Remember and give back the workspace's focus tile around the opening of a set.
+    virtual void saveFocusTile();
+    virtual void restoreSavedFocusTile();
+    // Opens or finds the page of a set through the workspace delegate; null without one.
+    virtual QDockWidget* openSet(const QString& fullName);
+    // Closes the tile of the page of that type and tab name.
+    virtual void closeDockWidgetByTypeAndName(const uint& pageType, const QString& name);
+    // Whether the workspace's focus tile may give up its content: false without a focus tile,
+    // true for a placeholder, else what the delegate says of its widget; always true while
+    // there is no tiled workspace.
+    virtual bool canFocusTileClose() const;
+    // Gives the dock's tile the workspace focus.
+    void giveFocus(kelvor::KelvorDockWidget* dock);
+    // Gives the dock's tile the focus and closes the widget in it (its tile keeps a
+    // placeholder).
+    void onReset(kelvor::KelvorDockWidget* dock);
+    // A plot tile leaves the workspace: emits kelvorMainClosedPlot with the page's tab name,
+    // lets the plot module keep the plot hidden and hides the page's control-panel entry when
+    // no plot tile remains.
+    void hidePlot(kelvor::KelvorDockWidget* dock);
+    // Removes the tile of the plot of that name; throws "The tile cannot be removed." when the
+    // viewer refuses.
+    void onHidePlot(const QString& name);
+    // The Open/Import dialog; nothing here until the program has one.
+    virtual void onFileOpenItem() {}
     QTabWidget* getConsoleTabs() const { return consoleTabs_; }
     kelvor::KelvorSplitter* getCentralSplitter() const { return centralSplitter_; }
     QToolBar* getContextToolBar() const { return contextToolBar_; }
     // The status-bar button of a toggle (MainWindow::StatusBarToggle); null out of range.
     QToolButton* getStatusToggle(int toggle) const;
 
-    // The workspace's tiled viewer; null until the central area has one.
+    // The workspace's tiled viewer and its delegate; null until the central area has them.
     TiledViewer* getTiledViewer() const { return tiledViewer_; }
+    WorkspaceDelegate* getWorkspaceDelegate() const { return workspaceDelegate_.get(); }
     // The workspace's focus tile (the dock of its page or a placeholder); null without a
     // viewer.
     QWidget* focusTile() const;
@@ -234,6 +245,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Copy may have become available or unavailable; read the Copy action's state.
     void copyAvailable();
+    // A plot tile was closed (the plot's name).
+    void kelvorMainClosedPlot(const QString& name);
     // A project was read completely (modules, layout, panes, remap).
     void restoreProjectComplete(bool interactive);
     // The project was reset, or a new one created.
@@ -267,7 +280,8 @@ protected:
     void onEngineRestoreProject(const QString& path, bool interactive, const QString& doc,
                                 QString* reply);
     // Places a dock that is neither a console tab nor the project's; false when the window has
-    // no workspace for it.
+    // no workspace for it. A dock the viewer refuses is reported removed to the delegate (a
+    // plot's as a closed plot).
     virtual bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side);
     // Takes a dock out of the workspace (onHide); false when the window has no workspace or
     // the dock is not in it.
@@ -304,7 +318,12 @@ private:
     QString startupProject_;
 
 protected:
+    // The tiled workspace (delegate, viewer with its first placeholder tile) in place of the
+    // central label.
+    void addWorkspace();
+
     TiledViewer* tiledViewer_ = nullptr;
+    std::unique_ptr<WorkspaceDelegate> workspaceDelegate_;
 };
 
 // The main window of this program: the interface, then the full set of modules, created and
@@ -313,7 +332,6 @@ class FullMainWindow : public KelvorMainWindow {
     Q_OBJECT
 public:
     explicit FullMainWindow(QWidget* parent = nullptr);
-    // The workspace goes before its delegate.
     ~FullMainWindow() override;
 
 protected:
@@ -321,10 +339,6 @@ protected:
 
 private:
     void addTerminalActions(TerminalModule* terminal);
-    // The tiled workspace in place of the central label, with its first placeholder tile.
-    void addWorkspace();
-
-    std::unique_ptr<WorkspaceDelegate> workspaceDelegate_;
 };
 
 } // namespace kelvorxd

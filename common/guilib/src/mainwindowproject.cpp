@@ -9,6 +9,8 @@
 #include "guilib/src/projectsaveheader.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/terminalpage.h"
+#include "guilib/src/tiledviewer.h"
+#include "guilib/src/workspacedelegate.h"
 #include "guiengine/src/claimprogram.h"
 #include "guiengine/src/guikernelinput.h"
 #include "kernel/interface/ikernel.h"
@@ -91,9 +93,16 @@ QString KelvorMainWindow::saveProject(const QString& path, bool interactive)
                         }
                     }
                     p.addCount();
-                    // The tiled viewer ("Viewer") and the workspace delegate ("Recent") write
-                    // here once they exist.
-                    p.saveObjFunc("Layout", [](Archive2&) {}, typeid(KelvorMainWindow));
+                    // The tiled viewer's layout, then the workspace's recent list.
+                    p.saveObjFunc(
+                        "Layout",
+                        [this](Archive2& layout) {
+                            if (tiledViewer_)
+                                layout.saveObj("Viewer", *tiledViewer_);
+                            if (workspaceDelegate_)
+                                layout.saveObj("Recent", *workspaceDelegate_);
+                        },
+                        typeid(KelvorMainWindow));
                     p.saveObjFunc(
                         "Panes",
                         [](Archive2& panes) {
@@ -188,9 +197,31 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
                     });
                 }
                 return true;
-            case Label("Layout").encode_:
-                // "Viewer" and "Recent" are read here once the tiled viewer exists.
-                return p.restoreObjFunc([](Archive2&, uint64_t) { return false; });
+            case Label("Layout").encode_: {
+                bool viewer = false;
+                p.restoreObjFunc([&](Archive2& layout, uint64_t l) {
+                    if (l == Label("Viewer").encode_) {
+                        if (!tiledViewer_)
+                            return layout.skipValue();
+                        viewer = true;
+                        return layout.restoreObj(*tiledViewer_);
+                    }
+                    if (l == Label("Recent").encode_)
+                        return workspaceDelegate_ ? layout.restoreObj(*workspaceDelegate_)
+                                                  : layout.skipValue();
+                    return false;
+                });
+                // The saved shape with named placeholders; the tiles it takes apart do not
+                // enter the recent list.
+                if (viewer) {
+                    if (workspaceDelegate_)
+                        workspaceDelegate_->suspendMRU();
+                    tiledViewer_->rebuildLayout();
+                    if (workspaceDelegate_)
+                        workspaceDelegate_->resumeMRU();
+                }
+                return true;
+            }
             case Label("Panes").encode_:
                 return p.restoreObjFunc([](Archive2& panes, uint64_t l) {
                     if (l != Label("Terminal").encode_)
@@ -224,10 +255,20 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
     return true;
 }
 
+void KelvorMainWindow::afterRemapProject()
+{
+    // The named placeholders of the restored layout get the panes they stood for.
+    if (tiledViewer_)
+        tiledViewer_->repopulate();
+}
+
 void KelvorMainWindow::resetProject(bool interactive)
 {
     for (kelvor::GuiModule* module : getModules())
         module->resetProject(interactive);
+    // One empty tile and an empty recent list.
+    if (tiledViewer_)
+        tiledViewer_->reset();
     projectPath_.clear();
     setWindowModified(false);
     Q_EMIT resetProjectComplete();

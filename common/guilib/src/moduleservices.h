@@ -9,8 +9,10 @@
 class QObject;
 
 namespace kelvor {
+class IPage;
 class IParse;
-}
+class KelvorDockWidget;
+} // namespace kelvor
 
 namespace kelvorxd {
 
@@ -47,6 +49,15 @@ public:
     virtual QStringList getPlotNames() const { return {}; }
     // The module as a Qt object, for its signal plotDestroyed(QString) (null: no signals).
     virtual QObject* plotSignals() { return nullptr; }
+    // A plot tile left the workspace: the module keeps the plot among its hidden plots.
+    virtual void onHidePlot(kelvor::KelvorDockWidget* dock) { (void)dock; }
+    // Brings a plot back from the hidden plots (or the restored project): its page, or null
+    // when there is no such plot.
+    virtual kelvor::IPage* prepareFromStream(const QString& name)
+    {
+        (void)name;
+        return nullptr;
+    }
 
     static IPlotCommands* global_;
 

@@ -16,9 +16,12 @@
 #include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/paneaction.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QTreeView>
 
 #include <algorithm>
 #include <memory>
@@ -59,11 +62,7 @@ const char* const WorkspaceDelegate::offFocus =
 
 WorkspaceDelegate::WorkspaceDelegate(KelvorMainWindow* window) : window_(window)
 {
-    // Menu-only payloads, used by the tile menus.
-    Q_UNUSED(openMenuMagic)
-    Q_UNUSED(newPlotMagic)
-    Q_UNUSED(newDataMagic)
-    Q_UNUSED(saveFileMagicPrefix)
+    // The note's setting is WorkspaceUtils'.
     Q_UNUSED(setWarning)
 }
 
@@ -301,16 +300,336 @@ bool WorkspaceDelegate::restore(kelvor::Archive2& a, unsigned long long label)
     return true;
 }
 
+// --- The tile menus
+
+namespace {
+using DataType = WidgetMetaData::DataType;
+using Type = WorkspaceDelegate::WorkspaceType;
+
+WidgetMetaData* submenu(const char* text, const kelvor::guibase::IIcon& icon)
+{
+    return new WidgetMetaData(std::string(text), DataType::submenu, icon, QVariant(QString()));
+}
+
+kelvor::guibase::IIcon iconFromPath(const QString& path)
+{
+    kelvor::guibase::IIcon icon;
+    if (!path.isEmpty())
+        icon.addPixmap(QPixmap(path), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
+// The `exists` icon for the current tile's own entry, else none.
+kelvor::guibase::IIcon markIcon(const QString& payload, const QString& currentMagic)
+{
+    return WorkspaceDelegate::widgetIcon(payload == currentMagic ? Type::exists : Type::none, true,
+                                         false);
+}
+
+bool modifiedInEditor(const QString& path)
+{
+    EditorModule* editor = EditorModule::instance();
+    return editor && editor->isPageModified(QFileInfo(path).absoluteFilePath());
+}
+} // namespace
+
+WidgetMetaData* WorkspaceDelegate::getModelMenuItem() const
+{
+    const QKeySequence skipped(int(Qt::CTRL) | int(Qt::Key_1));
+    for (kelvor::PaneAction* action : kelvor::PaneAction::getList()) {
+        if (!action || action->shortcut() == skipped)
+            continue;
+        const QString name = action->name();
+        if (!name.startsWith(text(modelMagic)))
+            continue;
+        const bool open = findNamedWidgetInWorkspace(name) != nullptr;
+        return new WidgetMetaData(utf8(name), widgetIcon(Type::model, open, false), QVariant(name));
+    }
+    return nullptr;
+}
+
+WidgetMetaData* WorkspaceDelegate::getNewSubMenu() const
+{
+    WidgetMetaData* menu = submenu("New", kelvor::guibase::IIcon());
+    menu->add(new WidgetMetaData(std::string("Data File"), widgetIcon(Type::data, true, false),
+                                 QVariant(text(newDataMagic))));
+    menu->add(new WidgetMetaData(std::string("Plot"), widgetIcon(Type::plot, true, false),
+                                 QVariant(text(newPlotMagic))));
+    if (TerminalModule* terminal = TerminalModule::instance())
+        for (const QPointer<kelvor::GuiModule>& module : terminal->getGuiModulesSets())
+            if (module)
+                menu->add(new WidgetMetaData(utf8(module->setTypeDecsriptor()),
+                                             iconFromPath(module->setIcon()),
+                                             QVariant(module->newSetMagic())));
+    return menu;
+}
+
+WidgetMetaData* WorkspaceDelegate::getRecentSubMenu()
+{
+    cullMRU();
+    if (mru_.empty())
+        return nullptr;
+    WidgetMetaData* menu = submenu("Recent", kelvor::guibase::IIcon());
+    for (const QString& magic : mru_) {
+        if (magic.startsWith(text(editMagicPrefix)) &&
+            modifiedInEditor(magic.mid(int(qstrlen(editMagicPrefix))))) {
+            menu->add(new WidgetMetaData("*" + nameFromMagicString(magic),
+                                         widgetIcon(typeFromMagicString(magic), true, false),
+                                         QVariant(magic)));
+            continue;
+        }
+        menu->add(magicStringToMetaData(magic));
+    }
+    return menu;
+}
+
+WidgetMetaData* WorkspaceDelegate::getRestoreSubMenu() const
+{
+    TerminalModule* terminal = TerminalModule::instance();
+    if (!terminal)
+        return nullptr;
+    const kelvor::FileListModel_SavedStates& list = terminal->getSaveFileList();
+    const QStringList open = list.getOpenFiles();
+    const QString current = open.isEmpty() ? QString() : open.first();
+    WidgetMetaData* menu = nullptr;
+    for (const QString& path : list.getNames()) {
+        if (list.findRow(path) < 0)
+            continue;
+        if (!menu)
+            menu = submenu("Restore", widgetIcon(Type::restore, true, false));
+        menu->add(
+            new WidgetMetaData(utf8(QFileInfo(path).fileName()),
+                               widgetIcon(path == current ? Type::exists : Type::none, true, false),
+                               QVariant(text(saveFileMagicPrefix) + path)));
+    }
+    return menu;
+}
+
+WidgetMetaData* WorkspaceDelegate::getDataFilesSubMenu(const QString& currentMagic) const
+{
+    EditorModule* editor = EditorModule::instance();
+    if (!editor)
+        return nullptr;
+    WidgetMetaData* menu = nullptr;
+    for (const QString& path : editor->getDataFileNames()->getAllUnbrokenFiles()) {
+        if (!menu)
+            menu = submenu("Data Files", widgetIcon(Type::data, true, false));
+        const QString payload = text(editMagicPrefix) + path;
+        const QString marker = modifiedInEditor(path) ? QStringLiteral("*") : QString();
+        menu->add(new WidgetMetaData(utf8(marker + QFileInfo(path).fileName()),
+                                     markIcon(payload, currentMagic), QVariant(payload)));
+    }
+    return menu;
+}
+
+WidgetMetaData* WorkspaceDelegate::getPlotsSubMenu(const QString& currentMagic) const
+{
+    IPlotCommands* plots = IPlotCommands::global_;
+    if (!plots)
+        return nullptr;
+    WidgetMetaData* menu = nullptr;
+    for (const QString& name : plots->getPlotNames()) {
+        if (!menu)
+            menu = submenu("Plots", widgetIcon(Type::plot, true, false));
+        const QString payload = text(plotMagicPrefix) + name;
+        menu->add(
+            new WidgetMetaData(utf8(name), markIcon(payload, currentMagic), QVariant(payload)));
+    }
+    return menu;
+}
+
+WidgetMetaData* WorkspaceDelegate::getSetsSubMenu(const QString& currentMagic) const
+{
+    TerminalModule* terminal = TerminalModule::instance();
+    if (!terminal)
+        return nullptr;
+    WidgetMetaData* menu = nullptr;
+    for (const QPointer<kelvor::GuiModule>& module : terminal->getGuiModulesSets()) {
+        if (!module)
+            continue;
+        for (const QString& name : module->getSetList()) {
+            if (!menu)
+                menu = submenu("Sets", widgetIcon(Type::geometry, true, false));
+            const QString payload = module->getPluginName() + name;
+            menu->add(
+                new WidgetMetaData(utf8(name), markIcon(payload, currentMagic), QVariant(payload)));
+        }
+    }
+    return menu;
+}
+
+void WorkspaceDelegate::widgetsMenuItems(std::vector<const WidgetMetaData*>& items,
+                                         const QWidget* current)
+{
+    TiledViewerDelegate::widgetsMenuItems(items, current);
+    items.push_back(getModelMenuItem());
+    items.push_back(WidgetMetaData::separator());
+    items.push_back(getNewSubMenu());
+    items.push_back(new WidgetMetaData(std::string("Open/Import..."), kelvor::guibase::IIcon(),
+                                       QVariant(text(openMenuMagic))));
+    if (WidgetMetaData* recent = getRecentSubMenu())
+        items.push_back(recent);
+    if (WidgetMetaData* restore = getRestoreSubMenu()) {
+        items.push_back(WidgetMetaData::separator());
+        items.push_back(restore);
+    }
+    const QString currentMagic = widgetToMagicString(current);
+    std::unique_ptr<WidgetMetaData> dataFiles(getDataFilesSubMenu(currentMagic));
+    std::unique_ptr<WidgetMetaData> plots(getPlotsSubMenu(currentMagic));
+    std::unique_ptr<WidgetMetaData> sets(getSetsSubMenu(currentMagic));
+
+    // The current tile's kind.
+    enum class Kind { plot, editor, set, other } kind = Kind::other;
+    if (kelvor::IPage* page = pageOf(current)) {
+        if (dynamic_cast<IPlotPage*>(page)) {
+            kind = Kind::plot;
+        } else if (dynamic_cast<EditorPage*>(page)) {
+            kind = Kind::editor;
+        } else if (TerminalModule* terminal = TerminalModule::instance()) {
+            for (const QPointer<kelvor::GuiModule>& module : terminal->getGuiModulesSets())
+                if (module && WorkspaceUtils::findPageOfType(module, viewer_) == page)
+                    kind = Kind::set;
+        }
+    }
+    const int count = int(bool(dataFiles)) + int(bool(plots)) + int(bool(sets));
+    const int flag = kind == Kind::other ? 0 : 1;
+    if (count != flag)
+        items.push_back(WidgetMetaData::separator());
+
+    auto append = [&items](std::unique_ptr<WidgetMetaData>& menu) {
+        if (menu)
+            items.push_back(menu.release());
+    };
+    auto flatten = [&items](std::unique_ptr<WidgetMetaData>& menu) {
+        if (!menu)
+            return;
+        items.push_back(WidgetMetaData::separator());
+        for (const WidgetMetaData* nested : menu->nested())
+            items.push_back(new WidgetMetaData(*nested));
+        menu.reset();
+    };
+    switch (kind) {
+    case Kind::plot:
+        append(dataFiles);
+        append(sets);
+        flatten(plots);
+        break;
+    case Kind::editor:
+        append(plots);
+        append(sets);
+        flatten(dataFiles);
+        break;
+    case Kind::set:
+        append(dataFiles);
+        append(plots);
+        flatten(sets);
+        break;
+    case Kind::other:
+        append(dataFiles);
+        append(plots);
+        append(sets);
+        break;
+    }
+}
+
+QWidget* WorkspaceDelegate::place(kelvor::KelvorDockWidget* dock)
+{
+    connectDockWidget(dock);
+    dock->setInTiledViewer();
+    return dock;
+}
+
+QWidget* WorkspaceDelegate::drop(const WidgetMetaData& item)
+{
+    removeFromMRU(&item);
+    return nullptr;
+}
+
 QWidget* WorkspaceDelegate::getWidgetFromMenuItem(const WidgetMetaData& item)
 {
-    Q_UNUSED(item)
-    return nullptr;
+    const QString payload = item.magic().toString();
+    TerminalModule* terminal = TerminalModule::instance();
+    if (payload == text(openMenuMagic)) {
+        if (window_)
+            window_->onFileOpenItem();
+        return drop(item);
+    }
+    if (payload == text(newPlotMagic)) {
+        QString name;
+        if (IPlotCommands* plots = IPlotCommands::global_)
+            plots->createAndName(&name);
+        return drop(item);
+    }
+    if (payload == text(newDataMagic)) {
+        if (EditorModule* editor = EditorModule::instance())
+            editor->newDataFile(QString(), QString());
+        return drop(item);
+    }
+    if (QString module; terminal && terminal->findNewMagic(payload, module)) {
+        kelvor::KelvorDockWidget* dock = WorkspaceUtils::openNewOne(viewer_, module);
+        return dock ? place(dock) : drop(item);
+    }
+    if (payload.startsWith(text(saveFileMagicPrefix))) {
+        if (terminal)
+            terminal->executeRestore(payload.mid(int(qstrlen(saveFileMagicPrefix))));
+        return drop(item);
+    }
+    if (payload.startsWith(text(plotMagicPrefix))) {
+        const QString name = payload.mid(int(qstrlen(plotMagicPrefix)));
+        if (kelvor::KelvorDockWidget* shown = findPlotInWorkspace(name))
+            return shown;
+        IPlotCommands* plots = IPlotCommands::global_;
+        kelvor::IPage* page = plots ? plots->prepareFromStream(name) : nullptr;
+        // The entry stays in the recent list: culling takes it out once the plot is gone.
+        if (!page)
+            return nullptr;
+        if (QWidget* entry = page->getEntry())
+            entry->show();
+        if (terminal) {
+            kelvor::FileListModel_Plots& list = terminal->getMutablePlotsList();
+            if (const int row = list.findRow(name); row >= 0)
+                list.setState(row, kelvor::FileData::Opened);
+        }
+        kelvor::KelvorDockWidget* dock = page->getKelvorDock();
+        return dock ? place(dock) : drop(item);
+    }
+    if (payload.startsWith(text(editMagicPrefix))) {
+        const QString path =
+            QFileInfo(payload.mid(int(qstrlen(editMagicPrefix)))).absoluteFilePath();
+        if (kelvor::KelvorDockWidget* shown = findEditorInWorkspace(path))
+            return shown;
+        EditorModule* editor = EditorModule::instance();
+        EditorPage* page = editor ? editor->prepare(path) : nullptr;
+        if (!page)
+            return nullptr;
+        kelvor::KelvorDockWidget* dock = page->getKelvorDock();
+        return dock ? place(dock) : drop(item);
+    }
+    // A set, a named tile or a pane.
+    kelvor::KelvorDockWidget* dock = openSet(payload);
+    if (kelvor::FileListModel_Sets* list =
+            terminal ? terminal->getMutableSetsList(payload) : nullptr)
+        for (QTreeView* view : list->getViewList())
+            if (view)
+                view->setVisible(true);
+    if (dock)
+        return place(dock);
+    if (kelvor::KelvorDockWidget* named = findNamedWidgetInWorkspace(payload))
+        return place(named);
+    for (kelvor::PaneAction* action : kelvor::PaneAction::getList()) {
+        if (!action || action->name() != payload)
+            continue;
+        action->prepare();
+        auto* paneDock = qobject_cast<kelvor::KelvorDockWidget*>(action->getDock());
+        return paneDock ? place(paneDock) : drop(item);
+    }
+    return drop(item);
 }
 
 QWidget* WorkspaceDelegate::getWidgetFromMenuItem(const QString& magic)
 {
-    Q_UNUSED(magic)
-    return nullptr;
+    std::unique_ptr<WidgetMetaData> item(magicStringToMetaData(magic));
+    return getWidgetFromMenuItem(*item);
 }
 
 QWidget* WorkspaceDelegate::getPlaceholder()
@@ -375,7 +694,9 @@ void WorkspaceDelegate::widgetRemoved(QWidget& w)
         return;
     }
     if (dynamic_cast<IPlotPage*>(page)) {
-        // The plot module keeps the plot; its dock stays parked in the viewer.
+        // The plot module keeps the plot hidden; its dock stays parked in the viewer.
+        if (window_)
+            window_->hidePlot(dock);
         return;
     }
     WorkspaceUtils::setSetState(page, kelvor::FileData::Closed);
@@ -464,6 +785,81 @@ void WorkspaceDelegate::loadingComplete()
     if (TerminalModule* terminal = TerminalModule::instance())
         connect(terminal, &TerminalModule::setDeleted, this, &WorkspaceDelegate::setDeleted,
                 Qt::UniqueConnection);
+}
+
+kelvor::KelvorDockWidget* WorkspaceDelegate::openSet(const QString& fullName)
+{
+    TerminalModule* terminal = TerminalModule::instance();
+    const QString magic = terminal ? terminal->getMagicFromFullName(fullName) : QString();
+    if (magic.isEmpty())
+        return nullptr;
+    const QString setName = fullName.mid(magic.size());
+    kelvor::GuiModule* module = WorkspaceUtils::getGuiModule(magic);
+    if (!module)
+        return nullptr;
+    const QPair<kelvor::IPage*, bool> found =
+        WorkspaceUtils::findOrCreatePageOfType(module, viewer_);
+    kelvor::IPage* page = found.first;
+    if (!page)
+        return nullptr;
+    kelvor::KelvorDockWidget* dock = page->getKelvorDock();
+    if (!found.second) {
+        page->openSet(setName);
+        WorkspaceUtils::setSetStateStarting(magic, kelvor::FileData::Closed);
+        WorkspaceUtils::setSetState(fullName, kelvor::FileData::Opened);
+        return dock;
+    }
+    if (!dock)
+        return nullptr;
+    connectDockWidget(dock);
+    dock->setInTiledViewer();
+    if (viewer_) {
+        // Once, when the caller's placement of the new page completes. The dock is watched:
+        // it may be gone by then.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        QPointer<kelvor::KelvorDockWidget> guard(dock);
+        *connection = connect(viewer_, &TiledViewer::replaceWidgetWithWidgetComplete, this,
+                              [connection, guard, fullName, magic, setName]() {
+                                  disconnect(*connection);
+                                  if (!guard || !guard->getPage())
+                                      return;
+                                  guard->getPage()->openSet(setName);
+                                  TerminalModule* t = TerminalModule::instance();
+                                  if (kelvor::FileListModel_Sets* list =
+                                          t ? t->getMutableSetsList(fullName) : nullptr;
+                                      list && list->findRow(fullName) < 0)
+                                      list->addFile(fullName);
+                                  WorkspaceUtils::setSetState(fullName, kelvor::FileData::Opened);
+                              });
+    }
+    return dock;
+}
+
+kelvor::KelvorDockWidget* WorkspaceDelegate::findPlotInWorkspace(const QString& name) const
+{
+    kelvor::KelvorDockWidget* found = nullptr;
+    if (!viewer_)
+        return nullptr;
+    viewer_->operateOnTiledWidgets([&](QWidget* w) {
+        auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(w);
+        kelvor::IPage* page = dock ? dock->getPage() : nullptr;
+        if (!found && page && dynamic_cast<IPlotPage*>(page) && page->getTabName() == name)
+            found = dock;
+    });
+    return found;
+}
+
+kelvor::KelvorDockWidget* WorkspaceDelegate::findEditorInWorkspace(const QString& fullPath) const
+{
+    EditorModule* editor = EditorModule::instance();
+    EditorPage* page = editor && viewer_ ? editor->getIfExists(fullPath) : nullptr;
+    kelvor::KelvorDockWidget* dock = page ? page->getKelvorDock() : nullptr;
+    if (!dock)
+        return nullptr;
+    for (const QWidget* w : viewer_->allWidgetsInViewer())
+        if (w == dock)
+            return dock;
+    return nullptr;
 }
 
 kelvor::KelvorDockWidget* WorkspaceDelegate::findNamedWidgetInWorkspace(const QString& name) const

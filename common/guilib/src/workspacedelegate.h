@@ -78,8 +78,25 @@ public:
     void save(kelvor::Archive2& a) const;
     bool restore(kelvor::Archive2& a, unsigned long long label);
 
+    // The document selector's items for a tile (built afresh each time): the Model item, a
+    // separator, "New", "Open/Import...", "Recent", a separator and "Restore", then the "Data
+    // Files", "Plots" and "Sets" sub-menus with the current tile's own kind flattened at the
+    // end. A missing Model item is a null entry.
+    void widgetsMenuItems(std::vector<const WidgetMetaData*>& items,
+                          const QWidget* current) override;
+    // Carries out a picked item: the dock to place in the tile, or null (the tile stays;
+    // payloads that are actions always answer null).
     QWidget* getWidgetFromMenuItem(const WidgetMetaData& item) override;
     QWidget* getWidgetFromMenuItem(const QString& magic) override;
+    // The parts of the menu (new items, the caller's; null when there is nothing to offer).
+    WidgetMetaData* getModelMenuItem() const;
+    WidgetMetaData* getNewSubMenu() const;
+    // Culls the recent list first.
+    WidgetMetaData* getRecentSubMenu();
+    WidgetMetaData* getRestoreSubMenu() const;
+    WidgetMetaData* getDataFilesSubMenu(const QString& currentMagic) const;
+    WidgetMetaData* getPlotsSubMenu(const QString& currentMagic) const;
+    WidgetMetaData* getSetsSubMenu(const QString& currentMagic) const;
 
     // Tiles. A placeholder is a placeholder page in a dock of the main window, titled
     // "Placeholder #" + a process-wide number from 1 (its dock: title + " dock").
@@ -96,6 +113,15 @@ public:
     void placeholderLostViewFocus(QWidget& w) override { widgetLostViewFocus(w); }
     // Connects the plot, editor and console modules' removal signals to the recent list.
     void loadingComplete();
+    // Shows a set (its type's magic and its name) in the workspace: the module's page in a
+    // tile opens the set at once; a new page is returned connected and marked for the viewer,
+    // and opens the set (its entry Opened) once the caller's placement completes. Null when no
+    // registered magic starts the name or its module is missing.
+    kelvor::KelvorDockWidget* openSet(const QString& fullName);
+    // The dock of the tile whose plot page has that tab name.
+    kelvor::KelvorDockWidget* findPlotInWorkspace(const QString& name) const;
+    // The dock of the editor page loaded for the path, when that dock is a tile.
+    kelvor::KelvorDockWidget* findEditorInWorkspace(const QString& fullPath) const;
     kelvor::KelvorDockWidget* findNamedWidgetInWorkspace(const QString& name) const;
     // The style sheets of the focused and unfocused tiles' selector buttons.
     static const char* const onFocus;
@@ -112,6 +138,10 @@ public:
     static const char* const notFoundMagic;
 
 protected:
+    // "Place": connected, marked as living in the viewer, returned.
+    QWidget* place(kelvor::KelvorDockWidget* dock);
+    // "Drop": the payload leaves the recent list; null.
+    QWidget* drop(const WidgetMetaData& item);
     void connectDockWidget(const kelvor::KelvorDockWidget* dock);
     void disconnectDockWidget(const kelvor::KelvorDockWidget* dock);
 

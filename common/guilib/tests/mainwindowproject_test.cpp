@@ -5,11 +5,14 @@
 #include "guilib/src/kelvormainwindow.h"
 
 #include "guihost/src/fakeprogram.h"
+#include "guihost/src/stubmodules.h"
 #include "guihost/src/testmainwindow.h"
 
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/projectsaveheader.h"
 #include "guilib/src/terminalmodule.h"
+#include "guilib/src/tiledviewer.h"
+#include "guilib/src/workspacedelegate.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
 #include "shared/src/archive.h"
@@ -132,8 +135,14 @@ protected:
         QSettings().remove(QStringLiteral("project"));
         GuiProgram::global_->setProgram(&program_);
         GuiKernelInput::global_->setKernel(&program_.kernel());
-        window_ = std::make_unique<TestMainWindow>();
-        // Registration order: alpha, the console, beta; the file puts the console first.
+        build(TestMainWindow::Workspace::splitter);
+    }
+    // The window and its modules. Registration order: alpha, the console, beta; the file puts
+    // the console first.
+    void build(TestMainWindow::Workspace workspace)
+    {
+        window_.reset();
+        window_ = std::make_unique<TestMainWindow>(nullptr, workspace);
         alpha_ = new ValueModule("Alpha");
         terminal_ = new TerminalModule();
         beta_ = new ValueModule("Beta");
@@ -376,6 +385,62 @@ TEST_F(MainWindowProject, TheGoldenProjectFileKeepsOpening)
     EXPECT_EQ(alpha_->value_, "golden alpha");
     EXPECT_EQ(beta_->value_, "golden beta");
     EXPECT_EQ(terminal_->getSaveFileList().getNames(), QStringList({"/golden/model.sav"}));
+}
+
+TEST_F(MainWindowProject, TheWorkspaceLayoutAndRecentListTravelWithTheProject)
+{
+    build(TestMainWindow::Workspace::tiled);
+    TiledViewer* viewer = window_->getTiledViewer();
+    WorkspaceDelegate* delegate = window_->getWorkspaceDelegate();
+    ASSERT_TRUE(viewer && delegate);
+    window_->resize(900, 700);
+    window_->show();
+    // Three tiles: A | (B above C), the focus in B, and two recent entries.
+    QWidget* a = viewer->getFocusTile();
+    ASSERT_EQ(viewer->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    QWidget* b = viewer->getFocusTile();
+    ASSERT_EQ(viewer->addPlaceholderToFocusTile(TiledViewer::bottom), TiledViewer::success);
+    QWidget* c = viewer->getFocusTile();
+    viewer->setFocusTile(b);
+    QCoreApplication::processEvents();
+    viewer->root()->setSizes({300, 500});
+    const QList<int> sizes = viewer->root()->sizes();
+    const QStringList names = {a->objectName(), b->objectName(), c->objectName()};
+    // Entries of contents that still exist (repopulating culls the list).
+    PlotModule plots;
+    plots.plotNames_ = QStringList{QStringLiteral("P2")};
+    delegate->addMagicToMRU(QStringLiteral("Plot P2"));
+    delegate->addMagicToMRU(QStringLiteral("Model"));
+    const QString file = path("layout.prj");
+    ASSERT_EQ(window_->saveProject(file, false), QString());
+    const QByteArray bytes = bytesOf(file);
+    const int layout = bytes.indexOf("Layout");
+    EXPECT_TRUE(layout >= 0 && layout < bytes.indexOf("Info") &&
+                bytes.indexOf("Info") < bytes.indexOf("MRUMagic") &&
+                bytes.indexOf("MRUMagic") < bytes.indexOf("Panes"))
+        << bytes.toStdString();
+
+    // A new project: one empty tile and no recent entries.
+    window_->resetProject(false);
+    EXPECT_EQ(viewer->countTiles(), 1);
+    delegate->reset();
+    ASSERT_TRUE(window_->restoreProject(file, false, QString()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer->countTiles(), 3);
+    EXPECT_EQ(viewer->root()->sizes(), sizes);
+    for (const QString& name : names)
+        EXPECT_NE(viewer->dummyWidgets().peekWidget(name), nullptr) << name.toStdString();
+    EXPECT_EQ(viewer->root()->orientation(), Qt::Horizontal);
+    // Taking the old tiles apart entered nothing: the list is the saved one.
+    EXPECT_EQ(std::vector<QString>(delegate->mru()),
+              (std::vector<QString>{QStringLiteral("Model"), QStringLiteral("Plot P2")}));
+
+    // A project written before the workspace had a layout opens with one empty tile.
+    const QString golden = QStringLiteral(MAINWINDOWPROJECT_TEST_DATA "/project-v1-%1d.prj")
+                               .arg(ProjectSaveHeader().dimension_);
+    ASSERT_TRUE(window_->restoreProject(golden, false, QString()));
+    EXPECT_EQ(viewer->countTiles(), 1);
+    EXPECT_EQ(alpha_->value_, "golden alpha");
 }
 
 } // namespace

@@ -685,6 +685,7 @@ TEST_F(TileMenuTest, GoldenLayoutKeepsRestoring)
 // A main window whose workspace is the fixture's viewer (not owned).
 class ViewerWindow : public KelvorMainWindow {
 public:
+    ~ViewerWindow() override { tiledViewer_ = nullptr; }
     void useViewer(TiledViewer* viewer) { tiledViewer_ = viewer; }
 };
 

@@ -5,6 +5,14 @@
 // the start of a new set.
 #include "guilib/src/workspacedelegate.h"
 
+#include "guihost/src/fakeprogram.h"
+#include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guiprogram.h"
+#include "guilib/src/datatextedit.h"
+#include "guilib/src/editorpage.h"
+#include "viewgrund/src/currentdirectory.h"
+#include "viewgrund/src/paneaction.h"
+
 #include "guilib/src/editormodule.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/page.h"
@@ -24,13 +32,20 @@
 
 #include "guilib/tests/qstringprint.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QMenu>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace kelvorxd;
@@ -48,15 +63,16 @@ public:
     PlotPage(const QString& name, bool properties)
         : Page(nullptr), name_(name), properties_(properties)
     {
-        setPageTitle(QStringLiteral("Plot ") + name);
+        setPageTitle(name);
     }
     QString getTypeName() const override { return QStringLiteral("Plot"); }
     QList<QAction*> getToolbarActionList() override { return {}; }
-    bool canClose() const override { return true; }
+    bool canClose() const override { return closeable_; }
     bool hasProperties() const override { return properties_; }
     QString getName() const override { return name_; }
     QString name_;
     bool properties_;
+    bool closeable_ = true;
 };
 
 // A page with a tab name and a page type (a set page, the Model pane).
@@ -65,9 +81,12 @@ public:
     TypedPage(const QString& tab, uint type) : Page(nullptr), type_(type) { setPageTitle(tab); }
     QString getTypeName() const override { return QStringLiteral("Pane"); }
     QList<QAction*> getToolbarActionList() override { return {}; }
-    bool canClose() const override { return true; }
+    bool canClose() const override { return closeable_; }
     uint getTType() const override { return type_; }
+    void openSet(const QString& setName) override { opened_ << setName; }
     uint type_;
+    bool closeable_ = true;
+    QStringList opened_;
 };
 
 // A set-owning module: its page type, the name its dialog answers, the pages it makes.
@@ -78,6 +97,8 @@ public:
     bool registerAsSetType() const override { return true; }
     unsigned getPageType() const override { return type_; }
     QString setTypeDecsriptor() const override { return name_ + QStringLiteral(" Set"); }
+    QString newSetMagic() const override { return QStringLiteral("New ") + name_; }
+    QStringList getSetList() const override { return sets_; }
     QString askToCreateNewSet() override { return answer_; }
     kelvor::IPage* createPage() override
     {
@@ -92,6 +113,7 @@ public:
     QString name_;
     unsigned type_;
     QString answer_;
+    QStringList sets_;
     int created_ = 0;
     QList<kelvor::IPage*> pages_;
 };
@@ -104,7 +126,7 @@ public:
     static void TearDownTestSuite() { suite_.stop(); }
     void SetUp() override
     {
-        window_ = std::make_unique<TestMainWindow>();
+        window_ = std::make_unique<TestMainWindow>(nullptr, workspaceKind_);
         modules_ = std::make_unique<kelvor::GuiModuleList>();
         cutter_ = new SetModule(QStringLiteral("ZzCutterSets"), 71);
         carver_ = new SetModule(QStringLiteral("ZzCarverSets"), 72);
@@ -141,19 +163,20 @@ public:
         window_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // A page in a dock, shown in a new tile right of the focus tile.
+    // A page in a dock, shown in a new tile right of the focus tile (of the window's viewer
+    // when it has one).
     kelvor::KelvorDockWidget* tile(Page* page)
     {
         page->finishConstruction();
         auto* dock = new kelvor::KelvorDockWidget(page, nullptr);
         page->useDockWidget();
-        viewer_->addWidgetToFocusTile(*dock, TiledViewer::right);
+        (tiled_ ? tiled_ : viewer_.get())->addWidgetToFocusTile(*dock, TiledViewer::right);
         return dock;
     }
     QStringList mru() const
     {
         QStringList list;
-        for (const QString& m : delegate_->mru())
+        for (const QString& m : (recent_ ? recent_ : delegate_.get())->mru())
             list << m;
         return list;
     }
@@ -177,6 +200,7 @@ public:
     }
 
     static inline guitest::SuiteApplication<KelvorApplication> suite_;
+    TestMainWindow::Workspace workspaceKind_ = TestMainWindow::Workspace::splitter;
     std::unique_ptr<TestMainWindow> window_;
     std::unique_ptr<kelvor::GuiModuleList> modules_;
     SetModule* cutter_ = nullptr;
@@ -186,6 +210,9 @@ public:
     std::unique_ptr<EditorModule> editor_;
     std::unique_ptr<WorkspaceDelegate> delegate_;
     std::unique_ptr<TiledViewer> viewer_;
+    // The window's tiled workspace and delegate, when it has them; mru() reads that delegate.
+    TiledViewer* tiled_ = nullptr;
+    WorkspaceDelegate* recent_ = nullptr;
 };
 
 TEST_F(WorkspaceTest, MagicStringTypesAndNames)
@@ -559,6 +586,522 @@ TEST_F(WorkspaceTest, PlaceholdersAndFocusStyles)
     EXPECT_TRUE(gone.isNull());
     // Set magics pair each set module with its page start name.
     EXPECT_EQ(delegate_->getSetMagics().size(), 2u);
+}
+
+// The program's tiled workspace in the main window: docks placed by side, hidden and
+// destroyed, plots hidden, focus and reset, sets opened.
+class WorkspaceWindowTest : public WorkspaceTest {
+public:
+    void SetUp() override
+    {
+        workspaceKind_ = TestMainWindow::Workspace::tiled;
+        WorkspaceTest::SetUp();
+        window_->resize(900, 600);
+        window_->show();
+        tiled_ = window_->getTiledViewer();
+        recent_ = window_->getWorkspaceDelegate();
+        ASSERT_TRUE(tiled_ && recent_);
+    }
+    kelvor::KelvorDockWidget* dock(Page* page)
+    {
+        page->finishConstruction();
+        auto* d = new kelvor::KelvorDockWidget(page, window_.get());
+        page->useDockWidget();
+        return d;
+    }
+    // The tiles' object names, left to right and top to bottom.
+    QStringList tiles() const
+    {
+        QStringList names;
+        tiled_->operateOnTiledWidgets([&](QWidget* w) {
+            if (w != tiled_->doom())
+                names << w->objectName();
+        });
+        return names;
+    }
+};
+
+TEST_F(WorkspaceWindowTest, DocksGoToTheTileTheirSideNamesAndLeaveItWhenHidden)
+{
+    // Three placeholders A | B | C, the focus in B.
+    QWidget* a = tiled_->getFocusTile();
+    a->setObjectName(QStringLiteral("A"));
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    QWidget* b = tiled_->getFocusTile();
+    b->setObjectName(QStringLiteral("B"));
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    tiled_->getFocusTile()->setObjectName(QStringLiteral("C"));
+    tiled_->setFocusTile(b);
+    QCoreApplication::processEvents();
+    const struct {
+        const char* name;
+        int side;
+        QStringList tiles;
+    } cases[] = {
+        {"focus", 0, {"A", "focus", "C"}},
+        {"leftmost", -1, {"leftmost", "focus", "C"}},
+        {"rightmost", 1, {"leftmost", "focus", "rightmost"}},
+    };
+    QList<kelvor::KelvorDockWidget*> docks;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvor::KelvorDockWidget* d = dock(new TypedPage(QString::fromLatin1(c.name), 0));
+        d->setObjectName(QString::fromLatin1(c.name));
+        window_->addDockWidget(d, nullptr, c.side);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tiles(), c.tiles);
+        EXPECT_EQ(window_->focusTile(), d);
+        EXPECT_TRUE(d->inTiledViewer());
+        // The new tile's selector takes the focus style, the one before the other.
+        EXPECT_EQ(d->getPage()->getWidget()->styleSheet(),
+                  QString::fromLatin1(WorkspaceDelegate::onFocus));
+        if (!docks.isEmpty()) {
+            EXPECT_EQ(docks.last()->getPage()->getWidget()->styleSheet(),
+                      QString::fromLatin1(WorkspaceDelegate::offFocus));
+        }
+        docks << d;
+    }
+    // Hidden or destroyed, a dock leaves its tile; the last tile keeps a placeholder.
+    Q_EMIT docks[0]->hideDockWidget(docks[0]);
+    EXPECT_EQ(tiles(), (QStringList{"leftmost", "rightmost"}));
+    Q_EMIT docks[2]->destroyDockWidget(docks[2]);
+    EXPECT_EQ(tiles(), QStringList{"leftmost"});
+    Q_EMIT docks[1]->hideDockWidget(docks[1]);
+    EXPECT_EQ(tiled_->countTiles(), 1);
+    EXPECT_TRUE(tiled_->isaTrackedPlaceholder(*tiled_->getFocusTile()));
+    // Pages that name no content enter no recent list.
+    EXPECT_TRUE(mru().isEmpty());
+}
+
+TEST_F(WorkspaceWindowTest, FocusResetAndWhetherTheFocusTileMayClose)
+{
+    EXPECT_TRUE(window_->canFocusTileClose()); // a lone placeholder
+    auto* keep = new TypedPage(QStringLiteral("keep"), 0);
+    kelvor::KelvorDockWidget* kept = dock(keep);
+    window_->addDockWidget(kept, nullptr, 0);
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    QWidget* placeholder = tiled_->getFocusTile();
+    const struct {
+        const char* name;
+        QWidget* focus;
+        bool closeable;
+        bool canClose;
+    } cases[] = {
+        {"placeholder", placeholder, false, true},
+        {"page that closes", kept, true, true},
+        {"page that refuses", kept, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keep->closeable_ = c.closeable;
+        tiled_->setFocusTile(c.focus);
+        EXPECT_EQ(window_->canFocusTileClose(), c.canClose);
+    }
+    // giveFocus moves the focus; onReset also closes the page in that tile.
+    window_->giveFocus(kept);
+    EXPECT_EQ(window_->focusTile(), kept);
+    keep->closeable_ = true;
+    tiled_->setFocusTile(placeholder);
+    window_->onReset(kept);
+    EXPECT_FALSE(tiled_->isaTrackedWidget(*kept));
+    EXPECT_EQ(tiled_->countTiles(), 2);
+    EXPECT_TRUE(tiled_->isaTrackedPlaceholder(*window_->focusTile()));
+    EXPECT_NE(window_->focusTile(), placeholder);
+    // Saved and given back around other focus changes.
+    window_->saveFocusTile();
+    tiled_->setFocusTile(placeholder);
+    QWidget* saved = nullptr;
+    tiled_->operateOnTiledWidgets([&](QWidget* w) {
+        if (w != placeholder)
+            saved = w;
+    });
+    window_->restoreSavedFocusTile();
+    EXPECT_EQ(window_->focusTile(), saved);
+    delete kept;
+}
+
+TEST_F(WorkspaceWindowTest, APlotTileLeavesAsAHiddenPlot)
+{
+    window_->getWorkspaceDelegate()->loadingComplete();
+    plots_->plotNames_ = QStringList{QStringLiteral("P1"), QStringLiteral("P2")};
+    auto* p1 = new PlotPage(QStringLiteral("P1"), true);
+    auto* p2 = new PlotPage(QStringLiteral("P2"), true);
+    kelvor::KelvorDockWidget* d1 = dock(p1);
+    kelvor::KelvorDockWidget* d2 = dock(p2);
+    window_->addDockWidget(d1, nullptr, 0);
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    window_->addDockWidget(d2, nullptr, 0);
+    QStringList opened = window_->openedPlotsProject();
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{"P1", "P2"}));
+    EXPECT_EQ(window_->getWorkspaceDelegate()->findPlotInWorkspace(QStringLiteral("P2")), d2);
+    EXPECT_EQ(window_->getWorkspaceDelegate()->findPlotInWorkspace(QStringLiteral("P3")), nullptr);
+    QSignalSpy closed(window_.get(), &KelvorMainWindow::kelvorMainClosedPlot);
+    Q_EMIT d1->hideDockWidget(d1);
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed[0][0].toString(), QStringLiteral("P1"));
+    EXPECT_EQ(plots_->hidden_, QList<kelvor::KelvorDockWidget*>{d1});
+    EXPECT_EQ(mru(), QStringList{"Plot P1"});
+    EXPECT_EQ(window_->openedPlotsProject(), QStringList{"P2"});
+    // By name: a plot in no tile, a tile that refuses, then the plot's tile goes.
+    const struct {
+        const char* name;
+        bool closeable;
+        const char* error; // null: removed
+    } cases[] = {
+        {"P1", true, "The plot P1 does not exist in onHidePlot."},
+        {"P2", false, "The tile cannot be removed."},
+        {"P2", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p2->closeable_ = c.closeable;
+        std::string error;
+        try {
+            window_->onHidePlot(QString::fromLatin1(c.name));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error ? c.error : "");
+    }
+    EXPECT_TRUE(window_->openedPlotsProject().isEmpty());
+    EXPECT_EQ(plots_->hidden_.size(), 2);
+    delete d1;
+    delete d2;
+}
+
+TEST_F(WorkspaceWindowTest, SetsOpenInTheirModulesPage)
+{
+    auto* sets = terminal_->getMutableSetsList(QStringLiteral("ZzCutterSets"));
+    ASSERT_TRUE(sets);
+    sets->addFile(QStringLiteral("ZzCutterSetsB"));
+    WorkspaceUtils::setSetState(QStringLiteral("ZzCutterSetsB"), FileData::Opened);
+    // No registered magic starts the name: null, nothing made or changed.
+    for (const char* name : {"Nobody", "zzCutterSetsA", ""}) {
+        EXPECT_EQ(window_->openSet(QString::fromLatin1(name)), nullptr) << name;
+    }
+    EXPECT_EQ(cutter_->created_, 0);
+    EXPECT_EQ(sets->rowCount(), 1);
+    // A new page: returned at once, the set opened once its placement completes.
+    QDockWidget* made = window_->openSet(QStringLiteral("ZzCutterSetsA"));
+    ASSERT_TRUE(made);
+    auto* page = dynamic_cast<TypedPage*>(cutter_->pages_.value(0));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->opened_.isEmpty());
+    EXPECT_EQ(sets->findRow(QStringLiteral("ZzCutterSetsA")), -1);
+    window_->addDockWidget(made, nullptr, 0);
+    EXPECT_EQ(page->opened_, QStringList{"A"});
+    ASSERT_GE(sets->findRow(QStringLiteral("ZzCutterSetsA")), 0);
+    EXPECT_EQ(sets->getState(sets->findRow(QStringLiteral("ZzCutterSetsA"))), FileData::Opened);
+    // The page is a tile now: the next set opens in it and is the only open one of its type.
+    EXPECT_EQ(window_->openSet(QStringLiteral("ZzCutterSetsB")), made);
+    EXPECT_EQ(cutter_->created_, 1);
+    EXPECT_EQ(page->opened_, (QStringList{"A", "B"}));
+    EXPECT_EQ(sets->getState(sets->findRow(QStringLiteral("ZzCutterSetsA"))), FileData::Closed);
+    EXPECT_EQ(sets->getState(sets->findRow(QStringLiteral("ZzCutterSetsB"))), FileData::Opened);
+    // A later placement does not open the first set again.
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    kelvor::KelvorDockWidget* other = dock(new TypedPage(QStringLiteral("other"), 0));
+    window_->addDockWidget(other, nullptr, 0);
+    EXPECT_EQ(page->opened_, (QStringList{"A", "B"}));
+    // Cleaning up marks the tiles' set entries Opened; closing by type and name empties the
+    // set page's tile.
+    sets->addFile(QStringLiteral("ZzCutterSetsZzCutterSets page"));
+    WorkspaceUtils::setSetState(QStringLiteral("ZzCutterSetsZzCutterSets page"), FileData::Closed);
+    window_->cleanUpSetStatus();
+    EXPECT_EQ(sets->getState(sets->findRow(QStringLiteral("ZzCutterSetsZzCutterSets page"))),
+              FileData::Opened);
+    window_->closeDockWidgetByTypeAndName(71, QStringLiteral("other"));
+    window_->closeDockWidgetByTypeAndName(72, QStringLiteral("ZzCutterSets page"));
+    EXPECT_TRUE(tiled_->isaTrackedWidget(*made));
+    window_->closeDockWidgetByTypeAndName(71, QStringLiteral("ZzCutterSets page"));
+    EXPECT_FALSE(tiled_->isaTrackedWidget(*made));
+    EXPECT_EQ(sets->getState(sets->findRow(QStringLiteral("ZzCutterSetsZzCutterSets page"))),
+              FileData::Closed);
+    EXPECT_EQ(tiled_->countTiles(), 2);
+}
+
+// The tile menus: the document selector's shape for a tile and the picked items' effects.
+class WorkspaceMenuTest : public WorkspaceWindowTest {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        kelvor::setCurrentDirectory(dir_.path());
+        GuiProgram::global_->setProgram(&program_);
+        GuiKernelInput::global_->setKernel(&program_.kernel());
+        WorkspaceWindowTest::SetUp();
+        model_ = std::make_unique<ModelAction>();
+    }
+    void TearDown() override
+    {
+        model_.reset();
+        WorkspaceWindowTest::TearDown();
+        GuiKernelInput::global_->setKernel(nullptr);
+        GuiProgram::global_->setProgram(nullptr);
+        kelvor::setCurrentDirectory(previousDir_);
+    }
+    // A pane action named "Model" whose page shows in a dock once prepared.
+    class ModelAction : public kelvor::PaneAction {
+    public:
+        ModelAction() : PaneAction(QStringLiteral("Model"), nullptr) {}
+        void prepare() override
+        {
+            if (dock_)
+                return;
+            auto* page = new TypedPage(QStringLiteral("Model"), 5);
+            page->finishConstruction();
+            dock_ = new kelvor::KelvorDockWidget(page, nullptr);
+            page->useDockWidget();
+        }
+        QDockWidget* getDock() const override { return dock_; }
+        QPointer<kelvor::KelvorDockWidget> dock_;
+    };
+    // An item as text: "text=payload #icon", a sub-menu with its items in brackets, "-" for a
+    // separator; "(none)" for a missing entry.
+    static QString describe(const WidgetMetaData* item)
+    {
+        if (!item)
+            return QStringLiteral("(none)");
+        if (item->isSeparator())
+            return QStringLiteral("-");
+        QString out = QString::fromStdString(item->menuName());
+        const QString payload = item->magic().toString();
+        if (!payload.isEmpty())
+            out += QStringLiteral("=") + payload;
+        out += iconName(item->icon());
+        if (item->type() == WidgetMetaData::DataType::submenu) {
+            QStringList nested;
+            for (const WidgetMetaData* n : item->nested())
+                nested << describe(n);
+            out += QStringLiteral(" [") + nested.join(QStringLiteral(", ")) + QStringLiteral("]");
+        }
+        return out;
+    }
+    static QString iconName(const kelvor::guibase::IIcon& icon)
+    {
+        if (icon.isNull())
+            return QString();
+        const struct {
+            const char* name;
+            Type type;
+            bool open;
+        } icons[] = {{"exists", Type::exists, true},    {"plot", Type::plot, true},
+                     {"data", Type::data, true},        {"model", Type::model, false},
+                     {"model open", Type::model, true}, {"sets", Type::geometry, true},
+                     {"restore", Type::restore, true}};
+        const QImage image = icon.pixmap(16).toImage();
+        for (const auto& i : icons)
+            if (WorkspaceDelegate::widgetIcon(i.type, i.open, false).pixmap(16).toImage() == image)
+                return QStringLiteral(" #") + QString::fromLatin1(i.name);
+        return QStringLiteral(" #other");
+    }
+    QStringList menuFor(const QWidget* tile)
+    {
+        std::vector<const WidgetMetaData*> items;
+        window_->getWorkspaceDelegate()->widgetsMenuItems(items, tile);
+        QStringList out;
+        for (const WidgetMetaData* item : items)
+            out << describe(item);
+        WidgetMetaData::clearAndDestroy(items);
+        return out;
+    }
+    QStringList menu() { return menuFor(tiled_->getFocusTile()); }
+    // The file, written, and its absolute path.
+    QString touch(const QString& name)
+    {
+        QFile f(dir_.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("; a data file\n");
+        return QFileInfo(dir_.filePath(name)).absoluteFilePath();
+    }
+    // The document selector of the focus tile opened, and the entry with that payload picked.
+    void pick(const QString& payload)
+    {
+        QMenu* m = tiled_->selectorMenuForWidget(*tiled_->getFocusTile());
+        ASSERT_TRUE(m);
+        Q_EMIT m->aboutToShow();
+        QAction* found = nullptr;
+        std::function<void(QMenu*)> visit = [&](QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                if (a->menu()) {
+                    Q_EMIT a->menu()->aboutToShow();
+                    visit(a->menu());
+                } else if (!found && a->data().toString() == payload) {
+                    found = a;
+                }
+            }
+        };
+        visit(m);
+        ASSERT_TRUE(found) << payload.toStdString();
+        found->trigger();
+        delete m;
+    }
+    QStringList commands()
+    {
+        for (int i = 0; i < 50 && GuiKernelInput::global_->queued() > 0; ++i)
+            QCoreApplication::processEvents();
+        QStringList out;
+        for (const kelvor::InputLine& l : program_.kernel().processed_)
+            out << l.text_;
+        program_.kernel().processed_.clear();
+        return out;
+    }
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    FakeProgram program_;
+    std::unique_ptr<ModelAction> model_;
+};
+
+TEST_F(WorkspaceMenuTest, TheMenuFollowsTheProjectAndTheCurrentTile)
+{
+    const QString head = QStringLiteral(
+        "New [Data File=New_Data #data, Plot=New_Plot #plot, ZzCutterSets Set=New ZzCutterSets, "
+        "ZzCarverSets Set=New ZzCarverSets]");
+    const QString open = QStringLiteral("Open/Import...=Open_dotdotdot");
+    struct Case {
+        const char* name;
+        std::function<QWidget*(WorkspaceMenuTest&)> build; // the current tile
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"an empty project",
+         [](WorkspaceMenuTest& t) { return t.tiled_->getFocusTile(); },
+         {"Model=Model #model", "-", head, open}},
+        {"a plot tile among plots P1 and P2",
+         [](WorkspaceMenuTest& t) {
+             t.plots_->plotNames_ = QStringList{"P1", "P2"};
+             return t.tile(new PlotPage("P1", true));
+         },
+         {"Model=Model #model", "-", head, open, "-", "P1=Plot P1 #exists", "P2=Plot P2"}},
+        {"a plot tile with data files and sets",
+         [](WorkspaceMenuTest& t) {
+             t.plots_->plotNames_ = QStringList{"P1", "P2"};
+             t.editor_->getDataFileNames()->addFile("/d/run.dat");
+             t.cutter_->sets_ = QStringList{"A"};
+             return t.tile(new PlotPage("P1", true));
+         },
+         {"Model=Model #model", "-", head, open, "-", "Data Files #data [run.dat=Edit /d/run.dat]",
+          "Sets #sets [A=ZzCutterSetsA]", "-", "P1=Plot P1 #exists", "P2=Plot P2"}},
+        {"a placeholder with only plots",
+         [](WorkspaceMenuTest& t) {
+             t.plots_->plotNames_ = QStringList{"P1", "P2"};
+             return t.tiled_->getFocusTile();
+         },
+         {"Model=Model #model", "-", head, open, "-", "Plots #plot [P1=Plot P1, P2=Plot P2]"}},
+        {"a set page with a data file",
+         [](WorkspaceMenuTest& t) {
+             t.editor_->getDataFileNames()->addFile("/d/run.dat");
+             t.carver_->sets_ = QStringList{"J1", "ZzCarverSets page"};
+             return t.tile(new TypedPage("ZzCarverSets page", 72));
+         },
+         {"Model=Model #model", "-", head, open, "-", "Data Files #data [run.dat=Edit /d/run.dat]",
+          "-", "J1=ZzCarverSetsJ1", "ZzCarverSets page=ZzCarverSetsZzCarverSets page #exists"}},
+        {"the Model pane shown, recent entries and saved states",
+         [](WorkspaceMenuTest& t) {
+             t.tile(new TypedPage("Model", 5));
+             t.plots_->plotNames_ = QStringList{"P1"};
+             t.window_->getWorkspaceDelegate()->addMagicToMRU("Plot P9"); // deleted: culled
+             t.window_->getWorkspaceDelegate()->addMagicToMRU("Plot P1");
+             kelvor::FileListModel_SavedStates& saves = t.terminal_->getMutableSaveFileList();
+             saves.addFile("/s/a.sav");
+             saves.addFile("/s/b.sav");
+             saves.openFile("/s/b.sav");
+             return t.tiled_->getFocusTile();
+         },
+         // The save-file icons are the program's resources, not loaded here.
+         {"Model=Model #model open", "-", head, open, "Recent [P1=Plot P1 #plot]", "-",
+          "Restore [a.sav=Restore /s/a.sav, b.sav=Restore /s/b.sav #exists]", "-",
+          "Plots #plot [P1=Plot P1]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plots_->plotNames_.clear();
+        editor_->getDataFileNames()->clear();
+        cutter_->sets_.clear();
+        carver_->sets_.clear();
+        terminal_->getMutableSaveFileList().clear();
+        // The reset's removed tiles enter the recent list: emptied after it.
+        window_->resetProject(false);
+        window_->getWorkspaceDelegate()->reset();
+        QWidget* current = c.build(*this);
+        EXPECT_EQ(menuFor(current), c.expected);
+    }
+    // No pane action named for the Model pane: the entry is missing; Ctrl+1 is never it.
+    model_->setShortcut(QKeySequence(int(Qt::CTRL) | int(Qt::Key_1)));
+    EXPECT_EQ(menu().value(0), QStringLiteral("(none)"));
+}
+
+TEST_F(WorkspaceMenuTest, UnsavedDataFilesAreMarked)
+{
+    const QString path = touch("run.dat");
+    EditorPage* page = editor_->prepare(path);
+    ASSERT_TRUE(page);
+    editor_->getDataFileNames()->addFile(path);
+    QTest::keyClicks(page->textEdit(), QStringLiteral("zz"));
+    ASSERT_TRUE(editor_->isPageModified(path));
+    window_->getWorkspaceDelegate()->addMagicToMRU("Edit " + path);
+    const QStringList items = menu();
+    EXPECT_TRUE(items.contains("Recent [*run.dat=Edit " + path + " #data]"))
+        << items.join('\n').toStdString();
+    EXPECT_TRUE(items.contains("Data Files #data [*run.dat=Edit " + path + "]"))
+        << items.join('\n').toStdString();
+}
+
+TEST_F(WorkspaceMenuTest, PickedItemsActOrBringTheirContentBack)
+{
+    terminal_->getMutablePlotsList().addFile(QStringLiteral("P1"));
+    const QString save = QFileInfo(dir_.filePath("s/a.sav")).absoluteFilePath();
+    terminal_->getMutableSaveFileList().addFile(save);
+    plots_->plotNames_ = QStringList{"P1", "P2"};
+    QWidget* tile = tiled_->getFocusTile();
+    // Actions: they leave the tile as it was.
+    pick(QStringLiteral("Restore ") + save);
+    EXPECT_EQ(commands(), QStringList{"model restore \"s/a.sav\""});
+    pick(QStringLiteral("Open_dotdotdot"));
+    EXPECT_EQ(window_->fileOpenItems_, 1);
+    plots_->cancel_ = true;
+    pick(QStringLiteral("New_Plot"));
+    EXPECT_EQ(plots_->namings_, 1);
+    EXPECT_EQ(tiled_->getFocusTile(), tile);
+    EXPECT_EQ(tiled_->countTiles(), 1);
+    // A plot that cannot be brought back: the tile stays and so does the recent entry.
+    WorkspaceDelegate* delegate = window_->getWorkspaceDelegate();
+    delegate->addMagicToMRU(QStringLiteral("Plot P2"));
+    pick(QStringLiteral("Plot P2"));
+    EXPECT_EQ(tiled_->getFocusTile(), tile);
+    EXPECT_EQ(mru(), QStringList{"Plot P2"});
+    // A hidden plot comes back into the tile, its entry Opened, out of the recent list.
+    auto* hidden = new PlotPage(QStringLiteral("P1"), true);
+    kelvor::KelvorDockWidget* hiddenDock = dock(hidden);
+    plots_->hiddenPages_.insert(QStringLiteral("P1"), hidden);
+    delegate->addMagicToMRU(QStringLiteral("Plot P1"));
+    pick(QStringLiteral("Plot P1"));
+    EXPECT_EQ(tiled_->getFocusTile(), hiddenDock);
+    EXPECT_TRUE(hiddenDock->inTiledViewer());
+    kelvor::FileListModel_Plots& plotList = terminal_->getMutablePlotsList();
+    EXPECT_EQ(plotList.getState(plotList.findRow(QStringLiteral("P1"))), FileData::Opened);
+    EXPECT_EQ(mru(), QStringList{"Plot P2"});
+    // Shown already: the same dock comes back and nothing is prepared.
+    EXPECT_EQ(delegate->getWidgetFromMenuItem(QStringLiteral("Plot P1")), hiddenDock);
+    // The Model pane's action: prepared and placed.
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    pick(QStringLiteral("Model"));
+    ASSERT_TRUE(model_->dock_);
+    EXPECT_EQ(tiled_->getFocusTile(), model_->dock_.data());
+    // A new set: the module's page is placed.
+    carver_->answer_ = QStringLiteral("J2");
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    pick(QStringLiteral("New ZzCarverSets"));
+    ASSERT_EQ(carver_->pages_.size(), 1);
+    EXPECT_EQ(tiled_->getFocusTile(), carver_->pages_[0]->getKelvorDock());
+    // Unknown payloads change nothing.
+    EXPECT_EQ(delegate->getWidgetFromMenuItem(QStringLiteral("Nothing at all")), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<SetWarningDialog*>(w))
+            w->close();
 }
 
 } // namespace

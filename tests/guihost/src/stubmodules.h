@@ -7,6 +7,7 @@
 #include "guilib/src/moduleservices.h"
 #include "viewgrund/src/guimodule.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
@@ -46,6 +47,12 @@ public:
 
     QStringList getPlotNames() const override { return plotNames_; }
     QObject* plotSignals() override { return this; }
+    void onHidePlot(kelvor::KelvorDockWidget* dock) override { hidden_ << dock; }
+    // The page of hiddenPages_ under that name (taken out), else null.
+    kelvor::IPage* prepareFromStream(const QString& name) override
+    {
+        return hiddenPages_.take(name);
+    }
 
     QString nextName_ = QStringLiteral("Plot1");
     bool cancel_ = false;
@@ -53,6 +60,8 @@ public:
     QStringList commands_;
     QStringList plotNames_;
     QStringList shown_; // "<name> <side>" per showPlot
+    QList<kelvor::KelvorDockWidget*> hidden_;
+    QMap<QString, kelvor::IPage*> hiddenPages_;
 
 Q_SIGNALS:
     void plotDestroyed(const QString& name);

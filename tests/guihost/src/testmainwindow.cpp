@@ -14,10 +14,14 @@
 
 namespace kelvorxd::test {
 
-TestMainWindow::TestMainWindow(QWidget* parent) : KelvorMainWindow(parent)
+TestMainWindow::TestMainWindow(QWidget* parent, Workspace workspace) : KelvorMainWindow(parent)
 {
     setObjectName(QStringLiteral("TestMainWindow"));
     initialize();
+    if (workspace == Workspace::tiled) {
+        addWorkspace();
+        return;
+    }
     workspace_ = new kelvor::KelvorSplitter(Qt::Horizontal);
     workspace_->setObjectName(QStringLiteral("Workspace"));
     getCentralSplitter()->insertWidget(0, workspace_);
@@ -48,10 +52,18 @@ kelvor::KelvorDockWidget* TestMainWindow::addPage(Page* page)
     return dock;
 }
 
+void TestMainWindow::showOverlay(QDockWidget* dock, bool show)
+{
+    overlays_.append({dock, show});
+    if (!workspace_)
+        KelvorMainWindow::showOverlay(dock, show);
+}
+
 bool TestMainWindow::addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside,
                                     int side)
 {
-    Q_UNUSED(side)
+    if (!workspace_)
+        return KelvorMainWindow::addToWorkspace(dock, beside, side);
     dock->setInTiledViewer(true);
     dock->setLayoutArea(QStringLiteral("Main"));
     const int at = beside ? workspace_->indexOf(beside) : -1;
@@ -62,6 +74,8 @@ bool TestMainWindow::addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget*
 
 bool TestMainWindow::removeFromWorkspace(kelvor::KelvorDockWidget* dock)
 {
+    if (!workspace_)
+        return KelvorMainWindow::removeFromWorkspace(dock);
     if (workspace_->indexOf(dock) < 0 || !dynamic_cast<EditorPage*>(dock->getPage()))
         return false;
     dock->hide();
@@ -74,14 +88,12 @@ bool TestMainWindow::removeFromWorkspace(kelvor::KelvorDockWidget* dock)
 
 QMenu* TestMainWindow::getTileMenuForWidget(QWidget& dock) const
 {
-    Q_UNUSED(dock)
-    return tileMenu_;
+    return workspace_ ? tileMenu_ : KelvorMainWindow::getTileMenuForWidget(dock);
 }
 
 QMenu* TestMainWindow::getSelectorMenuForWidget(QWidget& dock) const
 {
-    Q_UNUSED(dock)
-    return selectorMenu_;
+    return workspace_ ? selectorMenu_ : KelvorMainWindow::getSelectorMenuForWidget(dock);
 }
 
 TestConsolePage::TestConsolePage(const QString& typeName, const QString& title, QWidget* parent)

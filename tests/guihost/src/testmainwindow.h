@@ -3,7 +3,8 @@
 // construction, and the pages it is given are placed as the program places them: console-tab
 // pages in the console tab area, other pages in a simple workspace (a splitter of tiles)
 // above it. Hiding an editor tile hands it to the editor module as the workspace's delegate
-// does. Its tile and selector menus are plain menus, so tile tools can open them.
+// does. Its tile and selector menus are plain menus, so tile tools can open them. Built with
+// Workspace::tiled it has the program's tiled workspace instead (delegate, viewer, menus).
 // TestConsolePage and TestTilePage are small pages for such windows.
 #pragma once
 
@@ -21,7 +22,8 @@ namespace kelvorxd::test {
 class TestMainWindow : public KelvorMainWindow {
     Q_OBJECT
 public:
-    explicit TestMainWindow(QWidget* parent = nullptr);
+    enum class Workspace { splitter, tiled };
+    explicit TestMainWindow(QWidget* parent = nullptr, Workspace workspace = Workspace::splitter);
 
     // Builds the page's tool bar, hosts it in a dock, binds it (useDockWidget) and places it.
     kelvor::KelvorDockWidget* addPage(Page* page);
@@ -30,8 +32,11 @@ public:
     QMenu* getTileMenuForWidget(QWidget& dock) const override;
     QMenu* getSelectorMenuForWidget(QWidget& dock) const override;
     // Records each request to show or hide a drop overlay: (dock, show).
-    void showOverlay(QDockWidget* dock, bool show) override { overlays_.append({dock, show}); }
+    void showOverlay(QDockWidget* dock, bool show) override;
     QList<QPair<QDockWidget*, bool>> overlays_;
+    // Counts the Open/Import dialogs asked for.
+    void onFileOpenItem() override { ++fileOpenItems_; }
+    int fileOpenItems_ = 0;
 
 protected:
     bool addToWorkspace(kelvor::KelvorDockWidget* dock, QDockWidget* beside, int side) override;
