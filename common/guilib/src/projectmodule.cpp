@@ -61,7 +61,6 @@ void saveList(Archive2& archive, const Label& label, const QStringList& list)
                                   Archive2::Auto);
         for (const QString& s : list)
             archive.save(Label(), s); // divider, the string, count
-
     }
     archive.addCount();
 }
@@ -308,9 +307,9 @@ void ProjectModule::testSupport()
     ClaimProgram claim(0xFFFFFFFF);
     if (!claim)
         return;
-    const QString folder = toolsFolder_ ? toolsFolder_()
-                                        : QCoreApplication::applicationDirPath() +
-                                              QStringLiteral("/Tools");
+    const QString folder = toolsFolder_
+                               ? toolsFolder_()
+                               : QCoreApplication::applicationDirPath() + QStringLiteral("/Tools");
     QString file = QStringLiteral("Pelvantik%1.exe").arg(QString());
     file.chop(4);
     QProcess tool;
@@ -342,8 +341,8 @@ bool runReport(Bundle* dialog)
 
 void warn(const QString& text)
 {
-    QMessageBox::warning(kelvor::Application::getCenterWidget(), kelvor::Application::getDialogTitle(),
-                         text, QMessageBox::Ok);
+    QMessageBox::warning(kelvor::Application::getCenterWidget(),
+                         kelvor::Application::getDialogTitle(), text, QMessageBox::Ok);
 }
 
 bool isModifiedEntry(const kelvor::FileDataList& list, const QString& path)
@@ -448,10 +447,9 @@ QString ProjectModule::onBundlePack()
         map.insert(projectPath, uchar(0x13 | (window->isWindowModified() ? 0x04 : 0)));
         const kelvor::FileDataList list = window->getProjectFileList();
         ClaimProgram claim(0xFFFFFFFF);
-        kelvor::IKernel* kernel =
-            claim ? static_cast<kelvor::IKernel*>(
-                        claim->findInterface(QStringLiteral("N6kelvor7IKernelE")))
-                  : nullptr;
+        kelvor::IKernel* kernel = claim ? static_cast<kelvor::IKernel*>(claim->findInterface(
+                                              QStringLiteral("N6kelvor7IKernelE")))
+                                        : nullptr;
         if (!kernel || !(page_ || ProjectPage::instance()))
             code = Bundle::InternalError;
         for (auto it = list.cbegin(); kernel && code != Bundle::InternalError && it != list.cend();
@@ -494,8 +492,9 @@ QString ProjectModule::onBundlePack()
                     commands.write("\n", 1);
                 }
                 commands.close();
-                map.insert(QFileInfo(commandPath).canonicalFilePath(),
-                           uchar(0x02 | (insidePath(projectDir, commandPath).isEmpty() ? 0 : 0x01)));
+                map.insert(
+                    QFileInfo(commandPath).canonicalFilePath(),
+                    uchar(0x02 | (insidePath(projectDir, commandPath).isEmpty() ? 0 : 0x01)));
                 const QString stamp = QStringLiteral("yyMMdd::hh:mm:ss");
                 for (const kelvor::IInputRecord::FileData& r : recorded) {
                     const QFileInfo used(r.name_);
@@ -551,7 +550,8 @@ QString ProjectModule::onBundlePack()
             const QString line =
                 relative + QString(longest - int(relatives[i].size()), QLatin1Char(' ')) +
                 QLatin1Char(' ') +
-                QStringLiteral("%1").arg(posix.toString(sizes[i]).left(width), width, QLatin1Char(' ')) +
+                QStringLiteral("%1").arg(posix.toString(sizes[i]).left(width), width,
+                                         QLatin1Char(' ')) +
                 QLatin1Char(' ') + QLocale().toString(times[i], QLocale::ShortFormat);
             report.insert(line, flags[i]);
         }
@@ -590,8 +590,8 @@ QString ProjectModule::onBundlePack()
                 "There was an error writing the bundle file: Project file not found.");
             break;
         case Bundle::ErrorOpeningFile:
-            message = QStringLiteral(
-                "There was an error writing the bundle file: Error opening file.");
+            message =
+                QStringLiteral("There was an error writing the bundle file: Error opening file.");
             break;
         case Bundle::InternalError:
             message = QStringLiteral("There was an error writing the bundle file: Internal error.");
@@ -640,10 +640,10 @@ void ProjectModule::bundleUnpack(const QString& bundleFile)
     bool model = false;
     bool project = false;
     if (load && window->isModified(&model, &project)) {
-        const QString question = model && project
-                                     ? QStringLiteral("Save changes to the current project and model?")
-                                 : model ? QStringLiteral("Save changes to the current model?")
-                                         : QStringLiteral("Save changes to the current project?");
+        const QString question =
+            model && project ? QStringLiteral("Save changes to the current project and model?")
+            : model          ? QStringLiteral("Save changes to the current model?")
+                             : QStringLiteral("Save changes to the current project?");
         const auto answer =
             QMessageBox::warning(centre, title, question,
                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);

@@ -53,9 +53,9 @@ int main(int argc, char** argv)
     auto* window = new test::TestMainWindow;
     window->resize(900, 600);
     kelvor::FileDataList list;
-    for (const auto& [name, type] : {std::pair{"master.dat", "DataFile"},
-                                     std::pair{"geometry.dat", "DataFile"},
-                                     std::pair{"stage1.sav", "Save"}}) {
+    for (const auto& [name, type] :
+         {std::pair{"master.dat", "DataFile"}, std::pair{"geometry.dat", "DataFile"},
+          std::pair{"stage1.sav", "Save"}}) {
         kelvor::FileData d;
         d.name_ = proj + '/' + name;
         d.type_ = type;

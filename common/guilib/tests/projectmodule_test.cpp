@@ -69,8 +69,7 @@ std::string saveRecord(ProjectModule* module)
 }
 
 // Writes a record object with the labels `write` puts there.
-template <typename F>
-std::string writeRecord(F write)
+template <typename F> std::string writeRecord(F write)
 {
     struct Writer {
         F* f;
@@ -101,7 +100,8 @@ void saveList(Archive2& a, const Label& label, const QStringList& list)
     a.saveLabel(label);
     a.addDivider();
     {
-        Archive2::ArraySave array(a, uint64_t(list.size()), Archive2::Type::QString, Archive2::Auto);
+        Archive2::ArraySave array(a, uint64_t(list.size()), Archive2::Type::QString,
+                                  Archive2::Auto);
         for (const QString& s : list)
             a.save(Label(), s);
     }
@@ -230,13 +230,12 @@ TEST_F(ProjectModuleTest, TheRecordOfANewProject)
             values << line.mid(2).section(QLatin1Char(' '), 1);
         }
     EXPECT_EQ(labels, QStringList({"useResults", "movieOutDir", "movieXRes", "movieYRes",
-                                   "result2Files", "save2Files", "plots2", "datafile",
-                                   "movieIndex", "template", "expanded", "filtered", "watches",
-                                   "objscale"}));
+                                   "result2Files", "save2Files", "plots2", "datafile", "movieIndex",
+                                   "template", "expanded", "filtered", "watches", "objscale"}));
     EXPECT_EQ(values.mid(0, 10),
               QStringList({"Bool true", "QString \"\"", "Int32 1920", "Int32 1080",
-                           "[QString 0:", "[QString 0:", "[QString 0:", "QString \"\"",
-                           "Int32 1", "QString \"%1_%2\""}));
+                           "[QString 0:", "[QString 0:", "[QString 0:", "QString \"\"", "Int32 1",
+                           "QString \"%1_%2\""}));
     EXPECT_EQ(values.value(13), "Double 1");
     EXPECT_EQ(ProjectModule::getMovieDefaults().index_, 1);
     EXPECT_TRUE(ProjectModule::getMovieDefaults().outDir_.isEmpty());
@@ -291,7 +290,10 @@ TEST_F(ProjectModuleTest, RestoreReadsTheLabelsInAnyOrderAndTheOlderLists)
         QString stored;
         QStringList list;
     } older[] = {
-        {"three entries, one empty", QStringLiteral("a.sav\x01\x01" "b.sav"), {"a.sav", "", "b.sav"}},
+        {"three entries, one empty",
+         QStringLiteral("a.sav\x01\x01"
+                        "b.sav"),
+         {"a.sav", "", "b.sav"}},
         {"an empty string", QString(), {""}},
     };
     for (const auto& c : older) {
@@ -405,10 +407,11 @@ TEST_F(ProjectModuleTest, TheObjectTreeOptionsTab)
     ASSERT_NE(page->ntv(), nullptr);
     const auto boxes = [](kelvor::OptionsDialog* d) {
         auto* tab = qobject_cast<ProjectOptions*>(d->tabs().value(0));
-        return tab ? QList<QCheckBox*>{tab->cyclePauseBox(), tab->doubleClickBox(), tab->copyViewBox()}
+        return tab ? QList<QCheckBox*>{tab->cyclePauseBox(), tab->doubleClickBox(),
+                                       tab->copyViewBox()}
                    : QList<QCheckBox*>{};
     };
-    const auto flags = [page] {
+    const auto flags = [&page] {
         return QList<bool>{page->cyclePause(), page->ntv()->doubleClick(), page->copyView()};
     };
 
@@ -487,7 +490,8 @@ protected:
         QFile f(bundle);
         QMap<QString, int> out;
         QList<kelvor::BundleReportDialog::Entry> list;
-        if (!f.open(QIODevice::ReadOnly) || !kelvor::BundleReportDialog::readEntries(f, &list, nullptr))
+        if (!f.open(QIODevice::ReadOnly) ||
+            !kelvor::BundleReportDialog::readEntries(f, &list, nullptr))
             return {{"<no bundle>", 0}};
         for (const auto& e : list)
             out.insert(e.path, e.flags);
@@ -497,9 +501,10 @@ protected:
     void answerDialogs(const QString& bundle, const QString& folder = QString())
     {
         kelvor::KelvorFileDialog::setScript([bundle, folder](kelvor::KelvorFileDialog* d) {
-            const QString pick = d->windowTitle() == "Save Bundle As" || d->windowTitle() == "Unpack Bundle"
-                                     ? bundle
-                                     : folder;
+            const QString pick =
+                d->windowTitle() == "Save Bundle As" || d->windowTitle() == "Unpack Bundle"
+                    ? bundle
+                    : folder;
             if (pick.isEmpty()) {
                 d->reject();
                 return;
@@ -536,8 +541,9 @@ TEST_F(PackTest, TheMenuAndWhatWritesNoBundle)
     {
         BoxAnswers boxes;
         EXPECT_EQ(module_->onBundlePack(), "");
-        EXPECT_EQ(boxes.texts_,
-                  QStringList({"There was an error writing the bundle file: Project file not found."}));
+        EXPECT_EQ(
+            boxes.texts_,
+            QStringList({"There was an error writing the bundle file: Project file not found."}));
     }
 
     writeFile(proj_ + "/p.prj", "p");
@@ -606,23 +612,22 @@ TEST_F(PackTest, FlagsReportAndRoundTrip)
     // The save file recorded a.dat as it is and b.dat with another time.
     const QString a = proj_ + "/a.dat";
     const QString b = proj_ + "/sub/b.dat";
-    program_.kernel().onReadSaveFileInfo_ = [a, b](shared::Stream&,
-                                                   kelvor::IInputRecord::FileDataSet* files,
-                                                   StringList* lines) {
-        lines->push_back("model new");
-        lines->push_back("program call 'a.dat'");
-        kelvor::IInputRecord::FileData fa;
-        fa.name_ = a;
-        fa.time_ = QFileInfo(a).lastModified();
-        fa.size_ = QFileInfo(a).size();
-        kelvor::IInputRecord::FileData fb;
-        fb.name_ = b;
-        fb.time_ = QFileInfo(b).lastModified().addSecs(-3600);
-        fb.size_ = QFileInfo(b).size();
-        files->insert(fa);
-        files->insert(fb);
-        return true;
-    };
+    program_.kernel().onReadSaveFileInfo_ =
+        [a, b](shared::Stream&, kelvor::IInputRecord::FileDataSet* files, StringList* lines) {
+            lines->push_back("model new");
+            lines->push_back("program call 'a.dat'");
+            kelvor::IInputRecord::FileData fa;
+            fa.name_ = a;
+            fa.time_ = QFileInfo(a).lastModified();
+            fa.size_ = QFileInfo(a).size();
+            kelvor::IInputRecord::FileData fb;
+            fb.name_ = b;
+            fb.time_ = QFileInfo(b).lastModified().addSecs(-3600);
+            fb.size_ = QFileInfo(b).size();
+            files->insert(fa);
+            files->insert(fb);
+            return true;
+        };
     QString report;
     ProjectModule::reportRunner_ = [&report](kelvor::BundleReportDialog* d) {
         report = d->reportView()->toPlainText();
@@ -691,7 +696,8 @@ TEST_F(PackTest, FlagsReportAndRoundTrip)
 
     // A project that cannot be opened: its folder is shown.
     QStringList started;
-    ProjectTreeWidget::startDetached_ = [&started](const QString& program, const QStringList& args) {
+    ProjectTreeWidget::startDetached_ = [&started](const QString& program,
+                                                   const QStringList& args) {
         started << program + " " + args.join(' ');
         return true;
     };

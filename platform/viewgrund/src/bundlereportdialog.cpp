@@ -157,8 +157,8 @@ void BundleReportDialog::build(const QString& label, const QString& text, bool u
         body->addWidget(loadProject_);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(unpack ? QStringLiteral("Unpack")
-                                                          : QStringLiteral("Pack"));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(unpack ? QStringLiteral("Unpack") : QStringLiteral("Pack"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* bottom = new QHBoxLayout;
@@ -180,13 +180,12 @@ QString BundleReportDialog::getCommandFilePath(const QString& saveFile)
         return QString();
     const QString folder = commandFolder.path();
     // The save file's whole path in the name, so two save files of one name differ.
-    const QByteArray key =
-        QCryptographicHash::hash(QFileInfo(saveFile).absoluteFilePath().toUtf8(),
-                                 QCryptographicHash::Sha256)
-            .toHex()
-            .left(12);
-    return folder + QLatin1Char('/') + QFileInfo(saveFile).completeBaseName() +
-           QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".txt");
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(saveFile).absoluteFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(12);
+    return folder + QLatin1Char('/') + QFileInfo(saveFile).completeBaseName() + QLatin1Char('-') +
+           QString::fromLatin1(key) + QStringLiteral(".txt");
 }
 
 QString BundleReportDialog::unsafePath(const QString& path)
@@ -495,11 +494,10 @@ BundleReportDialog::unpackBundle(QWidget* parent, const QString& title, const QS
     const auto replace = [parent, title](const QString& path) {
         if (replaceQuestion_)
             return replaceQuestion_(path);
-        return QMessageBox::warning(parent, title,
-                                    QStringLiteral("%1 exists. Replace it?")
-                                        .arg(QDir::toNativeSeparators(path)),
-                                    QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::warning(
+                   parent, title,
+                   QStringLiteral("%1 exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     QStringList refused;
     const PackingError result = extractBundle(bundleFile, folder, replace, &refused, projectFile);

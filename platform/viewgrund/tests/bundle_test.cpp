@@ -112,9 +112,8 @@ protected:
         QDir().mkpath(outside_);
     }
     // Packs the files (relative to the project folder) with their flags.
-    BundleReportDialog::PackingError pack(const QString& bundle,
-                                          const QList<QPair<QString, uchar>>& files,
-                                          QString* error = nullptr)
+    BundleReportDialog::PackingError
+    pack(const QString& bundle, const QList<QPair<QString, uchar>>& files, QString* error = nullptr)
     {
         std::vector<std::string> abs, rel;
         std::vector<uchar> flags;
@@ -123,7 +122,8 @@ protected:
             rel.push_back(f.first.toStdString());
             flags.push_back(f.second);
         }
-        BundleReportDialog dialog("Pack", "label", project_ + "/p.prj", QMap<QString, uchar>(), nullptr);
+        BundleReportDialog dialog("Pack", "label", project_ + "/p.prj", QMap<QString, uchar>(),
+                                  nullptr);
         QString written;
         return dialog.packBundle(bundle, project_ + "/p.prj", abs, rel, flags, error, &written);
     }
@@ -146,8 +146,11 @@ TEST_F(Bundle, PackAndUnpackRoundTrip)
     write(project_ + "/sub/b.dat", QByteArray(3 * 1024 * 1024 + 17, 'b')); // several chunks
     write(project_ + "/stage.sav", QByteArray("\0\1\2save", 7));
     const QString bundle = tmp_.filePath("out.bdl");
-    ASSERT_EQ(pack(bundle, {{"a.dat", 0x03}, {"gone.dat", 0x01}, {"p.prj", 0x13},
-                            {"stage.sav", 0x0B}, {"sub/b.dat", 0x03}}),
+    ASSERT_EQ(pack(bundle, {{"a.dat", 0x03},
+                            {"gone.dat", 0x01},
+                            {"p.prj", 0x13},
+                            {"stage.sav", 0x0B},
+                            {"sub/b.dat", 0x03}}),
               BundleReportDialog::NoError);
 
     std::vector<std::pair<qint64, qint64>> items;
@@ -274,8 +277,8 @@ TEST_F(Bundle, HostileBundlesWriteNothingOutsideTheFolder)
 
     QStringList refused;
     QString projectFile;
-    BundleReportDialog::extractBundle(bundle, target_, [](const QString&) { return true; },
-                                      &refused, &projectFile);
+    BundleReportDialog::extractBundle(
+        bundle, target_, [](const QString&) { return true; }, &refused, &projectFile);
     EXPECT_EQ(refused, QStringList({
                            "../escape.txt: a path that leaves the folder",
                            "sub/../../escape2.txt: a path that leaves the folder",
@@ -341,16 +344,16 @@ TEST_F(Bundle, CommandFilesLiveInAFolderNobodyElseCanEnter)
 {
     // Not at a name others can guess and make beforehand (with links where a command file
     // would go), and closed to everyone else.
-    const QString guessed = QDir::tempPath() + "/kelvor-bundle-" +
-                            QString::number(QCoreApplication::applicationPid());
+    const QString guessed =
+        QDir::tempPath() + "/kelvor-bundle-" + QString::number(QCoreApplication::applicationPid());
     const QString path = BundleReportDialog::getCommandFilePath(project_ + "/stage.sav");
     const QFileInfo folder(QFileInfo(path).absolutePath());
     EXPECT_NE(folder.absoluteFilePath(), guessed);
     EXPECT_EQ(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     EXPECT_TRUE(folder.isDir() && !folder.isSymLink());
-    const QFileDevice::Permissions others =
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(folder.permissions() & others, QFileDevice::Permissions());
     // The same save file keeps its command file.
     EXPECT_EQ(BundleReportDialog::getCommandFilePath(project_ + "/stage.sav"), path);
