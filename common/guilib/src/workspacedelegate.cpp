@@ -50,6 +50,18 @@ kelvor::IPage* pageOf(const QWidget* widget)
 }
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// The sheet goes on the page's widget and on the dock's title bar: the selector button sits in
+// the page's tool bar, which the title bar holds, so the page's sheet alone never reaches it.
+void setFocusStyle(QWidget& tile, kelvor::IPage& page, const char* sheet)
+{
+    const QString text = QString::fromLatin1(sheet);
+    if (QWidget* widget = page.getWidget())
+        widget->setStyleSheet(text);
+    if (auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(&tile))
+        if (QWidget* bar = dock->getTitleBar())
+            bar->setStyleSheet(text);
+}
 } // namespace
 
 const char* const WorkspaceDelegate::notFoundMagic = "^%$ Not Found";
@@ -720,8 +732,7 @@ void WorkspaceDelegate::widgetGotViewFocus(QWidget& w)
         return;
     page->activate();
     page->gotViewFocus();
-    if (QWidget* widget = page->getWidget())
-        widget->setStyleSheet(QString::fromLatin1(onFocus));
+    setFocusStyle(w, *page, onFocus);
 }
 
 void WorkspaceDelegate::widgetLostViewFocus(QWidget& w)
@@ -730,8 +741,7 @@ void WorkspaceDelegate::widgetLostViewFocus(QWidget& w)
     if (!page)
         return;
     page->lostViewFocus();
-    if (QWidget* widget = page->getWidget())
-        widget->setStyleSheet(QString::fromLatin1(offFocus));
+    setFocusStyle(w, *page, offFocus);
 }
 
 void WorkspaceDelegate::connectDockWidget(const kelvor::KelvorDockWidget* dock)

@@ -80,6 +80,7 @@ class TypedPage : public Page {
 public:
     TypedPage(const QString& tab, uint type) : Page(nullptr), type_(type) { setPageTitle(tab); }
     QString getTypeName() const override { return QStringLiteral("Pane"); }
+    bool isTilePage() const override { return true; }
     QList<QAction*> getToolbarActionList() override { return {}; }
     bool canClose() const override { return closeable_; }
     uint getTType() const override { return type_; }
@@ -609,6 +610,15 @@ public:
         page->useDockWidget();
         return d;
     }
+    // Whether the tile's document selector is drawn bold and italic.
+    static std::pair<bool, bool> selectorFont(kelvor::KelvorDockWidget* d)
+    {
+        auto* button = d->findChild<QPushButton*>(QStringLiteral("SelectorButtonWithStyle"));
+        if (!button)
+            return {false, false};
+        button->ensurePolished();
+        return {button->font().bold(), button->font().italic()};
+    }
     // The tiles' object names, left to right and top to bottom.
     QStringList tiles() const
     {
@@ -652,12 +662,15 @@ TEST_F(WorkspaceWindowTest, DocksGoToTheTileTheirSideNamesAndLeaveItWhenHidden)
         EXPECT_EQ(tiles(), c.tiles);
         EXPECT_EQ(window_->focusTile(), d);
         EXPECT_TRUE(d->inTiledViewer());
-        // The new tile's selector takes the focus style, the one before the other.
+        // The new tile's selector takes the focus style, the one before the other: the
+        // button is drawn bold and italic only while its tile has the focus.
         EXPECT_EQ(d->getPage()->getWidget()->styleSheet(),
                   QString::fromLatin1(WorkspaceDelegate::onFocus));
+        EXPECT_EQ(selectorFont(d), (std::pair<bool, bool>(true, true)));
         if (!docks.isEmpty()) {
             EXPECT_EQ(docks.last()->getPage()->getWidget()->styleSheet(),
                       QString::fromLatin1(WorkspaceDelegate::offFocus));
+            EXPECT_EQ(selectorFont(docks.last()), (std::pair<bool, bool>(false, false)));
         }
         docks << d;
     }
