@@ -9,6 +9,9 @@
 #include "guihost/src/testmainwindow.h"
 
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/page.h"
+#include "guilib/src/moduleservices.h"
+#include "viewgrund/src/kelvordockwidget.h"
 #include "guilib/src/projectsaveheader.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/tiledviewer.h"
@@ -441,6 +444,61 @@ TEST_F(MainWindowProject, TheWorkspaceLayoutAndRecentListTravelWithTheProject)
     ASSERT_TRUE(window_->restoreProject(golden, false, QString()));
     EXPECT_EQ(viewer->countTiles(), 1);
     EXPECT_EQ(alpha_->value_, "golden alpha");
+}
+
+// A plot's page as the plot module makes it; its dock is named "Plot_" and the plot's name.
+class LayoutPlotPage : public Page, public IPlotPage {
+public:
+    explicit LayoutPlotPage(const QString& name) : Page(nullptr), name_(name)
+    {
+        setPageTitle(name);
+    }
+    QString getTypeName() const override { return QStringLiteral("Plot"); }
+    QList<QAction*> getToolbarActionList() override { return {}; }
+    bool canClose() const override { return true; }
+    bool hasProperties() const override { return true; }
+    QString getName() const override { return name_; }
+    QString name_;
+};
+
+TEST_F(MainWindowProject, ARestoredLayoutGetsItsPlotBackInItsTile)
+{
+    build(TestMainWindow::Workspace::tiled);
+    TiledViewer* viewer = window_->getTiledViewer();
+    window_->resize(900, 700);
+    window_->show();
+    PlotModule plots;
+    plots.plotNames_ = QStringList{QStringLiteral("P2")};
+    auto* page = new LayoutPlotPage(QStringLiteral("P2"));
+    page->finishConstruction();
+    auto* dock = new kelvor::KelvorDockWidget(page, window_.get());
+    page->useDockWidget();
+    dock->setObjectName(QStringLiteral("Plot_P2"));
+    // placeholder | plot, the focus on the plot.
+    ASSERT_EQ(viewer->addPlaceholderToFocusTile(TiledViewer::left), TiledViewer::success);
+    QWidget* placeholder = viewer->getFocusTile();
+    ASSERT_EQ(viewer->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    window_->addDockWidget(dock, nullptr, 0);
+    viewer->removeTileWithWidget(*placeholder);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(viewer->countTiles(), 2);
+    ASSERT_EQ(window_->focusTile(), dock);
+    const QString file = path("plot.prj");
+    ASSERT_EQ(window_->saveProject(file, false), QString());
+
+    // The new project hides the plot; the plot module keeps it for the restore.
+    window_->resetProject(false);
+    EXPECT_EQ(viewer->countTiles(), 1);
+    EXPECT_EQ(plots.hidden_, QList<kelvor::KelvorDockWidget*>{dock});
+    plots.hiddenPages_.insert(QStringLiteral("P2"), page);
+    ASSERT_TRUE(window_->restoreProject(file, false, QString()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer->countTiles(), 2);
+    EXPECT_TRUE(viewer->isaTrackedWidget(*dock));
+    EXPECT_EQ(window_->focusTile(), dock);
+    EXPECT_EQ(window_->openedPlotsProject(), QStringList{"P2"});
+    // Shown again, it is no recent entry.
+    EXPECT_TRUE(window_->getWorkspaceDelegate()->mru().empty());
 }
 
 } // namespace
