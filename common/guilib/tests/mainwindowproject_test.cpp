@@ -501,4 +501,32 @@ TEST_F(MainWindowProject, ARestoredLayoutGetsItsPlotBackInItsTile)
     EXPECT_TRUE(window_->getWorkspaceDelegate()->mru().empty());
 }
 
+// The golden project file of a window with the tiled workspace: two tiles side by side and a
+// recent entry (KELVOR_REGENERATE=1 rewrites it).
+TEST_F(MainWindowProject, TheGoldenLayoutProjectKeepsOpening)
+{
+    build(TestMainWindow::Workspace::tiled);
+    TiledViewer* viewer = window_->getTiledViewer();
+    window_->resize(900, 700);
+    window_->show();
+    QCoreApplication::processEvents();
+    const QString golden = QStringLiteral(MAINWINDOWPROJECT_TEST_DATA "/project-v1-layout-%1d.prj")
+                               .arg(ProjectSaveHeader().dimension_);
+    if (std::getenv("KELVOR_REGENERATE")) {
+        ASSERT_EQ(viewer->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+        QCoreApplication::processEvents();
+        viewer->root()->setSizes({400, 498});
+        window_->getWorkspaceDelegate()->addMagicToMRU(QStringLiteral("Model"));
+        ASSERT_EQ(window_->saveProject(golden, false), QString());
+        window_->resetProject(false);
+    }
+    ASSERT_TRUE(window_->restoreProject(golden, false, QString()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer->countTiles(), 2);
+    EXPECT_EQ(viewer->root()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(viewer->root()->sizes(), (QList<int>{400, 498}));
+    EXPECT_EQ(std::vector<QString>(window_->getWorkspaceDelegate()->mru()),
+              std::vector<QString>{QStringLiteral("Model")});
+}
+
 } // namespace

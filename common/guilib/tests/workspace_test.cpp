@@ -779,8 +779,27 @@ TEST_F(WorkspaceWindowTest, APlotTileLeavesAsAHiddenPlot)
     }
     EXPECT_TRUE(window_->openedPlotsProject().isEmpty());
     EXPECT_EQ(plots_->hidden_.size(), 2);
+    // A focus tile that refuses to give up its page: the plot offered to it is reported
+    // closed and kept hidden.
+    auto* stubborn = new TypedPage(QStringLiteral("stubborn"), 0);
+    stubborn->closeable_ = false;
+    kelvor::KelvorDockWidget* kept = dock(stubborn);
+    window_->addDockWidget(kept, nullptr, 0);
+    ASSERT_EQ(window_->focusTile(), kept);
+    plots_->plotNames_ << QStringLiteral("P3");
+    kelvor::KelvorDockWidget* d3 = dock(new PlotPage(QStringLiteral("P3"), true));
+    closed.clear();
+    window_->addDockWidget(d3, nullptr, 0);
+    EXPECT_EQ(window_->focusTile(), kept);
+    EXPECT_FALSE(tiled_->isaTrackedWidget(*d3));
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed[0][0].toString(), QStringLiteral("P3"));
+    EXPECT_EQ(plots_->hidden_.last(), d3);
+    EXPECT_EQ(mru().value(0), QStringLiteral("Plot P3"));
+    stubborn->closeable_ = true;
     delete d1;
     delete d2;
+    delete d3;
 }
 
 TEST_F(WorkspaceWindowTest, SetsOpenInTheirModulesPage)
