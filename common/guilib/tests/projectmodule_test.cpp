@@ -728,4 +728,71 @@ TEST_F(PackTest, FlagsReportAndRoundTrip)
     EXPECT_EQ(boxes.texts_, QStringList({"This doesn't look like a bundle file."}));
 }
 
+// Loading the unpacked project asks first about unsaved changes: the question names what
+// changed; Cancel, or a save that does not happen, ends the unpacking before anything is
+// written; Discard and a done save go on.
+TEST_F(PackTest, UnsavedChangesAreAskedAboutBeforeUnpacking)
+{
+    writeFile(proj_ + "/a.dat", "; a\n");
+    const QString projectFile = proj_ + "/p.prj";
+    ASSERT_EQ(window_->saveProject(projectFile, false), "");
+    const QString bundle = dir_.filePath("b.bdl");
+    {
+        kelvor::BundleReportDialog d("Pack", "label", projectFile, QMap<QString, uchar>(), nullptr);
+        QString error, written;
+        ASSERT_EQ(d.packBundle(bundle, projectFile,
+                               {projectFile.toStdString(), (proj_ + "/a.dat").toStdString()},
+                               {"p.prj", "a.dat"}, {0x13, 0x03}, &error, &written),
+                  kelvor::BundleReportDialog::NoError);
+    }
+    ProjectModule::reportRunner_ = [](kelvor::BundleReportDialog*) { return true; };
+    const struct {
+        const char* name;
+        bool project, model;
+        bool hasPath; // Save saves the project file (else Save As, cancelled here)
+        QMessageBox::StandardButton answer;
+        const char* question; // "" for none
+        bool unpacked;
+    } cases[] = {
+        {"nothing changed", false, false, true, QMessageBox::Cancel, "", true},
+        {"both, cancelled", true, true, true, QMessageBox::Cancel,
+         "Save changes to the current project and model?", false},
+        {"the model, discarded", false, true, true, QMessageBox::Discard,
+         "Save changes to the current model?", true},
+        {"the project, saved", true, false, true, QMessageBox::Save,
+         "Save changes to the current project?", true},
+        {"the project, Save As cancelled", true, false, false, QMessageBox::Save,
+         "Save changes to the current project?", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->setProjectPath(c.hasPath ? projectFile : QString());
+        window_->setWindowModified(c.project);
+        program_.kernel().modelChanged_ = c.model;
+        const QString into = dir_.filePath(QString("into-%1").arg(&c - cases));
+        QDir().mkpath(into);
+        bool savedAs = false;
+        kelvor::KelvorFileDialog::setScript([&](kelvor::KelvorFileDialog* d) {
+            if (d->fileMode() != QFileDialog::Directory) {
+                savedAs = true;
+                d->reject();
+                return;
+            }
+            d->selectFile(into);
+            static_cast<QDialog*>(d)->accept();
+        });
+        BoxAnswers boxes(c.answer);
+        module_->bundleUnpack(bundle);
+        program_.kernel().modelChanged_ = false;
+        EXPECT_EQ(boxes.texts_, *c.question ? QStringList{c.question} : QStringList());
+        EXPECT_EQ(savedAs, !c.hasPath && c.answer == QMessageBox::Save);
+        EXPECT_EQ(QFileInfo::exists(into + "/a.dat"), c.unpacked);
+        // The unpacked project is open, or the current one still is.
+        const QString open = c.unpacked  ? QFileInfo(into + "/p.prj").canonicalFilePath()
+                             : c.hasPath ? QFileInfo(projectFile).canonicalFilePath()
+                                         : QString();
+        EXPECT_EQ(QFileInfo(window_->getProjectPath()).canonicalFilePath(), open);
+    }
+}
+
 } // namespace
