@@ -2,7 +2,8 @@
 #
 #   enginehost_case(NAME n SCRIPT file EXPECTED file
 #                   [TEST_ENGINE | ENGINE name [MAJOR n] [MINOR n] [LIBRARY pattern] [KEY key]]
-#                   [ARGS ...] [LOGS file ...] [CLEAN file ...] [TREE folder])
+#                   [ARGS ...] [LOGS file ...] [CLEAN file ...] [TREE folder]
+#                   [ENV NAME=VALUE ...])
 #
 # The host runs SCRIPT (its lines typed one command at a time) in the script's folder and its
 # console text must equal EXPECTED byte for byte. SCRIPT, ENGINE, LIBRARY and EXPECTED may
@@ -19,6 +20,7 @@
 # from the folder above that copy (as with LOGS, the host is in a folder of its own). That
 # folder is removed from the console text and from the appended logs (with its "/" after it;
 # the folder alone shows as "."), so that texts do not depend on where the build is.
+# ENV sets environment variables for the run (the engine's test seams, docs/enginehost.md).
 # CLEAN names files (relative to the script's folder, "@D@" allowed) that the run writes there:
 # they are removed before and after the run, so a case can run again and leaves the sources
 # as they were.
@@ -55,7 +57,7 @@ function(enginehost_case)
         return()
     endif()
     cmake_parse_arguments(C "TEST_ENGINE"
-        "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY;TREE" "ARGS;LOGS;CLEAN" ${ARGN})
+        "NAME;SCRIPT;EXPECTED;ENGINE;MAJOR;MINOR;LIBRARY;KEY;TREE" "ARGS;LOGS;CLEAN;ENV" ${ARGN})
     if(NOT C_NAME OR NOT C_SCRIPT OR NOT C_EXPECTED)
         message(FATAL_ERROR "enginehost_case needs NAME, SCRIPT and EXPECTED")
     endif()
@@ -117,6 +119,11 @@ function(enginehost_case)
             set(tree -DTREE=${treedir} -DTREEROOT=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.tree
                 -DDIM=${d})
         endif()
+        set(env)
+        if(C_ENV)
+            string(REPLACE ";" "|" env "${C_ENV}")
+            set(env -DENV=${env})
+        endif()
         set(clean)
         if(C_CLEAN)
             string(REPLACE "@D@" ${d} clean "${C_CLEAN}")
@@ -125,7 +132,7 @@ function(enginehost_case)
         endif()
         add_test(NAME enginehost_${C_NAME}_${d}
             COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:enginehost${d}> -DSCRIPT=${script}
-                    -DEXPECTED=${expected} -DARGS=${args} ${logs} ${tree} ${clean}
+                    -DEXPECTED=${expected} -DARGS=${args} ${logs} ${tree} ${env} ${clean}
                     -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.out
                     -DCONFIG=${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_${d}.config
                     -P ${ENGINEHOST_RUN_CASE})

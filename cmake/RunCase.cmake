@@ -16,6 +16,8 @@
 # With CLEAN (names separated by "|", relative to the script's folder) those files are removed
 # before and after the run.
 #
+# With ENV (NAME=VALUE pairs separated by "|") those variables are set for the run.
+#
 # With CONFIG the engine's settings live in that folder (XDG_CONFIG_HOME), made afresh, so that
 # a case neither reads nor changes the user's settings.
 string(REPLACE "|" ";" args "${ARGS}")
@@ -38,6 +40,10 @@ if(APPDIR)
     file(CREATE_LINK ${HOST} ${APPDIR}/${hostname} COPY_ON_ERROR)
     set(host ${APPDIR}/${hostname})
     list(APPEND variables "LD_LIBRARY_PATH=${hostdir}:$ENV{LD_LIBRARY_PATH}")
+endif()
+if(ENV)
+    string(REPLACE "|" ";" pairs "${ENV}")
+    list(APPEND variables ${pairs})
 endif()
 if(CONFIG)
     file(REMOVE_RECURSE ${CONFIG})

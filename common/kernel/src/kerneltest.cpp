@@ -21,6 +21,7 @@
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/src/symbol.h"
+#include "utility/src/interruptexception.h"
 #include "utility/src/poll.h"
 
 #include "base/src/baseexception.h"
@@ -680,6 +681,45 @@ void addTestLines(QStringList& script, const QString& name, const QString& frame
            << QStringLiteral(";******** Completed %1 in %2").arg(name, frame);
 }
 
+// The entries of one master line: none for an empty line or a comment (";" first). The
+// platform words go, "linux" alone (the word before it is this platform's), "windows" with the
+// word before it (another platform's); words starting ";", the word "call" and a "model" with
+// the "new" or "call" after it are skipped, so "model new x.dat" names x.dat only. The words
+// left after the platform words go to `kept` when given.
+QStringList masterEntries(const QString& text, QStringList* kept = nullptr)
+{
+    const QString line = text.simplified();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        return {};
+    QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 1; i < words.size();) {
+        if (sameWord(words[i], "linux")) {
+            words.removeAt(i);
+        } else if (sameWord(words[i], "windows")) {
+            words.removeAt(i);
+            words.removeAt(i - 1);
+            i = std::max(1, i - 1);
+        } else {
+            ++i;
+        }
+    }
+    if (kept)
+        *kept = words;
+    QStringList entries;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        if (word.isEmpty() || word.startsWith(QLatin1Char(';')) || sameWord(word, "call"))
+            continue;
+        if (sameWord(word, "model") && i + 1 < words.size() &&
+            (sameWord(words[i + 1], "new") || sameWord(words[i + 1], "call"))) {
+            ++i;
+            continue;
+        }
+        entries << word;
+    }
+    return entries;
+}
+
 void addMasterFile(QStringList& script, const QString& path, const StartOptions& o,
                    const QString& calladd)
 {
@@ -688,34 +728,12 @@ void addMasterFile(QStringList& script, const QString& path, const StartOptions&
         return;
     const QString masterFolder = QFileInfo(path).absolutePath();
     while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine()).simplified();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        QStringList words;
+        const QStringList entries = masterEntries(QString::fromUtf8(file.readLine()), &words);
+        if (words.isEmpty())
             continue;
-        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        // Platform words: "linux" marks the word before it as this platform's, "windows" as
-        // another's (both go).
-        for (int i = 1; i < words.size();) {
-            if (sameWord(words[i], "linux")) {
-                words.removeAt(i);
-            } else if (sameWord(words[i], "windows")) {
-                words.removeAt(i);
-                words.removeAt(i - 1);
-                i = std::max(1, i - 1);
-            } else {
-                ++i;
-            }
-        }
         shared::outputToDebugConsole(words.join(QLatin1Char('\n')).toStdString());
-        for (int i = 0; i < words.size(); ++i) {
-            const QString& word = words[i];
-            if (word.isEmpty() || word.startsWith(QLatin1Char(';')) || sameWord(word, "call"))
-                continue;
-            // "model new x.dat" and "model call x.dat" name the one entry x.dat.
-            if (sameWord(word, "model") && i + 1 < words.size() &&
-                (sameWord(words[i + 1], "new") || sameWord(words[i + 1], "call"))) {
-                ++i;
-                continue;
-            }
+        for (const QString& word : entries) {
             const QFileInfo info(
                 QDir::isAbsolutePath(word) ? word : masterFolder + QLatin1Char('/') + word);
             const QString folder = QDir::cleanPath(info.absolutePath());
@@ -723,6 +741,139 @@ void addMasterFile(QStringList& script, const QString& path, const StartOptions&
             addTestLines(script, name, folder, folder, name, o, calladd, true);
         }
     }
+}
+
+// A path made absolute, its links and "." and ".." resolved as far as it exists.
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? normalizePath(path) : canonical;
+}
+
+// The time limit of a separate run in ms: the run type's, or KELVOR_TEST_SEPARATE_LIMIT_MS
+// when that is set to a number of at least 1 (for tests).
+uint32_t separateLimit(uint32_t type)
+{
+    bool ok = false;
+    const uint32_t seam = qEnvironmentVariable("KELVOR_TEST_SEPARATE_LIMIT_MS").toUInt(&ok);
+    if (ok && seam > 0)
+        return seam;
+    return type == 3 ? 14400000u : 3600000u;
+}
+
+void separateTest(Parse& parse, const StringList& testDirectories)
+{
+    uint32_t type = 2;
+    uint32_t which = 0;
+    if (parse.isKeyword("short,full,long", &which) == kelvor::IParse::rcOK)
+        type = which;
+    bool byDirectory = false;
+    if (parse.isKeyword("by-directory") == kelvor::IParse::rcOK) {
+        byDirectory = true;
+        bool value = true;
+        if (parse.isBool(&value, nullptr, true) == kelvor::IParse::rcOK)
+            byDirectory = value;
+    }
+    QString single;
+    if (parse.isKeyword("single-file") == kelvor::IParse::rcOK)
+        single = parse.toFilename("dat");
+    int32_t start = 0;
+    if (parse.isKeyword("start") == kelvor::IParse::rcOK)
+        start = parse.toInt(nullptr, 0, INT32_MAX);
+
+    kelvor::Poll poll;
+    const QString application = kelvor::system::getApplicationDir();
+    const char* masterName = type == 1   ? "master.dat"
+                             : type == 3 ? "master_long.dat"
+                                         : "master_full.dat";
+    QStringList files;
+    if (!single.isEmpty()) {
+        files << single;
+    } else {
+        for (const std::string& entry : testDirectories) {
+            const QString folder = application + QLatin1Char('/') + QString::fromStdString(entry);
+            const QString master = folder + QLatin1Char('/') + QLatin1String(masterName);
+            if (!QFileInfo(master).isFile())
+                continue;
+            if (byDirectory) {
+                files << resolvedPath(master);
+                continue;
+            }
+            QFile file(master);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            // The master lines as a start reads them (platform words, command words).
+            while (!file.atEnd()) {
+                for (const QString& word : masterEntries(QString::fromUtf8(file.readLine())))
+                    files << resolvedPath(
+                        QDir::isAbsolutePath(word) ? word : folder + QLatin1Char('/') + word);
+            }
+        }
+    }
+    for (int i = start; i < files.size(); ++i)
+        parse << files[i] << "\n";
+
+    shared::FileWriteErr results{IString("test_separate_results.txt")};
+    results.open(shared::IFile::Text, shared::IFile::Truncate);
+    const auto put = [&](const std::string& text) {
+        results.write(text.data(), uint64_t(text.size()));
+    };
+    const QString log = QStringLiteral("autotestlog.txt");
+    for (int i = start; i < files.size(); ++i) {
+        const QString& file = files[i];
+        parseInformation(parse, "Executing {} of {} -- {}.", i + 1, files.size(), file);
+        // Every run gets the run type's limit, a file that comes again too.
+        const uint32_t limit = separateLimit(type);
+        if (QFileInfo::exists(log))
+            QFile::remove(log);
+        const uint64_t begun = kelvor::system::currentTimeMilliseconds();
+        shared::StreamBuffer buffer;
+        try {
+            kelvor::system::cloneModule({QStringLiteral("-test"), file}, buffer, limit,
+                                        [&poll] { poll(); });
+        } catch (const kelvor::InterruptException&) {
+            throw;
+        } catch (const QuitException&) {
+            throw;
+        } catch (const Exception& e) {
+            // A child stopped at its limit gets the message below; a child that could not
+            // run or ended abnormally says so in its output, and the run goes on.
+            if (kelvor::system::currentTimeMilliseconds() - begun < limit) {
+                const std::string text = std::string("*** ") + e.what() + "\n";
+                buffer.write(text.data(), uint64_t(text.size()));
+            }
+        }
+        {
+            QFile left(log);
+            if (left.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                while (!left.atEnd()) {
+                    QByteArray line = left.readLine();
+                    if (line.endsWith('\n'))
+                        line.chop(1);
+                    line += '\n';
+                    buffer.write(line.constData(), uint64_t(line.size()));
+                }
+            }
+        }
+        const uint64_t elapsed = kelvor::system::currentTimeMilliseconds() - begun;
+        if (elapsed >= limit) {
+            const std::string text = fmt::format(
+                "*** Test {} was shut down after a timeout of {} seconds ({} minutes or {} "
+                "hours).",
+                file.toStdString(), double(limit) / 1000.0, double(limit) / 60000.0,
+                double(limit) / 3600000.0);
+            buffer.write(text.data(), uint64_t(text.size()));
+        }
+        const std::string output = buffer.data();
+        if (output.empty())
+            continue;
+        parse << output << "\n";
+        put("*************** Test of file " + file.toStdString() + "\n");
+        put(output + "\n");
+        put("*****************************\n");
+    }
+    results.close();
 }
 
 } // namespace
@@ -793,6 +944,9 @@ void Kernel::test(Parse& parse)
         break;
     case 8:
         testReport(parse);
+        break;
+    case 9:
+        separateTest(parse, getTestDirectories());
         break;
     case 10:
         testcommand::timeTest(parse);

@@ -67,9 +67,12 @@ int accessOS(const QStringList& words, shared::Stream& out, uint32_t limitMs,
              const std::function<void()>& callback = {});
 
 // Runs the running program once more, with `words` as its arguments, as accessOS runs a
-// program (output, time limit, callback and answer alike).
+// program (output, time limit, callback and answer alike). The words of setCloneArguments
+// come first: a program that needs options of its own to be the same program again (a host
+// that loads the engine) sets them once at start.
 int cloneModule(const QStringList& words, shared::Stream& out, uint32_t limitMs,
                 const std::function<void()>& callback = {});
+void setCloneArguments(const QStringList& words);
 
 // Logical processors of the machine, at least 1.
 uint32_t getNumberOfProcessors();

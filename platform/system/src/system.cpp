@@ -191,6 +191,21 @@ int accessOS(const QStringList& words, shared::Stream& out, uint32_t limitMs,
     return process.exitCode();
 }
 
+namespace {
+
+QStringList& cloneArguments()
+{
+    static QStringList words;
+    return words;
+}
+
+} // namespace
+
+void setCloneArguments(const QStringList& words)
+{
+    cloneArguments() = words;
+}
+
 int cloneModule(const QStringList& words, shared::Stream& out, uint32_t limitMs,
                 const std::function<void()>& callback)
 {
@@ -201,7 +216,7 @@ int cloneModule(const QStringList& words, shared::Stream& out, uint32_t limitMs,
         program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (program.isEmpty())
         throw Exception("The running program cannot be found.");
-    return accessOS(QStringList(program) + words, out, limitMs, callback);
+    return accessOS(QStringList(program) + cloneArguments() + words, out, limitMs, callback);
 }
 
 uint32_t getNumberOfProcessors()

@@ -4,6 +4,13 @@
 //
 //   enginehost --engine NAME --major N [--minor N] [--library PATTERN] [--key KEY]
 //              [--auto-test] [--strip-cwd] [--no-echo] [--mask PREFIX]... [SCRIPT | -]
+//              [-- ARGUMENT...]
+//
+// The arguments after "--" are the program's command line as the engine reads it
+// (preCommandLineArguments, then commandLineArguments, which runs the lines of
+// fromCommandLineArguments) before the script; with them and no script the host reads no
+// script. The running program's copies (system::cloneModule) get the host's engine options
+// and "--" before their arguments, so that a copy of the host is a copy of the program.
 //
 // Script lines are commands, shown as "> " and the line before they run; a line continued by
 // the command language's continuation mark is sent together with the lines that finish it.
@@ -19,9 +26,9 @@
 //                    as the program's editor runs a file; it ends like a typed command
 // --strip-cwd removes the host's working folder (and the separator after it) from everything
 // it prints; --mask shows the rest of every printed line that begins with PREFIX as "*" (for
-// values that change from run to run). Exit status: 0 after the script, 1 when an exception left the engine, 2 for a bad
-// command line or script (also one holding a NUL byte), 3 when the engine cannot be loaded or
-// initialised.
+// values that change from run to run). Exit status: 0 after the script, 1 when an exception left
+// the engine, 2 for a bad command line or script (also one holding a NUL byte), 3 when the engine
+// cannot be loaded or initialised.
 #include "host.h"
 
 #include "base/src/baseexception.h"
@@ -31,6 +38,7 @@
 #include "module/src/inputitem.h"
 #include "module/src/tokenizer.h"
 #include "shared/src/settings.h"
+#include "system/include/system.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -54,8 +62,10 @@ struct Options {
     bool autoTest = false;
     bool stripCwd = false;
     bool echo = true;
-    bool startUp = false; // show what the engine says while it starts
-    QStringList masks;    // prefixes of lines whose rest is masked
+    bool startUp = false;  // show what the engine says while it starts
+    QStringList masks;     // prefixes of lines whose rest is masked
+    QStringList arguments; // after "--": the program's command line
+    bool hasArguments = false;
 };
 
 int usage(const char* why)
@@ -63,7 +73,8 @@ int usage(const char* why)
     std::fprintf(stderr,
                  "enginehost: %s\nusage: enginehost --engine NAME --major N [--minor N] "
                  "[--library PATTERN] [--key KEY] [--auto-test] [--strip-cwd] "
-                 "[--no-echo] [--start-up] [--mask PREFIX]... [SCRIPT | -]\n",
+                 "[--no-echo] [--start-up] [--mask PREFIX]... [SCRIPT | -] "
+                 "[-- ARGUMENT...]\n",
                  why);
     return 2;
 }
@@ -196,6 +207,10 @@ int main(int argc, char** argv)
             if (!v)
                 return usage("--mask needs a prefix");
             o.masks << QString::fromUtf8(v);
+        } else if (!std::strcmp(a, "--")) {
+            o.hasArguments = true;
+            for (++i; i < argc; ++i)
+                o.arguments << QString::fromUtf8(argv[i]);
         } else if (a[0] == '-' && a[1] != 0) {
             return usage("unknown option");
         } else if (o.script.isEmpty()) {
@@ -209,9 +224,26 @@ int main(int argc, char** argv)
 
     bool readable = false;
     QString why;
-    const QStringList script = readScript(o.script, &readable, &why);
+    QStringList script;
+    if (o.hasArguments && o.script.isEmpty())
+        readable = true;
+    else
+        script = readScript(o.script, &readable, &why);
     if (!readable)
         return usage(why.toUtf8().constData());
+    {
+        QStringList clone{QStringLiteral("--engine"), o.engine,
+                          QStringLiteral("--major"),  QString::number(o.major),
+                          QStringLiteral("--minor"),  QString::number(o.minor)};
+        if (!o.library.isEmpty())
+            clone << QStringLiteral("--library") << o.library;
+        if (!o.key.isEmpty())
+            clone << QStringLiteral("--key") << o.key;
+        if (o.autoTest)
+            clone << QStringLiteral("--auto-test");
+        clone << QStringLiteral("--");
+        kelvor::system::setCloneArguments(clone);
+    }
 
     enginehost::Printer printer;
     if (o.stripCwd)
@@ -256,6 +288,18 @@ int main(int argc, char** argv)
     kernel->abort.connect(&receiver, [&aborted]() { aborted = true; });
 
     int status = 0;
+    if (o.hasArguments) {
+        // The program's command line, as the program hands it to the engine.
+        QStringList arguments = o.arguments;
+        try {
+            if (!kernel->preCommandLineArguments(&arguments))
+                kernel->commandLineArguments(arguments);
+        } catch (const std::exception& e) {
+            printer.line(QStringLiteral("*** [host] uncaught: ") + QString::fromUtf8(e.what()));
+            status = 1;
+        }
+        input.endCommand();
+    }
     const kelvor::Tokenizer tokenizer;
     QList<kelvor::InputLine> command;
     for (int i = 0; i < script.size() && !aborted; ++i) {
