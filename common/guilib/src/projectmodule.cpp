@@ -523,7 +523,13 @@ QString ProjectModule::onBundlePack()
         std::vector<QDateTime> times;
         qint64 largest = 0;
         int longest = 0;
+        // Files inside the project folder keep their paths, so one from outside never takes
+        // the path of one inside (an unpacked bundle's "external" folder, say).
         QSet<QString> taken;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it.value() & 0x01)
+                taken.insert(insidePath(projectDir, it.key()));
+        }
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             const QFileInfo info(it.key());
             // A file outside the project folder goes under "external", by its file name.

@@ -795,4 +795,28 @@ TEST_F(PackTest, UnsavedChangesAreAskedAboutBeforeUnpacking)
     }
 }
 
+// A file outside the project folder never takes the bundle path of one inside it: here the
+// project holds an "external" folder (as an unpacked bundle does) with a file of the same name.
+TEST_F(PackTest, OutsideFilesMakeWayForTheProjectsOwn)
+{
+    const QString outside = QFileInfo(dir_.path()).canonicalFilePath() + "/outside";
+    writeFile(outside + "/x.dat", "; outside\n");
+    writeFile(proj_ + "/external/x.dat", "; inside\n");
+    listFiles({{outside + "/x.dat", "DataFile", kelvor::FileData::Closed},
+               {proj_ + "/external/x.dat", "DataFile", kelvor::FileData::Closed}});
+    const QString projectFile = proj_ + "/p.prj";
+    ASSERT_EQ(window_->saveProject(projectFile, false), "");
+    window_->setProjectPath(projectFile);
+    window_->setWindowModified(false);
+    ProjectModule::reportRunner_ = [](kelvor::BundleReportDialog*) { return true; };
+    const QString out = dir_.filePath("out.bdl");
+    answerDialogs(out);
+    BoxAnswers boxes;
+    EXPECT_EQ(module_->onBundlePack(), out);
+    EXPECT_TRUE(boxes.texts_.isEmpty()) << boxes.texts_.join('|').toStdString();
+    EXPECT_EQ(entries(out), (QMap<QString, int>{{"external/x.dat", 0x03},
+                                                {"external/2/x.dat", 0x02},
+                                                {"p.prj", 0x13}}));
+}
+
 } // namespace
