@@ -1,10 +1,15 @@
 // The regression test command's file work: comparing a 100,000-line output with a reference
 // holding a code in every line (lines/s), clipping a 100 MB output (bytes/s), and the start's
-// search of a tree of 10,000 files for one test name (ms a search).
+// search of a tree of 10,000 files for one test name (ms a search); one child of "-test
+// separate" over an empty test file: the engine test host started as a copy of the program
+// with "-test" and the file, as the separate runs start it (ms a child).
 #include "kernel/src/kerneltest.h"
+#include "shared/src/stream.h"
+#include "system/include/system.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -93,5 +98,52 @@ void BM_StartSearch(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartSearch)->Unit(benchmark::kMillisecond);
+
+#ifdef KELVOR_BENCH_HOST
+void BM_SeparateChild(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("empty.dat"));
+    if (!write(file, "")) {
+        state.SkipWithError("cannot write the test file");
+        return;
+    }
+    const QString key = QStringLiteral(KELVOR_ENGINE_KEY);
+    const QStringList words{QStringLiteral(KELVOR_BENCH_HOST),
+                            QStringLiteral("--engine"),
+                            QStringLiteral("zorv%1d").arg(KELVOR_DIM),
+                            QStringLiteral("--major"),
+                            QStringLiteral("900"),
+                            QStringLiteral("--minor"),
+                            QStringLiteral("184"),
+                            QStringLiteral("--library"),
+                            QStringLiteral("lib%1.so").arg(key),
+                            QStringLiteral("--key"),
+                            key,
+                            QStringLiteral("--"),
+                            QStringLiteral("-test"),
+                            file};
+    // The children keep their settings in the temporary folder, not the user's.
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    for (auto _ : state) {
+        shared::StreamBuffer out;
+        const int code = kelvor::system::accessOS(words, out, 60000);
+        if (code != 0 || out.data().find("All Tests Completed") == std::string::npos) {
+            state.SkipWithError("the child did not run the test");
+            break;
+        }
+    }
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+    // The children's logs of the automatic-test mode are written beside the host.
+    QDir folder(QFileInfo(QStringLiteral(KELVOR_BENCH_HOST)).absolutePath());
+    for (const QString& name : folder.entryList({QStringLiteral("testCommand*.txt")}))
+        folder.remove(name);
+}
+BENCHMARK(BM_SeparateChild)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
