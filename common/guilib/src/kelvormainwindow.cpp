@@ -840,6 +840,10 @@ void KelvorMainWindow::addWorkspace()
     tiledViewer_->show();
     tiledViewer_->init();
     central->setStretchFactor(0, 3);
+    // Three fifths of the height for the workspace: the splitter takes these as proportions
+    // when it is first laid out (the tiles' size hints alone would leave it a strip).
+    if (central->count() == 2)
+        central->setSizes({3000, 2000});
 }
 
 void FullMainWindow::initialize()
