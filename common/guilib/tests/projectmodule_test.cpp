@@ -308,6 +308,28 @@ TEST_F(ProjectModuleTest, RestoreReadsTheLabelsInAnyOrderAndTheOlderLists)
     }
 }
 
+TEST_F(ProjectModuleTest, TheRecordGoesIntoTheProjectFile)
+{
+    window_->registerModule(module_.get());
+    ProjectModule::MovieData m;
+    m.index_ = 7;
+    m.plots_ = QStringList{"Stress"};
+    ProjectModule::setMovieDefaults(m);
+    const QString path = dir_.filePath("p.prj");
+    ASSERT_EQ(window_->saveProject(path, false), "");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll(); // the header holds binary bytes
+    const int name = text.indexOf("\"Project\"");
+    ASSERT_GE(name, 0);
+    EXPECT_GT(text.indexOf("movieIndex Int32 7", name), name);
+    window_->resetProject(false);
+    EXPECT_EQ(ProjectModule::getMovieDefaults().index_, 1);
+    ASSERT_TRUE(window_->restoreProject(path, false, QString()));
+    EXPECT_EQ(ProjectModule::getMovieDefaults().index_, 7);
+    EXPECT_EQ(ProjectModule::getMovieDefaults().plots_, QStringList({"Stress"}));
+}
+
 TEST_F(ProjectModuleTest, GuiCommands)
 {
     const QString a = dir_.filePath(QStringLiteral("a.dat"));
