@@ -19,12 +19,15 @@
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/guibase.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/optionsdialog.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
+#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -82,10 +85,14 @@ EditorModule::EditorModule(QObject* parent)
     global_ = this;
     info_ = new HighlightInfo(this);
     info_->load();
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &EditorModule::clipboardChanged);
+    if (kelvor::OptionsDialogHook* hook = kelvor::OptionsDialogHook::global_)
+        connect(hook, &kelvor::OptionsDialogHook::optionsDialog, this,
+                &EditorModule::optionsDialog, Qt::DirectConnection);
     // A window of its own over the main window; the module deletes it when the main window
     // has not.
-    findReplaceDialog_ =
-        new FindReplaceDialog(FindReplaceDialog::Find, kelvor::MainWindow::global_);
+    findReplaceDialog_ = new FindReplaceDialog(FindReplaceDialog::Find, kelvor::MainWindow::global_);
 
     const std::pair<FileData::State, const char*> icons[] = {
         {FileData::Opened, ":/Icons/dataopen.svg"},
@@ -125,7 +132,10 @@ EditorModule::EditorModule(QObject* parent)
 EditorModule::~EditorModule()
 {
     info_->store();
+    writeShortcuts();
     delete findReplaceDialog_.data();
+    if (localOptionsMenu_ && !localOptionsMenu_->parent())
+        delete localOptionsMenu_.data();
     if (global_ == this)
         global_ = nullptr;
     editedPagesCache_.clear();
@@ -137,17 +147,6 @@ FindReplaceDialog* EditorModule::getFindReplaceDialog() const
     return findReplaceDialog_;
 }
 
-void EditorModule::initialize(QMainWindow* mainWindow)
-{
-    Q_UNUSED(mainWindow)
-    if (GuiKernel* kernel = GuiKernel::instance()) {
-        connect(kernel, &GuiKernel::pushInputItemNotice, this, &EditorModule::onPushInputItem);
-        connect(kernel, &GuiKernel::popInputItemNotice, this, &EditorModule::onPopInputItem);
-        connect(kernel, &GuiKernel::startProcessingFileNotice, this,
-                &EditorModule::onStartProcessingFile);
-        connect(kernel, &GuiKernel::tagInEditor, this, &EditorModule::onTagInEditor);
-    }
-}
 
 bool EditorModule::getCutOrCopyLineAtCursor()
 {

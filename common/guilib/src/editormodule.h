@@ -16,17 +16,22 @@
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
+#include <QtGui/QKeySequence>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 
 class HighlightInfo;
 class QAction;
+class QColor;
+class QMenu;
 
 namespace kelvor {
 class KelvorDockWidget;
-}
+class OptionsDialog;
+} // namespace kelvor
 
 namespace kelvorxd {
 
@@ -40,11 +45,15 @@ public:
     // the settings file) and connects the list's requests, the engine's request for the
     // master file name, the application's activation and the main window's Run Project.
     explicit EditorModule(QObject* parent = nullptr);
-    // Stores the shared settings. Parked pages and their docks are left to their parents.
+    // Stores the shared settings and the search shortcuts. Parked pages and their docks are
+    // left to their parents.
     ~EditorModule() override;
 
     QString getPluginName() const override { return QStringLiteral("Editor"); }
-    // Connects the engine wrapper's input-item, processing-file and tag notices.
+    // Makes the actions and the local-options menu, registers the open type "Data File:
+    // Edit", fills the main window's Edit menu, connects the engine wrapper's notices,
+    // registers the data-file list with the project pane and reads the stored search
+    // shortcuts (group "editor", subgroup "shortcuts", names compared ignoring case).
     void initialize(QMainWindow* mainWindow) override;
     static EditorModule* instance() { return global_; }
     // The one find and replace window, made with the module on its Find tab.
@@ -107,14 +116,72 @@ public:
     // b3dat, b2dat, j2dat, j3dat, edat, b3edat (exactly) is opened.
     QStringList processArguments(const QStringList& arguments) override;
 
-    // The actions of the text widget's context menu and the page's standard edit actions;
-    // the module has none of its own yet.
-    void getContextMenuActionList(QList<QAction*>* list) const { Q_UNUSED(list) }
-    void getStandardEditActions(QList<QAction*>* list, bool includeUndoRedo) const
-    {
-        Q_UNUSED(list)
-        Q_UNUSED(includeUndoRedo)
-    }
+    // The module's edit actions (made by initialize) in lists. The context menu's: undo,
+    // redo, cut, copy, paste, select all (with the main window), then the search and block
+    // commands, F1 help and Run Selection. The standard edit actions: the main window's undo
+    // and redo (with includeUndoRedo), cut, copy, paste, select all. The search actions with
+    // their names (texts without "&") and current shortcuts: Find, Find Next, Replace, Go to
+    // Line, Go to Token.
+    void getContextMenuActionList(QList<QAction*>* list) const;
+    void getStandardEditActions(QList<QAction*>* list, bool includeUndoRedo) const;
+    void getSearchActionList(QList<QAction*>* actions, QStringList* names,
+                             QList<QKeySequence>* keys) const;
+    // The search actions' tool tips: "%1 (%2)", their base text and current shortcut.
+    void updateCustomToolTips();
+    // Connects the last active page to the find and replace window, shows it with the page's
+    // selection (at most 1024 bytes, possibly empty) added to the search history and selects
+    // the tab (0 Find, 1 Replace). Nothing without a page.
+    void launchFindReplaceDialog(int tab);
+
+    // The options tab's relays, applied to every page in registry order: the background to
+    // pages that are no Python file, the Python background to Python pages, code folding and
+    // highlighting only where the page is a data file. The three preferences are stored in
+    // group "editor" first.
+    void setBackground(const QColor& color);
+    void setPythonBackground(const QColor& color);
+    void setTabSize(int size);
+    void setLineNumbersVisible(bool on);
+    void setCodeFoldingEnabled(bool on);
+    void setIndentationGuidesEnabled(bool on);
+    void setSyntaxHighlightingEnabled(bool on);
+    void setWordWrapEnabled(bool on);
+    void setCutOrCopyLineAtCursor(bool on);
+    void setInlineHelpButtonEnabled(bool on);
+    void setReplaceSlashes(bool on);
+
+    // The actions, children of the module; null before initialize.
+    QAction* newAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* saveAllAction_ = nullptr;
+    QAction* closeAllAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* infoAction_ = nullptr;
+    QAction* findAction_ = nullptr;
+    QAction* findNextAction_ = nullptr;
+    QAction* findSelectionAction_ = nullptr;
+    QAction* replaceAction_ = nullptr;
+    QAction* blockCommentSelectionAction_ = nullptr;
+    QAction* blockUncommentSelectionAction_ = nullptr;
+    QAction* gotoAction_ = nullptr;
+    QAction* gotoTokenAction_ = nullptr;
+    QAction* autoFormatAction_ = nullptr;
+    QAction* commandConversionAction_ = nullptr;
+    QAction* runSelectionAction_ = nullptr;
+    QAction* editorOptionsAction_ = nullptr;
+    QAction* localOptionsAction_ = nullptr;
+    QPointer<QMenu> localOptionsMenu_;
+    QAction* localLineNumbersAction_ = nullptr;
+    QAction* localCodeFoldingAction_ = nullptr;
+    QAction* localIndentationGuides_ = nullptr;
+    QAction* localSyntaxHighlighting_ = nullptr;
+    QAction* localWordWrapping_ = nullptr;
+    QAction* separatorAction1_ = nullptr;
+    QAction* separatorAction2_ = nullptr;
+    QAction* separatorAction3_ = nullptr;
+    QAction* separatorAction4_ = nullptr;
+    // Test seam: runs the editor options dialog instead of exec.
+    static std::function<void(kelvor::OptionsDialog*)> optionsRunner_;
 
 public Q_SLOTS:
     // Shows the file (name may be relative) in the workspace: an open file's dock moves to
@@ -181,12 +248,52 @@ public Q_SLOTS:
     void onError(const QString& error, int line, const QString& file, bool expected);
     void onWarning(int line, const QString& file);
 
-    // Page activation and the page's tool-bar actions and redo state (filled by the
-    // module's actions).
-    void editPageActivated() {}
-    void editPageDeactivated() {}
-    void onRequestActionList(QList<QAction*>* list) { Q_UNUSED(list) }
-    void onRedoAvailable(bool available) { Q_UNUSED(available) }
+    // The page's tool-bar actions: new, open, save, undo, redo, cut, copy, paste, select
+    // all, the search and block commands, Run Selection, the options and F1 help (nothing
+    // without the main window).
+    void onRequestActionList(QList<QAction*>* list);
+
+    // Forwarded to the last active page; nothing without one. find and replace open the
+    // find and replace window on their tab.
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void clear();
+    void information();
+    void find();
+    void findNext();
+    void findSelection();
+    void replace();
+    void blockCommentSelection();
+    void blockUncommentSelection();
+    void gotoLine();
+    void gotoToken();
+    void autoFormatFile();
+    void onRunSelection();
+    void onLocalLineNumbers(bool on);
+    void onLocalCodeFolding(bool on);
+    void onLocalIndentationGuides(bool on);
+    void onLocalSyntaxHighlighting(bool on);
+    void onLocalWordWrapping(bool on);
+
+    // Enabled and checked states. The Edit menu follows the active page when it is an editor
+    // page (all off otherwise); activation follows the last active page and checks the local
+    // options from it; a columnar selection disables Find Selection and the block commands.
+    void editMenuAboutToShow();
+    void editPageActivated();
+    void editPageDeactivated();
+    void localOptionsMenuAboutToShow();
+    void onRedoAvailable(bool available);
+    void onRunSelectionEnabled();
+    // The main window's Paste is enabled exactly when the clipboard holds text.
+    void clipboardChanged();
+
+    // A modal options dialog with the editor tab, over the last active page (nothing without
+    // one); the main options dialog gets an editor tab through optionsDialog.
+    void showEditorOptions();
+    void optionsDialog(kelvor::OptionsDialog* dialog);
 
 Q_SIGNALS:
     // A page's status text.
@@ -200,6 +307,15 @@ public:
 
 private:
     using Selection = std::tuple<unsigned long long, unsigned long long, int>;
+
+    // The actions, menus and connections of initialize.
+    void makeActions();
+    void fillEditMenu();
+    void readShortcuts();
+    void writeShortcuts() const;
+    // Enables the page-dependent actions for the page (none: all off).
+    void enableFor(EditorPage* page);
+    void checkLocalOptions(EditorPage* page);
 
     // The list lists the file (when it does not yet) and marks it open.
     void markOpen(const QString& path);

@@ -317,6 +317,11 @@ void KelvorMainWindow::onEditMenuAboutToShow()
             a->setEnabled(false);
 }
 
+void KelvorMainWindow::getCurrentActionList(QList<QAction*>& list) const
+{
+    list = findChildren<QAction*>();
+}
+
 void KelvorMainWindow::onCopyAvailable(bool available)
 {
     kelvor::IPage* page = kelvor::IPage::getActivePage();

@@ -89,6 +89,9 @@ public:
     QAction* getEditCopyAction() const { return copy_; }
     QAction* getEditPasteAction() const { return paste_; }
     QAction* getEditSelectAllAction() const { return selectAll_; }
+    // Every action below the window, at any depth, in child order (a child before its own
+    // children).
+    void getCurrentActionList(QList<QAction*>& list) const;
     // The GUI modules. registerModule adds a module under its plug-in name to the program's
     // module list (GuiModuleList::instance(); the window makes one when there is none and owns
     // it) and to the window's module order, the order of registration; the window becomes the

@@ -14,29 +14,41 @@
 #include "guiengine/src/guikerneloutput.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/datatextedit.h"
+#include "guilib/src/editoroptionstab.h"
 #include "guilib/src/editorpage.h"
+#include "guilib/src/findreplacedialog.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/highlightinfo.h"
 #include "guilib/src/infopopup.h"
 #include "guilib/src/infowidget.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/newdatafiledialog.h"
+#include "guilib/src/texteditdialog.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/stream.h"
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/kelvorfiledialog.h"
+#include "viewgrund/src/optionsdialog.h"
 #include "viewgrund/src/pagesplitter.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
+#include <QtGui/QClipboard>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -1008,3 +1020,450 @@ TEST_F(EditorModuleTest, InlineHelpKeepsItsPlaceAndF1OpensTheTopic)
 }
 
 } // namespace
+
+// The module after initialize, with no stored shortcuts; the tests' settings of group
+// "editor" go with the module.
+class EditorActionsTest : public EditorModuleTest {
+protected:
+    void SetUp() override
+    {
+        EditorModuleTest::SetUp();
+        remake({});
+    }
+    void TearDown() override
+    {
+        EditorModuleTest::TearDown();
+        QSettings().remove(QStringLiteral("editor"));
+    }
+    // A new initialized module over the stored shortcuts given (name, value).
+    void remake(const QList<QPair<QString, QString>>& shortcuts)
+    {
+        module_.reset();
+        QSettings settings;
+        settings.remove(QStringLiteral("editor"));
+        for (const auto& [key, value] : shortcuts)
+            settings.setValue(QStringLiteral("editor/shortcuts/") + key, value);
+        settings.sync();
+        module_ = std::make_unique<EditorModule>();
+        module_->initialize(window_.get());
+    }
+    // The texts of the Edit menu, "-" for a separator.
+    QStringList editMenu() const
+    {
+        QStringList out;
+        for (QAction* a : window_->getEditMenu()->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+    void openEditMenu() { Q_EMIT window_->getEditMenu()->aboutToShow(); }
+    // The page-dependent actions of the Edit menu with their enabled states.
+    QList<QAction*> editorActions() const
+    {
+        EditorModule* m = module_.get();
+        return {m->findAction_,
+                m->findNextAction_,
+                m->replaceAction_,
+                m->gotoAction_,
+                m->gotoTokenAction_,
+                m->autoFormatAction_,
+                m->blockCommentSelectionAction_,
+                m->blockUncommentSelectionAction_};
+    }
+    void expectEnabled(bool on, const char* where)
+    {
+        for (QAction* a : editorActions())
+            EXPECT_EQ(a->isEnabled(), on) << where << ": " << a->text().toStdString();
+    }
+};
+
+TEST_F(EditorActionsTest, ShortcutsAreStoredAndShownInTheToolTips)
+{
+    EXPECT_EQ(module_->findAction_->toolTip(), QStringLiteral("Find text. (Ctrl+F)"));
+    EXPECT_EQ(module_->gotoTokenAction_->toolTip(),
+              QStringLiteral("Go to a specific token on the current line, as processed by the "
+                             "command interpreter. (Ctrl+Shift+G)"));
+    EXPECT_EQ(module_->findSelectionAction_->toolTip(),
+              QStringLiteral("Find selection again. (Ctrl+Shift+F)"));
+    // Written when the module goes: one key per search action, its name as the action says it.
+    module_.reset();
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("editor/shortcuts"));
+        const QList<QPair<QString, QString>> written = {{"Find...", "Ctrl+F"},
+                                                        {"Find Next", "Ctrl+L"},
+                                                        {"Replace...", "Ctrl+H"},
+                                                        {"Go to Line...", "Ctrl+G"},
+                                                        {"Go to Token...", "Ctrl+Shift+G"}};
+        EXPECT_EQ(settings.childKeys().size(), written.size());
+        for (const auto& [key, value] : written)
+            EXPECT_EQ(settings.value(key).toString(), value) << key.toStdString();
+    }
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QString>> stored;
+        QAction* EditorModule::*action;
+        QString shortcut; // after initialize
+        QString key;      // the key written back, with the shortcut
+    } cases[] = {
+        {"a key in another letter case",
+         {{"find next", "Ctrl+J"}},
+         &EditorModule::findNextAction_,
+         "Ctrl+J",
+         "Find Next"},
+        {"an empty value clears the shortcut",
+         {{"Replace...", ""}},
+         &EditorModule::replaceAction_,
+         "",
+         "Replace..."},
+        {"an unknown key is ignored",
+         {{"Find", "Ctrl+Q"}},
+         &EditorModule::findAction_,
+         "Ctrl+F",
+         "Find..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remake(c.stored);
+        EXPECT_EQ((module_.get()->*c.action)->shortcut().toString(), c.shortcut);
+        module_.reset();
+        EXPECT_EQ(QSettings().value(QStringLiteral("editor/shortcuts/") + c.key).toString(),
+                  c.shortcut);
+    }
+    module_ = std::make_unique<EditorModule>();
+}
+
+TEST_F(EditorActionsTest, TheEditMenuAndTheToolBarHoldTheActionsInOrder)
+{
+    const QStringList expected = {"&Undo",
+                                  "&Redo",
+                                  "-",
+                                  "Cu&t",
+                                  "&Copy",
+                                  "&Paste",
+                                  "Select &All",
+                                  "-",
+                                  "&Information...",
+                                  "&Find...",
+                                  "Find &Next",
+                                  "R&eplace...",
+                                  "&Go to Line...",
+                                  "Go to T&oken...",
+                                  "-",
+                                  "&Block Comment",
+                                  "Block &Uncomment",
+                                  "-",
+                                  "Auto-for&mat File",
+                                  "-"};
+    EXPECT_EQ(editMenu(), expected);
+    // The page's tool bar: the standard edit actions are taken out, and with them the
+    // separator that would follow another.
+    touch("bar.dat");
+    EditorPage* page = open("bar.dat");
+    ASSERT_TRUE(page);
+    QList<QAction*> list;
+    module_->onRequestActionList(&list);
+    EXPECT_TRUE(list.contains(window_->getEditUndoAction()));
+    page->removeStandardEditCommands(&list);
+    EXPECT_FALSE(list.contains(window_->getEditCopyAction()));
+    QStringList texts;
+    for (QAction* a : list)
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts.mid(0, 11), QStringList({"&Data File", "&Open Data File", "&Save Data File",
+                                             "-", "&Undo", "&Redo", "-", "&Find...", "Find &Next",
+                                             "R&eplace...", "&Go to Line..."}));
+    for (int i = 1; i < list.size(); ++i)
+        EXPECT_FALSE(list[i]->isSeparator() && list[i - 1]->isSeparator()) << i;
+}
+
+TEST_F(EditorActionsTest, TheActionsFollowTheActivePage)
+{
+    // No editor page: every forwarding slot does nothing, the menu shows the actions off.
+    ASSERT_TRUE(EditorPage::pageList().isEmpty());
+    EditorModule* m = module_.get();
+    for (QAction* a : {m->redoAction_, m->infoAction_, m->findAction_, m->findNextAction_,
+                       m->findSelectionAction_, m->replaceAction_,
+                       m->blockCommentSelectionAction_, m->blockUncommentSelectionAction_,
+                       m->gotoAction_, m->gotoTokenAction_, m->autoFormatAction_,
+                       m->runSelectionAction_, m->editorOptionsAction_,
+                       m->localLineNumbersAction_, m->localWordWrapping_})
+        a->trigger();
+    m->cut();
+    m->copy();
+    m->paste();
+    m->selectAll();
+    m->clear();
+    m->information();
+    m->onRunSelection();
+    EXPECT_FALSE(module_->getFindReplaceDialog()->isVisible());
+    openEditMenu();
+    expectEnabled(false, "no page");
+    EXPECT_FALSE(module_->findSelectionAction_->isEnabled());
+    EXPECT_FALSE(module_->redoAction_->isEnabled());
+
+    touch("a.dat", "model new\nmodel solve\n");
+    EditorPage* page = open("a.dat");
+    ASSERT_TRUE(page);
+    page->setLineNumbersVisible(false);
+    page->setWordWrappingEnabled(true);
+    // A page of another kind is active (the model pane does not exist yet).
+    auto* other = new test::TestTilePage(QStringLiteral("Other"));
+    window_->addPage(other);
+    other->activate();
+    openEditMenu();
+    expectEnabled(false, "another page");
+    page->activate();
+    expectEnabled(true, "the editor page");
+    EXPECT_TRUE(module_->infoAction_->isEnabled());
+    EXPECT_FALSE(module_->localLineNumbersAction_->isChecked());
+    EXPECT_TRUE(module_->localWordWrapping_->isChecked());
+    EXPECT_TRUE(module_->localCodeFoldingAction_->isChecked());
+    other->activate();
+    EXPECT_FALSE(module_->infoAction_->isEnabled());
+    page->activate();
+
+    // Find Selection needs a selection; a columnar one disables it and both block commands.
+    DataTextEdit* edit = page->textEdit();
+    const struct {
+        const char* name;
+        int mode; // Scintilla's selection mode
+        long from, to;
+        bool findSelection, block;
+    } selections[] = {
+        {"none", QsciScintillaBase::SC_SEL_STREAM, 3, 3, false, true},
+        {"a stream", QsciScintillaBase::SC_SEL_STREAM, 0, 5, true, true},
+        {"a rectangle", QsciScintillaBase::SC_SEL_RECTANGLE, 0, 15, false, false},
+    };
+    for (const auto& s : selections) {
+        SCOPED_TRACE(s.name);
+        edit->scendMessage(QsciScintillaBase::SCI_SETSELECTIONMODE, ulong(s.mode));
+        edit->scendMessage(QsciScintillaBase::SCI_SETANCHOR, ulong(s.from));
+        edit->scendMessage(QsciScintillaBase::SCI_SETCURRENTPOS, ulong(s.to));
+        openEditMenu();
+        EXPECT_EQ(module_->findSelectionAction_->isEnabled(), s.findSelection);
+        EXPECT_EQ(module_->blockCommentSelectionAction_->isEnabled(), s.block);
+        EXPECT_EQ(module_->blockUncommentSelectionAction_->isEnabled(), s.block);
+        EXPECT_TRUE(module_->findAction_->isEnabled());
+    }
+    edit->scendMessage(QsciScintillaBase::SCI_SETSELECTIONMODE, QsciScintillaBase::SC_SEL_STREAM);
+
+    // Paste follows the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    EXPECT_TRUE(window_->getEditPasteAction()->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(window_->getEditPasteAction()->isEnabled());
+
+    // The local options act on the page alone.
+    module_->localLineNumbersAction_->trigger();
+    EXPECT_TRUE(page->lineNumbersVisible());
+}
+
+TEST_F(EditorActionsTest, FindOpensTheWindowWithTheSelectionInTheHistory)
+{
+    const QByteArray long3000 = QByteArray(3000, 'x');
+    touch("find.dat", long3000 + "\nx\n");
+    EditorPage* page = open("find.dat");
+    ASSERT_TRUE(page);
+    page->activate();
+    FindReplaceDialog* dialog = module_->getFindReplaceDialog();
+    const struct {
+        const char* name;
+        long from, to;
+        void (EditorModule::*launch)();
+        int tab;
+        QString first; // the search history's first entry
+        bool buttons;
+    } cases[] = {
+        {"a 3000-character selection", 0, 3000, &EditorModule::find, FindReplaceDialog::Find,
+         QString(1024, QLatin1Char('x')), true},
+        {"no selection", 5, 5, &EditorModule::replace, FindReplaceDialog::Replace, QString(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->setSelection((unsigned long long)c.from, (unsigned long long)c.to);
+        dialog->setStatus("old");
+        (module_.get()->*c.launch)();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->status(), QString());
+        EXPECT_EQ(dialog->tabBar()->currentIndex(), c.tab);
+        EXPECT_EQ(dialog->findComboBox()->itemText(0), c.first);
+        EXPECT_EQ(dialog->findButton_->isEnabled(), c.buttons);
+        EXPECT_TRUE(page->isConnectedToFindReplaceDialog());
+    }
+    dialog->hide();
+}
+
+TEST_F(EditorActionsTest, TheOptionsTabAppliesOnlyOnOk)
+{
+    touch("notes.txt", "text\n");
+    touch("script.py", "x = 1\n");
+    EditorPage* text = open("notes.txt");
+    EditorPage* python = open("script.py");
+    ASSERT_TRUE(text && python);
+    module_->info_->setSyntaxHighlightingEnabled(false);
+    text->setSyntaxHighlightingEnabled(false);
+    python->setSyntaxHighlightingEnabled(false);
+    const QString header = module_->info_->getHeaderText();
+    const QColor background = module_->info_->getDefaultBackground();
+
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"cancel", false}, {"OK", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvor::OptionsDialog dialog(window_.get());
+        module_->optionsDialog(&dialog);
+        ASSERT_EQ(dialog.tabs().size(), 1);
+        auto* tab = qobject_cast<EditorOptionsTab*>(dialog.tabs().first());
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->getName(), QStringLiteral("Editor"));
+        tab->syntaxHighlightingEnabled_->setChecked(true);
+        tab->copy()->setDefaultBackground(QColor(10, 20, 30));
+        tab->copy()->setHeaderText(QStringLiteral("; new header"));
+        // Find Next takes Find's Control+F: no warning among the search commands.
+        tab->commandsCombo_->setCurrentIndex(1);
+        tab->cbShift_->setChecked(false);
+        tab->cbControl_->setChecked(true);
+        tab->keyCombo_->setCurrentText(QStringLiteral("F"));
+        EXPECT_EQ(tab->keyMatchesLabel_->text(), QStringLiteral(" "));
+        c.ok ? dialog.accept() : dialog.reject();
+        const bool on = c.ok;
+        EXPECT_FALSE(text->syntaxHighlightingEnabled()); // a ".txt" page stays off
+        EXPECT_EQ(python->syntaxHighlightingEnabled(), on);
+        EXPECT_EQ(module_->info_->getSyntaxHighlightingEnabled(), on);
+        EXPECT_EQ(module_->info_->getHeaderText(), on ? QStringLiteral("; new header") : header);
+        EXPECT_EQ(module_->info_->getDefaultBackground(), on ? QColor(10, 20, 30) : background);
+        EXPECT_EQ(module_->findNextAction_->shortcut().toString(),
+                  on ? QStringLiteral("Ctrl+F") : QStringLiteral("Ctrl+L"));
+        EXPECT_EQ(module_->findAction_->shortcut().toString(), QStringLiteral("Ctrl+F"));
+        EXPECT_EQ(module_->findNextAction_->toolTip(),
+                  on ? QStringLiteral("Find last search again. (Ctrl+F)")
+                     : QStringLiteral("Find last search again. (Ctrl+L)"));
+    }
+    // The page command opens a dialog with the tab alone, over the page.
+    kelvor::OptionsDialog* shown = nullptr;
+    int tabs = 0;
+    EditorModule::optionsRunner_ = [&](kelvor::OptionsDialog* d) {
+        shown = d;
+        tabs = int(d->tabs().size());
+    };
+    python->activate();
+    module_->editorOptionsAction_->trigger();
+    EditorModule::optionsRunner_ = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(tabs, 1);
+}
+
+TEST_F(EditorActionsTest, TheShortcutEditorWarnsOfTakenKeys)
+{
+    auto* print = new QAction(QStringLiteral("&&Print"), window_.get());
+    print->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    auto* percent = new QAction(QStringLiteral("a%1b 50%"), window_.get());
+    percent->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    EditorOptionsTab tab;
+    struct Case {
+        const char* name;
+        int command;
+        bool control, alt, shift;
+        const char* key;
+        QString warning;
+        bool red;
+    } cases[] = {
+        {"F1 alone", 0, false, false, false, "F1", "Matches the F1 Help command.", true},
+        {"Control+E", 2, true, false, false, "E", "Matches the Execute command.", true},
+        {"another command", 3, true, false, false, "P", "Matches command \"&Print\"", true},
+        {"marks and placeholders", 3, true, true, false, "P", "Matches command \"ab 50%\"", true},
+        {"a free key", 4, true, true, true, "Q", " ", false},
+        {"a search command's key", 1, true, false, false, "F", " ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tab.commandsCombo_->setCurrentIndex(c.command);
+        tab.cbControl_->setChecked(c.control);
+        tab.cbAlt_->setChecked(c.alt);
+        tab.cbShift_->setChecked(c.shift);
+        tab.keyCombo_->setCurrentText(QString::fromLatin1(c.key));
+        tab.shortcutChanged();
+        EXPECT_EQ(tab.keyMatchesLabel_->text(), c.warning);
+        EXPECT_EQ(tab.keysLabel_->styleSheet(),
+                  c.red ? QStringLiteral("color:red") : QStringLiteral("color:black"));
+        // Stored whatever the check found.
+        int expected = EditorOptionsTab::keyCharMap().toT1_[QString::fromLatin1(c.key)];
+        expected |= (c.control ? int(Qt::ControlModifier) : 0) |
+                    (c.alt ? int(Qt::AltModifier) : 0) | (c.shift ? int(Qt::ShiftModifier) : 0);
+        EXPECT_EQ(tab.keySequences().at(c.command), QKeySequence(expected));
+    }
+    const struct {
+        const char* text;
+        const char* cleaned;
+    } cleaning[] = {{"&&Print", "&Print"}, {"a%1b", "ab"}, {"100%", "100%"}, {"&Save", "Save"}};
+    for (const auto& c : cleaning)
+        EXPECT_EQ(EditorOptionsTab::cleanActionText(QString::fromLatin1(c.text)),
+                  QString::fromLatin1(c.cleaned));
+
+    // The key list: 79 keys, Space first and F12 last, without "." and "`".
+    ASSERT_EQ(tab.keyCombo_->count(), 79);
+    EXPECT_EQ(tab.keyCombo_->itemText(0), QStringLiteral("Space"));
+    EXPECT_EQ(tab.keyCombo_->itemText(78), QStringLiteral("F12"));
+    EXPECT_EQ(tab.keyCombo_->findText(QStringLiteral(".")), -1);
+    EXPECT_EQ(tab.keyCombo_->findText(QStringLiteral("`")), -1);
+    EXPECT_EQ(tab.keyCombo_->findText(QStringLiteral("a"), Qt::MatchCaseSensitive), -1);
+
+    // A command without a shortcut clears the modifiers and keeps the key shown.
+    tab.keySeqList_[4] = QKeySequence();
+    tab.commandsCombo_->setCurrentIndex(0);
+    tab.cbControl_->setChecked(true);
+    tab.keyCombo_->setCurrentText(QStringLiteral("G"));
+    tab.commandsCombo_->setCurrentIndex(4);
+    EXPECT_FALSE(tab.cbControl_->isChecked() || tab.cbAlt_->isChecked() ||
+                 tab.cbShift_->isChecked());
+    EXPECT_EQ(tab.keyCombo_->currentText(), QStringLiteral("G"));
+    // A stored shortcut on a key without a name selects no key.
+    tab.keySeqList_[3] = QKeySequence(int(Qt::ControlModifier) | Qt::Key_Period);
+    tab.commandsCombo_->setCurrentIndex(3);
+    EXPECT_TRUE(tab.cbControl_->isChecked());
+    EXPECT_EQ(tab.keyCombo_->currentIndex(), -1);
+
+    // Bold shows weights above 57.
+    for (const auto& [weight, bold] : {std::pair{57, false}, std::pair{58, true}}) {
+        tab.copy()->getFormat(2).setFontWeight(weight);
+        tab.setCurrent(2);
+        EXPECT_EQ(tab.bold_->isChecked(), bold) << weight;
+    }
+}
+
+TEST_F(EditorActionsTest, TheHeaderDialogReturnsThePlainTextItWasGivenOrEdited)
+{
+    struct Case {
+        const char* name;
+        bool edit;
+        bool ok;
+        QString result;
+    } cases[] = {
+        {"OK without edits", false, true, "<b>head</b>\nline"},
+        {"OK after edits", true, true, "<b>head</b>\nline more"},
+        {"Cancel after edits", true, false, "<b>head</b>\nline"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool wraps = true;
+        TextEditDialog::runner_ = [&](TextEditDialog* dialog) {
+            wraps = dialog->textEdit()->lineWrapMode() != QTextEdit::NoWrap;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New-file Header Text"));
+            if (c.edit) {
+                dialog->textEdit()->moveCursor(QTextCursor::End);
+                dialog->textEdit()->insertPlainText(QStringLiteral(" more"));
+            }
+            // The buttons act when pressed.
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == (c.ok ? QStringLiteral("&OK") : QStringLiteral("&Cancel")))
+                    QTest::mousePress(b, Qt::LeftButton);
+        };
+        EXPECT_EQ(TextEditDialog::show(QStringLiteral("New-file Header Text"),
+                                       QStringLiteral("<b>head</b>\nline"), nullptr),
+                  c.result);
+        EXPECT_FALSE(wraps);
+    }
+    TextEditDialog::runner_ = nullptr;
+}

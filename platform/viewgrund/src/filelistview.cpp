@@ -107,4 +107,23 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event)
         menu->exec(event->globalPos());
 }
 
+void FileListView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    Q_EMIT focusChanged();
+}
+
+void FileListView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    Q_EMIT focusChanged();
+}
+
+void FileListView::selectionChanged(const QItemSelection& selected,
+                                    const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    Q_EMIT selectedItemChanged();
+}
+
 } // namespace kelvor

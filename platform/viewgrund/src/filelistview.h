@@ -23,8 +23,17 @@ public:
     // selected.
     QMenu* buildContextMenu(QWidget* parent);
 
+Q_SIGNALS:
+    // The view gained or lost the keyboard focus; the selection changed.
+    void focusChanged();
+    void selectedItemChanged();
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     FileListModel* list_;
