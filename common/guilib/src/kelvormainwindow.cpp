@@ -2,6 +2,7 @@
 #include "guilib/src/kelvormainwindow.h"
 
 #include "guilib/src/editormodule.h"
+#include "guilib/src/examplewidget.h"
 #include "guilib/src/projectmodule.h"
 
 #include "guilib/src/consoletabspage.h"
@@ -854,6 +855,7 @@ void KelvorMainWindow::addWorkspace()
 void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
+    getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
@@ -885,6 +887,14 @@ void FullMainWindow::initialize()
     tavi->useDockWidget();
     addDockWidget(taviDock, dock, 0);
     addWorkspace();
+}
+
+void FullMainWindow::onExamples()
+{
+    // Modeless; the dialog deletes itself when it opens an example or is cancelled. A
+    // constructor that throws frees it, and the exception reaches the application's notify.
+    auto* examples = new ExampleWidget(this);
+    examples->show();
 }
 
 } // namespace kelvorxd

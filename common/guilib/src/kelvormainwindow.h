@@ -336,6 +336,8 @@ class FullMainWindow : public KelvorMainWindow {
 public:
     explicit FullMainWindow(QWidget* parent = nullptr);
     ~FullMainWindow() override;
+    // Help > Examples: the examples browser, modeless.
+    void onExamples();
 
 protected:
     void initialize() override;
