@@ -7,6 +7,7 @@
 
 #include "guilib/src/consoletabspage.h"
 #include "guilib/src/terminalmodule.h"
+#include "guilib/src/modelstatepage.h"
 #include "guilib/src/taviglobalpage.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/guikernel.h"
@@ -852,6 +853,16 @@ void KelvorMainWindow::addWorkspace()
         central->setSizes({3000, 2000});
 }
 
+void KelvorMainWindow::onCreateModelStatePage(kelvor::IPage* page)
+{
+    auto* pane = dynamic_cast<ModelStatePage*>(page);
+    EditorModule* editor = EditorModule::instance();
+    if (!pane || !editor)
+        return;
+    connect(pane, qOverload<const QString&>(&ModelStatePage::openFile), editor,
+            qOverload<const QString&>(&EditorModule::openDataFile), Qt::UniqueConnection);
+}
+
 void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
@@ -879,13 +890,19 @@ void FullMainWindow::initialize()
     addDockWidget(dock, nullptr, 0);
     // A warning picked at the console shows its line in the editor.
     connect(console, &TerminalPage::warningSelected, editor, &EditorModule::onWarning);
-    // The scripting globals, after the console (the State Record pane, when built, goes
-    // between them).
+    // The State Record pane after the console; its files open in the editor.
+    auto* record = new ModelStatePage(nullptr);
+    record->finishConstruction();
+    auto* recordDock = new kelvor::KelvorDockWidget(record, this);
+    record->useDockWidget();
+    addDockWidget(recordDock, dock, 0);
+    onCreateModelStatePage(record);
+    // The scripting globals after the State Record.
     auto* tavi = new TaviGlobalPage(nullptr);
     tavi->finishConstruction();
     auto* taviDock = new kelvor::KelvorDockWidget(tavi, this);
     tavi->useDockWidget();
-    addDockWidget(taviDock, dock, 0);
+    addDockWidget(taviDock, recordDock, 0);
     addWorkspace();
 }
 

@@ -237,6 +237,9 @@ public Q_SLOTS:
     void onPageActivated(kelvor::IPage* page) override;
     // A page's copy availability changed: refreshes Edit > Copy and emits copyAvailable().
     void onCopyAvailable(bool available);
+    // Files the State Record pane opens (a double-clicked row, a record just saved) go to the
+    // editor module; nothing without one.
+    void onCreateModelStatePage(kelvor::IPage* page);
     // A dock asked to be hidden: the page's tool bar hides, a console tab leaves the tab area
     // and a workspace dock leaves the workspace (removeFromWorkspace); any other dock (or
     // none) is left alone.

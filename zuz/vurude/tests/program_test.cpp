@@ -6,14 +6,19 @@
 
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guikerneloutput.h"
+#include "guiengine/src/claimprogram.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/editormodule.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/modelstatepage.h"
+#include "guilib/src/modelstatetext.h"
 #include "guilib/src/projectpage.h"
 #include "guilib/src/projecttreemodel.h"
 #include "guilib/src/taviglobalpage.h"
 #include "guilib/src/tiledviewer.h"
+#include "kernel/interface/iinputrecord.h"
+#include "kernel/interface/iprogram.h"
 #include "viewgrund/src/application.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
@@ -27,6 +32,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +242,57 @@ TEST_F(Program, TheScriptingGlobalsTabListsThePublicGlobals)
                         std::_Exit(14);
                     w.close();
                 }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Program, TheStateRecordShowsTheCommandsInOrder)
+{
+    // A box (an error) is closed, so a failing command ends the case rather than waiting.
+    static QString seen;
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    auto* pane = kelvorxd::ModelStatePage::instance();
+                    if (!pane)
+                        std::_Exit(10);
+                    // The console tabs: the console, the State Record, the scripting globals.
+                    QTabWidget* tabs = w.getConsoleTabs();
+                    QStringList names;
+                    for (int i = 0; i < tabs->count(); ++i)
+                        names << tabs->tabText(i);
+                    std::fprintf(stderr, "tabs %s\n", qPrintable(names.join('|')));
+                    if (names.value(1) != QLatin1String("State Record") ||
+                        names.value(2) != QLatin1String("TAVI Global Symbols"))
+                        std::_Exit(11);
+                    const QStringList typed{"model new", "@a = 1", "@b = 'text'", "@a = 2"};
+                    for (const QString& line : typed) {
+                        const QString reply = GuiKernelInput::sendCommand(line);
+                        if (!reply.isEmpty()) {
+                            std::fprintf(stderr, "reply %s\n", qPrintable(reply));
+                            std::_Exit(12);
+                        }
+                    }
+                    const QString shown = pane->textEdit()->toPlainText();
+                    std::fprintf(stderr, "record %s\n", qPrintable(shown));
+                    QStringList lines = shown.split(QLatin1Char('\n'));
+                    if (pane->textEdit()->lineCount() != lines.size())
+                        std::_Exit(13);
+                    // The view is the engine's record, which "model new" restarted with its
+                    // own settings lines; the typed lines follow in the order they ran.
+                    QStringList recorded;
+                    {
+                        kelvorxd::ClaimProgram claim;
+                        auto* record = claim ? static_cast<const kelvor::IInputRecord*>(
+                                                   claim->findInterface(QStringLiteral(
+                                                       "N6kelvor12IInputRecordE")))
+                                             : nullptr;
+                        if (!record)
+                            std::_Exit(14);
+                        recorded = record->getInputLines(0, record->getTotalInputLines());
+                    }
+                    if (lines != recorded || lines.mid(lines.size() - 3) != typed.mid(1))
+                        std::_Exit(15);
+                    w.close();
+                },
+                           {}, &seen),
                 ::testing::ExitedWithCode(0), "");
 }
 
