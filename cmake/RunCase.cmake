@@ -5,7 +5,7 @@
 # made afresh (a link to the host, its libraries found where the host was built), so that the
 # engine's application folder holds only what this run writes there; after the run each file
 # of LOGS in that folder is appended to the text as "[file NAME]" and its lines ("[no file
-# NAME]" when there is none).
+# NAME]" when there is none), with the host's --mask prefixes applied to their lines.
 #
 # With TREE, TREEROOT and DIM ("3d" or "2d") the folder TREE is copied to TREEROOT/test<DIM>,
 # made afresh; the host runs in TREEROOT from TREEROOT/app/bin (its folder of its own, as
@@ -68,11 +68,26 @@ execute_process(COMMAND ${environment} ${host} ${args} --strip-cwd ${SCRIPT}
 if(clean)
     file(REMOVE ${clean})
 endif()
+# The host's --mask prefixes, applied to the appended logs as the host applies them to its text.
+set(masks)
+set(next_is_mask FALSE)
+foreach(a IN LISTS args)
+    if(next_is_mask)
+        string(REGEX REPLACE "([][.*+?^$(){}|\\])" "\\\\\\1" escaped "${a}")
+        list(APPEND masks "${escaped}")
+        set(next_is_mask FALSE)
+    elseif(a STREQUAL "--mask")
+        set(next_is_mask TRUE)
+    endif()
+endforeach()
 if(APPDIR AND LOGS)
     string(REPLACE "|" ";" logs "${LOGS}")
     foreach(log IN LISTS logs)
         if(EXISTS ${APPDIR}/${log})
             file(READ ${APPDIR}/${log} text)
+            foreach(mask IN LISTS masks)
+                string(REGEX REPLACE "(^|\n)(${mask})[^\n]+" "\\1\\2*" text "${text}")
+            endforeach()
             string(APPEND out "[file ${log}]\n${text}")
         else()
             string(APPEND out "[no file ${log}]\n")
