@@ -230,16 +230,19 @@ DVect2 RangeElementInteractivePolygonBased::project(const DVect3& p) const
                           dot(planeBasisVector2_, w) - d * axis2AlongNormal_);
     if (!projectionType_ || d == 0.0)
         return parallel;
-    const DVect3 q = p - d * n;
     const double e = eyeDistance_;
     if (d != e) {
-        // Only a point whose line of sight meets the plane in front of the eye is seen: the
-        // ray parameter of the plane from the eye through p must be positive.
-        if (!(e / (e - d) > 0.0))
+        // The plane coordinates are affine, so the point where the line of sight meets the
+        // plane, (e q - d foot) / (e - d) with q the point's foot, has the coordinates
+        // (e parallel - d footPlane) / (e - d): one division. Only a point whose line of sight
+        // meets the plane in front of the eye is seen: e / (e - d) must be positive.
+        const double r = 1.0 / (e - d);
+        if (!(e * r > 0.0))
             return outsidePoint();
-        const DVect3 x = (e * q - d * eyeFoot_) / (e - d);
-        return DVect2(dot(planeBasisVector1_, x - c), dot(planeBasisVector2_, x - c));
+        return DVect2((e * parallel.x() - d * eyeFootPlane_.x()) * r,
+                      (e * parallel.y() - d * eyeFootPlane_.y()) * r);
     }
+    const DVect3 q = p - d * n;
     return q == eyeFoot_ ? parallel : outsidePoint();
 }
 
@@ -271,6 +274,8 @@ void RangeElementInteractivePolygonBased::refresh()
     eyeFoot_ = origin_ - eyeDistance_ * unitNormal_;
     axis1AlongNormal_ = dot(planeBasisVector1_, unitNormal_);
     axis2AlongNormal_ = dot(planeBasisVector2_, unitNormal_);
+    eyeFootPlane_ = DVect2(dot(planeBasisVector1_, eyeFoot_ - centroid_),
+                           dot(planeBasisVector2_, eyeFoot_ - centroid_));
     planePoints_.resize(vertices_.size());
     projected_.resize(vertices_.size());
     for (int i = 0; i < vertices_.size(); ++i) {

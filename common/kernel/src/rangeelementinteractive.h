@@ -169,6 +169,8 @@ private:
     // projection needs no foot point: axis . (p - d n - c) = axis . (p - c) - d (axis . n).
     double axis1AlongNormal_ = 0.0;
     double axis2AlongNormal_ = 0.0;
+    // The eye's foot in plane coordinates.
+    DVect2 eyeFootPlane_;
 #endif
     QVector<DVect2> planePoints_;
     QVector<DVect2> projected_;
