@@ -1,6 +1,6 @@
 // Find and replace on an editor page, offscreen, through the find and replace window as a user
-// drives it: Replace all over 10000 occurrences (one per line of a 10000-line file, restored
-// between rounds, untimed) and Count over a 30000-line file (10000 occurrences).
+// drives it: Replace all of 10000 occurrences in a 30000-line file (one on every third line;
+// the text is set back between rounds, untimed) and Count over the same file.
 #include "guilib/src/datatextedit.h"
 #include "guilib/src/editormodule.h"
 #include "guilib/src/editorpage.h"

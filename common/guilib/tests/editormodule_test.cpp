@@ -1220,6 +1220,23 @@ TEST_F(EditorActionsTest, TheActionsFollowTheActivePage)
     other->activate();
     EXPECT_FALSE(module_->infoAction_->isEnabled());
     page->activate();
+    // Each activation checks all five local options from the page, whichever way they stand.
+    const QList<QAction*> local = {module_->localLineNumbersAction_,
+                                   module_->localCodeFoldingAction_,
+                                   module_->localIndentationGuides_,
+                                   module_->localSyntaxHighlighting_, module_->localWordWrapping_};
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        page->setLineNumbersVisible(on);
+        page->setCodeFoldingEnabled(on);
+        page->setIndentationGuidesEnabled(on);
+        page->setSyntaxHighlightingEnabled(on);
+        page->setWordWrappingEnabled(on);
+        other->activate();
+        page->activate();
+        for (QAction* a : local)
+            EXPECT_EQ(a->isChecked(), on) << a->text().toStdString();
+    }
 
     // Find Selection needs a selection; a columnar one disables it and both block commands.
     DataTextEdit* edit = page->textEdit();
@@ -1327,8 +1344,19 @@ TEST_F(EditorActionsTest, TheOptionsTabAppliesOnlyOnOk)
         tab->cbControl_->setChecked(true);
         tab->keyCombo_->setCurrentText(QStringLiteral("F"));
         EXPECT_EQ(tab->keyMatchesLabel_->text(), QStringLiteral(" "));
+        // The three preferences away from their defaults.
+        tab->cutOrCopyLineAtCursorEnabled_->setChecked(true);
+        tab->inlineHelpButtonEnabled_->setChecked(false);
+        tab->replaceSlashesCheck_->setChecked(false);
         c.ok ? dialog.accept() : dialog.reject();
         const bool on = c.ok;
+        EXPECT_EQ(EditorModule::getCutOrCopyLineAtCursor(), on);
+        EXPECT_EQ(EditorModule::getInlineHelpButtonEnabled(), !on);
+        EXPECT_EQ(EditorModule::getReplaceSlashes(), !on);
+        for (EditorPage* p : {text, python}) {
+            EXPECT_EQ(p->cutOrCopyLineAtCursorEnabled(), on);
+            EXPECT_EQ(p->textEdit()->inlineHelpButtonEnabled(), !on);
+        }
         EXPECT_FALSE(text->syntaxHighlightingEnabled()); // a ".txt" page stays off
         EXPECT_EQ(python->syntaxHighlightingEnabled(), on);
         EXPECT_EQ(module_->info_->getSyntaxHighlightingEnabled(), on);

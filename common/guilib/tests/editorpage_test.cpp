@@ -550,6 +550,8 @@ TEST_F(EditorPageTest, BlockCommentsAndUncommentsKeepTheClipboard)
         {"a line without the character", "c.dat", "x\n  y", 0, 6, false, "x\r\n  y", -1},
         {"only one character goes", "c.dat", ";;x", 0, 3, false, ";x", -1},
         {"uncomment the caret line", "c.dat", "a\n ;bb\n", 5, 5, false, "a\r\nbb\r\n", 4},
+        {"the caret line without the character", "c.dat", "a\n  bb\n", 5, 5, false,
+         "a\r\n  bb\r\n", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
