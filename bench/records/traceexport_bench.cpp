@@ -10,6 +10,7 @@
 #include "base/src/formatcore.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <QtCore/QDir>
@@ -92,34 +93,28 @@ void BM_TraceExportFile(benchmark::State& state)
 }
 BENCHMARK(BM_TraceExportFile)->Unit(benchmark::kMillisecond);
 
-// The same rows (step, position, velocity in the vector form of a listing) with {fmt} into one
-// buffer, one fwrite.
+// The same rows (step, position, velocity in the vector form of a listing at precision 6)
+// written the plain {fmt} way: compiled format strings into one buffer, one fwrite.
 void BM_FmtBufferFwrite(benchmark::State& state)
 {
-    const int p = 6;
 #if KELVOR_DIM == 2
-    const IVect2 w = base::basehelper::vectWidths2(2 * p + 17);
-    const std::string format =
-        "({:" + std::to_string(w.x()) + ".6e},{:" + std::to_string(w.y()) + ".6e})";
-#else
-    const IVect3 w = base::basehelper::vectWidths3(3 * p + 25);
-    const std::string format = "({:" + std::to_string(w.x()) + ".6e},{:" + std::to_string(w.y()) +
-                               ".6e},{:" + std::to_string(w.z()) + ".6e})";
-#endif
-    const auto vector = [&](fmt::memory_buffer& buffer, const DVect& v) {
-#if KELVOR_DIM == 2
-        fmt::vformat_to(std::back_inserter(buffer), format, fmt::make_format_args(v.x(), v.y()));
-#else
-        fmt::vformat_to(std::back_inserter(buffer), format,
-                        fmt::make_format_args(v.x(), v.y(), v.z()));
-#endif
+    static_assert(base::basehelper::vectWidths2(2 * 6 + 17) == IVect2(13, 13));
+    const auto vector = [](fmt::memory_buffer& buffer, const DVect& v) {
+        fmt::format_to(std::back_inserter(buffer), FMT_COMPILE("({:13.6e},{:13.6e})"), v.x(),
+                       v.y());
     };
+#else
+    static_assert(base::basehelper::vectWidths3(3 * 6 + 25) == IVect3(13, 13, 13));
+    const auto vector = [](fmt::memory_buffer& buffer, const DVect& v) {
+        fmt::format_to(std::back_inserter(buffer), FMT_COMPILE("({:13.6e},{:13.6e},{:13.6e})"),
+                       v.x(), v.y(), v.z());
+    };
+#endif
     std::int64_t bytes = 0;
     for (auto _ : state) {
         fmt::memory_buffer buffer;
-        buffer.reserve(std::size_t(exportRecords) * 100);
         for (int step = 1; step <= exportRecords; ++step) {
-            fmt::format_to(std::back_inserter(buffer), "{:>8} ", step);
+            fmt::format_to(std::back_inserter(buffer), FMT_COMPILE("{:>8} "), step);
             vector(buffer, positionAt(std::uint64_t(step)));
             buffer.push_back(' ');
             vector(buffer, velocityAt(std::uint64_t(step)));

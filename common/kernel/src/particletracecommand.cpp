@@ -251,18 +251,17 @@ bool ParticleTraceCommand::exportTraces(Parse& parse, const ExportWords& words)
     }
     if (parse.isToken())
         parse.checkError(RC::rcBad);
-    // Every name is looked up before anything is written, so that an unknown one leaves no
-    // partial output behind.
-    std::vector<const IParticleTrace*> found;
-    for (const QString& n : names) {
+    // The traces are looked up and written one by one in the order named: an unknown name
+    // ends the line with the traces before it written (and reported).
+    const auto find = [](const QString& n) {
         const IParticleTrace* trace = traces().lookupWithName(n);
         if (!trace)
             throw Exception("Particle trace with ID %1 does not exist", IString(n));
-        found.push_back(trace);
-    }
+        return trace;
+    };
     if (file.isEmpty()) {
-        for (const IParticleTrace* trace : found)
-            output(trace, parse);
+        for (const QString& n : names)
+            output(find(n), parse);
         return true;
     }
     shared::FileWriteErr out{IString(file)};
@@ -273,14 +272,12 @@ bool ParticleTraceCommand::exportTraces(Parse& parse, const ExportWords& words)
     out.open(shared::File::Text, action);
     {
         kelvor::TextStream text(out);
-        for (const IParticleTrace* trace : found)
-            output(trace, text);
+        for (const QString& n : names) {
+            output(find(n), text);
+            parse.information("Particle Trace contents written to file %1.", IString(file));
+        }
     }
     out.close();
-    // Reported once the file is complete: a trace that fails part-way leaves no file and no
-    // claim that one was written.
-    for (std::size_t k = 0; k < found.size(); ++k)
-        parse.information("Particle Trace contents written to file %1.", IString(file));
     return true;
 }
 

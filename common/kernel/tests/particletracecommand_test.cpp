@@ -165,6 +165,8 @@ TEST_F(ParticleTraceCommandTest, OlderActionTable)
         {"dump w table", "--- zorvxd does not support dumping/writing particle traces to a table\n"
                          "*** Unrecognized keyword \"table\".\n"},
         {"write nothere", "*** Particle trace with ID nothere does not exist\n"},
+        // The traces named before an unknown one are written.
+        {"dump w nothere", dumped + "*** Particle trace with ID nothere does not exist\n"},
         {"write w", "--- Particle Trace contents written to file zorvxd.trace.\ntrue"},
         {"dump w file 'named'", "--- Particle Trace contents written to file named.trace.\ntrue"},
         // A declined file (new-only over an existing one) writes nothing and answers false.

@@ -7,8 +7,10 @@
 #include "module/src/parse.h"
 #include "zazevavir/src/ruvavuvar.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,64 @@ TEST_F(ProgramInputTest, ANewModelRecordsWhereTheInputStandsAndThePersistentLine
     EXPECT_GT(lines.size(), 1);
     EXPECT_EQ(files(), QStringList{"new.dat data"});
     EXPECT_FALSE(engine_->isPlayback());
+}
+
+// "list record files" over files that calls recorded (full path, role, the file's time and
+// size then) against the files as they stand now: a file deleted since shows neither marker,
+// one rewritten since both; the longest path widens the name column and its dashes.
+TEST_F(ProgramInputTest, ListRecordFilesComparesTheCalledFilesWithTheFilesNow)
+{
+    const auto list = [&] {
+        output_.seen.clear();
+        type({"list record files"});
+        return output_.seen.join(QString());
+    };
+    EXPECT_EQ(list(), "Name Role            Last Modified      Size Exists Modified\n"
+                      "---- ---- ------------------------ --------- ------ --------\n");
+
+    // Dated an hour back, so that the rewrite below is newer whatever the time resolution.
+    const QDateTime then = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto dated = [&](const QString& name, const QString& text) {
+        const QString path = file(name, {text});
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
+        return QFileInfo(path).absoluteFilePath();
+    };
+    const QString kept = dated("kept.dat", ";;;;");
+    const QString gone = dated("gone.dat", ";;;;;;;;;;;");
+    const QString rewritten = dated("rewritten.dat", ";");
+    const QString longest = dated(QString(60, 'n') + ".dat", ";;");
+    type({"call " + quoted(kept), "call " + quoted(gone), "call " + quoted(rewritten),
+          "call " + quoted(longest)});
+    ASSERT_TRUE(QFile::remove(gone));
+    file("rewritten.dat", {";;;;;;;;;"});
+
+    const QStringList lines = list().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+    const int width = int(longest.size());
+    EXPECT_EQ(lines[0], "Name" + QString(width - 4, ' ') +
+                            " Role            Last Modified      Size Exists Modified");
+    EXPECT_EQ(lines[1], "----" + QString(width - 4, '-') +
+                            " ---- ------------------------ --------- ------ --------");
+    const QString date = then.toString(Qt::TextDate).left(24).leftJustified(24);
+    const struct {
+        QString path;
+        const char* size; // as recorded
+        const char* markers;
+    } rows[] = {
+        {kept, "        5", "XXXXXX          "},
+        {gone, "       12", "                "},
+        {rewritten, "        2", "XXXXXX XXXXXXXX "},
+        {longest, "        3", "XXXXXX          "},
+    };
+    for (const auto& r : rows) {
+        const QString row = r.path.leftJustified(width) + " data " + date + " " + r.size + " " +
+                            r.markers;
+        EXPECT_TRUE(lines.contains(row))
+            << row.toStdString() << "\n" << lines.join('\n').toStdString();
+    }
+    EXPECT_FALSE(output_.seen.join('\n').contains("***"));
 }
 
 // Counting commands from the end: lines that start no command belong to the one before them,
