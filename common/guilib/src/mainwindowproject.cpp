@@ -97,6 +97,10 @@ QString KelvorMainWindow::saveProject(const QString& path, bool interactive)
                     p.saveObjFunc(
                         "Layout",
                         [this](Archive2& layout) {
+                            // Tiles named after their contents (a file saved under another
+                            // name since) find their panes again when the layout is read.
+                            if (workspaceDelegate_)
+                                workspaceDelegate_->nameTiles();
                             if (tiledViewer_)
                                 layout.saveObj("Viewer", *tiledViewer_);
                             if (workspaceDelegate_)

@@ -201,6 +201,13 @@ public:
     // Fills the named placeholders with the panes the delegate's items offer; the saved focus
     // name gets the focus.
     void repopulate();
+    // The name a pane's placeholder carries after a rebuild, from the pane's magic string and
+    // menu text: "Plot " becomes "Plot_", "Edit " gives "Editor_" + the menu text (the file
+    // name), a set magic's prefix becomes its page prefix, anything else is doubled around
+    // "_". A pane whose widget carries this name (an editor's without the extension, which
+    // goes in its "extension" property) gets its tile back when the layout is restored.
+    static QString tileKey(const QString& magic, const QString& menuText,
+                           const std::vector<QPair<QString, QString>>& setMagics);
     const UniqueWidgets& dummyWidgets() const { return dummyWidgets_; }
     bool hasExtensions() const { return hasExtensions_; }
     QString savedFocusTileName() const { return savedFocusTileName_; }

@@ -215,6 +215,19 @@ void TiledViewer::rebuildLayout()
     list.clear();
 }
 
+QString TiledViewer::tileKey(const QString& magic, const QString& menuText,
+                             const std::vector<QPair<QString, QString>>& setMagics)
+{
+    if (magic.startsWith(QLatin1String("Plot ")))
+        return QStringLiteral("Plot_") + magic.mid(5);
+    if (magic.startsWith(QLatin1String("Edit ")))
+        return QStringLiteral("Editor_") + menuText;
+    for (const auto& pair : setMagics)
+        if (magic.startsWith(pair.first))
+            return pair.second + magic.mid(pair.first.size());
+    return magic + QLatin1Char('_') + magic;
+}
+
 void TiledViewer::repopulate()
 {
     std::vector<const WidgetMetaData*> items;
@@ -243,25 +256,10 @@ void TiledViewer::repopulate()
     const std::vector<QPair<QString, QString>> setMagics = delegate_.getSetMagics();
     QWidget* pendingFocus = nullptr;
     for (const std::unique_ptr<WidgetMetaData>& item : copies) {
-        QString key = item->magic().toString();
-        if (key.startsWith(QLatin1String("Plot "))) {
-            key.replace(0, 5, QStringLiteral("Plot_"));
-        } else if (key.startsWith(QLatin1String("Edit "))) {
-            key = QStringLiteral("Editor_") + QString::fromStdString(item->menuName());
-            if (!hasExtensions_ && key.contains(QLatin1Char('.')))
-                key = cutAtLastDot(key);
-        } else {
-            bool matched = false;
-            for (const auto& pair : setMagics) {
-                if (key.startsWith(pair.first)) {
-                    key.replace(0, pair.first.size(), pair.second);
-                    matched = true;
-                    break;
-                }
-            }
-            if (!matched)
-                key = key + QLatin1Char('_') + key;
-        }
+        const QString magic = item->magic().toString();
+        QString key = tileKey(magic, QString::fromStdString(item->menuName()), setMagics);
+        if (!hasExtensions_ && magic.startsWith(QLatin1String("Edit ")))
+            key = cutAtLastDot(key);
         QWidget* p = dummyWidgets_.fetchWidget(key);
         // A named placeholder that has left its tile since the rebuild is not filled.
         if (!p || placeholders_.count(p) == 0)

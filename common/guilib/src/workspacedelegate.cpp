@@ -680,7 +680,47 @@ void WorkspaceDelegate::widgetAdded(QWidget& w)
 {
     std::unique_ptr<WidgetMetaData> item(widgetToMetaData(&w));
     removeFromMRU(item.get());
+    nameTile(w);
     w.show();
+}
+
+void WorkspaceDelegate::nameTile(QWidget& w) const
+{
+    auto* dock = qobject_cast<kelvor::KelvorDockWidget*>(&w);
+    if (!dock)
+        return;
+    QString name;
+    for (kelvor::PaneAction* action : kelvor::PaneAction::getList())
+        if (action && action->getDock() == dock)
+            name = action->name() + QLatin1Char('_') + action->name();
+    QString extension;
+    if (name.isEmpty()) {
+        std::unique_ptr<WidgetMetaData> item(widgetToMetaData(dock));
+        if (!item)
+            return;
+        const QString magic = item->magic().toString();
+        name = TiledViewer::tileKey(magic, QString::fromStdString(item->menuName()),
+                                    getSetMagics());
+        // The layout record keeps an editor's extension apart: "Editor_run" with "dat".
+        if (magic.startsWith(text(editMagicPrefix))) {
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0) {
+                extension = name.mid(dot + 1);
+                name.truncate(dot);
+            }
+        }
+    }
+    dock->setObjectName(name);
+    dock->setProperty("extension", extension.isEmpty() ? QVariant() : QVariant(extension));
+}
+
+void WorkspaceDelegate::nameTiles() const
+{
+    if (viewer_)
+        viewer_->operateOnTiledWidgets([this](QWidget* w) {
+            if (w && viewer_->isaTrackedWidget(*w))
+                nameTile(*w);
+        });
 }
 
 bool WorkspaceDelegate::canWidgetBeRemoved(QWidget& w)

@@ -111,6 +111,13 @@ public:
     void widgetLostViewFocus(QWidget& w) override;
     void placeholderGotViewFocus(QWidget& w) override { widgetGotViewFocus(w); }
     void placeholderLostViewFocus(QWidget& w) override { widgetLostViewFocus(w); }
+    // Names a tile's dock after its content as a restored layout looks it up
+    // (TiledViewer::tileKey): "Editor_" + the file name up to its last "." (the rest in the
+    // dock's "extension" property), "Plot_" + the plot name, a set page's page prefix + set
+    // name, a pane action's name twice ("Model_Model"). A dock with no such content keeps its
+    // name. nameTiles does it for every tile (the layout is saved right after).
+    void nameTile(QWidget& w) const;
+    void nameTiles() const;
     // Connects the plot, editor and console modules' removal signals to the recent list.
     void loadingComplete();
     // Shows a set (its type's magic and its name) in the workspace: the module's page in a

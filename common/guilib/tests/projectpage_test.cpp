@@ -17,12 +17,16 @@
 #include "viewgrund/src/kelvortoolbutton.h"
 #include "viewgrund/tests/suiteapplication.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
@@ -183,6 +187,66 @@ TEST_F(PageTest, ManualRefreshWhilePausedAndTheSkippedRefresh)
     model()->changed(true);
     page_->onMyPeriodicUpdate();
     EXPECT_EQ(kernel().modelStateCalls_, calls);
+    page_->onMyPeriodicUpdate();
+    EXPECT_EQ(kernel().modelStateCalls_, calls + 1);
+}
+
+// While the tree's context menu runs the periodic refresh leaves the tree alone; a tree update
+// that reaches it meanwhile and removes the entry's row leaves the chosen entry inert.
+TEST_F(PageTest, TheTreesContextMenuHoldsTheRefreshAndOutlivesItsRow)
+{
+    page_->onMyPeriodicUpdate();
+    ProjectTreeWidget* tree = page_->ntv();
+    tree->resize(400, 300);
+    tree->show();
+    ProjectTreeItem* ball = model()->modelItem()->child(0);
+    ASSERT_EQ(ball->data(0).toString(), "ball");
+    QModelIndex velocity;
+    for (int r = 0; r < ball->childCount(); ++r)
+        if (ball->child(r)->data(0).toString().startsWith("velocity"))
+            velocity = model()->indexOf(ball->child(r));
+    ASSERT_TRUE(velocity.isValid());
+    tree->selectionModel()->setCurrentIndex(velocity, QItemSelectionModel::ClearAndSelect);
+
+    // The engine's state loses the value.
+    kernel().modelState_.remove(QStringLiteral("ball velocity"));
+    const int calls = kernel().modelStateCalls_;
+    bool openWhileRunning = false;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        openWhileRunning = tree->menuOpen();
+        model()->changed(true);
+        page_->onMyPeriodicUpdate();
+        EXPECT_EQ(kernel().modelStateCalls_, calls);
+        // A tree update posted meanwhile, then the user's choice.
+        QMetaObject::invokeMethod(
+            tree,
+            [&] {
+                updateTree(model(), model()->modelItem(), kernel().modelState_, tree,
+                           model()->items());
+            },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            menu,
+            [&, menu] {
+                ran = true;
+                for (QAction* a : menu->actions())
+                    if (a->text() == "Watch")
+                        a->trigger();
+                menu->close();
+            },
+            Qt::QueuedConnection);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                            tree->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(tree, &event);
+    EXPECT_TRUE(openWhileRunning);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(tree->menuOpen());
+    EXPECT_TRUE(model()->watch().isEmpty());
+    // Once it has closed the refresh runs again.
     page_->onMyPeriodicUpdate();
     EXPECT_EQ(kernel().modelStateCalls_, calls + 1);
 }

@@ -256,6 +256,12 @@ TEST_F(TileMenuTest, SplitMenuEnablesWhatFitsAndHighlightsTheSide)
         QDropEvent drop = dropAt(rightBand, data);
         EXPECT_EQ(viewer_->dragDrop(&drop, tile), c.horizontal);
         EXPECT_EQ(viewer_->countTiles(), tiles + (c.horizontal ? 1 : 0));
+        if (c.horizontal) {
+            // Split to the right, the new placeholder with the focus.
+            QWidget* made = viewer_->getFocusTile();
+            EXPECT_TRUE(viewer_->isaTrackedPlaceholder(*made));
+            EXPECT_EQ(tree(), QStringLiteral("H(%1,%2)").arg(tile->objectName(), made->objectName()));
+        }
     }
 }
 

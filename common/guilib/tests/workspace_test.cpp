@@ -535,6 +535,9 @@ TEST_F(WorkspaceTest, TileCallbacksKeepTheRecentList)
     delegate_->suspendMRU();
     ASSERT_EQ(viewer_->removeTileWithWidget(*modelDock), TiledViewer::success);
     EXPECT_EQ(mru(), QStringList{"Plot P1"});
+    ASSERT_EQ(viewer_->removeTileWithWidget(*plotDock), TiledViewer::success);
+    ASSERT_EQ(viewer_->addWidgetToFocusTile(*plotDock, TiledViewer::left), TiledViewer::success);
+    EXPECT_EQ(mru(), QStringList{"Plot P1"});
     delegate_->resumeMRU();
     // The Model pane's tile enters as "Model".
     modelDock = tile(new TypedPage(QStringLiteral("Model"), 5));
@@ -1134,6 +1137,44 @@ TEST_F(WorkspaceMenuTest, PickedItemsActOrBringTheirContentBack)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<SetWarningDialog*>(w))
             w->close();
+}
+
+// Editor and Model tiles carry the names a restored layout looks for: saved with the project,
+// the layout comes back with each file in its own tile, the Model pane in its tile and the
+// focus where it was.
+TEST_F(WorkspaceMenuTest, ARestoredLayoutRefillsEditorAndModelTiles)
+{
+    const QString run = touch("run.dat");
+    const QString dotted = touch("b.v2.dat");
+    editor_->getDataFileNames()->addFile(run);
+    editor_->getDataFileNames()->addFile(dotted);
+    // Model | (run.dat above b.v2.dat), the focus on run.dat.
+    pick(QStringLiteral("Model"));
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::right), TiledViewer::success);
+    pick(QStringLiteral("Edit ") + run);
+    ASSERT_EQ(tiled_->addPlaceholderToFocusTile(TiledViewer::bottom), TiledViewer::success);
+    pick(QStringLiteral("Edit ") + dotted);
+    WorkspaceDelegate* delegate = window_->getWorkspaceDelegate();
+    kelvor::KelvorDockWidget* runDock = delegate->findEditorInWorkspace(run);
+    ASSERT_TRUE(runDock && model_->dock_);
+    tiled_->setFocusTile(runDock);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tiles(), (QStringList{"Model_Model", "Editor_run", "Editor_b.v2"}));
+    EXPECT_EQ(runDock->property("extension").toString(), QStringLiteral("dat"));
+
+    const QString file = dir_.filePath(QStringLiteral("layout.prj"));
+    ASSERT_EQ(window_->saveProject(file, false), QString());
+    window_->resetProject(false);
+    ASSERT_EQ(tiled_->countTiles(), 1);
+    delegate->reset();
+    ASSERT_TRUE(window_->restoreProject(file, false, QString()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tiles(), (QStringList{"Model_Model", "Editor_run", "Editor_b.v2"}));
+    EXPECT_TRUE(model_->dock_ && tiled_->isaTrackedWidget(*model_->dock_));
+    ASSERT_TRUE(delegate->findEditorInWorkspace(run));
+    EXPECT_TRUE(delegate->findEditorInWorkspace(dotted));
+    EXPECT_EQ(window_->focusTile(), delegate->findEditorInWorkspace(run));
+    EXPECT_TRUE(delegate->mru().empty());
 }
 
 } // namespace
