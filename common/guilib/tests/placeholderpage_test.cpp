@@ -174,9 +174,8 @@ TEST_F(PlaceholderPageTest, AltDOpensTheSelector)
         press.ignore();
         QCoreApplication::sendEvent(page, &press);
         EXPECT_EQ(opened, c.opens ? 1 : 0);
-        if (c.opens) {
-            EXPECT_TRUE(press.isAccepted());
-        }
+        // Alt+D stays with the page; any other D goes on to its parent.
+        EXPECT_EQ(press.isAccepted(), c.opens);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/projectoptions.h"
 #include "guilib/src/projectpage.h"
+#include "guilib/src/projecttreemodel.h"
 #include "guilib/src/projecttreewidget.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
@@ -306,6 +307,29 @@ TEST_F(ProjectModuleTest, RestoreReadsTheLabelsInAnyOrderAndTheOlderLists)
         EXPECT_EQ(ProjectModule::getMovieDefaults().resultFiles_, c.list) << c.what;
         EXPECT_EQ(ProjectModule::getMovieDefaults().plots_, c.list) << c.what;
     }
+}
+
+// The rows expanded in the pane's tree come back expanded from the record, into a tree whose
+// rows were all expanded meanwhile.
+TEST_F(ProjectModuleTest, ExpansionSurvivesTheRecord)
+{
+    ProjectPage* page = module_->page();
+    ASSERT_NE(page, nullptr);
+    program_.kernel().modelState_[QStringLiteral("ball velocity")] = QStringList{"1.5"};
+    program_.kernel().modelState_[QStringLiteral("zone count")] = QStringList{"7"};
+    page->onMyPeriodicUpdate();
+    ProjectTreeWidget* tree = page->ntv();
+    ProjectTreeModel* model = page->model();
+    tree->collapseAll();
+    tree->expand(model->modelIndex());
+    tree->expand(model->index(1, 0, model->modelIndex()));
+    const QStringList expanded = page->getExpanded();
+    ASSERT_EQ(expanded, QStringList({"Model State", "zone"}));
+    const std::string saved = saveRecord(module_.get());
+    tree->expandAll();
+    restoreRecord(module_.get(), saved);
+    page->resolveExpanded(false);
+    EXPECT_EQ(page->getExpanded(), expanded);
 }
 
 TEST_F(ProjectModuleTest, TheRecordGoesIntoTheProjectFile)

@@ -17,6 +17,7 @@
 #include "guilib/src/projecttreemodel.h"
 #include "guilib/src/taviglobalpage.h"
 #include "guilib/src/tiledviewer.h"
+#include "guilib/src/workspacedelegate.h"
 #include "kernel/interface/iinputrecord.h"
 #include "kernel/interface/iprogram.h"
 #include "viewgrund/src/application.h"
@@ -25,6 +26,7 @@
 #include "shared/tests/testsettings.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
@@ -362,6 +364,11 @@ TEST_F(Program, GuiCommandsOfTheEngineReachTheProjectModule)
                     auto* editor = kelvorxd::EditorModule::instance();
                     if (!editor || !editor->getIfExists(path))
                         std::_Exit(12);
+                    // In a tile of the workspace.
+                    kelvorxd::WorkspaceDelegate* workspace = w.getWorkspaceDelegate();
+                    if (!workspace || !workspace->findEditorInWorkspace(
+                                          QFileInfo(path).absoluteFilePath()))
+                        std::_Exit(13);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
