@@ -12,6 +12,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -304,6 +305,11 @@ TEST_F(ExampleWidgetTest, SortSwallowAndOpenWithoutSelection)
     EXPECT_EQ(shown(*w), up);
     w->sortBox()->setCurrentIndex(1);
     EXPECT_EQ(shown(*w), down);
+    // The filter now works on the sorted list only: widening it again brings back no other name.
+    w->filterEdit()->clear();
+    check(*w, {});
+    check(*w, {"BROM3D"});
+    EXPECT_EQ(shown(*w), down);
 
     // Return in a field filters; the dialog's default button then takes the swallowed press.
     w->show();
@@ -370,6 +376,7 @@ TEST_F(ExampleWidgetTest, OpenCopiesAndStartsTheProgram)
     } cases[] = {
         // Auto: one code names its program; several: the first program key in the name.
         {0, {"JOX3D"}, "Joint shear (JOX3D)", program("jox3d900_gui"), ""},
+        {0, {"BROM3D", "JOX3D"}, "Joint shear (JOX3D)", program("jox3d900_gui"), ""},
         {0, {"TOLM", "JOX3D"}, "Rigid PUNCH Indentation (COUPLING)", program("brom3d900_gui"), ""},
         {0, {"Plainname"}, "Plainname", program("brom3d900_gui"), ""},
         // Of a 2D/3D twin, a program whose file holds "2d" gets the folder holding "2d".
@@ -403,6 +410,35 @@ TEST_F(ExampleWidgetTest, OpenCopiesAndStartsTheProgram)
               "The project does not exist!");
     EXPECT_TRUE(QFileInfo::exists(copies_.filePath("Missing project (TOLM)/other.prj")));
     EXPECT_TRUE(starts_.empty());
+}
+
+TEST_F(ExampleWidgetTest, ActivationKeepsTheDialogOpenTheButtonClosesIt)
+{
+    auto w = make();
+    check(*w, {"JOX3D"});
+    w->show();
+    const QList<QListWidgetItem*> items =
+        w->results()->findItems("Joint shear (JOX3D)", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    w->results()->setCurrentItem(items[0]);
+    Q_EMIT w->results()->itemActivated(items[0]);
+    ASSERT_EQ(starts_.size(), 1u);
+    EXPECT_EQ(starts_[0].program, program("jox3d900_gui"));
+    EXPECT_TRUE(w->isVisible());
+
+    QPointer<ExampleWidget> open(w.release());
+    open->copyPath()->setText(copies_.filePath("again"));
+    QDir().mkpath(copies_.filePath("again"));
+    open->openButton()->click();
+    ASSERT_EQ(starts_.size(), 2u);
+    EXPECT_EQ(starts_[1].arguments.first(),
+              copies_.filePath("again/Joint shear (JOX3D)/joint.prj"));
+    EXPECT_FALSE(open->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    // Going away wrote the settings.
+    EXPECT_EQ(QSettings().value("examples/example copy path").toString(),
+              copies_.filePath("again"));
 }
 
 TEST_F(ExampleWidgetTest, NoProgramSaysSo)
