@@ -254,7 +254,9 @@ ExampleWidget::ExampleWidget(QWidget* parent) : KelvorDialog(QStringLiteral("Exa
         if (code.contains(QLatin1Char('-')))
             continue;
         bool on = false;
-        if (code.contains(QLatin1String("2D"))) {
+        // The 2D codes of other programs start unchecked; the running program's own code
+        // follows the rules below in the 2D build too, so that its examples are listed.
+        if (code.contains(QLatin1String("2D")) && code != current) {
             on = false;
         } else if (!stored.isEmpty()) {
             on = std::any_of(stored.begin(), stored.end(),

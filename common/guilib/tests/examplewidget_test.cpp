@@ -217,13 +217,14 @@ TEST_F(ExampleWidgetTest, IndexProgramsAndCodes)
             {"X-Y", {"Dashed (X-Y)"}},
             {own, {"Own example (" + own + ")"}}}));
     // No row for a code with "-"; "2D" codes unchecked; without stored codes only the running
-    // program's own code is checked.
-    QMap<QString, Qt::CheckState> expected{{"BROM3D", Qt::Unchecked}, {"JOX2D", Qt::Unchecked},
-                                           {"JOX3D", Qt::Unchecked},  {"Plainname", Qt::Unchecked},
-                                           {"TOLM", Qt::Unchecked},   {own, Qt::Unchecked}};
-    if (!own.contains("2D"))
-        expected[own] = Qt::Checked;
-    EXPECT_EQ(states(*w), expected);
+    // program's own code is checked, in the 2D build too.
+    EXPECT_EQ(states(*w), (QMap<QString, Qt::CheckState>{{"BROM3D", Qt::Unchecked},
+                                                         {"JOX2D", Qt::Unchecked},
+                                                         {"JOX3D", Qt::Unchecked},
+                                                         {"Plainname", Qt::Unchecked},
+                                                         {"TOLM", Qt::Unchecked},
+                                                         {own, Qt::Checked}}));
+    EXPECT_EQ(shown(*w), QStringList{"Own example (" + own + ")"});
     // The dialog: the widest name + 75 wide, half the main window high.
     EXPECT_EQ(w->width(), QFontMetrics(w->results()->font()).horizontalAdvance(longName) + 75);
     EXPECT_EQ(w->height(), 400);
@@ -477,15 +478,16 @@ TEST_F(ExampleWidgetTest, SettingsRoundTrip)
     EXPECT_EQ(s.value("example copy path").toString(), copies_.filePath("here"));
     EXPECT_EQ(s.value("example which one").toInt(), 1);
     s.endGroup();
-    // Read back: a row is checked when its code holds a stored entry ("2D" rows never).
-    s.setValue("examples/example checklist codes", QStringList{"JOX", "Plain"});
+    // Read back: a row is checked when its code holds a stored entry ("2D" rows never, but for
+    // the running program's own).
+    s.setValue("examples/example checklist codes", QStringList{"JOX", "Plain", own});
     auto w = make();
     EXPECT_EQ(states(*w), (QMap<QString, Qt::CheckState>{{"BROM3D", Qt::Unchecked},
                                                          {"JOX2D", Qt::Unchecked},
                                                          {"JOX3D", Qt::Checked},
                                                          {"Plainname", Qt::Checked},
                                                          {"TOLM", Qt::Unchecked},
-                                                         {own, Qt::Unchecked}}));
+                                                         {own, Qt::Checked}}));
     EXPECT_EQ(w->openWith()->currentIndex(), 1);
     EXPECT_EQ(w->copyPath()->text(), copies_.filePath("here"));
 }
