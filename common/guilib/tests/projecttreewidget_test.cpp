@@ -34,6 +34,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 #include "guilib/tests/qstringprint.h"
 
@@ -300,9 +301,18 @@ TEST_F(TreeWidget, ControlWheelZooms)
     EXPECT_NEAR(model_->getScale(), 1.21, 1e-12);
     wheel(Qt::ControlModifier, -120);
     EXPECT_NEAR(model_->getScale(), 1.089, 1e-12);
-    wheel(Qt::ControlModifier | Qt::ShiftModifier, 120);
-    EXPECT_NEAR(model_->getScale(), 1.089, 1e-12);
     EXPECT_FALSE(tree_->isRowHidden(0, QModelIndex()));
+    // With Shift too the tree scrolls and keeps its scale.
+    tree_->resize(200, 60);
+    tree_->expandAll();
+    tree_->show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = tree_->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int before = bar->value();
+    wheel(Qt::ControlModifier | Qt::ShiftModifier, -120);
+    EXPECT_NEAR(model_->getScale(), 1.089, 1e-12);
+    EXPECT_GT(bar->value(), before);
 }
 
 TEST_F(TreeWidget, CommandsTheEntriesBuild)
