@@ -1,7 +1,8 @@
 // Smoke cases of the whole program with the real engine of this build. Each case of the table
 // runs in a child process under `xvfb-run -a`: the product's main window as main() makes it,
 // driven in-process (QtTest keys into the console prompt), with the observations read back
-// from the console text, the console page's title and prompt, and the Saved States list. The
+// from the console text, the console page's title and prompt, the State Record pane (its lines
+// against the engine's record after every step, its title) and the Saved States list. The
 // child grabs the screen at the end of the case into the test's output folder
 // (smoke-shots/<case><dim>d.png) and ends with the program's exit status, or with 1 when an
 // observation failed (its lines on stderr, shown by the parent).
@@ -11,6 +12,7 @@
 // are answered as they show (modal boxes would otherwise hold a case until its timeout).
 #include "vurude/src/mainwindowzuz.h"
 
+#include "guiengine/src/claimprogram.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/guikernel.h"
@@ -18,11 +20,16 @@
 #include "guilib/src/infowidget.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/modelstatepage.h"
+#include "guilib/src/modelstatetext.h"
+#include "guilib/src/progressfile.h"
 #include "guilib/src/prompt.h"
 #include "guilib/src/promptdialog.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/textoutput.h"
+#include "kernel/interface/iinputrecord.h"
+#include "kernel/interface/iprogram.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
@@ -37,12 +44,14 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +95,46 @@ QString engineName()
     return KelvorApplication::getEngineName();
 }
 
+// The engine's input record, every line; {"<no record>"} when the engine offers none.
+QStringList engineRecord()
+{
+    ClaimProgram claim;
+    const auto* record = claim ? static_cast<const kelvor::IInputRecord*>(claim->findInterface(
+                                     QStringLiteral("N6kelvor12IInputRecordE")))
+                               : nullptr;
+    if (!record)
+        return {QStringLiteral("<no record>")};
+    return record->getInputLines(0, record->getTotalInputLines());
+}
+
+// The lines the State Record pane shows; {"<no pane>"} without one.
+QStringList recordPaneLines()
+{
+    ModelStatePage* pane = ModelStatePage::instance();
+    if (!pane)
+        return {QStringLiteral("<no pane>")};
+    const QString text = pane->textEdit()->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QString recordPaneTitle()
+{
+    ModelStatePage* pane = ModelStatePage::instance();
+    return pane ? pane->getPageTitle() : QStringLiteral("<no pane>");
+}
+
+// The State Record tab in front, for the end-state screenshot.
+void showRecordPane()
+{
+    ModelStatePage* pane = ModelStatePage::instance();
+    QTabWidget* tabs = KelvorMainWindow::instance()->getConsoleTabs();
+    const int at = pane && tabs ? tabs->indexOf(pane->getDock()) : -1;
+    check(at >= 0, "the State Record pane is no console tab");
+    if (at >= 0)
+        tabs->setCurrentIndex(at);
+    QTest::qWait(100);
+}
+
 // Lets pushed and typed lines run to their end.
 void waitIdle(int limitMs = 8000)
 {
@@ -118,6 +167,8 @@ struct Step {
     std::function<void()> before;
     // Further observations once the line has run.
     std::function<void()> after;
+    // The State Record pane's title afterwards (not checked when empty).
+    QString recordTitle = {};
 };
 
 struct Case {
@@ -200,7 +251,6 @@ void sampleWhileRunning()
     timer->start();
 }
 
-// Presses Shift+Esc in the prompt `times` times while the line runs, 200 ms apart.
 // Presses Shift+Esc in the prompt while the line runs, at most twice, 300 ms apart; counts the
 // presses made.
 int presses = 0;
@@ -228,9 +278,19 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The File menu open with its recent-projects submenu, for the end-state screenshot.
+// The File menu open with its recent-projects submenu, for the end-state screenshot (once the
+// restored project's header dialog, which stays at least two seconds, has gone).
 void openFileMenu()
 {
+    auto headerShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<SaveHeaderProgressDialog*>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    for (int waited = 0; headerShown() && waited < 4000; waited += 50)
+        QTest::qWait(50);
+    check(!headerShown(), "the project's header dialog is still shown");
     KelvorMainWindow* window = KelvorMainWindow::instance();
     QMenu* file = window->getFileMenu();
     QMenu* recent = window->getRecentProjectsMenu();
@@ -273,26 +333,33 @@ std::vector<Case> cases()
         return row < 0 ? -1 : int(list.getState(row));
     };
     return {
-        {"modelnew", {}, {{"model new", {}, "None", {}, {}}}, 0},
+        {"modelnew", {}, {{"model new", {}, "None", {}, showRecordPane, "State Record"}}, 0},
         {"saverestore",
          {},
-         {{"model new", {}, "None", {}, {}},
+         {{"model new", {}, "None", {}, {}, "State Record"},
           {"model save \"a.sav\"",
            {},
            "a",
            {},
-           [=] { check(savedState() == kelvor::FileData::Opened, "saved state not Opened"); }},
+           [=] { check(savedState() == kelvor::FileData::Opened, "saved state not Opened"); },
+           "State Record: a"},
           {"model restore \"a.sav\"",
            {},
            "a",
            {},
-           [=] { check(savedState() == kelvor::FileData::Opened, "restored state not Opened"); }},
+           [=] { check(savedState() == kelvor::FileData::Opened, "restored state not Opened"); },
+           "State Record: a"},
           // Removing the current file issues "model new" and drops the entry once it ran.
           {"",
            {},
            "None",
-           [=] { TerminalModule::instance()->onRemoveRequested(save); },
-           [=] { check(savedState() == -1, "removed entry still listed"); }}},
+           [=] {
+               TerminalModule::instance()->onRemoveRequested(save);
+               check(savedState() == kelvor::FileData::Opened,
+                     "the entry went before \"model new\" ran");
+           },
+           [=] { check(savedState() == -1, "removed entry still listed"); },
+           "State Record"}},
          0},
         // Needs a.sav of "saverestore": the program restores it at start and quits.
         {"startrestore",
@@ -414,7 +481,7 @@ std::vector<Case> cases()
         // The engine's project commands through the window; the File menu shows the project.
         {"project",
          {},
-         {{"model new", {}, "None", {}, {}},
+         {{"model new", {}, "None", {}, {}, "State Record"},
           {"model save \"p.sav\"", {}, "p", {}, {}},
           {"project save \"p.prj\"",
            {},
@@ -495,6 +562,15 @@ void drive(const Case& c, const QString& shot)
         if (!step.title.isEmpty())
             check(console().getPageTitle() == step.title,
                   "\"" + step.typed + "\" title: " + console().getPageTitle());
+        if (!step.recordTitle.isEmpty())
+            check(recordPaneTitle() == step.recordTitle,
+                  "\"" + step.typed + "\" State Record title: " + recordPaneTitle());
+        // The pane follows the engine's record line by line, whatever the step did.
+        const QStringList shown = recordPaneLines();
+        const QStringList recorded = engineRecord();
+        check(shown == recorded && !recorded.isEmpty(),
+              "\"" + step.typed + "\" State Record pane:\n  " + shown.join("\n  ") +
+                  "\nthe engine's record:\n  " + recorded.join("\n  "));
         if (step.after)
             step.after();
     }
@@ -523,10 +599,12 @@ void drive(const Case& c, const QString& shot)
         kelvor::Application::autoTestLogFileName_ =
             QDir(folder()).filePath(QStringLiteral("autotest.log"));
         auto* window = new MainWindowZUZ;
-        window->resize(1100, 800);
         watchBoxes();
-        QObject::connect(GuiKernel::instance(), &GuiKernel::startupNotice, window,
-                         [&] { QTimer::singleShot(300, window, [&] { drive(c, shot); }); });
+        // Most of the screen (the window takes its own size while it starts).
+        QObject::connect(GuiKernel::instance(), &GuiKernel::startupNotice, window, [&] {
+            window->resize(1240, 960);
+            QTimer::singleShot(300, window, [&] { drive(c, shot); });
+        });
         // A case that ends the program itself (arguments) is observed at its end.
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
             if (c.atQuit) {
