@@ -371,6 +371,79 @@ TEST_F(MainWindowProject, ModifiedFollowsTheWindowAndTheEngine)
     EXPECT_TRUE(window_->isWindowModified());
 }
 
+// The File-menu commands ask before they drop unsaved changes: Cancel leaves everything as it
+// was and shows no file dialog; Discard goes on without saving; Save writes the open project
+// first. Open and New show their dialog with the engine's name in the title.
+TEST_F(MainWindowProject, TheProjectCommandsAskBeforeTheyDropChanges)
+{
+    fill();
+    const QString open = path("open.prj");
+    const QString fresh = path("fresh.prj");
+    ASSERT_EQ(window_->saveProject(open, false), QString());
+    const QByteArray opened = bytesOf(open);
+    const QString engine = KelvorApplication::getEngineName();
+    const QString load = QStringLiteral("Load a %1 project file.").arg(engine);
+    const QString create = QStringLiteral("Create a %1 project file.").arg(engine);
+    enum Command { Open, New, Close };
+    const struct {
+        const char* what;
+        Command command;
+        QMessageBox::StandardButton answer;
+        bool result;
+        QString dialog; // the file dialog's title; none shows when empty
+        QString value;  // Alpha's value afterwards ("changed": untouched)
+        QString projectPath;
+        QString written; // the value open.prj holds afterwards
+    } cases[] = {
+        {"open, cancelled", Open, QMessageBox::Cancel, false, {}, "changed", open, "first"},
+        {"new, cancelled", New, QMessageBox::Cancel, false, {}, "changed", open, "first"},
+        {"close, cancelled", Close, QMessageBox::Cancel, false, {}, "changed", open, "first"},
+        {"open, discarded", Open, QMessageBox::Discard, true, load, "first", open, "first"},
+        {"new, discarded", New, QMessageBox::Discard, true, create, "", fresh, "first"},
+        {"close, discarded", Close, QMessageBox::Discard, true, {}, "", {}, "first"},
+        {"close, saved first", Close, QMessageBox::Save, true, {}, "", {}, "changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(open);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(opened);
+        }
+        QFile::remove(fresh);
+        alpha_->value_ = QStringLiteral("changed");
+        alpha_->resets_ = 0;
+        window_->setProjectPath(open);
+        window_->setModified(true);
+        QStringList dialogs;
+        kelvor::KelvorFileDialog::setScript([&](kelvor::KelvorFileDialog* d) {
+            dialogs << d->windowTitle();
+            // New is answered without the extension, which the filter adds.
+            d->selectFile(c.command == Open ? open : path("fresh"));
+            static_cast<QDialog*>(d)->accept();
+        });
+        QSignalSpy created(window_.get(), &KelvorMainWindow::createNewProject);
+        BoxAnswers boxes(c.answer);
+        const bool result = c.command == Open  ? window_->onFileOpen()
+                            : c.command == New ? window_->onFileNew()
+                                               : window_->onFileClose();
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(boxes.texts_.size(), 1);
+        EXPECT_EQ(boxes.texts_[0], "Save changes to the current project?");
+        EXPECT_EQ(dialogs, c.dialog.isEmpty() ? QStringList() : QStringList{c.dialog});
+        EXPECT_EQ(alpha_->value_, c.value);
+        EXPECT_EQ(alpha_->resets_, c.result ? 1 : 0);
+        EXPECT_EQ(window_->getProjectPath(), c.projectPath);
+        EXPECT_EQ(window_->isWindowModified(), !c.result);
+        EXPECT_EQ(created.size(), c.command == New && c.result ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(fresh), c.command == New && c.result);
+        // What open.prj holds now, read into a module reset for it.
+        window_->setModified(false);
+        ASSERT_TRUE(window_->restoreProject(open, false, QString()));
+        EXPECT_EQ(alpha_->value_, c.written);
+    }
+}
+
 // The golden project file of this build's dimension (KELVOR_REGENERATE=1 rewrites it; a change
 // of the layout needs a new version and a reader for the old one).
 TEST_F(MainWindowProject, TheGoldenProjectFileKeepsOpening)

@@ -55,10 +55,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +62,10 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+// The leak checker's entry point, present when the process has one (the address-sanitizer
+// build, or the leak sanitizer's run-time preloaded into a plain build).
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
 using namespace kelvorxd;
 
@@ -174,6 +174,7 @@ struct Step {
 struct Case {
     const char* name;
     QStringList arguments;
+    // The typed steps; a case without any ends the program through its arguments.
     std::vector<Step> steps;
     // The program's exit status.
     int status;
@@ -603,9 +604,11 @@ void drive(const Case& c, const QString& shot)
         // Most of the screen (the window takes its own size while it starts).
         QObject::connect(GuiKernel::instance(), &GuiKernel::startupNotice, window, [&] {
             window->resize(1240, 960);
-            QTimer::singleShot(300, window, [&] { drive(c, shot); });
+            if (!c.steps.empty())
+                QTimer::singleShot(300, window, [&] { drive(c, shot); });
         });
-        // A case that ends the program itself (arguments) is observed at its end.
+        // A case that ends the program itself (its arguments end with "quit", however long
+        // what they run takes) is observed at its end.
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
             if (c.atQuit) {
                 c.atQuit();
@@ -616,9 +619,9 @@ void drive(const Case& c, const QString& shot)
         status = app.exec();
         delete window;
     }
-#if defined(__SANITIZE_ADDRESS__)
-    check(__lsan_do_recoverable_leak_check() == 0, "leaks");
-#endif
+    // The child ends with _Exit, past the leak checker's own check at exit.
+    if (__lsan_do_recoverable_leak_check)
+        check(__lsan_do_recoverable_leak_check() == 0, "leaks (the report is above)");
     for (const QString& f : failures)
         std::fprintf(stderr, "FAILED: %s\n", f.toUtf8().constData());
     std::fflush(stderr);
