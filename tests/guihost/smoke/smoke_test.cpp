@@ -386,7 +386,6 @@ std::vector<Case> cases()
                                    "Unrecognized keyword \"frobnicate\".";
              check(log.startsWith(block) && log.contains("line 3 of source " + bad),
                    "automatic-test log:\n" + log.toUtf8().toPercentEncoding(" :/\n"));
-             check(true, "automatic-test log:\n" + log);
              check(boxes.isEmpty(), "boxes in automatic-test mode: " + boxes.join(" | "));
          }},
         // Line 3 of the file is wrong: the error names the line and the file; the title shows
@@ -400,10 +399,12 @@ std::vector<Case> cases()
            [] {
                check(samples.titles.contains(QStringLiteral("None -- Processing: bad")),
                      "titles while running: " + samples.titles.join(" | "));
-               for (const QString& b : boxes)
-                   check(b.startsWith(kelvor::Application::getDialogTitle() +
-                                      " Command Processing Error: "),
-                         "box: " + b);
+               // The engine reports the file's error as unexpected: one box.
+               check(boxes.size() == 1 &&
+                         boxes[0].startsWith(kelvor::Application::getDialogTitle() +
+                                             " Command Processing Error: ") &&
+                         boxes[0].contains("Unrecognized keyword \"frobnicate\"."),
+                     "boxes: " + boxes.join(" | "));
            }}},
          0},
         {"expressions",
