@@ -11,15 +11,18 @@
 #include "base/src/orientation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 namespace models {
 
-std::atomic<std::int32_t> ModelQEDRA::version_{ModelQEDRA::formatVersion_};
-
 namespace {
+
+// The class-wide "version", of internal linkage: a program that links the models both into
+// itself and through the engine library holds two copies, not one symbol defined twice.
+std::atomic<std::int32_t> classVersion{ModelQEDRA::formatVersion_};
 
 constexpr double raddeg = 57.29577951308232;
 // 2/3, the default maximum total volumetric strain, which the bulking formulas scale by.
@@ -38,6 +41,11 @@ double hoekBrown(double x, double sci, double m, double s, double a)
 }
 
 } // namespace
+
+std::int32_t ModelQEDRA::version()
+{
+    return classVersion.load(std::memory_order_relaxed);
+}
 
 ModelQEDRA::ModelQEDRA() : ModelUbiquitous(8)
 {
@@ -279,7 +287,7 @@ void ModelQEDRA::setProperty(uint32 index, const base::Property& p, uint32 resto
         flag_ams_ = p.to<bool>();
         break;
     case 61:
-        version_.store(static_cast<std::int32_t>(p.to<long long>()), std::memory_order_relaxed);
+        classVersion.store(static_cast<std::int32_t>(p.to<long long>()), std::memory_order_relaxed);
         break;
     case 63:
         tTable_ = p.to<std::string>();

@@ -27,7 +27,6 @@
 #include "models/ubiquitous/modelubiquitous.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -100,14 +99,12 @@ public:
     bool recordYieldingPrincipleStresses(const DVect3& prin, SymTensorInfo& info);
 
     // The class-wide "version".
-    static std::int32_t version() { return version_.load(std::memory_order_relaxed); }
+    static std::int32_t version();
 
 private:
     // Throws "Zone ID <the zone's identifier>: <message>", cut to at most 199 characters.
     [[noreturn]] static void zoneError(const State* state, const char* message);
     void initializeChecked(State* state);
-
-    static std::atomic<std::int32_t> version_;
 
     // The strength, moduli and condition the Mohr-Coulomb constants were last derived from
     // (after the derivation, which may lower the tension); none since initialisation or a copy

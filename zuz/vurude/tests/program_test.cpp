@@ -25,6 +25,7 @@
 #include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -96,10 +97,11 @@ void closeBoxLater(QString* seen);
     std::_Exit(kelvor::system::exitCode(status) & 0xFF);
 }
 
-// Closes the box the program shows, noting its title and text.
+// Closes the box the program shows, noting its title and text. The timer belongs to the
+// application, so a case that shows no box does not leave it behind.
 void closeBoxLater(QString* seen)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [timer, seen] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             *seen = box->windowTitle() + QStringLiteral(": ") + box->text() +
