@@ -695,8 +695,9 @@ void WorkspaceDelegate::nameTile(QWidget& w) const
             name = action->name() + QLatin1Char('_') + action->name();
     QString extension;
     if (name.isEmpty()) {
+        // A plot page without properties names no plot: its dock keeps its name.
         std::unique_ptr<WidgetMetaData> item(widgetToMetaData(dock));
-        if (!item)
+        if (!item || item->menuName().empty())
             return;
         const QString magic = item->magic().toString();
         name = TiledViewer::tileKey(magic, QString::fromStdString(item->menuName()),

@@ -271,17 +271,22 @@ TEST_F(WorkspaceTest, TilesGiveTheirMagicStringsAndMenuItems)
         const char* magic;
         const char* itemText; // null: no item
         const char* itemMagic;
+        const char* tileName; // the name its tile carries for the layout record
     } cases[] = {
-        {"plot", plotDock, "Plot P1", "P1", "Plot P1"},
-        {"plot without properties", bare, "Plot ", "", "Plot "},
-        {"Model pane", modelDock, "^%$ Not Found", "Model", "Model"},
-        {"set page", setDock, "ZzCarverSetsjoints", "joints", "ZzCarverSetsjoints"},
-        {"no dock", &plain, "^%$ Not Found", nullptr, nullptr},
-        {"null", nullptr, "^%$ Not Found", nullptr, nullptr},
+        {"plot", plotDock, "Plot P1", "P1", "Plot P1", "Plot_P1"},
+        {"plot without properties", bare, "Plot ", "", "Plot ", "Dock_Plot"},
+        {"Model pane", modelDock, "^%$ Not Found", "Model", "Model", "Model_Model"},
+        // The set module's page prefix is empty.
+        {"set page", setDock, "ZzCarverSetsjoints", "joints", "ZzCarverSetsjoints", "joints"},
+        {"no dock", &plain, "^%$ Not Found", nullptr, nullptr, ""},
+        {"null", nullptr, "^%$ Not Found", nullptr, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(delegate_->widgetToMagicString(c.widget), QString::fromLatin1(c.magic));
+        if (c.widget) {
+            EXPECT_EQ(c.widget->objectName(), QString::fromLatin1(c.tileName));
+        }
         std::unique_ptr<WidgetMetaData> item(delegate_->widgetToMetaData(c.widget));
         ASSERT_EQ(item != nullptr, c.itemText != nullptr);
         if (!item)
