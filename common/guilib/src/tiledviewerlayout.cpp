@@ -254,6 +254,10 @@ void TiledViewer::repopulate()
     WidgetMetaData::clearAndDestroy(items);
 
     const std::vector<QPair<QString, QString>> setMagics = delegate_.getSetMagics();
+    // The pane named exactly as the saved focus tile takes the focus; else the first whose
+    // name up to its last "." is that name (an editor's key carries its extension). A plot
+    // named "A.1" thus keeps the focus, and "A" beside it does not lose it to "A.1".
+    QWidget* exactFocus = nullptr;
     QWidget* pendingFocus = nullptr;
     for (const std::unique_ptr<WidgetMetaData>& item : copies) {
         const QString magic = item->magic().toString();
@@ -269,14 +273,17 @@ void TiledViewer::repopulate()
             continue;
         replaceWidgetWithWidget(*p, *r);
         setFocusTile(r);
-        if (!pendingFocus && !savedFocusTileName_.isEmpty() &&
-            cutAtLastDot(key) == savedFocusTileName_) {
-            savedFocusTileName_.clear();
+        if (savedFocusTileName_.isEmpty() || exactFocus)
+            continue;
+        if (key == savedFocusTileName_)
+            exactFocus = r;
+        else if (!pendingFocus && cutAtLastDot(key) == savedFocusTileName_)
             pendingFocus = r;
-        }
     }
-    if (pendingFocus)
-        setFocusTile(pendingFocus);
+    if (QWidget* focus = exactFocus ? exactFocus : pendingFocus) {
+        savedFocusTileName_.clear();
+        setFocusTile(focus);
+    }
 }
 
 } // namespace kelvorxd

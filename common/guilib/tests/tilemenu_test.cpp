@@ -667,6 +667,42 @@ TEST_F(TileMenuTest, RepopulateFillsNamedPlaceholders)
         EXPECT_EQ(viewer_->dummyWidgets().peekWidget(QString::fromLatin1(name)), nullptr) << name;
 }
 
+// Plots "X.1" and "X" side by side: the saved focus goes back to the one it was on, whichever
+// comes first among the items.
+TEST_F(TileMenuTest, TheFocusGoesBackToThePaneNamedExactly)
+{
+    auto* dotted = new QWidget(viewer_.get());
+    auto* plain = new QWidget(viewer_.get());
+    delegate_.widgets_.insert(QStringLiteral("Plot X.1"), dotted);
+    delegate_.widgets_.insert(QStringLiteral("Plot X"), plain);
+    delegate_.makeItems_ = [](std::vector<const WidgetMetaData*>& items) {
+        for (const char* magic : {"Plot X.1", "Plot X"})
+            items.push_back(new WidgetMetaData(std::string(magic + 5), kelvor::guibase::IIcon(),
+                                               QVariant(QString::fromLatin1(magic))));
+    };
+    const struct {
+        const char* focusName;
+        QWidget* focus;
+    } cases[] = {{"Plot_X.1", dotted}, {"Plot_X", plain}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focusName);
+        viewer_->reset();
+        QWidget* left = viewer_->getFocusTile();
+        left->setObjectName(QStringLiteral("Plot_X.1"));
+        viewer_->addPlaceholderToWidget(*left, TiledViewer::right);
+        QWidget* right = viewer_->getFocusTile();
+        right->setObjectName(QStringLiteral("Plot_X"));
+        viewer_->setFocusTile(c.focus == dotted ? left : right);
+        const std::string bytes = saveViewer(*viewer_);
+        viewer_->reset();
+        restoreViewer(bytes, *viewer_);
+        viewer_->rebuildLayout();
+        viewer_->repopulate();
+        EXPECT_TRUE(viewer_->isaTrackedWidget(*dotted) && viewer_->isaTrackedWidget(*plain));
+        EXPECT_EQ(viewer_->getFocusTile(), c.focus);
+    }
+}
+
 TEST_F(TileMenuTest, GoldenLayoutKeepsRestoring)
 {
     const char* path = KELVOR_LAYOUT_GOLDEN;
