@@ -292,6 +292,29 @@ Terminal* Parse::getTerm() const
     return stack_ ? stack_->getTerm() : nullptr;
 }
 
+void Parse::startPagination(const std::string& header)
+{
+    TextStream::startPagination(header);
+    if (auto* out = dynamic_cast<kelvor::TextStream*>(target()))
+        out->startPagination(header);
+}
+
+void Parse::endPagination()
+{
+    if (!paginated())
+        return;
+    TextStream::endPagination();
+    if (auto* out = dynamic_cast<kelvor::TextStream*>(target()))
+        out->endPagination();
+}
+
+void Parse::setRecordHeader(bool on)
+{
+    TextStream::setRecordHeader(on);
+    if (auto* out = dynamic_cast<kelvor::TextStream*>(target()))
+        out->setRecordHeader(on);
+}
+
 void Parse::clear()
 {
     forgetLowered();

@@ -124,6 +124,12 @@ public:
     InputStack* getStack() const { return stack_; }
     Terminal* getTerm() const;
 
+    // A listing's pages and column headers reach the stream the output goes to (the
+    // terminal), when that is a text stream too.
+    void startPagination(const std::string& header) override;
+    void endPagination() override;
+    void setRecordHeader(bool on) override;
+
     // The text that a parser with the default rules reads back as one token holding `text`.
     static IString convertToDelimited(const IString& text);
 

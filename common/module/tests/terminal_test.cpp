@@ -385,6 +385,28 @@ TEST_F(TerminalTest, TextWrittenToTheTerminalReachesTheProgramsTextOutput)
     EXPECT_EQ(Terminal::instance()->getITextOutput(), &out.textOutput);
 }
 
+// Commands write their listings into their parser, whose output goes to the terminal: the
+// pages and header marks arrive as well as the text.
+TEST_F(TerminalTest, ListingsWrittenThroughTheParserReachTheProgramsTextOutput)
+{
+    kelvorxd::Parse parse;
+    parse.setTarget(&term);
+    parse.endPagination(); // no page open: nothing
+    {
+        kelvor::Pagination outer(parse, "Zones");
+        {
+            kelvor::Header header(parse);
+            parse << "ID\n";
+        }
+        kelvor::Pagination inner(parse, "Faces");
+        parse << "1\n";
+    }
+    EXPECT_EQ(out.textOutput.text, "ID\n1\n");
+    EXPECT_EQ(out.textOutput.calls, QStringList({"page on Zones", "header on", "header off",
+                                                 "page on Faces", "page off", "page off"}));
+    EXPECT_FALSE(term.paginated());
+}
+
 TEST(TerminalAlone, WithoutKernelSettingsOrOutputNothingFails)
 {
     Terminal term(nullptr, nullptr, nullptr);
