@@ -121,6 +121,48 @@ TEST(Concrete, CompressiveStrengthPeaksAtTheGivenPeak)
     }
 }
 
+TEST(Concrete, UniaxialCompressionPeaksAtThePeakStrengthThenSoftens)
+{
+    // The lateral stresses held at 0. While the zone yields, the axial stress is the
+    // compressive strength at the start of the step, fc0 ((1 + ac) e - ac e^2) with
+    // e = exp(-bc kc); its largest value along the path is fcp, and past the peak it falls.
+    // Between yielding steps it stays below that strength. The small tensile plastic strain of
+    // the lateral expansion leaves no tensile damage (a negligible damage rate), so the step's
+    // strength is the compressive strength itself.
+    constexpr double fcp = 30e6, fc0 = 15e6;
+    ElementHost h{ModelConcrete(0)};
+    setup(h, fcp, fc0);
+    h.set("tension-d", 1e-12);
+    h.initialize();
+    const double ac = concrete(h).ac();
+    const double bc = fc0 * (1 + ac / 2) / (1e4 / 0.1);
+    const auto law = [&](double kc) {
+        const double e = std::exp(-bc * kc);
+        return fc0 * ((1 + ac) * e - ac * e * e);
+    };
+    const PathStep path[] = {{SymTensor(-1e-5, 0, 0), 1, C22 | C33, SymTensor()}};
+    double peak = 0.0, axial = 0.0;
+    int yielding = 0;
+    for (int i = 0; i < 500; ++i) {
+        const double kc = h.value("strain-plastic-compression");
+        EXPECT_NEAR(h.value("compression"), law(kc), 1e-9 * fcp);
+        const PathRecord r = h.run(path).back();
+        axial = -r.stress.d11_;
+        peak = std::max(peak, axial);
+        if (r.state & 0x1) {
+            ++yielding;
+            EXPECT_NEAR(axial, law(kc), 1e-6 * fcp) << "step " << i << ", kc " << kc;
+        } else {
+            EXPECT_LE(axial, law(kc) * (1 + 1e-12)) << "step " << i << ", kc " << kc;
+        }
+    }
+    EXPECT_GT(yielding, 300);
+    EXPECT_NEAR(peak, fcp, 1e-3 * fcp);
+    // Well past the peak strain -ln((1 + ac) / (2 ac)) / bc.
+    EXPECT_GT(h.value("strain-plastic-compression"), -std::log((1 + ac) / (2 * ac)) / bc * 2);
+    EXPECT_LT(axial, 0.7 * fcp);
+}
+
 TEST(Concrete, DamagedElasticStepWhenFailureIsOff)
 {
     struct Case {
