@@ -1,8 +1,9 @@
 // The user-defined data commands through the engine: a data file of 100,000 "data scalar
 // create" lines beside one of trivial lines (items are lines), the listing and the delete of
 // 100,000 scalars (items are objects); hide and select of 1,000,000 scalars on the thread pool
-// (the command's marking and applying passes) beside an OpenMP loop over the same blocks doing
-// the same two passes; script loops reading a scalar's value beside a script global.
+// (the command's history step and its marking and applying passes) beside the same history step
+// and an OpenMP loop over the same blocks doing the same two passes; script loops reading a
+// scalar's value beside a script global.
 #include "shared/tests/testsettings.h"
 #include "support/benchengine.h"
 
@@ -63,8 +64,8 @@ QByteArray createLines(int n)
 {
     QByteArray text;
     for (int i = 0; i < n; ++i)
-        text += "data scalar create (" + QByteArray::number(i) + ",1,2) value " +
-                QByteArray::number(i) + "\n";
+        text += "data scalar create (" + QByteArray::number(i) +
+                (KELVOR_DIM == 3 ? ",1,2)" : ",1)") + " value " + QByteArray::number(i) + "\n";
     return text;
 }
 
@@ -148,11 +149,13 @@ void BM_ScriptValue(benchmark::State& state)
     };
     static const char* const labels[] = {"global read", "value read", "value write"};
     const auto which = std::size_t(state.range(0));
-    e.run(QByteArray("@g = 1.5\n@s = data.scalar.create((1,2,3))\n"
-                     "tavi define run n\n"
-                     "    local t, i\n"
-                     "    t = 0\n"
-                     "    loop for i = 1, n\n") +
+    e.run(QByteArray("@g = 1.5\n@s = data.scalar.create(") +
+          (KELVOR_DIM == 3 ? "(1,2,3)" : "(1,2)") +
+          ")\n"
+          "tavi define run n\n"
+          "    local t, i\n"
+          "    t = 0\n"
+          "    loop for i = 1, n\n" +
           bodies[which] +
           "    endloop\n"
           "    return t\n"
@@ -210,7 +213,8 @@ void BM_HideSelectPool(benchmark::State& state)
 }
 BENCHMARK(BM_HideSelectPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same two passes (mark by the range, then set and count) by OpenMP over the pool's blocks.
+// The same work: the command thread's history step of every object, then the two passes (mark
+// by the range, then set and count) by OpenMP over the pool's blocks.
 void BM_HideSelectOpenMP(benchmark::State& state)
 {
     UDScalarList& list = bigList();
@@ -225,6 +229,7 @@ void BM_HideSelectOpenMP(benchmark::State& state)
         range.setUseHidden(!on);
         range.setDeselected(hide);
         std::atomic<std::uint64_t> onCount{0}, offCount{0};
+        kelvorxd::hideselect::advance(list, hide);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
         for (std::int64_t b = 0; b < blocks; ++b)
             for (auto it = list.beginBlock(std::uint64_t(b)), end = list.endBlock(std::uint64_t(b));
