@@ -28,17 +28,22 @@
 #include "viewgrund/src/optionsdialog.h"
 #include "viewgrund/tests/suiteapplication.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 
 #include "guilib/tests/qstringprint.h"
 
@@ -444,6 +449,56 @@ TEST_F(ProjectModuleTest, TheSupportToolTest)
     GuiProgram::global_->setProgram(nullptr);
     EXPECT_NO_THROW(command(QStringLiteral("test-support")));
     GuiProgram::global_->setProgram(&program_);
+}
+
+// While the tool runs, the window keeps painting but a click the window system queues then is
+// handled only once the tool has ended. The click goes through the window system's queue
+// (asynchronous delivery), as a person's would; QTest's input is delivered at once.
+TEST_F(ProjectModuleTest, TheSupportToolHoldsUserInputUntilItEnds)
+{
+    struct Target : QPushButton {
+        using QPushButton::QPushButton;
+        void paintEvent(QPaintEvent* e) override
+        {
+            ++paints_;
+            QPushButton::paintEvent(e);
+        }
+        int paints_ = 0;
+    } target(QStringLiteral("Target"));
+    int clicks = 0;
+    QObject::connect(&target, &QPushButton::clicked, [&clicks] { ++clicks; });
+    target.resize(120, 40);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    QCoreApplication::processEvents();
+
+    tool("sleep 0.5\nexit 0");
+    bool posted = false;
+    int paintsAtPost = 0;
+    QTimer::singleShot(100, [&] {
+        QWindow* window = target.windowHandle();
+        const QPointF local(target.rect().center());
+        const QPointF global(target.mapToGlobal(target.rect().center()));
+        using Input = QWindowSystemInterface;
+        Input::handleMouseEvent<Input::AsynchronousDelivery>(
+            window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        Input::handleMouseEvent<Input::AsynchronousDelivery>(
+            window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        target.update();
+        paintsAtPost = target.paints_;
+        posted = true;
+    });
+    command(QStringLiteral("test-support"));
+    ASSERT_TRUE(posted);
+    EXPECT_GT(target.paints_, paintsAtPost) << "no repaint while the tool ran";
+    EXPECT_EQ(clicks, 0) << "the click was handled while the tool ran";
+    // The glib dispatcher looks at the window-system queue only after a wake-up, and the held
+    // click had its wake-up during the wait: a running program gets the next from its next
+    // event, the test wakes the dispatcher itself.
+    QAbstractEventDispatcher::instance()->wakeUp();
+    EXPECT_TRUE(QTest::qWaitFor([&clicks] { return clicks != 0; }, 2000))
+        << "the click held during the wait was lost";
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ProjectModuleTest, TheObjectTreeOptionsTab)
