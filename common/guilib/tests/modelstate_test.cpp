@@ -7,6 +7,7 @@
 
 #include "guihost/src/fakeprogram.h"
 #include "guihost/src/testmainwindow.h"
+#include "guilib/tests/fakeinputrecord.h"
 
 #include "guiengine/src/guiprogram.h"
 #include "guiengine/src/guisettings.h"
@@ -34,6 +35,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolBar>
 
 #include "guilib/tests/qstringprint.h"
 
@@ -50,38 +52,6 @@ using kelvor::KelvorFileDialog;
 using FileRecord = kelvor::IInputRecord::FileData;
 
 namespace {
-
-class FakeRecord final : public kelvor::IInputRecord {
-public:
-    QStringList lines_;
-    FileDataSet files_;
-    // Every list handed to the filter, in order.
-    mutable QList<QStringList> filtered_;
-
-    uint64_t getTotalInputLines() const override { return uint64_t(lines_.size()); }
-    QStringList getInputLines(uint64_t first, uint64_t count) const override
-    {
-        return lines_.mid(int(first), int(count));
-    }
-    FileDataSet getInputFiles() const override { return files_; }
-    QStringList filterInputForDataFile(const QStringList& lines) const override
-    {
-        filtered_ << lines;
-        QStringList out;
-        for (const QString& l : lines)
-            if (!l.isEmpty())
-                out << QStringLiteral("D:") + l;
-        return out;
-    }
-};
-
-// A module whose project file list the test sets.
-class ListModule final : public kelvor::GuiModule {
-public:
-    QString getPluginName() const override { return QStringLiteral("Files"); }
-    FileDataList getProjectFileList() const override { return list_; }
-    FileDataList list_;
-};
 
 // Closes every message box that shows while it lives and records its text.
 class BoxWatcher {
@@ -116,7 +86,7 @@ protected:
         program_.registerInterface(QStringLiteral("N6kelvor12IInputRecordE"), &record_, false);
         GuiProgram::global_->setProgram(&program_);
         window_ = std::make_unique<TestMainWindow>();
-        module_ = new ListModule;
+        module_ = new FileListModule;
         window_->registerModule(module_);
     }
     void TearDown() override
@@ -187,9 +157,9 @@ protected:
     static inline guitest::SuiteApplication<KelvorApplication> suite_;
     QTemporaryDir dir_;
     FakeProgram program_;
-    FakeRecord record_;
+    FakeInputRecord record_;
     std::unique_ptr<TestMainWindow> window_;
-    ListModule* module_ = nullptr;
+    FileListModule* module_ = nullptr;
     kelvor::KelvorDockWidget* dock_ = nullptr;
     QStringList answers_;
     QList<QStringList> seen_;
@@ -763,6 +733,49 @@ TEST_F(ModelState, ThePanesAnswersAndActions)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "model new");
     EXPECT_FALSE(pane->getActionIcon(kelvor::IPage::SaveAction).isNull());
     EXPECT_FALSE(pane->getEditMenuIcon(kelvor::IPage::CopyEntry).isNull());
+}
+
+TEST_F(ModelState, TheContextToolBarHoldsTheRecordActionsWhileTheViewHasFocus)
+{
+    ModelStatePage* pane = makePane();
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    pane->activate();
+    ModelStateText* view = pane->textEdit();
+    const QList<QAction*> record{window_->getEditCopyAction(),
+                                 view->getCopyAsDataFileAction(),
+                                 window_->getEditSelectAllAction(),
+                                 view->getSelectRemainderAction(),
+                                 nullptr,
+                                 view->getSaveAllAsRecordAction(),
+                                 view->getSaveAllAsDataFileAction()};
+    // The bar's actions without its stretching end; a separator as null.
+    auto bar = [this]() {
+        QList<QAction*> list = window_->getContextToolBar()->actions();
+        if (!list.isEmpty())
+            list.removeLast();
+        for (QAction*& a : list)
+            if (a->isSeparator())
+                a = nullptr;
+        return list;
+    };
+    const struct {
+        const char* name;
+        QWidget* focus;
+        QList<QAction*> actions;
+    } cases[] = {
+        {"the view", view, record},
+        {"the table", pane->tableWidget(), {}},
+        {"the view again", view, record},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        EXPECT_EQ(bar(), c.actions);
+    }
 }
 
 TEST_F(ModelState, ThePaneGoesWithItsDockAndHearsTheRecordNoMore)
