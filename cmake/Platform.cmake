@@ -57,6 +57,11 @@ if(KELVOR_WERROR)
     list(APPEND KELVOR_WARNINGS -Werror)
 endif()
 
+# The sanitizers' instrumentation makes g++'s -Wmaybe-uninitialized report paths that cannot
+# run (std::regex, std::function moves); the main build keeps the warning.
+if(NOT KELVOR_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KELVOR_WARNINGS -Wno-maybe-uninitialized)
+endif()
 if(KELVOR_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
