@@ -220,7 +220,7 @@ DVect2 RangeElementInteractivePolygonBased::projectOnPlane(const DVect3& p) cons
     return project(p);
 }
 
-DVect2 RangeElementInteractivePolygonBased::project(const DVect3& p) const
+inline DVect2 RangeElementInteractivePolygonBased::project(const DVect3& p) const
 {
     const DVect3& n = unitNormal_;
     const DVect3& c = centroid_;
@@ -366,7 +366,10 @@ void RangeElementInteractivePolygonBased::fileBands()
 
 // ---- the tests ----
 
-bool RangeElementInteractivePolygonBased::isIn(const DVect& pos, const kelvor::IThing* thing) const
+template <typename PlaneTest>
+inline bool RangeElementInteractivePolygonBased::positionIsIn(const DVect& pos,
+                                                              const kelvor::IThing* thing,
+                                                              PlaneTest&& test) const
 {
     if (vertices_.size() < 3)
         return true;
@@ -375,10 +378,15 @@ bool RangeElementInteractivePolygonBased::isIn(const DVect& pos, const kelvor::I
 #if KELVOR_DIM == 3
     if (!planeBasisDefined_ || !normalDefined_)
         return true;
-    return isIn(project(pos));
+    return test(project(pos));
 #else
-    return isIn(DVect2(pos));
+    return test(DVect2(pos));
 #endif
+}
+
+bool RangeElementInteractivePolygonBased::isIn(const DVect& pos, const kelvor::IThing* thing) const
+{
+    return positionIsIn(pos, thing, [this](const DVect2& p) { return isIn(p); });
 }
 
 bool RangeElementInteractivePolygonBased::extentIsIn(const kelvor::IThing* thing) const
@@ -643,7 +651,17 @@ bool RangeElementInteractivePolygon::isEligible(const QVector<DVect>& vertices, 
     return true;
 }
 
+bool RangeElementInteractivePolygon::isIn(const DVect& pos, const kelvor::IThing* thing) const
+{
+    return positionIsIn(pos, thing, [this](const DVect2& p) { return crossingTest(p); });
+}
+
 bool RangeElementInteractivePolygon::isIn(const DVect2& point) const
+{
+    return crossingTest(point);
+}
+
+inline bool RangeElementInteractivePolygon::crossingTest(const DVect2& point) const
 {
     const QVector<DVect2>& v = planePoints();
     const int n = int(v.size());

@@ -136,13 +136,18 @@ protected:
         return {base + bandStart_[size_t(b)], base + bandStart_[size_t(b) + 1]};
     }
 
+    // isIn(pos, thing) with the plane test given: a shape whose test is known passes its own,
+    // called directly rather than through isIn(DVect2).
+    template <typename PlaneTest>
+    bool positionIsIn(const DVect& pos, const kelvor::IThing* thing, PlaneTest&& test) const;
+
 private:
     // Derives what the tests read from the vertices, the plane and the projection.
     void refresh();
     // refresh, then verticesChanged.
     void changedVertices();
 #if KELVOR_DIM == 3
-    DVect2 project(const DVect3& p) const;
+    [[gnu::always_inline]] DVect2 project(const DVect3& p) const;
     void derivePlane();
 #endif
 
@@ -222,9 +227,14 @@ public:
     RangeElement* clone() const override { return new RangeElementInteractivePolygon(getIProgram()); }
     bool isEligible(const QVector<DVect>& vertices, bool originGiven,
                     const DVect3& origin) const override;
-    using RangeElementInteractivePolygonBased::isIn;
+    // Calls the crossing test below directly (a shape deriving from this one with its own test
+    // overrides this too).
+    bool isIn(const DVect& pos, const kelvor::IThing* thing) const override;
     // Crossings of the ray from the point towards +x; a point on an edge or a vertex is inside.
     bool isIn(const DVect2& point) const override;
+
+private:
+    [[gnu::always_inline]] bool crossingTest(const DVect2& point) const;
 };
 
 class RangeElementInteractiveRectangle : public RangeElementInteractivePolygon {
@@ -258,7 +268,11 @@ public:
     QString getKeyword() const override { return QStringLiteral("ellipse"); }
     const void* convertToType(TType type) const override;
     RangeElement* clone() const override { return new RangeElementInteractiveEllipse(getIProgram()); }
-    using RangeElementInteractiveRectangle::isIn;
+    // Through isIn(DVect2), the ellipse's test, not the polygon's.
+    bool isIn(const DVect& pos, const kelvor::IThing* thing) const override
+    {
+        return RangeElementInteractivePolygonBased::isIn(pos, thing);
+    }
     // The ellipse inscribed in the four vertices: the first edge gives the first axis, the edge
     // from the first vertex to the fourth the second. Other than four vertices: true; an axis
     // of length zero: false.
