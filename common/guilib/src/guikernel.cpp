@@ -33,7 +33,8 @@ GuiKernel::GuiKernel(QObject* parent) : QObject(parent)
 GuiKernel::~GuiKernel()
 {
     shutdown();
-    destroyHelpTrees();
+    // The help trees (models included) go before the engine that wrote their texts.
+    helpTrees_.reset();
     destroyEngine();
     if (global_ == this)
         global_ = nullptr;
@@ -81,7 +82,7 @@ void GuiKernel::bind()
         if (GuiProgram* p = GuiProgram::global_)
             p->setProgram(program_);
     } catch (...) {
-        destroyHelpTrees();
+        helpTrees_.reset();
         destroyEngine();
         throw;
     }
@@ -148,17 +149,6 @@ void GuiKernel::shutdown()
     shutdown_ = true;
     if (GuiProgram* p = GuiProgram::global_)
         p->done();
-}
-
-void GuiKernel::destroyHelpTrees()
-{
-    if (!helpTrees_)
-        return;
-    HelpTreeModel* commands = helpTrees_->commandModel();
-    HelpTreeModel* tavi = helpTrees_->taviModel();
-    helpTrees_.reset();
-    delete commands;
-    delete tavi;
 }
 
 void GuiKernel::destroyEngine()

@@ -4,7 +4,8 @@
 // destroys it (inside the library) when it is destroyed, or at once when binding fails.
 // Each engine notice is re-emitted as the Qt signal of the same name ending "Notice". Right
 // after the engine's initialisation it builds the inline help's trees (HelpTreeContainer) from
-// the engine's two documentation texts, and frees them, models included, with itself.
+// the engine's two documentation texts, and frees them (the container takes its models along)
+// with itself.
 #pragma once
 
 #include "shared/src/signal.h"
@@ -74,8 +75,6 @@ Q_SIGNALS:
 private:
     void subscribe();
     void destroyEngine();
-    // The trees and their models go together, before the engine.
-    void destroyHelpTrees();
 
     kelvor::IProgram* program_ = nullptr;
     std::unique_ptr<HelpTreeContainer> helpTrees_;

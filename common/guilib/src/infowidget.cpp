@@ -453,8 +453,8 @@ HelpTreeContainer* HelpTreeContainer::global_ = nullptr;
 HelpTreeContainer::HelpTreeContainer(const QString& commands, const QString& tavi)
 {
     global_ = this;
-    commandModel_ = new HelpTreeModel(commands, true, nullptr);
-    taviModel_ = new HelpTreeModel(tavi, false, nullptr);
+    commandModel_ = std::make_unique<HelpTreeModel>(commands, true, nullptr);
+    taviModel_ = std::make_unique<HelpTreeModel>(tavi, false, nullptr);
 }
 
 HelpTreeContainer::~HelpTreeContainer()
@@ -476,11 +476,11 @@ HelpTreeContainer::Result HelpTreeContainer::toIndexes(const HelpTreeItems& item
 
 HelpTreeContainer::Result HelpTreeContainer::treeMatch(const QString& text, bool scripting) const
 {
-    HelpTreeModel* model = taviModel_;
+    HelpTreeModel* model = taviModel_.get();
     if (!scripting) {
         const QString t = text.simplified();
         if (!t.startsWith(QLatin1Char('@')) && !t.startsWith(QLatin1Char('[')) && commandModel_)
-            model = commandModel_;
+            model = commandModel_.get();
     }
     if (!model)
         return {{}, nullptr};
@@ -489,7 +489,7 @@ HelpTreeContainer::Result HelpTreeContainer::treeMatch(const QString& text, bool
 
 HelpTreeContainer::Result HelpTreeContainer::search(const QString& text, bool scripting) const
 {
-    HelpTreeModel* model = !scripting && commandModel_ ? commandModel_ : taviModel_;
+    HelpTreeModel* model = !scripting && commandModel_ ? commandModel_.get() : taviModel_.get();
     if (!model)
         return {{}, nullptr};
     return toIndexes(model->search(text), model);
@@ -497,7 +497,7 @@ HelpTreeContainer::Result HelpTreeContainer::search(const QString& text, bool sc
 
 HelpTreeContainer::Result HelpTreeContainer::allItems(bool scripting) const
 {
-    HelpTreeModel* model = !scripting && commandModel_ ? commandModel_ : taviModel_;
+    HelpTreeModel* model = !scripting && commandModel_ ? commandModel_.get() : taviModel_.get();
     if (!model)
         return {{}, nullptr};
     return toIndexes(model->allItems(), model);

@@ -12,6 +12,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -111,8 +112,8 @@ private:
     bool command_;
 };
 
-// Both trees for the whole program. The models have no Qt parent and outlive the container:
-// the engine wrapper deletes them once every view of them is gone.
+// Both trees for the whole program. The models have no Qt parent; the container owns them and
+// deletes them with itself (a view still showing one is left without a model).
 class HelpTreeContainer {
 public:
     using Result = QPair<QVector<QModelIndex>, QAbstractItemModel*>;
@@ -126,8 +127,8 @@ public:
     static HelpTreeContainer* global_;
 
     bool commandExamplesAdded() const { return commandExamplesAdded_; }
-    HelpTreeModel* commandModel() const { return commandModel_; }
-    HelpTreeModel* taviModel() const { return taviModel_; }
+    HelpTreeModel* commandModel() const { return commandModel_.get(); }
+    HelpTreeModel* taviModel() const { return taviModel_.get(); }
 
     // The chain for a typed text: a text starting "@" or "[" (or `scripting`) in the
     // scripting tree, else in the command tree.
@@ -149,8 +150,8 @@ private:
     void addExampleFile(const QString& path, const QString& key, kelvor::Poll& poll);
 
     bool commandExamplesAdded_ = false;
-    HelpTreeModel* commandModel_ = nullptr;
-    HelpTreeModel* taviModel_ = nullptr;
+    std::unique_ptr<HelpTreeModel> commandModel_;
+    std::unique_ptr<HelpTreeModel> taviModel_;
 };
 
 } // namespace kelvorxd

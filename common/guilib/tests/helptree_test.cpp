@@ -19,6 +19,7 @@
 #include <QtGui/QFont>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 
 #include "guilib/tests/qstringprint.h"
@@ -295,6 +296,26 @@ TEST_F(HelpTree, TypedLinesMatchTheirChain)
     EXPECT_EQ(texts(trees.search("pos", false)), (QStringList{"pos^ition <v>"}));
     EXPECT_EQ(texts(trees.search("pos", true)), (QStringList{"zone.pos", "zone.pos", "gp.pos"}));
     EXPECT_EQ(trees.allItems(true).first.size(), 8);
+}
+
+// The container owns both models: they go with it, and a view still showing one is left
+// without a model rather than with a dangling one.
+TEST_F(HelpTree, TheModelsGoWithTheContainer)
+{
+    QTreeView view;
+    QPointer<HelpTreeModel> commands;
+    QPointer<HelpTreeModel> tavi;
+    {
+        HelpTreeContainer trees(commandText, taviText);
+        commands = trees.commandModel();
+        tavi = trees.taviModel();
+        view.setModel(commands);
+        view.expandAll();
+    }
+    EXPECT_EQ(HelpTreeContainer::instance(), nullptr);
+    EXPECT_FALSE(commands);
+    EXPECT_FALSE(tavi);
+    EXPECT_EQ(view.model(), nullptr);
 }
 
 // --- The examples database
