@@ -420,6 +420,16 @@ void KelvorMainWindow::addDockWidget(QDockWidget* add, QDockWidget* beside, int 
             consoleTabs_->insertTab(at + 1, dock, name);
         else
             consoleTabs_->addTab(dock, name);
+        // A page whose title extends its tab name ("State Record: run.1") shows the title on
+        // its tab; others (the console, titled by its model state) keep the tab name.
+        if (auto* p = dynamic_cast<Page*>(page)) {
+            QTabWidget* tabs = consoleTabs_;
+            connect(p, &Page::titleChanged, dock, [tabs, dock, name](const QString& title) {
+                const int tab = tabs->indexOf(dock);
+                if (tab >= 0)
+                    tabs->setTabText(tab, title.startsWith(name) ? title : name);
+            });
+        }
         return;
     }
     if (page && page->getTypeName() == QLatin1String("Project")) {

@@ -117,10 +117,18 @@ QStringList recordPaneLines()
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
+// The State Record pane's title, as its console tab shows it.
 QString recordPaneTitle()
 {
     ModelStatePage* pane = ModelStatePage::instance();
-    return pane ? pane->getPageTitle() : QStringLiteral("<no pane>");
+    QTabWidget* tabs = KelvorMainWindow::instance()->getConsoleTabs();
+    const int at = pane && tabs ? tabs->indexOf(pane->getDock()) : -1;
+    if (at < 0)
+        return QStringLiteral("<no pane>");
+    if (tabs->tabText(at) != pane->getPageTitle())
+        return QStringLiteral("tab \"%1\", page \"%2\"")
+            .arg(tabs->tabText(at), pane->getPageTitle());
+    return pane->getPageTitle();
 }
 
 // The State Record tab in front, for the end-state screenshot.
