@@ -1,5 +1,5 @@
 // The application object, offscreen: the program label and the engine wrapper's masks, help
-// addresses, and what escapes an event handler.
+// addresses, what escapes an event handler, and the icon resources the library's code names.
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 
@@ -7,8 +7,12 @@
 #include "shared/src/returncode.h"
 #include "shared/tests/testsettings.h"
 
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
@@ -138,6 +142,29 @@ TEST_F(App, InAutomaticTestModeAnEscapedExceptionEndsWithMinusOne)
     EXPECT_TRUE(kelvor::system::hasReturnCode());
     EXPECT_EQ(kelvor::system::returnCode(), -1);
     EXPECT_EQ(kelvor::system::exitCode(0), -1);
+}
+
+// Every icon resource named literally in the library's sources is compiled in and draws: a
+// missing one only shows as an empty button and a log line.
+TEST_F(App, EveryIconTheSourcesNameIsInTheResources)
+{
+    const QRegularExpression named(
+        QStringLiteral(R"re(":(/(?:\w+/)*Icons/[\w-]+\.(?:svg|png))")re"));
+    QSet<QString> icons;
+    QDirIterator files(QStringLiteral(GUILIB_SOURCES), {"*.cpp", "*.h"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = named.globalMatch(text); m.hasNext();)
+            icons << QLatin1Char(':') + m.next().captured(1);
+    }
+    ASSERT_GT(icons.size(), 100); // the scan found the sources
+    for (const QString& name : icons) {
+        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+        EXPECT_FALSE(QIcon(name).pixmap(16, 16).isNull()) << name.toStdString();
+    }
 }
 
 } // namespace

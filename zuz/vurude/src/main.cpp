@@ -40,7 +40,6 @@ int main(int argc, char** argv)
     int status = 0;
     {
         kelvorxd::KelvorApplication app(argc, argv);
-        Q_INIT_RESOURCE(vurude);
         auto* window = new kelvorxd::MainWindowZUZ;
         QStringList arguments = QCoreApplication::arguments();
         arguments.removeFirst();
