@@ -1051,9 +1051,9 @@ TEST_F(WorkspaceMenuTest, TheMenuFollowsTheProjectAndTheCurrentTile)
              saves.openFile("/s/b.sav");
              return t.tiled_->getFocusTile();
          },
-         // The save-file icons are the program's resources, not loaded here.
+         // The Restore sub-menu shows the open save-file icon.
          {"Model=Model #model open", "-", head, open, "Recent [P1=Plot P1 #plot]", "-",
-          "Restore [a.sav=Restore /s/a.sav, b.sav=Restore /s/b.sav #exists]", "-",
+          "Restore #restore [a.sav=Restore /s/a.sav, b.sav=Restore /s/b.sav #exists]", "-",
           "Plots #plot [P1=Plot P1]"}},
     };
     for (const Case& c : cases) {
