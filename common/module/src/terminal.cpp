@@ -136,12 +136,11 @@ Terminal::OpenAction Terminal::checkFileWrite(const QFileInfo& file, OpenAction 
             warning(1, "File \"{}\" cannot be written.", path);
             return shared::IFile::NotSpecified;
         }
-        // A user at the prompt is asked before a file is replaced; data files and scripts
+        // A user at the prompt who named no open word is asked before the file is replaced;
+        // "truncate" (or "overwrite") already says to replace it, and data files and scripts
         // replace it as they say.
         const KernelBase* kernel = KernelBase::instance();
-        const bool replaces = action == shared::IFile::Truncate ||
-                              action == shared::IFile::NotSpecified;
-        if (replaces && kernel && kernel->interactiveSource() &&
+        if (action == shared::IFile::NotSpecified && kernel && kernel->interactiveSource() &&
             prompt(QStringLiteral("File \"%1\" exists. Overwrite it?").arg(path),
                    QStringLiteral("Yes,No"), QStringLiteral("yn"), 1, 2) != 1)
             return shared::IFile::NotSpecified;
@@ -157,7 +156,7 @@ Terminal::OpenAction Terminal::checkFileWrite(const QFileInfo& file, OpenAction 
 
 bool Terminal::checkFileWrite(const QFileInfo& file)
 {
-    return checkFileWrite(file, shared::IFile::Truncate) != shared::IFile::NotSpecified;
+    return checkFileWrite(file, shared::IFile::NotSpecified) != shared::IFile::NotSpecified;
 }
 
 void Terminal::setConsoleLog(bool on, OpenAction action, bool showMessage)

@@ -99,10 +99,11 @@ public:
     // Whether a file may be written, and how: the action to open it with, or NotSpecified when
     // nothing is to be written (the reason is warned). NotSpecified asked for means Truncate;
     // NewOnly on an existing file, a folder, or a file or folder that cannot be written is
-    // refused. When the line being executed was typed (an interactive source), replacing an
-    // existing file is first asked about ("Yes,No"); a declined prompt answers NotSpecified.
+    // refused. When the line being executed was typed (an interactive source) and named no
+    // open word (NotSpecified), replacing an existing file is first asked about ("Yes,No"); a
+    // declined prompt answers NotSpecified. An explicit Truncate replaces without asking.
     OpenAction checkFileWrite(const QFileInfo& file, OpenAction action);
-    // The same as a yes-or-no question for a file to be replaced.
+    // The same as a yes-or-no question for a file to be replaced (asked as for NotSpecified).
     bool checkFileWrite(const QFileInfo& file);
 
     // Between commands: throws InterruptException (safe) when the program asked for a safe

@@ -312,7 +312,7 @@ TEST_F(TerminalTest, TheFileWriteCheckAnswersHowToOpenOrNothing)
     EXPECT_FALSE(term.checkFileWrite(QFileInfo(dir.path())));
 }
 
-TEST_F(TerminalTest, AnExistingFileIsAskedAboutOnlyAtAnInteractiveSource)
+TEST_F(TerminalTest, AnExistingFileIsAskedAboutOnlyAtAnInteractiveSourceWithoutAnOpenWord)
 {
     using shared::IFile;
     const QString existing = dir.filePath("old.his");
@@ -329,14 +329,14 @@ TEST_F(TerminalTest, AnExistingFileIsAskedAboutOnlyAtAnInteractiveSource)
         IFile::OpenAction answer;
         bool prompted;
     } cases[] = {
-        {"typed, yes", existing, true, IFile::Truncate, 1, IFile::Truncate, true},
-        {"typed, no", existing, true, IFile::Truncate, 2, IFile::NotSpecified, true},
-        {"typed, default action, no", existing, true, IFile::NotSpecified, 2, IFile::NotSpecified,
-         true},
+        {"typed, yes", existing, true, IFile::NotSpecified, 1, IFile::Truncate, true},
+        {"typed, no", existing, true, IFile::NotSpecified, 2, IFile::NotSpecified, true},
+        // "truncate" or "overwrite" typed is the answer already.
+        {"typed, truncate", existing, true, IFile::Truncate, 2, IFile::Truncate, false},
         {"typed, append", existing, true, IFile::Append, 2, IFile::Append, false},
-        {"typed, new file", dir.filePath("new.his"), true, IFile::Truncate, 2, IFile::Truncate,
-         false},
-        {"data file", existing, false, IFile::Truncate, 2, IFile::Truncate, false},
+        {"typed, new file", dir.filePath("new.his"), true, IFile::NotSpecified, 2,
+         IFile::Truncate, false},
+        {"data file", existing, false, IFile::NotSpecified, 2, IFile::Truncate, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,6 +350,12 @@ TEST_F(TerminalTest, AnExistingFileIsAskedAboutOnlyAtAnInteractiveSource)
             EXPECT_EQ(host.prompts.front(), "File \"" + existing + "\" exists. Overwrite it?");
         }
     }
+    // The yes-or-no form (a save, which has no open word) asks as well.
+    kernel.setCurrentInput(kelvor::InputLine("model save old", "test.dat", 3, false, true));
+    host.answer = 2;
+    host.prompts.clear();
+    EXPECT_FALSE(term.checkFileWrite(QFileInfo(existing)));
+    EXPECT_EQ(host.prompts.size(), 1u);
 }
 
 TEST_F(TerminalTest, TheConsoleLogOpensAppendsAndCloses)
