@@ -33,6 +33,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvorxd {
 
 class RangeElementInteractivePolygonBased : public RangeElement, public IRangeElementPolygonBased {
@@ -193,10 +197,17 @@ private:
     int bandCount_ = 1;
     int bandOf(double y) const
     {
-        // Clamped without a branch (minsd, maxsd), then truncated, which within the clamp is
-        // the floor; a NaN lands in band 0.
+        // Clamped, then truncated, which within the clamp is the floor; a NaN lands in band 0.
+        // Written as maxsd and minsd where there are: with std::max and std::min the compiler
+        // branches around the conversion for a clamped value, a branch that points below the
+        // box mispredict.
         const double b = (y - bandY0_) * bandScale_;
+#if defined(__SSE2__)
+        return _mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(_mm_set_sd(b), _mm_setzero_pd()),
+                                          _mm_set_sd(double(bandCount_ - 1))));
+#else
         return int(std::max(0.0, std::min(b, double(bandCount_ - 1))));
+#endif
     }
     void fileBands();
 
