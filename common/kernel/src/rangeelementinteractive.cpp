@@ -312,7 +312,7 @@ void RangeElementInteractivePolygonBased::fileBands()
     // An edge with NaN ends holds no point and crosses no ray.
     const Edge idle{DVect2(nan, nan), DVect2(nan, nan), nan, nan, nan, nan};
     bandEdges_.clear();
-    bandStart_.assign(3, 0);
+    bandStart_.assign(2, 0);
     bandCount_ = 1;
     bandY0_ = 0.0;
     bandScale_ = 0.0;
@@ -338,16 +338,14 @@ void RangeElementInteractivePolygonBased::fileBands()
             ++count[size_t(b)];
     }
     // Bands with fewer edges than most bands have are padded with idle edges to that usual
-    // count, and the band after the last (for points outside the box) holds that many idle
-    // edges: the test's loop then runs equally often for most points (a count that varies
+    // count: the test's loop then runs equally often for most points (a count that varies
     // from point to point would be mispredicted).
     std::vector<uint32_t> sorted(count);
     std::nth_element(sorted.begin(), sorted.begin() + bands / 2, sorted.end());
     const uint32_t usual = sorted[size_t(bands / 2)];
-    bandStart_.assign(size_t(bands) + 2, 0);
-    for (int b = 0; b <= bands; ++b)
-        bandStart_[size_t(b) + 1] =
-            bandStart_[size_t(b)] + (b < bands ? std::max(count[size_t(b)], usual) : usual);
+    bandStart_.assign(size_t(bands) + 1, 0);
+    for (int b = 0; b < bands; ++b)
+        bandStart_[size_t(b) + 1] = bandStart_[size_t(b)] + std::max(count[size_t(b)], usual);
     bandEdges_.assign(bandStart_.back(), idle);
     std::vector<uint32_t> next(bandStart_.begin(), bandStart_.end() - 1);
     for (int i = 0; i < n; ++i) {
@@ -669,17 +667,18 @@ inline bool RangeElementInteractivePolygon::crossingTest(const DVect2& point) co
         return false;
     const double px = point.x();
     const double py = point.y();
-    // Outside the vertices' box the point is neither on an edge nor inside: it reads the
-    // band of idle edges.
+    // Outside the vertices' box the point is neither on an edge nor inside. The branch is
+    // mispredicted for some points, but it spares the band and its edges for the many outside
+    // (measured faster than reading a band of idle edges for them without a branch).
     const DExtent2& bounds = planeBounds();
-    const bool outside =
-        (px < bounds.tx1_) | (px > bounds.tx2_) | (py < bounds.ty1_) | (py > bounds.ty2_);
+    if ((px < bounds.tx1_) | (px > bounds.tx2_) | (py < bounds.ty1_) | (py > bounds.ty2_))
+        return false;
     // Only the edges near the point's height can hold it or cross the ray to its right. The
     // points come in no order, so the common case, a point outside an edge's box, is decided
     // without a branch; its outcome is that of the full test below.
     bool inside = false;
     bool onEdge = false;
-    const auto [first, last] = edgesNear(py, outside);
+    const auto [first, last] = edgesNear(py);
     for (const Edge* edge = first; edge != last; ++edge) {
         const DVect2& a = edge->a;
         const DVect2& e = edge->e;

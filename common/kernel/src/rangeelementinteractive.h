@@ -130,12 +130,10 @@ protected:
     };
     // The edges of planePoints' loop filed under the horizontal band that holds height y: every
     // edge whose height range holds y is among them (and some that only come near it, and
-    // idle edges that hold nothing). With outside, idle edges only.
-    std::pair<const Edge*, const Edge*> edgesNear(double y, bool outside = false) const
+    // idle edges that hold nothing).
+    std::pair<const Edge*, const Edge*> edgesNear(double y) const
     {
-        // Chosen without a branch: whether a point is outside is as unpredictable as the test.
-        const int inBand = bandOf(y);
-        const int b = inBand + (bandCount_ - inBand) * int(outside);
+        const int b = bandOf(y);
         const Edge* base = bandEdges_.data();
         return {base + bandStart_[size_t(b)], base + bandStart_[size_t(b) + 1]};
     }
@@ -186,8 +184,7 @@ private:
     DExtent2 planeBounds_ = DExtent2::nothing();
 
     // planePoints' edges by horizontal band, so that the point test reads a few edges instead
-    // of all: band b holds bandEdges_[bandStart_[b]] up to bandEdges_[bandStart_[b + 1]];
-    // band bandCount_ only idle edges.
+    // of all: band b holds bandEdges_[bandStart_[b]] up to bandEdges_[bandStart_[b + 1]].
     // A band is found as floor((y - bandY0_) * bandScale_), clamped, for edge ends and points
     // alike, so that the band of any height between an edge's ends lies between its ends' bands.
     std::vector<Edge> bandEdges_;
