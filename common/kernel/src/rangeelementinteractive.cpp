@@ -397,17 +397,21 @@ bool RangeElementInteractivePolygonBased::extentIsIn(const kelvor::IThing* thing
         DVect3(e.tx1_, e.ty2_, e.tz1_), DVect3(e.tx1_, e.ty2_, e.tz2_),
         DVect3(e.tx2_, e.ty1_, e.tz1_), DVect3(e.tx2_, e.ty1_, e.tz2_),
         DVect3(e.tx2_, e.ty2_, e.tz1_), DVect3(e.tx2_, e.ty2_, e.tz2_)};
+    // Each corner is projected just before its test: most boxes fail at the first.
     std::array<DVect2, count> corners;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         corners[i] = project(box[i]);
+        if (!isIn(corners[i]))
+            return false;
+    }
 #else
     constexpr int count = 4;
     const std::array<DVect2, count> corners{DVect2(e.tx1_, e.ty1_), DVect2(e.tx1_, e.ty2_),
                                             DVect2(e.tx2_, e.ty1_), DVect2(e.tx2_, e.ty2_)};
-#endif
     for (const DVect2& c : corners)
         if (!isIn(c))
             return false;
+#endif
     return !intersect(corners.data(), count);
 }
 
