@@ -30,7 +30,7 @@ QString fixed3(double v)
     return v == 0.0 ? QString() : QStringLiteral("%1").arg(v, 4, 'f', 3);
 }
 
-QString number(double v)
+QString shortestNumber(double v)
 {
     return QString::number(v, 'g', 15);
 }
@@ -330,7 +330,7 @@ void FactorOfSafety::determineBracket(InputStack& stack, const SolveTargetList& 
         fos_ *= 0.5;
     }
     if (lower == 0.0)
-        throw Exception("Factor of Safety is smaller than {}.", number(fos_));
+        throw Exception("Factor of Safety is smaller than {}.", shortestNumber(fos_));
     if (upper != 0.0)
         return;
     operation_ = InitialUnstableOperation;
@@ -349,7 +349,7 @@ void FactorOfSafety::determineBracket(InputStack& stack, const SolveTargetList& 
         fos_ *= 2.0;
     }
     if (upper == 0.0)
-        throw Exception("Factor of Safety is greater than {}.", number(fos_));
+        throw Exception("Factor of Safety is greater than {}.", shortestNumber(fos_));
 }
 
 bool FactorOfSafety::checkBracket(InputStack& stack, const SolveTargetList& list, Terminal& term)
@@ -364,13 +364,13 @@ bool FactorOfSafety::checkBracket(InputStack& stack, const SolveTargetList& list
     const bool stableAtLower = findIfStable(stack, list);
     if (lower == upper) {
         term.information("Model is {} with reduction factor = {}.",
-                         stableAtLower ? "Stable" : "UnStable", number(fos_));
+                         stableAtLower ? "Stable" : "UnStable", shortestNumber(fos_));
         saveModel(term, stableAtLower ? stableFilename_ : unstableFilename_);
         return true;
     }
     if (!stableAtLower) {
         term.warning(1, "Model is UnStable at maximum specified Factor of Safety {}.",
-                     number(fos_));
+                     shortestNumber(fos_));
         saveModel(term, unstableFilename_);
         return true;
     }
@@ -380,7 +380,8 @@ bool FactorOfSafety::checkBracket(InputStack& stack, const SolveTargetList& list
     totalCyclesAtStart_ = totalCycles();
     if (!findIfStable(stack, list))
         return false;
-    term.warning(1, "Model is stable at minimum specified Factor of Safety {}.", number(fos_));
+    term.warning(1, "Model is stable at minimum specified Factor of Safety {}.",
+                 shortestNumber(fos_));
     saveModel(term, stableFilename_);
     return true;
 }
@@ -449,7 +450,7 @@ void FactorOfSafety::outputResult(Terminal& term)
 {
     const Globals* globals = Globals::instance();
     const double fos = globals ? globals->factorOfSafety() : fos_;
-    term.information("Factor of Safety is : {}", number(std::round(fos * 100.0) / 100.0));
+    term.information("Factor of Safety is : {}", shortestNumber(std::round(fos * 100.0) / 100.0));
     term.information("To see failure mode restore {}", unstableFilename_);
     term.information("To see closest stable state restore {}", stableFilename_);
     restoreInitialState(term, resolution_);

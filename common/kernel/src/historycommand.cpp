@@ -1,5 +1,6 @@
 // HistoryCommand: the history command, its list hook and the series selection grammar.
 #include "kernel/src/historycommand.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "base/src/formatcore.h"
@@ -25,6 +26,9 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::precision;
+using kernelaccess::modelChanged;
+
 using RC = kelvor::IParse::RetCode;
 
 HistoryListBase& histories()
@@ -35,18 +39,8 @@ HistoryListBase& histories()
     return *list;
 }
 
-int precision()
-{
-    return Globals::global_ ? int(Globals::global_->precision()) : 6;
-}
 
-void modelChanged()
-{
-    if (KernelBase* k = KernelBase::global_)
-        k->setModelChanged();
-}
-
-bool autoTest()
+bool kernelAutoTest()
 {
     return KernelBase::global_ && KernelBase::global_->autoTestMode();
 }
@@ -144,7 +138,7 @@ bool HistoryCommand::historyCommand(Parse& parse)
                         "-ncycle,label,-limits,list,purge,-test,results,rename",
                         &index);
     if (rc != RC::rcOK) {
-        if (parse.hasHelpToken() || rc == RC::rcMiss || autoTest())
+        if (parse.hasHelpToken() || rc == RC::rcMiss || kernelAutoTest())
             return false;
         index = 1; // a history definition, its first word still unread
     }

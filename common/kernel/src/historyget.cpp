@@ -1,4 +1,5 @@
 #include "kernel/src/historyget.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/formatcore.h"
 #include "kernel/src/fheader.h"
@@ -18,14 +19,11 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::precision;
+
 HistoryListBase* historyList()
 {
     return HistoryList::global_;
-}
-
-int precision()
-{
-    return Globals::global_ ? int(Globals::global_->precision()) : 6;
 }
 
 kelvor::thingcore::Handle handleOf(const History* h, const kelvor::Archive2& a)

@@ -1,10 +1,13 @@
 // What several command sources of the kernel share: the global settings and the kernel
 // settings as references (both exist while any command runs), the walk over the command
-// objects, and the "on"/"off" of listings.
+// objects, the "on"/"off" and precision of listings, marking the model changed and the
+// automatic-test mode.
 #pragma once
 
 #include "module/src/commandlist.h"
 #include "module/src/globals.h"
+#include "module/src/kernelbase.h"
+#include "module/src/kernelinput.h"
 #include "module/src/kernelsettings.h"
 
 #include "base/src/baseexception.h"
@@ -52,6 +55,24 @@ template <typename F> void eachCommand(F visit)
 inline QString onOff(bool on)
 {
     return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+// The listings' precision: the global setting, 6 before the settings exist.
+inline int precision()
+{
+    return Globals::global_ ? int(Globals::global_->precision()) : 6;
+}
+
+inline void modelChanged()
+{
+    if (KernelBase* k = KernelBase::global_)
+        k->setModelChanged();
+}
+
+// Whether the input runs in automatic-test mode.
+inline bool autoTest()
+{
+    return kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode();
 }
 
 } // namespace kelvorxd::kernelaccess

@@ -12,7 +12,7 @@ namespace kelvorxd {
 
 namespace {
 
-constexpr const char* signatures[] = {
+constexpr const char* kernelSignatures[] = {
     "str := code.name()",   "int := version.code.major()", "int := version.code.minor()",
     "bool := code.debug()", "int := time.kernel()",
 };
@@ -24,8 +24,8 @@ void KernelLibrary::registerAll()
     tavi::Main* main = tavi::Main::global_;
     if (!main)
         return;
-    for (std::uint32_t i = 0; i < std::size(signatures); ++i)
-        main->registerLibrary(new KernelLibrary(i, IString(signatures[i])), false);
+    for (std::uint32_t i = 0; i < std::size(kernelSignatures); ++i)
+        main->registerLibrary(new KernelLibrary(i, IString(kernelSignatures[i])), false);
 }
 
 void KernelLibrary::get(const tavi::GetArgument&, tavi::Parameter* result)

@@ -440,7 +440,7 @@ void checkValue(Parse& parse)
 namespace {
 
 // A number as the console lines write it: {fmt}'s default, a negative zero as 0.
-std::string number(double v)
+std::string consoleNumber(double v)
 {
     return fmt::format("{}", v == 0.0 ? 0.0 : v);
 }
@@ -509,7 +509,7 @@ void timeTest(Parse& parse)
     for (size_t i = 0; i < keep; ++i)
         sum += times[i];
     const double average = sum / double(keep);
-    parse << "   Avg is " << number(average) << "\n";
+    parse << "   Avg is " << consoleNumber(average) << "\n";
 
     const Ident* ident = Ident::instance();
     shared::Settings store(std::string("timing-test"), shared::Settings::globalOrganization(),
@@ -528,7 +528,7 @@ void timeTest(Parse& parse)
     bool save = commit != 3;
     if (stored != 0.0) {
         const double change = (average - stored) * 100.0 / stored;
-        parse << "   Change is " << number(change) << "%\n";
+        parse << "   Change is " << consoleNumber(change) << "%\n";
         if (change > limit)
             throw Exception("Test took {}% longer than before!.", change);
         save = commit == 2 || (commit == 1 && change < 0.0);

@@ -1,5 +1,6 @@
 // LabelCommand: the label command and the label table.
 #include "kernel/src/labelcommand.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "kernel/src/fheader.h"
 #include "kernel/src/label.h"
@@ -21,6 +22,9 @@
 namespace kelvorxd {
 
 namespace {
+
+using kernelaccess::precision;
+using kernelaccess::modelChanged;
 
 // The settings a label line gives, each applied only when given. A position without an end
 // places the end there too, unless the label has one already.
@@ -56,13 +60,6 @@ LabelList& labels()
     return *LabelList::global_;
 }
 
-void modelChanged()
-{
-    if (KernelBase* kernel = KernelBase::global_)
-        kernel->setModelChanged();
-}
-
-int precision() { return Globals::global_ ? int(Globals::global_->precision()) : 6; }
 
 } // namespace
 

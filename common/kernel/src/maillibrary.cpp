@@ -12,7 +12,7 @@ namespace kelvorxd {
 
 namespace {
 
-constexpr const char* signatures[] = {
+constexpr const char* mailSignatures[] = {
     "bool = mail.clear()",
     "bool = mail.send()",
     "bool = mail.recipient.add(str,str)",
@@ -36,8 +36,8 @@ void MailLibrary::registerAll()
     tavi::Main* main = tavi::Main::global_;
     if (!main)
         return;
-    for (std::uint32_t i = 0; i < std::size(signatures); ++i)
-        main->registerLibrary(new MailLibrary(i, IString(signatures[i])), false);
+    for (std::uint32_t i = 0; i < std::size(mailSignatures); ++i)
+        main->registerLibrary(new MailLibrary(i, IString(mailSignatures[i])), false);
 }
 
 void MailLibrary::get(const tavi::GetArgument& arg, tavi::Parameter* result)

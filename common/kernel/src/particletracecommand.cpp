@@ -1,5 +1,6 @@
 // ParticleTraceCommand: the trace command, its list and set hooks and the text of one trace.
 #include "kernel/src/particletracecommand.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "base/src/basetostring.h"
@@ -28,6 +29,9 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::precision;
+using kernelaccess::modelChanged;
+
 using RC = kelvor::IParse::RetCode;
 
 ParticleTraceList& traces()
@@ -38,16 +42,6 @@ ParticleTraceList& traces()
     return *list;
 }
 
-int precision()
-{
-    return Globals::global_ ? int(Globals::global_->precision()) : 6;
-}
-
-void modelChanged()
-{
-    if (KernelBase* k = KernelBase::global_)
-        k->setModelChanged();
-}
 
 QString codeName()
 {

@@ -10,7 +10,7 @@ namespace kelvorxd {
 
 namespace {
 
-constexpr const char* signatures[] = {
+constexpr const char* randomSignatures[] = {
     "flt/list := math.random.uniform(<int>)",
     "flt/list := math.random.gauss(<int>)",
 };
@@ -22,8 +22,8 @@ void RandomLibrary::registerAll()
     tavi::Main* main = tavi::Main::global_;
     if (!main)
         return;
-    for (std::uint32_t i = 0; i < std::size(signatures); ++i)
-        main->registerLibrary(new RandomLibrary(i, IString(signatures[i])), false);
+    for (std::uint32_t i = 0; i < std::size(randomSignatures); ++i)
+        main->registerLibrary(new RandomLibrary(i, IString(randomSignatures[i])), false);
 }
 
 void RandomLibrary::get(const tavi::GetArgument& arg, tavi::Parameter* result)

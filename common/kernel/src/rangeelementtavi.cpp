@@ -23,7 +23,7 @@ namespace {
 constexpr int lockTimeout = 30000;
 constexpr const char* sourceName = "common/kernel/src/rangeelementtavi";
 
-tavi::GlobalRuntime* runtime()
+tavi::GlobalRuntime* scriptRuntime()
 {
     tavi::Main* main = tavi::Main::global_;
     return main ? main->globalRuntime() : nullptr;
@@ -34,7 +34,7 @@ tavi::GlobalRuntime* runtime()
 RangeElementTavi::RangeElementTavi(kelvor::IProgram* program) : RangeElement(program)
 {
     functionNameChanged.connect0(changed);
-    if (tavi::GlobalRuntime* rt = runtime()) {
+    if (tavi::GlobalRuntime* rt = scriptRuntime()) {
         if (const kelvor::IContainer* symbols = rt->getSymbolContainer()) {
             symbols->getAddedSignal().connect(this, &RangeElementTavi::onSymbolAdded);
             symbols->getRemovedSignal().connect(this, &RangeElementTavi::onSymbolRemoved);
@@ -62,7 +62,7 @@ void RangeElementTavi::look() const
     if (looked_)
         return;
     looked_ = true;
-    tavi::GlobalRuntime* rt = runtime();
+    tavi::GlobalRuntime* rt = scriptRuntime();
     func_ = rt ? rt->findSymbol(IString(name_)) : nullptr;
 }
 
@@ -98,7 +98,7 @@ bool RangeElementTavi::isValid() const
 {
     if (func_)
         return true;
-    tavi::GlobalRuntime* rt = runtime();
+    tavi::GlobalRuntime* rt = scriptRuntime();
     return rt && rt->findSymbol(IString(name_)) != nullptr;
 }
 

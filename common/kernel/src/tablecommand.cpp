@@ -1,5 +1,6 @@
 // TableCommand: the "table" command and its listings.
 #include "kernel/src/tablecommand.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "kernel/src/fheader.h"
@@ -22,6 +23,8 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::modelChanged;
+
 using RC = kelvor::IParse::RetCode;
 
 TableList& tables()
@@ -32,11 +35,6 @@ TableList& tables()
     return *list;
 }
 
-void modelChanged()
-{
-    if (KernelBase* kernel = KernelBase::global_)
-        kernel->setModelChanged();
-}
 
 std::uint32_t filePrecision()
 {

@@ -1,5 +1,6 @@
 // TaviCommand: script definitions, inline script lines and script values in command lines.
 #include "kernel/src/tavicommand.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "kernel/src/historytavi.h"
@@ -31,6 +32,8 @@
 namespace kelvorxd {
 
 namespace {
+
+using kernelaccess::autoTest;
 
 using Mark = std::unique_ptr<kelvor::IParse::IMark>;
 
@@ -134,11 +137,6 @@ void define(Parse& parse)
     tavi::lang::define(info);
     if (KernelFull::global_)
         KernelFull::global_->setModelChanged();
-}
-
-bool autoTest()
-{
-    return kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode();
 }
 
 // "tavi -create NAME [VALUE]": a new global symbol, with the value when one is given.

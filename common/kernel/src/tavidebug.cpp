@@ -1,5 +1,6 @@
 // TaviCommand: the script debugger ("tavi debug" and the "Debug>" command loop of a stop).
 #include "kernel/src/tavicommand.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "kernel/src/kernel.h"
@@ -28,20 +29,17 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::autoTest;
+
 using RC = kelvor::IParse::RetCode;
 constexpr int64_t maxLong = std::numeric_limits<int64_t>::max();
 
-bool autoTest()
-{
-    return kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode();
-}
-
-tavi::GlobalRuntime* runtime()
+tavi::GlobalRuntime* debugRuntime()
 {
     return tavi::Main::global_ ? tavi::Main::global_->globalRuntime() : nullptr;
 }
 
-QString text(const IString& s)
+QString qtext(const IString& s)
 {
     return QString::fromStdString(s);
 }
@@ -86,7 +84,7 @@ void TaviCommand::debugCommand(Parse& parse)
         parse.checkError(RC::rcMiss);
     const QString name = nameAt(parse);
     parse.increment();
-    tavi::GlobalRuntime* g = runtime();
+    tavi::GlobalRuntime* g = debugRuntime();
     tavi::Symbol* symbol = g ? g->findSymbol(IString(name)) : nullptr;
     if (!symbol)
         throw Exception("Symbol %1 not found", IString(name));
@@ -108,7 +106,7 @@ void TaviCommand::respondToDebug(Parse& parse, tavi::IDebug* debugger, const QSt
 {
     const std::pair<int64_t, int64_t> columns = debugger->getColumnRange();
     if (Kernel::global_)
-        Kernel::global_->askToTagInEditor(text(debugger->getSource()), debugger->getLineNumber(),
+        Kernel::global_->askToTagInEditor(qtext(debugger->getSource()), debugger->getLineNumber(),
                                           columns.first + 1, columns.second + 1);
     if (message.startsWith(QLatin1String("ERROR")))
         parse.warning(5, "{}", IString(message));
@@ -196,13 +194,13 @@ void TaviCommand::debugPrint(Parse& parse, tavi::IDebug* debugger)
             return;
         const IStringList locals = debugger->getLocalNames();
         for (std::size_t i = 0; i < locals.size(); ++i) {
-            if (text(locals[i]).compare(name, Qt::CaseInsensitive) == 0) {
+            if (qtext(locals[i]).compare(name, Qt::CaseInsensitive) == 0) {
                 parse.increment();
                 printTaviContents(parse, debugger->getLocalValue(int64_t(i)));
                 return;
             }
         }
-        tavi::GlobalRuntime* g = runtime();
+        tavi::GlobalRuntime* g = debugRuntime();
         tavi::Symbol* symbol = g ? g->findSymbol(IString(name)) : nullptr;
         if (!symbol)
             parse.checkError(RC::rcBad);
@@ -220,11 +218,11 @@ void TaviCommand::debugPrint(Parse& parse, tavi::IDebug* debugger)
         const IStringList locals = debugger->getLocalNames();
         for (std::size_t i = 0; i < locals.size(); ++i) {
             const tavi::Parameter value = debugger->getLocalValue(int64_t(i));
-            if (!name.isEmpty() && text(locals[i]).compare(name, Qt::CaseInsensitive) == 0)
+            if (!name.isEmpty() && qtext(locals[i]).compare(name, Qt::CaseInsensitive) == 0)
                 printTaviContents(parse, value);
             else
-                parse << text(locals[i]) << "  " << text(value.typeName()) << " "
-                      << text(value.toString()) << "\n";
+                parse << qtext(locals[i]) << "  " << qtext(value.typeName()) << " "
+                      << qtext(value.toString()) << "\n";
         }
         return;
     }
@@ -243,18 +241,18 @@ void TaviCommand::debugPrint(Parse& parse, tavi::IDebug* debugger)
         parse.isLong(&last, nullptr, 1, maxLong);
         if (last < first)
             std::swap(first, last);
-        tavi::GlobalRuntime* g = runtime();
+        tavi::GlobalRuntime* g = debugRuntime();
         const IString function = debugger->getFunction();
         tavi::Symbol* symbol = g && !function.empty() ? g->findSymbol(function) : nullptr;
         if (!symbol)
             return;
         for (const IString& line : tavi::lang::listInstructions(*symbol, first, last))
-            parse << text(line) << "\n";
+            parse << qtext(line) << "\n";
         return;
     }
     default:
         for (const IString& entry : debugger->getCallStack())
-            parse << "   " << text(entry) << "\n";
+            parse << "   " << qtext(entry) << "\n";
         return;
     }
 }
@@ -267,7 +265,7 @@ void TaviCommand::debugBreak(Parse& parse, tavi::IDebug* debugger)
         if (!parse.isToken())
             parse.checkError(RC::rcMiss);
         const IString name(parse.getToken());
-        tavi::GlobalRuntime* g = runtime();
+        tavi::GlobalRuntime* g = debugRuntime();
         if (!g || !g->findSymbol(name))
             parse.checkError(RC::rcBad);
         parse.increment();
@@ -304,7 +302,7 @@ void TaviCommand::debugBreak(Parse& parse, tavi::IDebug* debugger)
 void TaviCommand::debugPrintSource(kelvor::TextStream& out, uint32_t first, uint32_t last,
                                    tavi::IDebug* debugger)
 {
-    const QString source = text(debugger->getSource());
+    const QString source = qtext(debugger->getSource());
     if (source == QLatin1String("Keyboard")) {
         out << "Input from keyboard -- source not available.\n";
         return;

@@ -1,6 +1,7 @@
 // TaviCommand: the listings of the scripting state ("list tavi ...", the list command's script
 // values, and the value dump that the debugger shares).
 #include "kernel/src/tavicommand.h"
+#include "kernel/src/kernelaccess.h"
 
 #include "base/src/baseexception.h"
 #include "kernel/src/fheader.h"
@@ -24,15 +25,13 @@ namespace kelvorxd {
 
 namespace {
 
+using kernelaccess::precision;
+using kernelaccess::autoTest;
+
 using RC = kelvor::IParse::RetCode;
 
-int precision()
-{
-    return Globals::global_ ? int(Globals::global_->precision()) : 6;
-}
-
 // A double in the listings' number form (scientific, P digits, width P + 7; -0 as 0).
-std::string number(double v)
+std::string listNumber(double v)
 {
     const int p = precision();
     return kelvor::fw(v + 0.0, p + 7, 'e', p);
@@ -41,11 +40,6 @@ std::string number(double v)
 tavi::GlobalRuntime* runtime()
 {
     return tavi::Main::global_ ? tavi::Main::global_->globalRuntime() : nullptr;
-}
-
-bool autoTest()
-{
-    return kelvor::KernelInput::global_ && kelvor::KernelInput::global_->autoTestMode();
 }
 
 QString text(const IString& s)
@@ -107,7 +101,7 @@ void printCallbacks(Parse& parse)
 std::string arrayCell(const tavi::Parameter& v)
 {
     if (v.type() == tavi::ParameterType::Double)
-        return number(v.asDouble());
+        return listNumber(v.asDouble());
     return kelvor::fw(text(v.toString()), precision() + 7);
 }
 
@@ -433,9 +427,10 @@ void TaviCommand::printTaviContents(kelvor::TextStream& out, const tavi::Paramet
     case T::Tensor: {
         const SymTensor& t = value.asTensor();
         const std::string indent(std::size_t(precision() + 8), ' ');
-        out << number(t(0, 0)) << " " << number(t(0, 1)) << " " << number(t(0, 2)) << "\n";
-        out << indent << number(t(1, 1)) << " " << number(t(1, 2)) << "\n";
-        out << indent << indent << number(t(2, 2)) << "\n";
+        out << listNumber(t(0, 0)) << " " << listNumber(t(0, 1)) << " " << listNumber(t(0, 2))
+            << "\n";
+        out << indent << listNumber(t(1, 1)) << " " << listNumber(t(1, 2)) << "\n";
+        out << indent << indent << listNumber(t(2, 2)) << "\n";
         break;
     }
     case T::List: {
@@ -494,7 +489,7 @@ void TaviCommand::printTaviContents(kelvor::TextStream& out, const tavi::Paramet
             break;
         for (std::uint64_t r = 0; r < m.rows(); ++r) {
             for (std::uint64_t c = 0; c < m.cols(); ++c)
-                out << number(m.at(r, c)) << " ";
+                out << listNumber(m.at(r, c)) << " ";
             out << "\n";
         }
         break;
