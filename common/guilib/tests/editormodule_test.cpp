@@ -56,6 +56,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
 
+#include "guilib/tests/moduletestrecord.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -120,31 +121,14 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 // The module's record as the project file holds it: one object, "Editor".
-struct Record {
-    EditorModule* module;
-    void save(Archive2& a) const { module->save(a, false); }
-    bool restore(Archive2& a, uint64_t label) { return module->restore(a, label, false); }
-};
-
 std::string saveRecord(EditorModule* module)
 {
-    shared::StreamBuffer buffer;
-    Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Project);
-    a.init();
-    a.saveObj("Editor", Record{module});
-    a.cleanup();
-    return buffer.data();
+    return test::saveRecord(module, "Editor");
 }
 
 void restoreRecord(EditorModule* module, const std::string& bytes)
 {
-    shared::StreamBuffer buffer(bytes);
-    Archive2 a(buffer, Archive2::State::Restore, Archive2::Text, Archive2::Project);
-    a.init();
-    ASSERT_EQ(a.restoreLabel(), Label("Editor").encode_);
-    Record record{module};
-    ASSERT_TRUE(a.restoreObj(record));
-    a.cleanup();
+    test::restoreRecord(module, "Editor", bytes);
 }
 
 class EditorModuleTest : public ::testing::Test {

@@ -35,6 +35,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
+#include "guilib/tests/boxanswers.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -55,32 +56,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
     *os << "{\"" << list.join("\", \"").toStdString() << "\"}";
 }
 
-// Closes every message box that shows while it lives with the given button and records its text.
-class BoxAnswers {
-public:
-    explicit BoxAnswers(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer)
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible())
-                    continue;
-                texts_ << box->text();
-                if (QAbstractButton* b = box->button(answer_))
-                    b->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts_;
-
-private:
-    QMessageBox::StandardButton answer_;
-    QTimer timer_;
-};
+using test::BoxAnswers;
 
 // A module with one value in its record; it counts resets, records its restore calls, can
 // write a label of a later version before its value and can fail in the middle of its save.

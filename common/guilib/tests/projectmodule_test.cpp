@@ -45,6 +45,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
+#include "guilib/tests/boxanswers.h"
+#include "guilib/tests/moduletestrecord.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -58,47 +60,19 @@ using kelvor::Label;
 
 namespace {
 
-struct Record {
-    ProjectModule* module;
-    void save(Archive2& a) const { module->save(a, false); }
-    bool restore(Archive2& a, uint64_t label) { return module->restore(a, label, false); }
-};
-
 std::string saveRecord(ProjectModule* module)
 {
-    shared::StreamBuffer buffer;
-    Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Project);
-    a.init();
-    a.saveObj("Project", Record{module});
-    a.cleanup();
-    return buffer.data();
+    return test::saveRecord(module, "Project");
 }
 
-// Writes a record object with the labels `write` puts there.
 template <typename F> std::string writeRecord(F write)
 {
-    struct Writer {
-        F* f;
-        void save(Archive2& a) const { (*f)(a); }
-        bool restore(Archive2&, uint64_t) { return false; }
-    };
-    shared::StreamBuffer buffer;
-    Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Project);
-    a.init();
-    a.saveObj("Project", Writer{&write});
-    a.cleanup();
-    return buffer.data();
+    return test::writeRecord("Project", write);
 }
 
 void restoreRecord(ProjectModule* module, const std::string& bytes)
 {
-    shared::StreamBuffer buffer(bytes);
-    Archive2 a(buffer, Archive2::State::Restore, Archive2::Text, Archive2::Project);
-    a.init();
-    ASSERT_EQ(a.restoreLabel(), Label("Project").encode_);
-    Record record{module};
-    ASSERT_TRUE(a.restoreObj(record));
-    a.cleanup();
+    test::restoreRecord(module, "Project", bytes);
 }
 
 void saveList(Archive2& a, const Label& label, const QStringList& list)
@@ -114,32 +88,7 @@ void saveList(Archive2& a, const Label& label, const QStringList& list)
     a.addCount();
 }
 
-// Closes every message box that shows while it lives with the given button; records the texts.
-class BoxAnswers {
-public:
-    explicit BoxAnswers(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer)
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible())
-                    continue;
-                texts_ << box->text();
-                if (QAbstractButton* b = box->button(answer_))
-                    b->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts_;
-
-private:
-    QMessageBox::StandardButton answer_;
-    QTimer timer_;
-};
+using test::BoxAnswers;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
