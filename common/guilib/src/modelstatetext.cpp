@@ -6,12 +6,10 @@
 #include "guilib/src/kelvormainwindow.h"
 #include "kernel/interface/iinputrecord.h"
 #include "kernel/interface/iprogram.h"
-#include "shared/src/file.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/guibase.h"
 #include "viewgrund/src/kelvorfiledialog.h"
-#include "viewgrund/src/kelvortextstream.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QClipboard>
@@ -21,7 +19,6 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -303,25 +300,8 @@ void ModelStateText::saveRecord(bool record)
         return;
     name = kelvor::guibase::addExtension(name, selected);
 
-    QByteArray bytes;
-    {
-        kelvor::KelvorTextStream stream(&bytes, QIODevice::WriteOnly);
-        stream.setCodec("UTF-8");
-        stream << text;
-    }
-    // Written beside the target and renamed over it only when complete.
-    shared::File file(IString(name), shared::Stream::Write);
-    file.setTemporary(true);
-    bool written = file.open(shared::IFile::Binary, shared::IFile::Truncate);
-    if (written)
-        written = file.write(bytes.constData(), uint64_t(bytes.size())) == uint64_t(bytes.size());
-    written = file.close() && written;
-    if (!written) {
-        QMessageBox::warning(kelvor::Application::getCenterWidget(),
-                             kelvor::Application::getDialogTitle(),
-                             QStringLiteral("Failed to open file %1").arg(name), QMessageBox::Ok);
+    if (!kelvor::guibase::writeTextFile(name, text, "UTF-8"))
         return;
-    }
     Q_EMIT fileCreated(QFileInfo(name).absoluteFilePath());
 }
 

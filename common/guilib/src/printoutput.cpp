@@ -2,12 +2,10 @@
 #include "guilib/src/printoutput.h"
 
 #include "guilib/src/guikernel.h"
-#include "shared/src/file.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/guibase.h"
 #include "viewgrund/src/kelvorfiledialog.h"
-#include "viewgrund/src/kelvortextstream.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QTextBlock>
@@ -15,7 +13,6 @@
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -244,24 +241,7 @@ bool PrintOutput::writeFile(const QString& name, const char* lineEnd) const
     QString text;
     printOutputAppendBlocks(text, head_edit_->document(), lineEnd);
     printOutputAppendBlocks(text, text_edit_->document(), lineEnd);
-    QByteArray bytes;
-    {
-        kelvor::KelvorTextStream stream(&bytes, QIODevice::WriteOnly);
-        stream.setCodec("ISO 8859-1");
-        stream << text;
-    }
-    // Written beside the target and renamed over it only when complete.
-    shared::File file(IString(name), shared::Stream::Write);
-    file.setTemporary(true);
-    bool written = file.open(shared::IFile::Binary, shared::IFile::Truncate);
-    if (written)
-        written = file.write(bytes.constData(), uint64_t(bytes.size())) == uint64_t(bytes.size());
-    written = file.close() && written;
-    if (!written)
-        QMessageBox::warning(kelvor::Application::getCenterWidget(),
-                             kelvor::Application::getDialogTitle(),
-                             QStringLiteral("Failed to open file %1").arg(name), QMessageBox::Ok);
-    return written;
+    return kelvor::guibase::writeTextFile(name, text, "ISO 8859-1");
 }
 
 void PrintOutput::exportToFile(const QString& name)

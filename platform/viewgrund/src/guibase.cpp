@@ -2,10 +2,14 @@
 #include "viewgrund/src/guibase.h"
 
 #include "base/src/baseexception.h"
+#include "shared/src/file.h"
+#include "viewgrund/src/application.h"
+#include "viewgrund/src/kelvortextstream.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QMessageBox>
 
 namespace kelvor::guibase {
 
@@ -54,6 +58,26 @@ QString addExtension(const QString& name, const QString& selectedFilter)
     if (!out.endsWith(QLatin1Char('.')))
         out += QLatin1Char('.');
     return out + match.captured(1);
+}
+
+bool writeTextFile(const QString& name, const QString& text, const char* codec)
+{
+    QByteArray bytes;
+    {
+        KelvorTextStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setCodec(codec);
+        stream << text;
+    }
+    shared::File file(IString(name), shared::Stream::Write);
+    file.setTemporary(true);
+    bool written = file.open(shared::IFile::Binary, shared::IFile::Truncate);
+    if (written)
+        written = file.write(bytes.constData(), uint64_t(bytes.size())) == uint64_t(bytes.size());
+    written = file.close() && written;
+    if (!written)
+        QMessageBox::warning(Application::getCenterWidget(), Application::getDialogTitle(),
+                             QStringLiteral("Failed to open file %1").arg(name), QMessageBox::Ok);
+    return written;
 }
 
 bool recycleFile(const QString& path, QWidget*)

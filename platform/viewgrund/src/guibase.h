@@ -29,6 +29,10 @@ QString getDelimitedString(const QString& text);
 // the name unchanged.
 QString addExtension(const QString& name, const QString& selectedFilter);
 
+// Writes text in the codec to the file name, beside it first and renamed over it only when
+// complete. False, after the warning box "Failed to open file <name>", when it could not.
+bool writeTextFile(const QString& name, const QString& text, const char* codec);
+
 // Moves the file to the user's trash; where there is none, deletes it. False when the file
 // is still there afterwards. The parent is not used for messages: the caller reports.
 bool recycleFile(const QString& path, QWidget* parent = nullptr);
