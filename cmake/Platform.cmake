@@ -62,8 +62,13 @@ endif()
 if(NOT KELVOR_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND KELVOR_WARNINGS -Wno-maybe-uninitialized)
 endif()
+# The address build adds the undefined-behaviour checks except "alignment" and "null": those two
+# instrument every load, store and member access and more than double g++'s compile time with
+# the others, while a null access still stops the run under the address sanitizer and the fuzz
+# targets (cmake/fuzz), which read the outside input, keep the full set.
 if(KELVOR_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize=alignment,null
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 elseif(KELVOR_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
