@@ -108,8 +108,31 @@ function(_kelvor_link_closure out target)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The header checks (cmake/Layering.cmake) of a tree with precompiled headers use them too, as
+# the sources do: the check then shows that a header compiles with the project headers it
+# includes, while the standard, Qt Core and {fmt} headers of the list count as included, as in
+# every source of such a tree (a developer build, without them, checks those as well). A
+# precompiled header holds only for the optimisation level it was made with, so those checks
+# compile at the tree's level; the others at -O0, the cheapest.
+function(_kelvor_header_check_options)
+    get_property(checks GLOBAL PROPERTY KELVOR_HEADER_CHECKS)
+    foreach(target IN LISTS checks)
+        set(closure)
+        if(KELVOR_PCH)
+            _kelvor_link_closure(closure ${target})
+        endif()
+        if("Qt5::Core" IN_LIST closure AND "fmt::fmt" IN_LIST closure)
+            target_precompile_headers(${target} REUSE_FROM kelvor_pch)
+            target_compile_options(${target} PRIVATE ${KELVOR_PCH_QUIET} -g0)
+        else()
+            target_compile_options(${target} PRIVATE -O0 -g0)
+        endif()
+    endforeach()
+endfunction()
+
 function(_kelvor_precompiled_headers)
     if(NOT KELVOR_PCH)
+        _kelvor_header_check_options()
         return()
     endif()
     set(unit ${CMAKE_BINARY_DIR}/pch/pch.cpp)
@@ -149,6 +172,7 @@ function(_kelvor_precompiled_headers)
         endif()
         target_compile_options(${target} PRIVATE ${KELVOR_PCH_QUIET})
     endforeach()
+    _kelvor_header_check_options()
 endfunction()
 
 # Records a library for kelvor_finish(): its folder, rank, owned headers and links.

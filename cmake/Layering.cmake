@@ -153,7 +153,8 @@ endfunction()
 
 # For each library (and dimension), an include tree of links that holds only the headers of the
 # library and of what it links PUBLIC. Each owned header is compiled on its own against that tree
-# (an OBJECT target of one source per header), except a header that its own source includes
+# (an OBJECT target of one source per header, with the tree's precompiled headers where it has
+# them: see _kelvor_precompiled_headers), except a header that its own source includes
 # first: the real build compiles that one on its own already, so it is only preprocessed against
 # the tree, which is what checks its includes, at a tenth of the cost. The same holds in the
 # second dimension for a header that does not name KELVOR_DIM. The headers that are only
@@ -270,7 +271,8 @@ function(_kelvor_headers_alone)
             endif()
             add_library(${tag}_headers_alone OBJECT ${units})
             target_include_directories(${tag}_headers_alone PRIVATE ${dir}/include)
-            target_compile_options(${tag}_headers_alone PRIVATE ${KELVOR_WARNINGS} -O0 -g0)
+            target_compile_options(${tag}_headers_alone PRIVATE ${KELVOR_WARNINGS})
+            set_property(GLOBAL APPEND PROPERTY KELVOR_HEADER_CHECKS ${tag}_headers_alone)
             if(external)
                 target_link_libraries(${tag}_headers_alone PRIVATE ${external})
             endif()
