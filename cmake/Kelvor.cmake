@@ -228,7 +228,7 @@ set(KELVOR_ENGINE_LINK_OPTIONS -Wl,-Bsymbolic-functions)
 # is marked with the source property SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
 # Each library listed adds header checks (its headers are then compiled alone, see
 # cmake/Layering.cmake), so a library is worth listing when its sources are many and heavy.
-set(KELVOR_UNITY_LIBRARIES plugframe)
+set(KELVOR_UNITY_LIBRARIES plugframe enginecore guilib mitte tavi grund matlaw viewgrund plugshape guiengine pluglists)
 set(KELVOR_UNITY_BATCH 8)
 
 function(_kelvor_unity target name)

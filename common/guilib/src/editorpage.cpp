@@ -67,7 +67,7 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-QString cleanAbsolute(const QString& path)
+QString cleanAbsolutePath(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
@@ -82,13 +82,13 @@ void EditorPage::registerPage()
 }
 
 EditorPage::EditorPage(const QString& fileName, QWidget* parent)
-    : Page(parent), fileName_(cleanAbsolute(fileName))
+    : Page(parent), fileName_(cleanAbsolutePath(fileName))
 {
     registerPage();
 }
 
 EditorPage::EditorPage(HighlightInfo* info, const QString& fileName, QWidget* parent)
-    : Page(parent), fileName_(cleanAbsolute(fileName))
+    : Page(parent), fileName_(cleanAbsolutePath(fileName))
 {
     registerPage();
     auto* layout = new QVBoxLayout(this);
@@ -599,7 +599,7 @@ EditorPage* EditorPage::getLastActive()
 
 EditorPage* EditorPage::isFileLoaded(const QString& fullFileName)
 {
-    const QString wanted = cleanAbsolute(fullFileName);
+    const QString wanted = cleanAbsolutePath(fullFileName);
     for (EditorPage* page : pageList_) {
         if (page->fileName() == wanted)
             return page;
@@ -701,7 +701,7 @@ bool EditorPage::save(const QString& name)
     }
     textEdit_->setSavePoint(false);
     setModified(false);
-    fileName_ = QFileInfo(cleanAbsolute(name));
+    fileName_ = QFileInfo(cleanAbsolutePath(name));
     updateLastModified();
     updatePageTitle();
     Q_EMIT saveNotice(fileName(), editFileType_);
@@ -752,7 +752,7 @@ void EditorPage::rename(const QString& name)
         return;
     }
     const QString oldPath = fileName();
-    const QString newPath = cleanAbsolute(name);
+    const QString newPath = cleanAbsolutePath(name);
     if (QFileInfo::exists(oldPath)) {
         QFile file(oldPath);
         if (!file.rename(newPath)) {

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int continuationMarker = 1;
-constexpr int errorMarker = 2;
-constexpr int errorIndicator = 0;
 constexpr int headerFlag = 0x2000;
 
 } // namespace
@@ -37,12 +34,12 @@ void ScintaxHighlighter::setErrors(const QList<int>& errors)
     clearErrors();
     errorLines_ = errors;
     scintObj_->showErrorMargin(true);
-    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, errorIndicator);
+    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, SckelvorWidget_2::errorIndicator);
     for (int i = 0; i < errors.size(); ++i) {
         const int v = errors[i];
         if (v == 0)
             continue;
-        send(QsciScintillaBase::SCI_MARKERADD, i, errorMarker);
+        send(QsciScintillaBase::SCI_MARKERADD, i, SckelvorWidget_2::errorMarker);
         send(QsciScintillaBase::SCI_INDICATORFILLRANGE,
              send(QsciScintillaBase::SCI_POSITIONFROMLINE, i) + v - 1,
              send(QsciScintillaBase::SCI_LINELENGTH, i) - v + 1);
@@ -52,8 +49,8 @@ void ScintaxHighlighter::setErrors(const QList<int>& errors)
 void ScintaxHighlighter::clearErrors()
 {
     errorLines_.clear();
-    send(QsciScintillaBase::SCI_MARKERDELETEALL, errorMarker);
-    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, errorIndicator);
+    send(QsciScintillaBase::SCI_MARKERDELETEALL, SckelvorWidget_2::errorMarker);
+    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, SckelvorWidget_2::errorIndicator);
     send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, send(QsciScintillaBase::SCI_GETLENGTH));
     scintObj_->hideErrorMargin();
 }
@@ -62,9 +59,9 @@ void ScintaxHighlighter::clearLineError(int lineNumber)
 {
     if (send(QsciScintillaBase::SCI_GETLENGTH) == 0)
         return;
-    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) & (1 << errorMarker))
-        send(QsciScintillaBase::SCI_MARKERDELETE, lineNumber, errorMarker);
-    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, errorIndicator);
+    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) & (1 << SckelvorWidget_2::errorMarker))
+        send(QsciScintillaBase::SCI_MARKERDELETE, lineNumber, SckelvorWidget_2::errorMarker);
+    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, SckelvorWidget_2::errorIndicator);
     send(QsciScintillaBase::SCI_INDICATORCLEARRANGE,
          send(QsciScintillaBase::SCI_POSITIONFROMLINE, lineNumber),
          send(QsciScintillaBase::SCI_LINELENGTH, lineNumber));
@@ -74,8 +71,8 @@ void ScintaxHighlighter::setLineError(int lineNumber, int posInLine)
 {
     if (!scintObj_->isErrorMarginVisible())
         return;
-    send(QsciScintillaBase::SCI_MARKERADD, lineNumber, errorMarker);
-    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, errorIndicator);
+    send(QsciScintillaBase::SCI_MARKERADD, lineNumber, SckelvorWidget_2::errorMarker);
+    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, SckelvorWidget_2::errorIndicator);
     send(QsciScintillaBase::SCI_INDICATORFILLRANGE,
          send(QsciScintillaBase::SCI_POSITIONFROMLINE, lineNumber) + posInLine,
          send(QsciScintillaBase::SCI_LINELENGTH, lineNumber) - posInLine);
@@ -162,10 +159,10 @@ void ScintaxHighlighter::setFoldingMarker(int lineNumber, int level, bool isHead
 
 void ScintaxHighlighter::showContinuationLineMarker(int lineNumber, bool isContinuationLine)
 {
-    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) & (1 << continuationMarker))
-        send(QsciScintillaBase::SCI_MARKERDELETE, lineNumber, continuationMarker);
+    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) & (1 << SckelvorWidget_2::continuationMarker))
+        send(QsciScintillaBase::SCI_MARKERDELETE, lineNumber, SckelvorWidget_2::continuationMarker);
     if (isContinuationLine && localSyntaxHighlightingEnabled())
-        send(QsciScintillaBase::SCI_MARKERADD, lineNumber, continuationMarker);
+        send(QsciScintillaBase::SCI_MARKERADD, lineNumber, SckelvorWidget_2::continuationMarker);
 }
 
 QString ScintaxHighlighter::getFullLine(int lineNumber, int* numPreviousLines, int* lineStartPos,

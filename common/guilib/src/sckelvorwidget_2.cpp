@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int continuationMarker = 1;
-constexpr int errorMarker = 2;
-constexpr int errorIndicator = 0;
 constexpr int replacementIndicator = 1;
 constexpr int findAllIndicator = 2;
 constexpr int errorMargin = 2;

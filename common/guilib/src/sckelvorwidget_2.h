@@ -24,6 +24,11 @@ long makeRGB(int r, int g, int b);
 class SckelvorWidget_2 : public ScintillaEditBase {
     Q_OBJECT
 public:
+    // The markers and the indicator that the widget defines and its highlighters set.
+    static constexpr int continuationMarker = 1;
+    static constexpr int errorMarker = 2;
+    static constexpr int errorIndicator = 0;
+
     explicit SckelvorWidget_2(QWidget* parent = nullptr);
     ~SckelvorWidget_2() override;
 
