@@ -16,10 +16,10 @@ if(KELVOR_SANITIZE STREQUAL "")
 else()
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
 endif()
-# The tests' own sources (cmake/Testing.cmake) at -O1: the code under test is in the libraries
-# (-O2 here), and in a test's own code, bodies of assertion macros, the optimiser takes much of
-# the compile time for nothing that a test needs.
-set(KELVOR_TEST_COMPILE_OPTIONS -O1)
+# The tests' own sources (cmake/Testing.cmake) at -O0: the code under test is in the libraries
+# (-O2 here), and in a test's own code, bodies of assertion macros, the optimiser takes a fifth
+# of the compile time for nothing that a test needs.
+set(KELVOR_TEST_COMPILE_OPTIONS -O0)
 
 # lld links in a fraction of the time of the default linker (Debian package lld; scripts/setup
 # installs it). Without it the default linker is used.
