@@ -16,8 +16,8 @@ namespace ps = kelvor::pollservice;
 using kelvor::Poll;
 
 namespace {
-struct Stop : std::runtime_error {
-    Stop() : std::runtime_error("interrupt") {}
+struct PollStop : std::runtime_error {
+    PollStop() : std::runtime_error("interrupt") {}
 };
 
 class PollTest : public ::testing::Test {
@@ -28,7 +28,7 @@ protected:
         ps::setInterruptHook([this](bool suppress) {
             ++checks;
             if (throwing)
-                throw Stop();
+                throw PollStop();
             (void)suppress;
         });
     }
@@ -78,7 +78,7 @@ TEST_F(PollTest, AFailedCheckIsRepeatedAndCanBeSuppressed)
 {
     Poll p;
     throwing = true;
-    EXPECT_THROW(p(), Stop);
+    EXPECT_THROW(p(), PollStop);
     EXPECT_TRUE(p.raised()); // still due
     EXPECT_NO_THROW(p(true, false));
     EXPECT_FALSE(p.raised());
