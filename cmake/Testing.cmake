@@ -149,6 +149,19 @@ set(KELVOR_TEST_GROUPED
     tests_common_utility tests_common_utility3d tests_common_utility2d
     tests_platform_system
     tests_platform_threadpool
+    tests_common_guilib3d tests_common_guilib2d
+    tests_common_kernel3d tests_common_kernel2d
+    tests_common_module3d tests_common_module2d
+    tests_common_models tests_common_models3d tests_common_models2d
+    tests_common_models_src tests_common_models_src3d tests_common_models_src2d
+    tests_common_shared3d tests_common_shared2d
+    tests_common_tavi3d tests_common_tavi2d
+    tests_platform_viewgrund tests_platform_viewgrund3d tests_platform_viewgrund2d
+    tests_platform_plugshape3d tests_platform_plugshape2d
+    tests_platform_guiengine3d tests_platform_guiengine2d
+    tests_platform_matlawutil3d tests_platform_matlawutil2d
+    tests_zuz_zazevavir3d tests_zuz_zazevavir2d
+    tests_zuz_vurude3d tests_zuz_vurude2d
 )
 
 # A test: grouped with the other tests of its folder and dimension, or alone.
@@ -213,6 +226,23 @@ int main(int argc, char** argv)
 ")
         add_executable(${group} ${main})
         target_link_libraries(${group} PRIVATE kelvor_groupmain ${members})
+        # An object library's objects reach only the targets that link it directly (the engine
+        # core is one): the program links those of its members' links itself.
+        set(objects)
+        foreach(member IN LISTS members)
+            get_target_property(links ${member} LINK_LIBRARIES)
+            foreach(link IN LISTS links)
+                if(TARGET ${link})
+                    get_target_property(type ${link} TYPE)
+                    if(type STREQUAL "OBJECT_LIBRARY" AND NOT link IN_LIST objects)
+                        list(APPEND objects ${link})
+                    endif()
+                endif()
+            endforeach()
+        endforeach()
+        if(objects)
+            target_link_libraries(${group} PRIVATE ${objects})
+        endif()
         set_target_properties(${group} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVOR_TEST_DIR})
         _kelvor_test_group_units(${group} ${members})
     endforeach()

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Highlighter, ClassifierWith, ::testing::Values(false, t
                              return std::string(param.param ? "Runtime" : "BuiltIn");
                          });
 
-TEST(HighlighterTest, BuiltInOperatorSet)
+TEST(HighlighterClassesTest, BuiltInOperatorSet)
 {
     const QString set = QStringLiteral("%&()*+,-/<=>[]^{|}~#");
     for (int u = 0; u < 128; ++u)
@@ -189,7 +189,7 @@ TEST(HighlighterTest, BuiltInOperatorSet)
     EXPECT_FALSE(Highlighter::isPythonOperator(QChar(0x2212)));
 }
 
-TEST(HighlighterTest, TokenMarkers)
+TEST(HighlighterClassesTest, TokenMarkers)
 {
     using Spans = QList<QPair<int, int>>;
     struct Case {

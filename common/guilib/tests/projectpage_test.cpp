@@ -43,7 +43,7 @@ using kelvor::ProjectTreeItem;
 
 namespace {
 
-class PageTest : public ::testing::Test {
+class ProjectPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { suite_.start("projectpage_test"); }
     static void TearDownTestSuite() { suite_.stop(); }
@@ -111,7 +111,7 @@ protected:
     std::unique_ptr<ProjectPage> page_;
 };
 
-TEST_F(PageTest, RefreshLabels)
+TEST_F(ProjectPageTest, RefreshLabels)
 {
     EXPECT_EQ(last(), "Last Refresh: Inactive (not cycling)");
     page_->onMyPeriodicUpdate(); // fills the branches
@@ -166,7 +166,7 @@ TEST_F(PageTest, RefreshLabels)
     kernel().onModelState_ = nullptr;
 }
 
-TEST_F(PageTest, ManualRefreshWhilePausedAndTheSkippedRefresh)
+TEST_F(ProjectPageTest, ManualRefreshWhilePausedAndTheSkippedRefresh)
 {
     page_->onMyPeriodicUpdate();
     page_->onPauseButton();
@@ -193,7 +193,7 @@ TEST_F(PageTest, ManualRefreshWhilePausedAndTheSkippedRefresh)
 
 // While the tree's context menu runs the periodic refresh leaves the tree alone; a tree update
 // that reaches it meanwhile and removes the entry's row leaves the chosen entry inert.
-TEST_F(PageTest, TheTreesContextMenuHoldsTheRefreshAndOutlivesItsRow)
+TEST_F(ProjectPageTest, TheTreesContextMenuHoldsTheRefreshAndOutlivesItsRow)
 {
     page_->onMyPeriodicUpdate();
     ProjectTreeWidget* tree = page_->ntv();
@@ -251,7 +251,7 @@ TEST_F(PageTest, TheTreesContextMenuHoldsTheRefreshAndOutlivesItsRow)
     EXPECT_EQ(kernel().modelStateCalls_, calls + 1);
 }
 
-TEST_F(PageTest, FilterBySectionAndKeyword)
+TEST_F(ProjectPageTest, FilterBySectionAndKeyword)
 {
     page_->onMyPeriodicUpdate();
     ProjectTreeItem* root = model()->rootItem();
@@ -288,7 +288,7 @@ TEST_F(PageTest, FilterBySectionAndKeyword)
     EXPECT_TRUE(visible(root).isEmpty());
 }
 
-TEST_F(PageTest, ExpansionAndWatchesForTheProjectFile)
+TEST_F(ProjectPageTest, ExpansionAndWatchesForTheProjectFile)
 {
     page_->onMyPeriodicUpdate();
     ProjectTreeWidget* tree = page_->ntv();
@@ -322,7 +322,7 @@ TEST_F(PageTest, ExpansionAndWatchesForTheProjectFile)
     EXPECT_EQ(page_->getScale(), 1.5);
 }
 
-TEST_F(PageTest, TabsAndSettings)
+TEST_F(ProjectPageTest, TabsAndSettings)
 {
     auto* sets = new QWidget;
     auto* lower = new QWidget;
@@ -357,7 +357,7 @@ TEST_F(PageTest, TabsAndSettings)
     page_->ntv()->doubleClick(true);
 }
 
-TEST_F(PageTest, ToolIconsAndBringingThePaneForward)
+TEST_F(ProjectPageTest, ToolIconsAndBringingThePaneForward)
 {
     // Every tool has both its icons in the resources.
     for (int t = 0; t < 7; ++t) {
@@ -380,7 +380,7 @@ TEST_F(PageTest, ToolIconsAndBringingThePaneForward)
     EXPECT_TRUE(page->isActive());
 }
 
-TEST_F(PageTest, CheckList)
+TEST_F(ProjectPageTest, CheckList)
 {
     CheckList list(QStringLiteral("Codes"), nullptr);
     EXPECT_EQ(list.count(), 1);
@@ -415,7 +415,7 @@ QString tools(ProjectPage* page)
     return out;
 }
 
-TEST_F(PageTest, FileTools)
+TEST_F(ProjectPageTest, FileTools)
 {
     page_->fillToolbar();
     kelvor::FileListModel_DataFiles data(QStringLiteral("Data Files"), nullptr, 1);
