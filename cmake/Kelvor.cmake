@@ -162,7 +162,11 @@ function(_kelvor_precompiled_headers)
     list(REMOVE_DUPLICATES targets)
     foreach(target IN LISTS targets)
         _kelvor_link_closure(closure ${target})
-        if(NOT "Qt5::Core" IN_LIST closure OR NOT "fmt::fmt" IN_LIST closure)
+        # OpenMP defines _OPENMP, which makes the shared header invalid for the target (its
+        # imported target is known only in the folder that found it, so the name is matched).
+        get_target_property(direct ${target} LINK_LIBRARIES)
+        if(NOT "Qt5::Core" IN_LIST closure OR NOT "fmt::fmt" IN_LIST closure
+                OR "${direct}" MATCHES "OpenMP::")
             continue()
         endif()
         if(target IN_LIST tests)
