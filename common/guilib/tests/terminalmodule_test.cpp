@@ -36,6 +36,7 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeView>
 
+#include "guilib/tests/messageboxwatch.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -55,39 +56,31 @@ namespace {
 // and records each box's text.
 class BoxAnswers {
 public:
-    explicit BoxAnswers(QStringList answers = {}) : answers_(std::move(answers))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible() || qobject_cast<CompressionDialog*>(box))
-                    continue;
-                texts_ << box->text();
-                const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
-                QAbstractButton* button = nullptr;
-                for (QAbstractButton* b : box->buttons())
-                    if (b->text() == answer)
-                        button = b;
-                if (!button && answer == QLatin1String("Yes"))
-                    button = box->button(QMessageBox::Yes);
-                if (!button && answer == QLatin1String("Cancel"))
-                    button = box->button(QMessageBox::Cancel);
-                if (!button && answer == QLatin1String("OK"))
-                    button = box->button(QMessageBox::Ok);
-                if (button)
-                    button->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start();
-    }
+    explicit BoxAnswers(QStringList answers = {}) : answers_(std::move(answers)) {}
     QStringList texts_;
 
 private:
     QStringList answers_;
-    QTimer timer_;
+    MessageBoxWatch watcher_{[this](QMessageBox* box) {
+        if (qobject_cast<CompressionDialog*>(box))
+            return;
+        texts_ << box->text();
+        const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == answer)
+                button = b;
+        if (!button && answer == QLatin1String("Yes"))
+            button = box->button(QMessageBox::Yes);
+        if (!button && answer == QLatin1String("Cancel"))
+            button = box->button(QMessageBox::Cancel);
+        if (!button && answer == QLatin1String("OK"))
+            button = box->button(QMessageBox::Ok);
+        if (button)
+            button->click();
+        else
+            box->reject();
+    }};
 };
 
 // A set-owning module for the unchanged-model report: its sets and the onSetAdded calls.

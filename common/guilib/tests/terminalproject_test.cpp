@@ -28,6 +28,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTreeView>
 
+#include "guilib/tests/messageboxwatch.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -47,38 +48,28 @@ namespace {
 // Escape when none is left) and records each box's text and default button.
 class BoxAnswers {
 public:
-    explicit BoxAnswers(QStringList answers = {}) : answers_(std::move(answers))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible())
-                    continue;
-                texts_ << box->text();
-                defaults_ << (box->defaultButton() ? box->defaultButton()->text() : QString());
-                const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
-                QAbstractButton* button = nullptr;
-                if (answer == QLatin1String("Yes"))
-                    button = box->button(QMessageBox::Yes);
-                if (answer == QLatin1String("No"))
-                    button = box->button(QMessageBox::No);
-                if (answer == QLatin1String("OK"))
-                    button = box->button(QMessageBox::Ok);
-                if (button)
-                    button->click();
-                else
-                    box->reject();
-            }
-        });
-        timer_.start();
-    }
+    explicit BoxAnswers(QStringList answers = {}) : answers_(std::move(answers)) {}
     QStringList texts_;
     QStringList defaults_;
 
 private:
     QStringList answers_;
-    QTimer timer_;
+    MessageBoxWatch watcher_{[this](QMessageBox* box) {
+        texts_ << box->text();
+        defaults_ << (box->defaultButton() ? box->defaultButton()->text() : QString());
+        const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
+        QAbstractButton* button = nullptr;
+        if (answer == QLatin1String("Yes"))
+            button = box->button(QMessageBox::Yes);
+        if (answer == QLatin1String("No"))
+            button = box->button(QMessageBox::No);
+        if (answer == QLatin1String("OK"))
+            button = box->button(QMessageBox::Ok);
+        if (button)
+            button->click();
+        else
+            box->reject();
+    }};
 };
 
 // A set-owning module of the test: its plug-in name, page type and set operations.
