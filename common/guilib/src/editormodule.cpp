@@ -66,12 +66,6 @@ KelvorMainWindow* mainWindow()
     return qobject_cast<KelvorMainWindow*>(kelvor::MainWindow::global_);
 }
 
-void warn(const QString& text)
-{
-    QMessageBox::warning(kelvor::Application::getCenterWidget(),
-                         kelvor::Application::getDialogTitle(), text);
-}
-
 // The record of an older program: one string that is read and dropped.
 constexpr uint64_t olderOpenFileLabel = Label("OpenFile").encode_;
 
@@ -500,7 +494,7 @@ void EditorModule::deleteDataFile(const QString& fullPathName)
     dataFiles_.removeFile(fullPathName);
     noteChanged();
     if (!kelvor::guibase::recycleFile(fullPathName, parent))
-        warn(QStringLiteral("Cannot move file %1 to the trash.").arg(fullPathName));
+        kelvor::guibase::warn(QStringLiteral("Cannot move file %1 to the trash.").arg(fullPathName));
     Q_EMIT dataFileRemoved(fullPathName);
 }
 
@@ -872,13 +866,13 @@ void EditorModule::updateProjectMasterFile()
                         .toUtf8();
         }
     } catch (const std::exception& e) {
-        warn(QString::fromUtf8(e.what()));
+        kelvor::guibase::warn(QString::fromUtf8(e.what()));
         return;
     }
     // Written whole or not at all: a stale master file is never run.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        warn(QStringLiteral("Cannot write file %1:\n%2.").arg(name, file.errorString()));
+        kelvor::guibase::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(name, file.errorString()));
         return;
     }
     projectMasterFileName_ = name;
@@ -906,7 +900,7 @@ void EditorModule::onExecuteProjectNow(bool suppress)
                   kelvor::guibase::encodeInQuotes(
                       kelvor::getCurrentDirectoryObject().relativeFilePath(projectMasterFileName_));
     } catch (const std::exception& e) {
-        warn(QString::fromUtf8(e.what()));
+        kelvor::guibase::warn(QString::fromUtf8(e.what()));
         return;
     }
     saveAllItems();

@@ -40,7 +40,7 @@ const QString whichOne = QStringLiteral("example which one");
 const QString noResults = QStringLiteral("No matching results found.");
 
 // Reads a text file's lines (UTF-8); a file that cannot be opened raises the reader's error.
-QStringList readLines(const QString& path)
+QStringList readUtf8Lines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -125,7 +125,7 @@ bool searchInFile(const std::string& file, QStringList& words)
     QStringList remaining = words;
     const bool html = path.endsWith(QLatin1String("html"));
     static const QRegularExpression link(QStringLiteral("<a(.*?)a>"));
-    for (QString line : readLines(path)) {
+    for (QString line : readUtf8Lines(path)) {
         if (html) {
             if (!line.startsWith(QLatin1String("<p>")))
                 continue;
@@ -354,7 +354,7 @@ void ExampleWidget::readIndex()
     if (!QFileInfo::exists(index))
         throw Exception("The examples files do not exist at %1", IString(index));
     const QFontMetrics metrics(resultsBox_->font());
-    for (const QString& line : readLines(index)) {
+    for (const QString& line : readUtf8Lines(index)) {
         const QStringList f = line.split(QLatin1Char('|'), Qt::KeepEmptyParts);
         // A record without its four fields, or whose folder names no example, is skipped.
         if (f.size() < 4 || f.at(0) != QLatin1String("project"))
@@ -444,7 +444,7 @@ void ExampleWidget::doSearch()
             // The first "DataFiles" list: the line after its own is skipped, then one file a
             // line up to the line holding "]".
             QStringList files;
-            const QStringList lines = readLines(project);
+            const QStringList lines = readUtf8Lines(project);
             int i = 0;
             while (i < lines.size() && !lines.at(i).contains(QLatin1String("DataFiles")))
                 ++i;

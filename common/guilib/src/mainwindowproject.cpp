@@ -41,12 +41,6 @@ constexpr int projectLayoutVersion = 1;
 
 const char* const projectFilter = "Project Files (*.prj)";
 
-void warn(const QString& text)
-{
-    QMessageBox::warning(kelvor::Application::getCenterWidget(),
-                         kelvor::Application::getDialogTitle(), text, QMessageBox::Ok);
-}
-
 } // namespace
 
 // --- Writing
@@ -136,12 +130,12 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
     Q_UNUSED(doc)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!QFileInfo(absolute).isFile()) {
-        warn(QStringLiteral("Cannot find file %1.").arg(absolute));
+        kelvor::guibase::warn(QStringLiteral("Cannot find file %1.").arg(absolute));
         return false;
     }
     ProgressFile file(absolute);
     if (!file.open()) {
-        warn(QStringLiteral("Cannot open file %1.").arg(absolute));
+        kelvor::guibase::warn(QStringLiteral("Cannot open file %1.").arg(absolute));
         return false;
     }
     Archive2 a(file, Archive2::State::Restore, Archive2::Text, Archive2::Project);
@@ -149,7 +143,7 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
     try {
         a.init();
     } catch (const std::exception& e) {
-        warn(QStringLiteral("%1 is not a project file: %2").arg(absolute, QString::fromUtf8(e.what())));
+        kelvor::guibase::warn(QStringLiteral("%1 is not a project file: %2").arg(absolute, QString::fromUtf8(e.what())));
         return false;
     }
     // The header is checked before the open project is touched.
@@ -247,7 +241,7 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
             module->remap(a);
         a.cleanup();
     } catch (const std::exception& e) {
-        warn(QStringLiteral("The project file %1 could not be read:\n%2")
+        kelvor::guibase::warn(QStringLiteral("The project file %1 could not be read:\n%2")
                  .arg(absolute, QString::fromUtf8(e.what())));
         return false;
     }
@@ -315,7 +309,7 @@ bool KelvorMainWindow::onFileNew()
     path = kelvor::guibase::addExtension(path, QString::fromLatin1(projectFilter));
     const QString failed = saveProject(path, false);
     if (!failed.isEmpty()) {
-        warn(failed);
+        kelvor::guibase::warn(failed);
         return false;
     }
     Q_EMIT createNewProject();
@@ -343,7 +337,7 @@ bool KelvorMainWindow::onFileSave()
         return false;
     const QString failed = saveProject(projectPath_, true);
     if (!failed.isEmpty()) {
-        warn(failed);
+        kelvor::guibase::warn(failed);
         return false;
     }
     return true;
@@ -362,7 +356,7 @@ bool KelvorMainWindow::onFileSaveAs()
     path = kelvor::guibase::addExtension(path, QString::fromLatin1(projectFilter));
     const QString failed = saveProject(path, true);
     if (!failed.isEmpty()) {
-        warn(failed);
+        kelvor::guibase::warn(failed);
         return false;
     }
     return true;

@@ -339,12 +339,6 @@ bool runReport(Bundle* dialog)
                                         : dialog->exec() == QDialog::Accepted;
 }
 
-void warn(const QString& text)
-{
-    QMessageBox::warning(kelvor::Application::getCenterWidget(),
-                         kelvor::Application::getDialogTitle(), text, QMessageBox::Ok);
-}
-
 bool isModifiedEntry(const kelvor::FileDataList& list, const QString& path)
 {
     for (auto it = list.constFind(path); it != list.cend() && it.key() == path; ++it)
@@ -607,7 +601,7 @@ QString ProjectModule::onBundlePack()
         }
     }
     if (!message.isEmpty()) {
-        warn(message);
+        kelvor::guibase::warn(message);
         result.clear();
     }
     return result;
@@ -636,7 +630,7 @@ void ProjectModule::bundleUnpack(const QString& bundleFile)
     std::vector<std::pair<qint64, qint64>> items;
     QString report;
     if (!Bundle::bundleSniffTest(bundleFile, items, report)) {
-        warn(QStringLiteral("This doesn't look like a bundle file."));
+        kelvor::guibase::warn(QStringLiteral("This doesn't look like a bundle file."));
         return;
     }
     Bundle dialog(title, KelvorApplication::getLabel(true), bundleFile, report, centre);

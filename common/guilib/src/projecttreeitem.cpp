@@ -36,6 +36,14 @@ int ProjectTreeItem::childNumber() const
     return parentItem_->childItems_.indexOf(const_cast<ProjectTreeItem*>(this));
 }
 
+bool ProjectTreeItem::isBelow(const ProjectTreeItem* ancestor) const
+{
+    for (const ProjectTreeItem* p = parentItem_; p; p = p->parent())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
 ProjectTreeItem* ProjectTreeItem::insertChild(int position, int columns)
 {
     if (position < 0 || position > childItems_.size())

@@ -26,6 +26,8 @@ public:
     // The column's value; invalid outside 0..dataCount()-1.
     QVariant data(int column) const;
     ProjectTreeItem* parent() const { return parentItem_; }
+    // Whether the node lies below ancestor (false for a null ancestor).
+    bool isBelow(const ProjectTreeItem* ancestor) const;
     // The row in the parent: 0 without a parent, -1 when the parent does not hold the node.
     int childNumber() const;
     int row() const { return childNumber(); }

@@ -64,21 +64,6 @@ QString cleanTwice(const QString& path)
     return QDir::cleanPath(QDir::cleanPath(path));
 }
 
-QString unmarked(const QString& text)
-{
-    QString out = text;
-    return out.replace(spaceMark, QStringLiteral(" "));
-}
-
-// Whether the node lies below ancestor.
-bool isBelow(const ProjectTreeItem* node, const ProjectTreeItem* ancestor)
-{
-    for (const ProjectTreeItem* p = node->parent(); p; p = p->parent())
-        if (p == ancestor)
-            return true;
-    return false;
-}
-
 void setColumns(ProjectTreeItem* node, const QStringList& list)
 {
     for (int c = 1; c < list.size(); ++c)
@@ -383,7 +368,7 @@ QString helpColumn(const ProjectTreeItem* node)
     for (int c = 1; c < node->dataCount(); ++c) {
         const QString text = node->data(c).toString();
         if (text.startsWith(QLatin1String("help")))
-            return unmarked(text);
+            return ProjectTreeModel::unmarked(text);
     }
     return {};
 }
@@ -518,7 +503,7 @@ QStringList ProjectTreeModel::dragStrings(const ProjectTreeItem* node) const
             if (!column.startsWith(QLatin1String("console")) &&
                 !column.startsWith(QLatin1String("workspace")))
                 continue;
-            QString line = unmarked(column);
+            QString line = ProjectTreeModel::unmarked(column);
             if (line.contains(QLatin1String(" plot item create ")))
                 line += copyView;
             out << line;
@@ -657,15 +642,21 @@ ProjectTreeItem* fileItem(ProjectTreeItem* section, const QString& path, int* ro
     return nullptr;
 }
 
-void markProjectModified()
+const QString modifiedMark = QStringLiteral(" *");
+
+} // namespace
+
+QString ProjectTreeModel::unmarked(const QString& text)
+{
+    QString out = text;
+    return out.replace(spaceMark, QStringLiteral(" "));
+}
+
+void ProjectTreeModel::markProjectModified()
 {
     if (KelvorMainWindow* window = KelvorMainWindow::instance())
         window->setWindowModified(true);
 }
-
-const QString modifiedMark = QStringLiteral(" *");
-
-} // namespace
 
 void ProjectTreeModel::onFileAdded(FileListModel* list, const QString& path)
 {
@@ -988,9 +979,9 @@ void firstAdd(ProjectTreeModel* treeModel, ProjectTreeItem* section, const State
     report.forEach([&](const QString& key, const QStringList& list) {
         const QStringList components = key.split(QLatin1Char(' '), Qt::KeepEmptyParts);
         const QString raw = list.value(0);
-        const QString value = unmarked(raw).simplified();
+        const QString value = ProjectTreeModel::unmarked(raw).simplified();
         if (components.size() == 1) {
-            const QString name = unmarked(components[0].simplified());
+            const QString name = ProjectTreeModel::unmarked(components[0].simplified());
             ProjectTreeItem* node = treeModel->insertChild(section, section->childCount());
             node->setData(0, value.isEmpty() ? name : name + addAfterName + value);
             setColumns(node, list);
@@ -1001,7 +992,7 @@ void firstAdd(ProjectTreeModel* treeModel, ProjectTreeItem* section, const State
         QString path;
         for (int j = 0; j < components.size(); ++j) {
             path += (j ? QStringLiteral(" ") : QString()) + components[j];
-            const QString name = unmarked(components[j].simplified()).simplified();
+            const QString name = ProjectTreeModel::unmarked(components[j].simplified()).simplified();
             ProjectTreeItem* last = current->child(current->childCount() - 1);
             if (last && last->name() == name) {
                 current = last;
@@ -1016,7 +1007,7 @@ void firstAdd(ProjectTreeModel* treeModel, ProjectTreeItem* section, const State
         QString text = current->data(0).toString();
         if (!value.isEmpty())
             text += addAfterName + value;
-        current->setData(0, unmarked(text));
+        current->setData(0, ProjectTreeModel::unmarked(text));
         setColumns(current, list);
     });
 }
@@ -1190,7 +1181,7 @@ void updateTree(ProjectTreeModel* treeModel, ProjectTreeItem* section, const Sta
             const QString last = key.mid(key.lastIndexOf(QLatin1Char(' ')) + 1);
             const QString text =
                 value0.simplified().isEmpty() ? last : last + addAfterName + value0;
-            added->setData(0, unmarked(text));
+            added->setData(0, ProjectTreeModel::unmarked(text));
             for (int c = 1; c < values.size(); ++c)
                 added->setData(c, values[c], true);
             added->overflow(row.overflow);
@@ -1200,7 +1191,7 @@ void updateTree(ProjectTreeModel* treeModel, ProjectTreeItem* section, const Sta
         }
         // The entry's node is gone, with everything below it.
         int end = i + 1;
-        while (end < entries.size() && isBelow(entries[end].second, node))
+        while (end < entries.size() && entries[end].second->isBelow(node))
             ++end;
         collapseAllChildren(treeModel, node, widget);
         for (int k = end - 1; k >= i; --k) {

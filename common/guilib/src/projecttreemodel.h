@@ -57,6 +57,11 @@ public:
     explicit ProjectTreeModel(QObject* parent = nullptr);
     ~ProjectTreeModel() override;
 
+    // A node's text with the marks that stand for spaces in stored rows turned back to spaces.
+    static QString unmarked(const QString& text);
+    // Marks the main window's project modified; nothing without a main window.
+    static void markProjectModified();
+
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

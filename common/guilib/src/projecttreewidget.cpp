@@ -49,30 +49,9 @@ std::function<void(SearchOverflowWidget*)> ProjectTreeWidget::overflowRunner_;
 
 namespace {
 
-QString unmarked(QString text)
-{
-    return text.replace(QStringLiteral("|#|"), QStringLiteral(" "));
-}
-
-bool isBelow(const ProjectTreeItem* node, const ProjectTreeItem* ancestor)
-{
-    if (!ancestor)
-        return false;
-    for (const ProjectTreeItem* p = node->parent(); p; p = p->parent())
-        if (p == ancestor)
-            return true;
-    return false;
-}
-
 bool hasValue(const ProjectTreeItem* node)
 {
     return node->data(0).toString().contains(addAfterName);
-}
-
-void markProjectModified()
-{
-    if (KelvorMainWindow* window = KelvorMainWindow::instance())
-        window->setWindowModified(true);
 }
 
 // A main-window project command; nothing without a main window.
@@ -118,7 +97,7 @@ ProjectTreeWidget::~ProjectTreeWidget() = default;
 QStringList ProjectTreeWidget::watchKeys(const ProjectTreeItem* node, const ProjectTreeItem* section)
 {
     QStringList out;
-    if (!node || !isBelow(node, section))
+    if (!node || !node->isBelow(section))
         return out;
     // The names on the path from the section's child down to each node.
     QVector<const ProjectTreeItem*> chain;
@@ -251,7 +230,7 @@ void ProjectTreeWidget::onDoubleClicked(const QModelIndex& index)
         Q_EMIT list->openRequested(path);
         return;
     }
-    if (!path.isEmpty() && item->childCount() == 0 && isBelow(item, model_->modelItem()) &&
+    if (!path.isEmpty() && item->childCount() == 0 && item->isBelow(model_->modelItem()) &&
         item->overflow().isEmpty()) {
         watch(item, true);
         clearSelection();
@@ -265,7 +244,7 @@ void ProjectTreeWidget::keyPressEvent(QKeyEvent* event)
         const QModelIndex current = currentIndex();
         if (current.isValid()) {
             const ProjectTreeItem* item = model_->getItem(current);
-            if (!isBelow(item, model_->projectItem()) && item != model_->projectItem()) {
+            if (!item->isBelow(model_->projectItem()) && item != model_->projectItem()) {
                 QStringList names;
                 for (const ProjectTreeItem* p = item; p && p->parent() && p->parent()->parent();
                      p = p->parent())
@@ -348,7 +327,7 @@ QMenu* ProjectTreeWidget::buildContextMenu(const QPoint& pos)
                 model_->watch().clear();
                 model_->changed(true);
             });
-        } else if (isBelow(item, watchRow)) {
+        } else if (item->isBelow(watchRow)) {
             connect(menu->addAction(QStringLiteral("Clear")), &QAction::triggered, this,
                     [this, at, itemAt] {
                         ProjectTreeItem* i = itemAt(at);
@@ -368,7 +347,7 @@ QMenu* ProjectTreeWidget::buildContextMenu(const QPoint& pos)
                         if (ProjectTreeItem* i = itemAt(at))
                             searchOverflow(i);
                     });
-        if (isBelow(item, model_->modelItem()) && item->overflow().isEmpty()) {
+        if (item->isBelow(model_->modelItem()) && item->overflow().isEmpty()) {
             connect(addBold(menu, QStringLiteral("Watch")), &QAction::triggered, this,
                     [this, rows, itemAt] {
                         for (const QPersistentModelIndex& r : rows)
@@ -381,19 +360,19 @@ QMenu* ProjectTreeWidget::buildContextMenu(const QPoint& pos)
                 for (int c = 1; c < first->dataCount(); ++c) {
                     const QString text = first->data(c).toString();
                     if (text.startsWith(QLatin1String("workspace"))) {
-                        const QString rest = unmarked(text).mid(10);
+                        const QString rest = ProjectTreeModel::unmarked(text).mid(10);
                         if (rest.startsWith(QLatin1String("plot item ")))
                             connect(menu->addAction(QStringLiteral("Plot in Workspace")),
                                     &QAction::triggered, this, [rest] { plotInWorkspace(rest); });
                     } else if (text.startsWith(QLatin1String("console"))) {
-                        const QString rest = unmarked(text).mid(8);
+                        const QString rest = ProjectTreeModel::unmarked(text).mid(8);
                         connect(menu->addAction(QStringLiteral("List in Console")),
                                 &QAction::triggered, this,
                                 [rest] { GuiKernelInput::pushCommand(rest, true, nullptr, nullptr, 0); });
                     }
                 }
             }
-        } else if (isBelow(item, watchRow)) {
+        } else if (item->isBelow(watchRow)) {
             connect(menu->addAction(QStringLiteral("Remove Watch")), &QAction::triggered, this,
                     [this, rows, itemAt] {
                         for (const QPersistentModelIndex& r : rows)
@@ -597,7 +576,7 @@ void ProjectTreeWidget::addFileListEntries(QMenu* menu, ProjectTreeItem* item, i
                     Q_EMIT list->removeRequested(p);
                 else
                     Q_EMIT list->deleteRequested(p);
-            markProjectModified();
+            ProjectTreeModel::markProjectModified();
         };
     };
     if (list->canRemove())

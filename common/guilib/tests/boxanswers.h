@@ -1,5 +1,5 @@
-// Closes every message box that shows while it lives with the given button (or rejects it when
-// the box has no such button) and records the boxes' texts.
+// The tests' answerers of message boxes: each acts on every visible message box while it lives
+// and records the boxes' texts.
 #pragma once
 
 #include "guilib/tests/messageboxwatch.h"
@@ -10,6 +10,7 @@
 
 namespace kelvorxd::test {
 
+// Closes each box with the given button, or rejects it when the box has no such button.
 class BoxAnswers {
 public:
     explicit BoxAnswers(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer)
@@ -25,6 +26,20 @@ private:
             b->click();
         else
             box->reject();
+    }};
+};
+
+// Ends each box with the result Ok, whatever its buttons, and records its title too.
+class BoxCloser {
+public:
+    QStringList titles_;
+    QStringList texts_;
+
+private:
+    MessageBoxWatch watcher_{[this](QMessageBox* box) {
+        titles_ << box->windowTitle();
+        texts_ << box->text();
+        box->done(QMessageBox::Ok);
     }};
 };
 

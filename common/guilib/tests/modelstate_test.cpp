@@ -7,6 +7,7 @@
 
 #include "guihost/src/fakeprogram.h"
 #include "guihost/src/testmainwindow.h"
+#include "guilib/tests/boxanswers.h"
 #include "guilib/tests/fakeinputrecord.h"
 
 #include "guiengine/src/guiprogram.h"
@@ -52,29 +53,6 @@ using kelvor::KelvorFileDialog;
 using FileRecord = kelvor::IInputRecord::FileData;
 
 namespace {
-
-// Closes every message box that shows while it lives and records its text.
-class BoxWatcher {
-public:
-    BoxWatcher()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (box && box->isVisible()) {
-                    texts_ << box->text();
-                    box->done(QMessageBox::Ok);
-                }
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts_;
-
-private:
-    QTimer timer_;
-};
 
 class ModelState : public ::testing::Test {
 protected:
@@ -392,7 +370,7 @@ TEST_F(ModelState, AFileThatCannotBeWrittenIsReportedAndACancelWritesNothing)
     QSignalSpy created(&view, &ModelStateText::fileCreated);
     const QString bad = dir_.filePath(QStringLiteral("no/such/folder/x.record"));
     answerDialogs({bad, QString()});
-    BoxWatcher boxes;
+    BoxCloser boxes;
     view.saveAsRecord();
     // The name as the dialog gives it back (it reads a missing folder as its own subfolder).
     ASSERT_EQ(boxes.texts_.size(), 1);

@@ -36,6 +36,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTableWidget>
 
+#include "guilib/tests/boxanswers.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -59,31 +60,6 @@ std::unique_ptr<QSettings> terminalGroup()
     s->beginGroup(QStringLiteral("Terminal"));
     return s;
 }
-
-// Closes every message box that shows while it lives and records its title and text.
-class BoxWatcher {
-public:
-    BoxWatcher()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (box && box->isVisible()) {
-                    titles_ << box->windowTitle();
-                    texts_ << box->text();
-                    box->done(QMessageBox::Ok);
-                }
-            }
-        });
-        timer_.start();
-    }
-    QStringList titles_;
-    QStringList texts_;
-
-private:
-    QTimer timer_;
-};
 
 QString lastLine(const TerminalPage& page)
 {
@@ -159,7 +135,7 @@ TEST_F(TerminalPageTest, WarningsAndErrorsFollowTheirSwitches)
         TerminalPage* page = makePage();
         QSignalSpy pageErrors(page, &TerminalPage::errorOccurred);
         QSignalSpy inputErrors(GuiKernelInput::global_, &GuiKernelInput::errorOccurred);
-        BoxWatcher boxes;
+        BoxCloser boxes;
         GuiKernelOutput* output = GuiKernelOutput::global_;
         if (c.kind == Warning)
             output->warning(QStringLiteral("w"), c.level, 3, QStringLiteral("a.dat"));
@@ -278,7 +254,7 @@ TEST_F(TerminalPageTest, AutomaticTestErrorWithoutALogIsShownAndTheProgramGoesOn
     GuiKernelInput::global_->setAutoTestMode(true);
     TerminalPage* page = makePage();
     QSignalSpy errors(page, &TerminalPage::errorOccurred);
-    BoxWatcher boxes;
+    BoxCloser boxes;
     page->onError(QStringLiteral("e"), 1, QStringLiteral("x.dat"), false);
     EXPECT_EQ(boxes.titles_, QStringList{errorBoxTitle()});
     EXPECT_EQ(errors.size(), 1);
@@ -488,7 +464,7 @@ TEST_F(TerminalPageTest, MismatchedDataFilePopIsReportedAndDropsTheInnermost)
         {"/d/outer.dat", "None", 1},
         {"/d/outer.dat", "None", 2},
     };
-    BoxWatcher boxes;
+    BoxCloser boxes;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.title);
         Q_EMIT k->popInputItemNotice("file", QString::fromLatin1(s.popped));

@@ -13,8 +13,6 @@ namespace models {
 
 namespace {
 
-constexpr double eps = 2.220446049250313e-16;
-
 using Matrix = double[6][6];
 
 void zero(Matrix m)

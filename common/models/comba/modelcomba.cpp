@@ -15,7 +15,6 @@ namespace models {
 
 namespace {
 
-constexpr double eps = 2.220446049250313e-16;
 
 // The global engineering-strain components of the local ones (T), for local axes u, v, w.
 void transform(const Axes3D& a, double t[6][6])
@@ -358,7 +357,7 @@ bool ModelComba::xmatinv(Matrix& b)
 {
     for (unsigned i = 0; i < 6; ++i) {
         const double p = b[i][i];
-        if (std::abs(p) <= eps)
+        if (std::abs(p) <= doubleEpsilon)
             return false;
         for (unsigned j = 0; j < 6; ++j)
             b[i][j] /= p;
@@ -392,8 +391,8 @@ double ModelComba::findlam(const double* c)
     const double a = c[2] * c[2] + c[4] * c[4] - c[5] * c[5];
     const double b = c[4] * c[3] + c[1] * c[2] - c[5] * c[6];
     const double m = c[1] * c[1] + c[3] * c[3] - c[6] * c[6];
-    if (std::abs(a) <= eps)
-        return std::abs(b) <= eps ? 0.0 : m / (2.0 * b);
+    if (std::abs(a) <= doubleEpsilon)
+        return std::abs(b) <= doubleEpsilon ? 0.0 : m / (2.0 * b);
     const double q = b / a;
     const double d = std::max(0.0, q * q - m / a);
     return q - std::sqrt(d);
@@ -435,7 +434,7 @@ void ModelComba::initialize(uint32 dim, State* s)
         qjPhi_[j] = std::tan(jFriction_[j] * degrad);
         jDilation_[j] = std::min(jDilation_[j], jFriction_[j]);
         qjPsi_[j] = std::tan(jDilation_[j] * degrad);
-        if (std::abs(jFriction_[j]) > eps)
+        if (std::abs(jFriction_[j]) > doubleEpsilon)
             jTension_[j] = std::min(jTension_[j], jCohesion_[j] / qjPhi_[j]);
     }
 
@@ -447,11 +446,11 @@ void ModelComba::initialize(uint32 dim, State* s)
     qPhi_ = std::tan(Friction_ * degrad);
     Dilation_ = std::min(Dilation_, Friction_);
     qPsi_ = std::tan(Dilation_ * degrad);
-    if (std::abs(Friction_) > eps)
+    if (std::abs(Friction_) > doubleEpsilon)
         Tension_ = std::min(Tension_, Cohesion_ / qPhi_);
 
     if (iJAmplification_) {
-        if (std::abs(na_.x()) <= eps && std::abs(na_.y()) <= eps && std::abs(na_.z()) <= eps)
+        if (std::abs(na_.x()) <= doubleEpsilon && std::abs(na_.y()) <= doubleEpsilon && std::abs(na_.z()) <= doubleEpsilon)
             na_.rz() = 1.0;
         na_ = na_ / na_.mag();
         for (unsigned j = 0; j < 3; ++j)
@@ -561,7 +560,7 @@ void ModelComba::run(uint32 dim, State* s)
             Tension_ = 0.0;
             failed = true;
         }
-        if (std::abs(Friction_) > eps) {
+        if (std::abs(Friction_) > doubleEpsilon) {
             const double a = Cohesion_ / std::tan(Friction_ * degrad);
             if (p.x() >= a || p.y() >= a || p.z() >= a) {
                 s->state_ |= bits::tensionNow;
@@ -751,7 +750,7 @@ void ModelComba::zoneUpdate(State* s)
                 const double a = ws[8 + 2 * j] * w, b = ws[9 + 2 * j] * w;
                 const DVect3 g = a * lAxesj_[j].e1() + b * lAxesj_[j].e2();
                 const double gm = g.mag();
-                const double cs = gm > eps ? dot(g, na_) / gm : 1.0;
+                const double cs = gm > doubleEpsilon ? dot(g, na_) / gm : 1.0;
                 double theta = std::acos(std::clamp(cs, -1.0, 1.0)) / degrad;
                 if (theta > 90.0)
                     theta = 180.0 - theta;
@@ -761,7 +760,7 @@ void ModelComba::zoneUpdate(State* s)
             qjPhi_[j] = std::tan(jFriction_[j] * degrad);
             qjPsi_[j] = std::tan(jDilation_[j] * degrad);
         }
-        if (std::abs(jFriction_[j]) > eps)
+        if (std::abs(jFriction_[j]) > doubleEpsilon)
             jTension_[j] = std::min(jTension_[j], jCohesion_[j] / std::tan(jFriction_[j] * degrad));
         if (q > 0.0) {
             tHP_[j] += q * w;

@@ -12,7 +12,6 @@
 namespace models {
 
 namespace {
-constexpr double eps = 2.220446049250313e-16;
 constexpr double sqrt6 = 2.449489742783178;
 constexpr double sqrt2over3 = 0.816496580927726;
 
@@ -301,12 +300,12 @@ void ModelConcrete::run(uint32 dim, State* s)
     } else if (fdn > 0.0 && fdn >= fsn && fdn >= ft) {
         s->state_ |= bits::shearNow;
         corrected = true;
-        const double lq = std::abs(q) > eps ? 1.0 / (q * sqrt6) : 0.0;
+        const double lq = std::abs(q) > doubleEpsilon ? 1.0 / (q * sqrt6) : 0.0;
         const double n1 = ap_ + lq * (3.0 * p1 - I1);
         const double n2 = ap_ + lq * (3.0 * p2 - I1);
         const double n3 = ap_ + lq * (3.0 * p3 - I1);
         const double den = sqrt6 * gs + 9.0 * bulk_ * alpha_ * ap_;
-        const double l = std::abs(den) <= eps ? 0.0 : std::max(0.0, fd / den);
+        const double l = std::abs(den) <= doubleEpsilon ? 0.0 : std::max(0.0, fd / den);
         const double d1 = l * n1, d2 = l * n2, d3 = l * n3;
         p1 -= a * d1 + b * (d2 + d3);
         p2 -= a * d2 + b * (d1 + d3);

@@ -15,12 +15,6 @@ namespace {
 
 constexpr const char* cviscTooLong = "Timestep too large for Burgers-Mohr model.";
 
-// (1 + sin a) / (1 - sin a) for an angle in degrees.
-double cviscFlowFactor(double degrees)
-{
-    const double s = std::sin(degrees * degrad);
-    return (1.0 + s) / (1.0 - s);
-}
 
 } // namespace
 
@@ -82,13 +76,13 @@ void ModelCVisc::copy(const ConstitutiveModel* source)
 void ModelCVisc::initialize(uint32 dim, State* state)
 {
     ModelBurger::initialize(dim, state);
-    nph_ = cviscFlowFactor(friction_);
+    nph_ = flowFactor(friction_);
     csn_ = 2.0 * cohesion_ * std::sqrt(nph_);
     if (friction_ != 0.0)
         tension_ = std::min(cohesion_ / std::tan(friction_ * degrad), tension_);
     else if (isD0(cohesion_))
         tension_ = 0.0;
-    nps_ = cviscFlowFactor(dilation_);
+    nps_ = flowFactor(dilation_);
     rc_ = std::sqrt(1.0 + nph_ * nph_);
 }
 

@@ -17,11 +17,6 @@ namespace {
 
 constexpr const char* bulkText = "double-Yield model: bulk-maximum must be greater than zero.";
 
-double flowFactor(double degrees)
-{
-    const double s = std::sin(degrees * degrad);
-    return (1.0 + s) / (1.0 - s);
-}
 
 // The start of a step: shear and tension "now" bits to bits 2-3, the cap's bit 8 to bit 9;
 // the past bits stay as they were. In 32 bits, as every model's state.

@@ -12,13 +12,6 @@
 
 namespace models {
 
-namespace {
-
-constexpr const char* brittleText =
-    "Internal error: flag-brittle not allowed on when assigning table-tension.";
-
-} // namespace
-
 ModelHoek::ModelHoek(unsigned short option) : ModelMohr(option) {}
 
 ModelHoek::ModelHoek(const ModelHoek& other) noexcept : ModelMohr(0)

@@ -24,12 +24,6 @@ constexpr const char* dilationText =
     "Mohr-Coulomb type model: dilation angle is not allowed to be greater than the friction "
     "angle.";
 
-// (1 + sin a) / (1 - sin a) for an angle in degrees.
-double flowFactor(double degrees)
-{
-    const double s = std::sin(degrees * degrad);
-    return (1.0 + s) / (1.0 - s);
-}
 
 // a / b, or 0 without stiffness (b exactly 0), so that a model given no moduli leaves the
 // trial stress as it is instead of producing no number.

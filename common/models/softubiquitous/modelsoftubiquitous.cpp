@@ -26,12 +26,6 @@ double softUbiShear(double a, double b)
     return std::sqrt(0.5 * (da * da + m * m + db * db));
 }
 
-// (1 + sin a) / (1 - sin a) for an angle in degrees.
-double softUbiFlowFactor(double degrees)
-{
-    const double s = std::sin(degrees * degrad);
-    return (1.0 + s) / (1.0 - s);
-}
 
 // The checks of a second line against the first: b the difference of the slopes, g of the
 // intercepts; the lines must not be parallel and must cross below the tension cut-off.
@@ -261,7 +255,7 @@ void ModelSoftUbiquitous::initialize(uint32 dim, State* state)
 
 void ModelSoftUbiquitous::updateParameters2(double* sf12, double* sf32)
 {
-    nph2_ = softUbiFlowFactor(friction2_);
+    nph2_ = flowFactor(friction2_);
     csn2_ = 2.0 * cohesion2_ * std::sqrt(nph2_);
     softUbiCheckLines(
         nph2_ - nph_, csn2_ - csn_, tension_,
@@ -270,7 +264,7 @@ void ModelSoftUbiquitous::updateParameters2(double* sf12, double* sf32)
         " SUBI model: bilinear lines have the same slopes but different interceptions - "
         "illegal bilinearity.",
         " SUBI model: bilinear lines crossing above the tension line - illegal bilinearity.");
-    nps2_ = softUbiFlowFactor(dilation2_);
+    nps2_ = flowFactor(dilation2_);
     zc2_ = std::sqrt(1.0 + nph2_ * nph2_);
     const double ra = e1_ - nps2_ * e2_;
     const double rb = e2_ - nps2_ * e1_;

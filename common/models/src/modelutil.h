@@ -5,6 +5,7 @@
 #include "models/src/constitutivemodel.h"
 #include "models/src/state.h"
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
@@ -12,6 +13,20 @@ namespace models {
 
 // Degrees to radians.
 inline constexpr double degrad = 0.017453292519943295;
+
+// The spacing of doubles at 1 (DBL_EPSILON): a magnitude at most this counts as zero.
+inline constexpr double doubleEpsilon = 2.220446049250313e-16;
+
+// (1 + sin a) / (1 - sin a) for an angle in degrees: the flow factor of a friction or dilation
+// angle.
+inline double flowFactor(double degrees)
+{
+    const double s = std::sin(degrees * degrad);
+    return (1.0 + s) / (1.0 - s);
+}
+
+inline constexpr const char* brittleText =
+    "Internal error: flag-brittle not allowed on when assigning table-tension.";
 
 inline constexpr const char* castErrorText =
     "Internal error: constitutive model dynamic cast failed.";

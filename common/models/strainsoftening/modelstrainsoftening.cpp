@@ -10,13 +10,6 @@
 
 namespace models {
 
-namespace {
-
-constexpr const char* brittleText =
-    "Internal error: flag-brittle not allowed on when assigning table-tension.";
-
-} // namespace
-
 ModelStrainSoftening::ModelStrainSoftening(unsigned short option) : ModelMohr(option) {}
 
 ModelStrainSoftening::ModelStrainSoftening(const ModelStrainSoftening& other) noexcept

@@ -15,7 +15,7 @@ namespace {
 
 const char* const persistentGroup = "kernel";
 
-template <typename T, typename S> void change(T& field, const T& value, S& signal)
+template <typename T, typename S> void changeSetting(T& field, const T& value, S& signal)
 {
     if (field == value)
         return;
@@ -46,32 +46,32 @@ void Settings::loadPersistant()
 
 void Settings::setSafeConversion(bool on)
 {
-    change(safeConversion_, on, safeConversionChanged);
+    changeSetting(safeConversion_, on, safeConversionChanged);
 }
 
 void Settings::setUnrepeatable(bool on)
 {
-    change(unrepeatable_, on, unrepeatableChanged);
+    changeSetting(unrepeatable_, on, unrepeatableChanged);
 }
 
 void Settings::setReadOnly(bool on)
 {
-    change(readOnly_, on, readOnlyChanged);
+    changeSetting(readOnly_, on, readOnlyChanged);
 }
 
 void Settings::setResultsState(bool on)
 {
-    change(resultsState_, on, resultsStateChanged);
+    changeSetting(resultsState_, on, resultsStateChanged);
 }
 
 void Settings::setJobTitle(const QString& title)
 {
-    change(jobTitle_, title, jobTitleChanged);
+    changeSetting(jobTitle_, title, jobTitleChanged);
 }
 
 void Settings::setUpdateInterval(uint32_t cycles)
 {
-    change(updateInterval_, cycles == 0 ? 1u : cycles, updateIntervalChanged);
+    changeSetting(updateInterval_, cycles == 0 ? 1u : cycles, updateIntervalChanged);
 }
 
 void Settings::setCustomerTitle1(const QString& title)
@@ -79,7 +79,7 @@ void Settings::setCustomerTitle1(const QString& title)
     if (title == customerTitle1_)
         return;
     shared::Settings(persistentGroup).storeString("Customer Title 1", title.toStdString());
-    change(customerTitle1_, title, customerTitle1Changed);
+    changeSetting(customerTitle1_, title, customerTitle1Changed);
 }
 
 void Settings::setCustomerTitle2(const QString& title)
@@ -87,12 +87,12 @@ void Settings::setCustomerTitle2(const QString& title)
     if (title == customerTitle2_)
         return;
     shared::Settings(persistentGroup).storeString("Customer Title 2", title.toStdString());
-    change(customerTitle2_, title, customerTitle2Changed);
+    changeSetting(customerTitle2_, title, customerTitle2Changed);
 }
 
 void Settings::setEcho(bool on)
 {
-    change(echo_, on, echoChanged);
+    changeSetting(echo_, on, echoChanged);
 }
 
 bool Settings::setLogFileName(const QString& name, shared::IFile::OpenAction action)
@@ -100,24 +100,24 @@ bool Settings::setLogFileName(const QString& name, shared::IFile::OpenAction act
     const bool wasOpen = getLog();
     if (wasOpen)
         closeLog();
-    change(logFileName_, name, logFileNameChanged);
+    changeSetting(logFileName_, name, logFileNameChanged);
     return wasOpen ? openLog(action) : true;
 }
 
 void Settings::setAutoModelSave(bool on)
 {
-    change(autoModelSave_, on, autoModelSaveChanged);
+    changeSetting(autoModelSave_, on, autoModelSaveChanged);
 }
 
 void Settings::setAutoModelSaveInterval(double hours)
 {
-    change(autoModelSaveInterval_, std::isfinite(hours) && hours > 0.0 ? hours : 0.0,
+    changeSetting(autoModelSaveInterval_, std::isfinite(hours) && hours > 0.0 ? hours : 0.0,
            autoModelSaveIntervalChanged);
 }
 
 void Settings::setAutoModelSaveDirectory(const QString& directory)
 {
-    change(autoModelSaveDirectory_, directory, autoModelSaveDirectoryChanged);
+    changeSetting(autoModelSaveDirectory_, directory, autoModelSaveDirectoryChanged);
 }
 
 bool Settings::openLog(shared::IFile::OpenAction action)

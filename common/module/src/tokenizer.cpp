@@ -16,7 +16,7 @@ inline bool isLineBlank(char c)
 // Counts the UTF-16 units of UTF-8 bytes: a sequence's continuation bytes add none, the lead
 // byte of a four-byte sequence (outside the basic plane) adds two. A byte that fits no
 // sequence counts one, as the replacement character that stands for it.
-class Columns {
+class Utf16Columns {
 public:
     int width(char c)
     {
@@ -144,7 +144,7 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
     const size_t n = line.size();
     size_t i = 0;
     int col = 0;
-    Columns columns;
+    Utf16Columns columns;
     auto advance = [&]() {
         col += columns.width(line[i]);
         ++i;

@@ -60,6 +60,11 @@ QString addExtension(const QString& name, const QString& selectedFilter)
     return out + match.captured(1);
 }
 
+void warn(const QString& text)
+{
+    QMessageBox::warning(Application::getCenterWidget(), Application::getDialogTitle(), text);
+}
+
 bool writeTextFile(const QString& name, const QString& text, const char* codec)
 {
     QByteArray bytes;
@@ -75,8 +80,7 @@ bool writeTextFile(const QString& name, const QString& text, const char* codec)
         written = file.write(bytes.constData(), uint64_t(bytes.size())) == uint64_t(bytes.size());
     written = file.close() && written;
     if (!written)
-        QMessageBox::warning(Application::getCenterWidget(), Application::getDialogTitle(),
-                             QStringLiteral("Failed to open file %1").arg(name), QMessageBox::Ok);
+        warn(QStringLiteral("Failed to open file %1").arg(name));
     return written;
 }
 

@@ -29,6 +29,9 @@ QString getDelimitedString(const QString& text);
 // the name unchanged.
 QString addExtension(const QString& name, const QString& selectedFilter);
 
+// A warning box with the text over the program's centre widget, titled as its dialogs are.
+void warn(const QString& text);
+
 // Writes text in the codec to the file name, beside it first and renamed over it only when
 // complete. False, after the warning box "Failed to open file <name>", when it could not.
 bool writeTextFile(const QString& name, const QString& text, const char* codec);
