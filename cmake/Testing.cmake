@@ -279,7 +279,7 @@ function(_kelvor_test_unit group index)
         PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
 endfunction()
 
-# The sources of a group's members compiled KELVOR_UNITY_BATCH at a time: members built with the
+# The sources of a group's members compiled KELVOR_TEST_UNIT_BATCH at a time: members built with the
 # same options, definitions and links share units, each made of #include lines of their
 # sources, compiled as a source of the batch's first member (the others' sources are then not
 # compiled on their own). The headers that test sources share are so parsed once per unit. A
@@ -287,7 +287,9 @@ endfunction()
 # absolute), which is how the group's main tells the members apart. A member whose sources Qt's
 # moc reads keeps its own compiles, and so does a source marked SKIP_UNITY_BUILD_INCLUSION in its
 # folder. Sources in one unit must not define the same name at file scope (in an anonymous
-# namespace or as static).
+# namespace or as static). Eight: larger units gained nothing measurable, as most units of a
+# folder are cut short by a change of signature.
+set(KELVOR_TEST_UNIT_BATCH 8)
 function(_kelvor_test_group_units group)
     set(signatures)
     foreach(member IN LISTS ARGN)
@@ -343,7 +345,7 @@ function(_kelvor_test_group_units group)
                 endif()
             endforeach()
             list(LENGTH pending count)
-            if(count GREATER_EQUAL KELVOR_UNITY_BATCH)
+            if(count GREATER_EQUAL KELVOR_TEST_UNIT_BATCH)
                 _kelvor_test_unit(${group} ${index} ${pending})
                 math(EXPR index "${index} + 1")
                 set(pending)
