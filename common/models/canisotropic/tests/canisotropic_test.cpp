@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace canisotropic_test {
 namespace {
 
 using namespace models::test;
@@ -423,3 +424,4 @@ TEST(UbiquitousAnisotropic, CopyAndRunAllocateNothing)
 }
 
 } // namespace
+} // namespace canisotropic_test

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 
+namespace comba_test {
 namespace {
 
 using namespace models::test;
@@ -407,3 +408,4 @@ TEST(Comba, StepAllocatesNothing)
 }
 
 } // namespace
+} // namespace comba_test

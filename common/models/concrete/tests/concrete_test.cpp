@@ -16,6 +16,7 @@
 #include <cmath>
 #include <string>
 
+namespace concrete_test {
 namespace {
 
 using namespace models::test;
@@ -372,3 +373,4 @@ TEST(Concrete, StepAllocatesNothing)
 }
 
 } // namespace
+} // namespace concrete_test

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 
+namespace cpow_test {
 namespace {
 
 using namespace models::test;
@@ -156,3 +157,4 @@ TEST(PowerMohr, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace cpow_test

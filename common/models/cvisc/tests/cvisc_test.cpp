@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 
+namespace cvisc_test {
 namespace {
 
 using namespace models::test;
@@ -250,3 +251,4 @@ TEST(BurgersMohr, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace cvisc_test

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace doubleyield_test {
 namespace {
 
 using namespace models::test;
@@ -259,3 +260,4 @@ TEST(DoubleYield, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace doubleyield_test

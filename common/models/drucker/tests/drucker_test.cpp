@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace drucker_test {
 namespace {
 
 using namespace models::test;
@@ -326,3 +327,4 @@ TEST(DruckerPrager, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace drucker_test

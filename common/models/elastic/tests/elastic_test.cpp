@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 
+namespace elastic_test {
 namespace {
 
 using namespace models::test;
@@ -258,3 +259,4 @@ TEST(Elastic, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace elastic_test

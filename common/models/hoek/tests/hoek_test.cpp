@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace hoek_test {
 namespace {
 
 using namespace models::test;
@@ -384,3 +385,4 @@ TEST(HoekBrown, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace hoek_test

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+namespace mohr_test {
 namespace {
 
 using namespace models::test;
@@ -620,3 +621,4 @@ TEST(MohrCoulomb, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace mohr_test

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace mohrt_test {
 namespace {
 
 using namespace models::test;
@@ -302,3 +303,4 @@ TEST(MohrCoulombTension, CopyAndRunAllocateNothing)
 }
 
 } // namespace
+} // namespace mohrt_test

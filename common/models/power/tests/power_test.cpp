@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 
+namespace power_test {
 namespace {
 
 using namespace models::test;
@@ -187,3 +188,4 @@ TEST(Power, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace power_test

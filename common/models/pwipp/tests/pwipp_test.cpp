@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+namespace pwipp_test {
 namespace {
 
 using namespace models::test;
@@ -269,3 +270,4 @@ TEST(PWipp, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace pwipp_test

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+namespace qedra_test {
 namespace {
 
 using namespace models::test;
@@ -825,3 +826,4 @@ TEST(Qedra, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace qedra_test

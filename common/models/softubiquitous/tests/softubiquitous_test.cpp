@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace softubiquitous_test {
 namespace {
 
 using namespace models::test;
@@ -496,3 +497,4 @@ TEST(SofteningUbiquitous, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace softubiquitous_test

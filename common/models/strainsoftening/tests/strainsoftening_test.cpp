@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace strainsoftening_test {
 namespace {
 
 using namespace models::test;
@@ -370,3 +371,4 @@ TEST(StrainSoftening, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace strainsoftening_test

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace ubiquitous_test {
 namespace {
 
 using namespace models::test;
@@ -443,3 +444,4 @@ TEST(UbiquitousJoint, CopyAndRunAllocateNothing)
 }
 
 } // namespace
+} // namespace ubiquitous_test

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 
+namespace viscous_test {
 namespace {
 
 using namespace models::test;
@@ -135,3 +136,4 @@ TEST(Maxwell, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace viscous_test

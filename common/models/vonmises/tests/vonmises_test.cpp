@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace vonmises_test {
 namespace {
 
 using namespace models::test;
@@ -364,3 +365,4 @@ TEST(VonMises, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace vonmises_test

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+namespace wipp_test {
 namespace {
 
 using namespace models::test;
@@ -266,3 +267,4 @@ TEST(Wipp, RunAllocatesNothing)
 }
 
 } // namespace
+} // namespace wipp_test
