@@ -233,7 +233,7 @@ set(KELVOR_ENGINE_LINK_OPTIONS -Wl,-Bsymbolic-functions)
 # Each library listed adds header checks (its headers are then compiled alone, see
 # cmake/Layering.cmake), so a library is worth listing when its sources are many and heavy.
 # Batches of 32 compile a fifth faster than batches of 8 (the engine core in four units, not
-# eleven); the longest unit then takes about a minute, under the sanitizers two.
+# eleven); the longest unit then takes about a minute, 75 s under the address sanitizer.
 set(KELVOR_UNITY_LIBRARIES plugframe enginecore guilib mitte tavi grund matlaw viewgrund plugshape
     guiengine pluglists models)
 set(KELVOR_UNITY_BATCH 32)
