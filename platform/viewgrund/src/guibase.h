@@ -1,5 +1,6 @@
 // guibase: small helpers of the program: quoting file names for engine commands, completing a
-// chosen file name with its filter's extension, and moving files to the trash.
+// chosen file name with its filter's extension, the warning box, writing text files and moving
+// files to the trash.
 #pragma once
 
 #include <QtCore/QString>
