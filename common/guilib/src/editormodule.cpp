@@ -36,6 +36,8 @@
 
 namespace kelvorxd {
 
+using kelvor::guibase::warn;
+
 namespace {
 
 using kelvor::Archive2;
@@ -494,7 +496,7 @@ void EditorModule::deleteDataFile(const QString& fullPathName)
     dataFiles_.removeFile(fullPathName);
     noteChanged();
     if (!kelvor::guibase::recycleFile(fullPathName, parent))
-        kelvor::guibase::warn(QStringLiteral("Cannot move file %1 to the trash.").arg(fullPathName));
+        warn(QStringLiteral("Cannot move file %1 to the trash.").arg(fullPathName));
     Q_EMIT dataFileRemoved(fullPathName);
 }
 
@@ -866,13 +868,13 @@ void EditorModule::updateProjectMasterFile()
                         .toUtf8();
         }
     } catch (const std::exception& e) {
-        kelvor::guibase::warn(QString::fromUtf8(e.what()));
+        warn(QString::fromUtf8(e.what()));
         return;
     }
     // Written whole or not at all: a stale master file is never run.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        kelvor::guibase::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(name, file.errorString()));
+        warn(QStringLiteral("Cannot write file %1:\n%2.").arg(name, file.errorString()));
         return;
     }
     projectMasterFileName_ = name;
@@ -900,7 +902,7 @@ void EditorModule::onExecuteProjectNow(bool suppress)
                   kelvor::guibase::encodeInQuotes(
                       kelvor::getCurrentDirectoryObject().relativeFilePath(projectMasterFileName_));
     } catch (const std::exception& e) {
-        kelvor::guibase::warn(QString::fromUtf8(e.what()));
+        warn(QString::fromUtf8(e.what()));
         return;
     }
     saveAllItems();

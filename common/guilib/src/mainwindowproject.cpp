@@ -31,6 +31,8 @@
 
 namespace kelvorxd {
 
+using kelvor::guibase::warn;
+
 namespace {
 
 using kelvor::Archive2;
@@ -130,12 +132,12 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
     Q_UNUSED(doc)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!QFileInfo(absolute).isFile()) {
-        kelvor::guibase::warn(QStringLiteral("Cannot find file %1.").arg(absolute));
+        warn(QStringLiteral("Cannot find file %1.").arg(absolute));
         return false;
     }
     ProgressFile file(absolute);
     if (!file.open()) {
-        kelvor::guibase::warn(QStringLiteral("Cannot open file %1.").arg(absolute));
+        warn(QStringLiteral("Cannot open file %1.").arg(absolute));
         return false;
     }
     Archive2 a(file, Archive2::State::Restore, Archive2::Text, Archive2::Project);
@@ -143,7 +145,7 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
     try {
         a.init();
     } catch (const std::exception& e) {
-        kelvor::guibase::warn(QStringLiteral("%1 is not a project file: %2").arg(absolute, QString::fromUtf8(e.what())));
+        warn(QStringLiteral("%1 is not a project file: %2").arg(absolute, QString::fromUtf8(e.what())));
         return false;
     }
     // The header is checked before the open project is touched.
@@ -241,7 +243,7 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
             module->remap(a);
         a.cleanup();
     } catch (const std::exception& e) {
-        kelvor::guibase::warn(QStringLiteral("The project file %1 could not be read:\n%2")
+        warn(QStringLiteral("The project file %1 could not be read:\n%2")
                  .arg(absolute, QString::fromUtf8(e.what())));
         return false;
     }
@@ -309,7 +311,7 @@ bool KelvorMainWindow::onFileNew()
     path = kelvor::guibase::addExtension(path, QString::fromLatin1(projectFilter));
     const QString failed = saveProject(path, false);
     if (!failed.isEmpty()) {
-        kelvor::guibase::warn(failed);
+        warn(failed);
         return false;
     }
     Q_EMIT createNewProject();
@@ -337,7 +339,7 @@ bool KelvorMainWindow::onFileSave()
         return false;
     const QString failed = saveProject(projectPath_, true);
     if (!failed.isEmpty()) {
-        kelvor::guibase::warn(failed);
+        warn(failed);
         return false;
     }
     return true;
@@ -356,7 +358,7 @@ bool KelvorMainWindow::onFileSaveAs()
     path = kelvor::guibase::addExtension(path, QString::fromLatin1(projectFilter));
     const QString failed = saveProject(path, true);
     if (!failed.isEmpty()) {
-        kelvor::guibase::warn(failed);
+        warn(failed);
         return false;
     }
     return true;

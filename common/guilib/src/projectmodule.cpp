@@ -34,6 +34,8 @@
 
 namespace kelvorxd {
 
+using kelvor::guibase::warn;
+
 using kelvor::Archive2;
 using kelvor::Label;
 
@@ -601,7 +603,7 @@ QString ProjectModule::onBundlePack()
         }
     }
     if (!message.isEmpty()) {
-        kelvor::guibase::warn(message);
+        warn(message);
         result.clear();
     }
     return result;
@@ -630,7 +632,7 @@ void ProjectModule::bundleUnpack(const QString& bundleFile)
     std::vector<std::pair<qint64, qint64>> items;
     QString report;
     if (!Bundle::bundleSniffTest(bundleFile, items, report)) {
-        kelvor::guibase::warn(QStringLiteral("This doesn't look like a bundle file."));
+        warn(QStringLiteral("This doesn't look like a bundle file."));
         return;
     }
     Bundle dialog(title, KelvorApplication::getLabel(true), bundleFile, report, centre);

@@ -992,7 +992,8 @@ void firstAdd(ProjectTreeModel* treeModel, ProjectTreeItem* section, const State
         QString path;
         for (int j = 0; j < components.size(); ++j) {
             path += (j ? QStringLiteral(" ") : QString()) + components[j];
-            const QString name = ProjectTreeModel::unmarked(components[j].simplified()).simplified();
+            const QString name =
+                ProjectTreeModel::unmarked(components[j].simplified()).simplified();
             ProjectTreeItem* last = current->child(current->childCount() - 1);
             if (last && last->name() == name) {
                 current = last;

@@ -59,7 +59,8 @@ void ScintaxHighlighter::clearLineError(int lineNumber)
 {
     if (send(QsciScintillaBase::SCI_GETLENGTH) == 0)
         return;
-    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) & (1 << SckelvorWidget_2::errorMarker))
+    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) &
+           (1 << SckelvorWidget_2::errorMarker))
         send(QsciScintillaBase::SCI_MARKERDELETE, lineNumber, SckelvorWidget_2::errorMarker);
     send(QsciScintillaBase::SCI_SETINDICATORCURRENT, SckelvorWidget_2::errorIndicator);
     send(QsciScintillaBase::SCI_INDICATORCLEARRANGE,
@@ -159,7 +160,8 @@ void ScintaxHighlighter::setFoldingMarker(int lineNumber, int level, bool isHead
 
 void ScintaxHighlighter::showContinuationLineMarker(int lineNumber, bool isContinuationLine)
 {
-    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) & (1 << SckelvorWidget_2::continuationMarker))
+    while (send(QsciScintillaBase::SCI_MARKERGET, lineNumber) &
+           (1 << SckelvorWidget_2::continuationMarker))
         send(QsciScintillaBase::SCI_MARKERDELETE, lineNumber, SckelvorWidget_2::continuationMarker);
     if (isContinuationLine && localSyntaxHighlightingEnabled())
         send(QsciScintillaBase::SCI_MARKERADD, lineNumber, SckelvorWidget_2::continuationMarker);

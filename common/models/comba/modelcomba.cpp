@@ -15,7 +15,6 @@ namespace models {
 
 namespace {
 
-
 // The global engineering-strain components of the local ones (T), for local axes u, v, w.
 void transform(const Axes3D& a, double t[6][6])
 {
@@ -450,7 +449,8 @@ void ModelComba::initialize(uint32 dim, State* s)
         Tension_ = std::min(Tension_, Cohesion_ / qPhi_);
 
     if (iJAmplification_) {
-        if (std::abs(na_.x()) <= doubleEpsilon && std::abs(na_.y()) <= doubleEpsilon && std::abs(na_.z()) <= doubleEpsilon)
+        if (std::abs(na_.x()) <= doubleEpsilon && std::abs(na_.y()) <= doubleEpsilon &&
+            std::abs(na_.z()) <= doubleEpsilon)
             na_.rz() = 1.0;
         na_ = na_ / na_.mag();
         for (unsigned j = 0; j < 3; ++j)

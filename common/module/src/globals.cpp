@@ -1,5 +1,6 @@
 #include "module/src/globals.h"
 
+#include "module/src/changenotify.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/settings.h"
@@ -19,14 +20,6 @@ void applyThreads(uint32_t threads)
 {
     kelvor::ThreadPool::setThreadCount(threads ? threads
                                                : kelvor::ThreadPool::numberOfProcessors());
-}
-
-template <typename T, typename S> void change(T& member, const T& value, S& signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    signal(value);
 }
 
 } // namespace
@@ -49,17 +42,17 @@ Globals::~Globals()
 
 void Globals::setTimestep(double timestep)
 {
-    change(timestep_, timestep, timestepChanged);
+    changeAndNotify(timestep_, timestep, timestepChanged);
 }
 
 void Globals::setTotalCycles(uint64_t cycles)
 {
-    change(totalCycles_, cycles, totalCyclesChanged);
+    changeAndNotify(totalCycles_, cycles, totalCyclesChanged);
 }
 
 void Globals::setSuperCycles(uint64_t cycles)
 {
-    change(superCycles_, cycles, superCyclesChanged);
+    changeAndNotify(superCycles_, cycles, superCyclesChanged);
 }
 
 void Globals::setGravity(const DVect& gravity)
@@ -74,22 +67,22 @@ void Globals::setThreads(uint32_t threads)
 {
     shared::Settings(settingsLocation).storeInt(threadsKey, int32_t(std::min<uint32_t>(threads, INT32_MAX)));
     applyThreads(threads);
-    change(threads_, threads, threadsChanged);
+    changeAndNotify(threads_, threads, threadsChanged);
 }
 
 void Globals::setDeterministic(bool on)
 {
-    change(deterministic_, on, determinismChanged);
+    changeAndNotify(deterministic_, on, determinismChanged);
 }
 
 void Globals::setDeterministicDefault(bool on)
 {
-    change(deterministicDefault_, on, determinismDefaultChanged);
+    changeAndNotify(deterministicDefault_, on, determinismDefaultChanged);
 }
 
 void Globals::setUseDeterminism(bool on)
 {
-    change(useDeterminism_, on, useDeterminismChanged);
+    changeAndNotify(useDeterminism_, on, useDeterminismChanged);
 }
 
 void Globals::setPrecision(uint32_t precision)
@@ -112,12 +105,12 @@ void Globals::setPrecisionDefault(uint32_t precision)
 
 void Globals::setFactorOfSafety(double factor)
 {
-    change(factorOfSafety_, factor, factorOfSafetyChanged);
+    changeAndNotify(factorOfSafety_, factor, factorOfSafetyChanged);
 }
 
 void Globals::setFactorOfSafetyTol(double tolerance)
 {
-    change(factorOfSafetyTol_, tolerance, factorOfSafetyTolChanged);
+    changeAndNotify(factorOfSafetyTol_, tolerance, factorOfSafetyTolChanged);
 }
 
 void Globals::setLargeStrain(bool on)
@@ -131,37 +124,37 @@ void Globals::setLargeStrain(bool on)
 
 void Globals::setOrientTracking(bool on)
 {
-    change(orientTracking_, on, orientTrackingChanged);
+    changeAndNotify(orientTracking_, on, orientTrackingChanged);
 }
 
 void Globals::setSimpleSaturation(bool on)
 {
-    change(simpleSaturation_, on, simpleSaturationChanged);
+    changeAndNotify(simpleSaturation_, on, simpleSaturationChanged);
 }
 
 void Globals::setConfiguredForPlugins(bool on)
 {
-    change(plugins_, on, configuredForPluginsChanged);
+    changeAndNotify(plugins_, on, configuredForPluginsChanged);
 }
 
 void Globals::setConfiguredForSecureInput(bool on)
 {
-    change(secureInput_, on, configuredForSecureInputChanged);
+    changeAndNotify(secureInput_, on, configuredForSecureInputChanged);
 }
 
 void Globals::setCluster(bool on)
 {
-    change(cluster_, on, clusterChanged);
+    changeAndNotify(cluster_, on, clusterChanged);
 }
 
 void Globals::setCompressFiles(bool on)
 {
-    change(compressFiles_, on, compressFilesChanged);
+    changeAndNotify(compressFiles_, on, compressFilesChanged);
 }
 
 void Globals::setSavePlugins(bool on)
 {
-    change(savePlugins_, on, savePluginsChanged);
+    changeAndNotify(savePlugins_, on, savePluginsChanged);
 }
 
 void Globals::reset()

@@ -2,6 +2,7 @@
 // "Settings" block.
 #include "module/src/kernelsettings.h"
 
+#include "module/src/changenotify.h"
 #include "shared/src/archive.h"
 #include "shared/src/settings.h"
 
@@ -14,14 +15,6 @@ Settings* Settings::global_ = nullptr;
 namespace {
 
 const char* const persistentGroup = "kernel";
-
-template <typename T, typename S> void changeSetting(T& field, const T& value, S& signal)
-{
-    if (field == value)
-        return;
-    field = value;
-    signal(field);
-}
 
 } // namespace
 
@@ -46,32 +39,32 @@ void Settings::loadPersistant()
 
 void Settings::setSafeConversion(bool on)
 {
-    changeSetting(safeConversion_, on, safeConversionChanged);
+    changeAndNotify(safeConversion_, on, safeConversionChanged);
 }
 
 void Settings::setUnrepeatable(bool on)
 {
-    changeSetting(unrepeatable_, on, unrepeatableChanged);
+    changeAndNotify(unrepeatable_, on, unrepeatableChanged);
 }
 
 void Settings::setReadOnly(bool on)
 {
-    changeSetting(readOnly_, on, readOnlyChanged);
+    changeAndNotify(readOnly_, on, readOnlyChanged);
 }
 
 void Settings::setResultsState(bool on)
 {
-    changeSetting(resultsState_, on, resultsStateChanged);
+    changeAndNotify(resultsState_, on, resultsStateChanged);
 }
 
 void Settings::setJobTitle(const QString& title)
 {
-    changeSetting(jobTitle_, title, jobTitleChanged);
+    changeAndNotify(jobTitle_, title, jobTitleChanged);
 }
 
 void Settings::setUpdateInterval(uint32_t cycles)
 {
-    changeSetting(updateInterval_, cycles == 0 ? 1u : cycles, updateIntervalChanged);
+    changeAndNotify(updateInterval_, cycles == 0 ? 1u : cycles, updateIntervalChanged);
 }
 
 void Settings::setCustomerTitle1(const QString& title)
@@ -79,7 +72,7 @@ void Settings::setCustomerTitle1(const QString& title)
     if (title == customerTitle1_)
         return;
     shared::Settings(persistentGroup).storeString("Customer Title 1", title.toStdString());
-    changeSetting(customerTitle1_, title, customerTitle1Changed);
+    changeAndNotify(customerTitle1_, title, customerTitle1Changed);
 }
 
 void Settings::setCustomerTitle2(const QString& title)
@@ -87,12 +80,12 @@ void Settings::setCustomerTitle2(const QString& title)
     if (title == customerTitle2_)
         return;
     shared::Settings(persistentGroup).storeString("Customer Title 2", title.toStdString());
-    changeSetting(customerTitle2_, title, customerTitle2Changed);
+    changeAndNotify(customerTitle2_, title, customerTitle2Changed);
 }
 
 void Settings::setEcho(bool on)
 {
-    changeSetting(echo_, on, echoChanged);
+    changeAndNotify(echo_, on, echoChanged);
 }
 
 bool Settings::setLogFileName(const QString& name, shared::IFile::OpenAction action)
@@ -100,24 +93,24 @@ bool Settings::setLogFileName(const QString& name, shared::IFile::OpenAction act
     const bool wasOpen = getLog();
     if (wasOpen)
         closeLog();
-    changeSetting(logFileName_, name, logFileNameChanged);
+    changeAndNotify(logFileName_, name, logFileNameChanged);
     return wasOpen ? openLog(action) : true;
 }
 
 void Settings::setAutoModelSave(bool on)
 {
-    changeSetting(autoModelSave_, on, autoModelSaveChanged);
+    changeAndNotify(autoModelSave_, on, autoModelSaveChanged);
 }
 
 void Settings::setAutoModelSaveInterval(double hours)
 {
-    changeSetting(autoModelSaveInterval_, std::isfinite(hours) && hours > 0.0 ? hours : 0.0,
+    changeAndNotify(autoModelSaveInterval_, std::isfinite(hours) && hours > 0.0 ? hours : 0.0,
            autoModelSaveIntervalChanged);
 }
 
 void Settings::setAutoModelSaveDirectory(const QString& directory)
 {
-    changeSetting(autoModelSaveDirectory_, directory, autoModelSaveDirectoryChanged);
+    changeAndNotify(autoModelSaveDirectory_, directory, autoModelSaveDirectoryChanged);
 }
 
 bool Settings::openLog(shared::IFile::OpenAction action)
