@@ -68,7 +68,8 @@ endfunction()
 
 # Whether a test needs an executable of its own: a source that defines main, replaces the
 # global allocation functions or adds a global test environment changes every test linked
-# with it.
+# with it. (An environment registered through a header for its own source's tests alone, as
+# the engine tests' ENGINETEST_SETTINGS_ENVIRONMENT, changes no other test.)
 function(_kelvor_test_alone out)
     set(${out} FALSE PARENT_SCOPE)
     foreach(source IN LISTS ARGN)

@@ -15,6 +15,9 @@
 
 #include <functional>
 
+// The helpers have names of their own, apart from the other tests of this folder that a
+// unit compiles with this source.
+namespace doccommand_test {
 namespace {
 
 using doctest::DocFixture;
@@ -300,3 +303,4 @@ TEST_F(DocCommandTest, ReportErrorsWarnsEachProblemThenFails)
 }
 
 } // namespace
+} // namespace doccommand_test

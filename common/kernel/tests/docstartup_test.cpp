@@ -16,12 +16,9 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
-struct Destroy {
-    void operator()(zazevavir::RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 TEST(DocStartup, TheEngineReadsItsGrammarAtStartUp)
 {

@@ -34,12 +34,9 @@ namespace {
 using kelvorxd::FactorOfSafety;
 using kelvorxd::FactorOfSafetyModelElement;
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
-struct Destroy {
-    void operator()(zazevavir::RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 // An element whose one velocity (id 7) has every component equal to the trial factor it was
 // scaled with.

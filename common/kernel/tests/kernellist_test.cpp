@@ -26,12 +26,9 @@ namespace {
 using kelvor::InputLine;
 using zazevavir::RuvavuVAR;
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 // A command object that writes `lines` under the section `section` of the model information
 // and lists the word "frobnicate" (in "list" and "model list").

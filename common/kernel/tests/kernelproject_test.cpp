@@ -23,12 +23,9 @@ using kelvor::Archive2;
 using kelvor::InputLine;
 using zazevavir::RuvavuVAR;
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 // A plug-in list of the kind "fake" (with the build's dimension) whose loads are scripted:
 // each name gives an object, "taken" answers already loaded with the file recorded, any other

@@ -32,8 +32,7 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
 constexpr uint64_t allBits = std::numeric_limits<uint64_t>::max();
 
@@ -92,9 +91,7 @@ public:
     mutable int freeCalls = 0;
 };
 
-struct Destroy {
-    void operator()(SaveEngine* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 class KernelSave : public ::testing::Test {
 protected:

@@ -25,12 +25,9 @@ namespace {
 using kelvor::InputLine;
 using zazevavir::RuvavuVAR;
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 // A module made in the test: writes "model title" and its own entry, then fails when asked.
 class ReportModule : public kelvorxd::Module {

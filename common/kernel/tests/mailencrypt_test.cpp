@@ -28,12 +28,9 @@ namespace {
 using kelvor::InputLine;
 using zazevavir::RuvavuVAR;
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 // The output with the wait notices in their place.
 class NoticeOutput : public enginetest::FakeOutput {

@@ -22,12 +22,9 @@ namespace {
 using kelvor::InputLine;
 using zazevavir::RuvavuVAR;
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 class ProgramInputTest : public ::testing::Test {
 protected:

@@ -26,6 +26,9 @@
 #include <vector>
 
 namespace kelvorxd {
+// The helpers have names of their own, apart from the other tests of this folder that a
+// unit compiles with this source.
+namespace rangeelementinteractive_test {
 namespace {
 
 using kelvor::test::errorOf;
@@ -621,4 +624,5 @@ TEST(DrawnPolygonTest, TheBandedTestAgreesWithTestingEveryEdge)
 }
 
 } // namespace
+} // namespace rangeelementinteractive_test
 } // namespace kelvorxd

@@ -28,6 +28,9 @@
 #include <vector>
 
 namespace kelvorxd {
+// The helpers have names of their own, apart from the other tests of this folder that a
+// unit compiles with this source.
+namespace rangeelementvalue_test {
 namespace {
 
 using kelvor::test::errorOf;
@@ -465,4 +468,5 @@ TEST_F(ValueElements, TheProjectListMarksTheProjectAndRoundTrips)
 }
 
 } // namespace
+} // namespace rangeelementvalue_test
 } // namespace kelvorxd

@@ -32,8 +32,7 @@ namespace {
 
 using kelvorxd::FileCompressor;
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
 QByteArray contents(const QString& file)
 {
@@ -207,9 +206,7 @@ TEST_F(Compressor, MissingProgramKeepsTheFile)
 
 // ---- Through the engine object ----
 
-struct Destroy {
-    void operator()(zazevavir::RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 class Results : public ::testing::Test {
 protected:

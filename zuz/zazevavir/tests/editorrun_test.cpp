@@ -23,9 +23,7 @@
 
 namespace {
 
-struct Destroy {
-    void operator()(zazevavir::RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 TEST(EditorRun, AnErrorInTheRunFileSelectsItsLine)
 {

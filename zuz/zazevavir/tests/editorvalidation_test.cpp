@@ -18,9 +18,7 @@
 
 namespace {
 
-struct Destroy {
-    void operator()(zazevavir::RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 
 class ValidationPage final : public kelvorxd::EditorPage {
 public:

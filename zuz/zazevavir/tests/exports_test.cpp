@@ -26,14 +26,11 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
 using kelvor::IProgram;
 
-struct Destroy {
-    void operator()(IProgram* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 using Engine = std::unique_ptr<IProgram, Destroy>;
 
 Engine create()

@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <ostream>
@@ -32,15 +33,48 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 
 namespace enginetest {
 
-// Keeps the settings the engine reads and writes away from the user's for the whole run.
+// The deleter of the engine's objects, which end themselves (destroy()).
+struct Destroy {
+    template <class T> void operator()(T* p) const { p->destroy(); }
+};
+
+// Keeps the settings the engine reads and writes away from the user's while the tests of one
+// source run: made with that source's name (__FILE__, as its tests record it), it redirects
+// only when one of them is to run, so a program that links several tests' sources sets it up
+// for their owner's tests alone. Register it with addSettingsEnvironment.
 class SettingsEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { redirect_ = std::make_unique<shared::test::SettingsRedirect>(); }
+    explicit SettingsEnvironment(const char* source) : source_(source) {}
+    void SetUp() override
+    {
+        if (runsHere())
+            redirect_ = std::make_unique<shared::test::SettingsRedirect>();
+    }
     void TearDown() override { redirect_.reset(); }
 
 private:
+    bool runsHere() const
+    {
+        const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+        for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+            const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+            for (int t = 0; t < suite.total_test_count(); ++t) {
+                const ::testing::TestInfo& info = *suite.GetTestInfo(t);
+                if (info.should_run() && std::strcmp(info.file(), source_) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    const char* source_;
     std::unique_ptr<shared::test::SettingsRedirect> redirect_;
 };
+
+inline ::testing::Environment* addSettingsEnvironment(const char* source)
+{
+    return ::testing::AddGlobalTestEnvironment(new SettingsEnvironment(source));
+}
 
 class FakeInput : public kelvor::IKernelInput {
 public:
@@ -109,3 +143,11 @@ public:
 };
 
 } // namespace enginetest
+
+// At file scope of a test source: its settings environment (SettingsEnvironment), under a name
+// of its own, so that sources compiled in one unit do not clash.
+#define ENGINETEST_CONCAT_(a, b) a##b
+#define ENGINETEST_CONCAT(a, b) ENGINETEST_CONCAT_(a, b)
+#define ENGINETEST_SETTINGS_ENVIRONMENT()                                                          \
+    [[maybe_unused]] ::testing::Environment* const ENGINETEST_CONCAT(                              \
+        settingsEnvironment, __COUNTER__) = enginetest::addSettingsEnvironment(__FILE__)

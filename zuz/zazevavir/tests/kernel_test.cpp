@@ -26,14 +26,11 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const settings =
-    ::testing::AddGlobalTestEnvironment(new enginetest::SettingsEnvironment);
+ENGINETEST_SETTINGS_ENVIRONMENT();
 
 using zazevavir::RuvavuVAR;
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 using Engine = std::unique_ptr<RuvavuVAR, Destroy>;
 
 // A command object that takes "greet" and records the hooks it is given.

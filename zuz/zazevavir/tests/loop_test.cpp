@@ -33,9 +33,7 @@ using kelvor::InputLine;
 using kelvor::IParse;
 using zazevavir::RuvavuVAR;
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 using Engine = std::unique_ptr<RuvavuVAR, Destroy>;
 
 // What the recording command object saw.

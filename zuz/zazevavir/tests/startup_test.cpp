@@ -38,9 +38,7 @@ namespace {
 using kelvor::InputLine;
 using zazevavir::RuvavuVAR;
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 using Engine = std::unique_ptr<RuvavuVAR, Destroy>;
 
 const bool threeD = KELVOR_DIM == 3;

@@ -19,9 +19,7 @@ namespace {
 using kelvor::InputLine;
 using zazevavir::RuvavuVAR;
 
-struct Destroy {
-    void operator()(RuvavuVAR* p) const { p->destroy(); }
-};
+using enginetest::Destroy;
 using Engine = std::unique_ptr<RuvavuVAR, Destroy>;
 
 // The user interrupts once the global "count" has passed a number of rounds, so that the
