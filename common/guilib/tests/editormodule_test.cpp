@@ -70,6 +70,9 @@ using kelvor::FileData;
 using kelvor::KelvorFileDialog;
 using kelvor::Label;
 
+// The helpers have names of their own, apart from the other tests of this folder that a
+// unit compiles with this source.
+namespace editormodule_test {
 namespace {
 
 // Answers every message box that shows while it lives with the next answer ("OK", "Cancel",
@@ -1479,3 +1482,5 @@ TEST_F(EditorActionsTest, TheHeaderDialogReturnsThePlainTextItWasGivenOrEdited)
     }
     TextEditDialog::runner_ = nullptr;
 }
+
+} // namespace editormodule_test

@@ -29,6 +29,9 @@
 using namespace kelvorxd;
 using namespace kelvorxd::test;
 
+// The helpers have names of their own, apart from the other tests of this folder that a
+// unit compiles with this source.
+namespace taviglobalpage_test {
 namespace {
 
 class FakeTavi final : public tavi::IMain {
@@ -165,3 +168,4 @@ TEST_F(TaviGlobals, TheScrollBarCoversTheRowsBeyondTheView)
 }
 
 } // namespace
+} // namespace taviglobalpage_test

@@ -50,6 +50,9 @@ using namespace kelvorxd::test;
 using kelvor::Archive2;
 using kelvor::Label;
 
+// The helpers have names of their own, apart from the other tests of this folder that a
+// unit compiles with this source.
+namespace terminalpage_test {
 namespace {
 
 std::unique_ptr<QSettings> terminalGroup()
@@ -525,3 +528,4 @@ TEST_F(TerminalPageTest, PromptTalksToTheKernelInput)
 }
 
 } // namespace
+} // namespace terminalpage_test

@@ -19,6 +19,9 @@
 #include <typeinfo>
 
 namespace kelvorxd {
+// The helpers have names of their own, apart from the other tests of this folder that a
+// unit compiles with this source.
+namespace kernel_test {
 namespace {
 
 using kelvor::InputLine;
@@ -279,4 +282,5 @@ TEST(Interfaces, NewInterfacesHaveTheirRegisteredNames)
 }
 
 } // namespace
+} // namespace kernel_test
 } // namespace kelvorxd
