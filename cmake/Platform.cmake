@@ -9,10 +9,15 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 # Optimised, with line tables only and assertions kept: tests check preconditions. The
-# sanitizer builds use -O1, the level the sanitizers are made for: a third less compile time,
-# full stack traces, and no undefined behaviour optimised away before it is checked.
+# sanitizer builds are not optimised for speed: full stack traces, and no undefined behaviour
+# optimised away before it is checked (the main build runs every test at -O2). The address
+# build compiles at -O0: its library sources two fifths faster than at -O1 under its
+# instrumentation (the whole tree a fifth), for tests that take half as long again. The thread
+# build stays at -O1, where its tests take half the time of -O0 for compiles an eighth longer.
 if(KELVOR_SANITIZE STREQUAL "")
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
+elseif(KELVOR_SANITIZE STREQUAL "address")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O0 -g1")
 else()
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
 endif()
