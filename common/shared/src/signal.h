@@ -29,20 +29,101 @@
 
 namespace shared {
 
+// The part of a signal that does not depend on its parameters: the connections, the running
+// emissions and the removal rules. Its members are ordinary inline functions, so a translation
+// unit compiles them once, not once for each Signal<Params...> it uses.
+class SignalCore : public SignalBase, public ConnectorBase {
+public:
+    // Removes every connection to receiver.
+    void disconnect(ConnectorBase* receiver) const { self()->remove(receiver, true); }
+    bool anyConnected() const
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return !connections_.empty();
+    }
+    bool suppressed() const noexcept { return suppress_.load(std::memory_order_relaxed); }
+    // Sets or clears the suppression; returns the previous setting. Connections stay.
+    bool suppress(bool on) noexcept { return suppress_.exchange(on, std::memory_order_relaxed); }
+
+protected:
+    SignalCore() = default;
+    // A copy is a new, unconnected signal; assignment changes nothing.
+    SignalCore(const SignalCore&) noexcept : SignalBase(), ConnectorBase() {}
+    SignalCore& operator=(const SignalCore&) noexcept { return *this; }
+    ~SignalCore() override = default;
+
+    // Leaves every receiver and deletes the callables, then leaves every signal that forwards
+    // to this one. Called by ~Signal, while the object is still a Signal<Params...>: a signal
+    // forwarding to this one from another thread may be calling it until then.
+    void leaveAll() noexcept;
+
+    using Snapshot = kelvor::FArray<CallableBase*, 32>;
+
+    // One running emission: registered with the signal (innermost first) while it runs, so
+    // that removals can clear its snapshot slots.
+    struct Emission {
+        explicit Emission(const SignalCore& signal);
+        ~Emission();
+        Emission(const Emission&) = delete;
+        Emission& operator=(const Emission&) = delete;
+
+        const SignalCore& signal;
+        Snapshot snapshot;
+        Emission* outer = nullptr;
+        bool signalGone = false;            // the signal was destroyed by a callable
+        std::vector<CallableBase*> orphans; // its callables, kept by the outermost frame
+    };
+
+    void add(ConnectorBase* receiver, std::unique_ptr<CallableBase> callable) const;
+    // Removes the connections to receiver; true when there was one.
+    bool disconnectReceiver(ConnectorBase* receiver) const;
+
+    template <typename... Q>
+    static ConnectorBase* receiverOf(const Signal<Q...>& s) noexcept
+    {
+        return static_cast<ConnectorBase*>(const_cast<Signal<Q...>*>(&s));
+    }
+    template <typename T>
+    static ConnectorBase* receiverOf(T* obj) noexcept
+    {
+        static_assert(std::is_base_of_v<ConnectorBase, T>,
+                      "the receiver of a member connection must derive from ConnectorBase");
+        return static_cast<ConnectorBase*>(obj);
+    }
+
+private:
+    bool remove(ConnectorBase* receiver, CallableBase* callable, bool lockReceiver) override;
+    bool remove(ConnectorBase* receiver, bool lockReceiver) override;
+    bool tryLockForReceiver() const override { return lock_.try_lock(); }
+    void unlockForReceiver() const override { lock_.unlock(); }
+    void clearAll() noexcept;
+
+    SignalCore* self() const noexcept { return const_cast<SignalCore*>(this); }
+
+    // Under lock_: a callable taken out of connections_ is cleared from every running
+    // snapshot and deleted, or kept until the outermost emission ends.
+    void discard(CallableBase* callable) const;
+    void deleteRetired() const noexcept;
+
+    mutable std::recursive_mutex lock_;
+    mutable std::vector<std::pair<ConnectorBase*, std::unique_ptr<CallableBase>>> connections_;
+    std::atomic<bool> suppress_{false};
+    mutable Emission* emissions_ = nullptr;      // innermost running emission
+    mutable std::vector<CallableBase*> retired_; // removed while an emission ran
+};
+
 template <typename... Params>
-class Signal : public SignalBase, public ConnectorBase {
+class Signal : public SignalCore {
 public:
     using CallableType = Callable<Params...>;
 
     Signal() = default;
     // A copy is a new, unconnected signal; assignment changes nothing.
-    Signal(const Signal&) noexcept : SignalBase(), ConnectorBase() {}
-    Signal(Signal&&) noexcept : SignalBase(), ConnectorBase() {}
+    Signal(const Signal&) noexcept : SignalCore() {}
+    Signal(Signal&&) noexcept : SignalCore() {}
     Signal& operator=(const Signal&) noexcept { return *this; }
     Signal& operator=(Signal&&) noexcept { return *this; }
-    // Leaves every receiver and deletes the callables, then leaves every signal that
-    // forwards to this one.
-    ~Signal() override;
+    ~Signal() override { leaveAll(); }
 
     // Emits. A suppressed signal does nothing and takes no lock. An exception thrown by a
     // callable ends the emission and reaches the emitter. Locking failure throws
@@ -104,83 +185,16 @@ public:
                           std::forward<F>(func)));
     }
 
-    // Removes every connection to receiver.
-    void disconnect(ConnectorBase* receiver) const { self()->remove(receiver, true); }
+    using SignalCore::disconnect;
     // Removes the forwarding to target; true when there was one.
     template <typename... Q>
     bool disconnect(const Signal<Q...>& target) const
     {
-        ConnectorBase* receiver = receiverOf(target);
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        bool found = false;
-        for (const auto& c : connections_)
-            found = found || c.first == receiver;
-        if (found)
-            self()->remove(receiver, true);
-        return found;
+        return disconnectReceiver(receiverOf(target));
     }
-    bool anyConnected() const
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return !connections_.empty();
-    }
-    bool suppressed() const noexcept { return suppress_.load(std::memory_order_relaxed); }
-    // Sets or clears the suppression; returns the previous setting. Connections stay.
-    bool suppress(bool on) noexcept { return suppress_.exchange(on, std::memory_order_relaxed); }
-
-private:
-    using Snapshot = kelvor::FArray<CallableType*, 32>;
-
-    // One running emission: registered with the signal (innermost first) while it runs, so
-    // that removals can clear its snapshot slots.
-    struct Emission {
-        explicit Emission(const Signal& signal);
-        ~Emission();
-        Emission(const Emission&) = delete;
-        Emission& operator=(const Emission&) = delete;
-
-        const Signal& signal;
-        Snapshot snapshot;
-        Emission* outer = nullptr;
-        bool signalGone = false;               // the signal was destroyed by a callable
-        std::vector<CallableType*> orphans;    // its callables, kept by the outermost frame
-    };
-
-    bool remove(ConnectorBase* receiver, CallableBase* callable, bool lockReceiver) override;
-    bool remove(ConnectorBase* receiver, bool lockReceiver) override;
-    bool tryLockForReceiver() const override { return lock_.try_lock(); }
-    void unlockForReceiver() const override { lock_.unlock(); }
-    void clearAll() noexcept;
-
-    Signal* self() const noexcept { return const_cast<Signal*>(this); }
-    template <typename... Q>
-    static ConnectorBase* receiverOf(const Signal<Q...>& s) noexcept
-    {
-        return static_cast<ConnectorBase*>(const_cast<Signal<Q...>*>(&s));
-    }
-    template <typename T>
-    static ConnectorBase* receiverOf(T* obj) noexcept
-    {
-        static_assert(std::is_base_of_v<ConnectorBase, T>,
-                      "the receiver of a member connection must derive from ConnectorBase");
-        return static_cast<ConnectorBase*>(obj);
-    }
-
-    void add(ConnectorBase* receiver, std::unique_ptr<CallableType> callable) const;
-    // Under lock_: a callable taken out of connections_ is cleared from every running
-    // snapshot and deleted, or kept until the outermost emission ends.
-    void discard(CallableType* callable) const;
-    void deleteRetired() const noexcept;
-
-    mutable std::recursive_mutex lock_;
-    mutable std::vector<std::pair<ConnectorBase*, std::unique_ptr<CallableType>>> connections_;
-    std::atomic<bool> suppress_{false};
-    mutable Emission* emissions_ = nullptr;      // innermost running emission
-    mutable std::vector<CallableType*> retired_; // removed while an emission ran
 };
 
-template <typename... Params>
-Signal<Params...>::Emission::Emission(const Signal& s) : signal(s)
+inline SignalCore::Emission::Emission(const SignalCore& s) : signal(s)
 {
     signal.lock_.lock();
     try {
@@ -195,11 +209,10 @@ Signal<Params...>::Emission::Emission(const Signal& s) : signal(s)
     signal.emissions_ = this;
 }
 
-template <typename... Params>
-Signal<Params...>::Emission::~Emission()
+inline SignalCore::Emission::~Emission()
 {
     if (signalGone) {
-        for (CallableType* c : orphans)
+        for (CallableBase* c : orphans)
             delete c;
         return;
     }
@@ -212,23 +225,22 @@ Signal<Params...>::Emission::~Emission()
 template <typename... Params>
 void Signal<Params...>::execute(Params... args) const
 {
-    if (suppress_.load(std::memory_order_relaxed))
+    if (suppressed())
         return;
     Emission frame(*this);
     for (typename Snapshot::size_type i = 0; i < frame.snapshot.size(); ++i) {
-        CallableType* c = frame.snapshot[i];
+        CallableBase* c = frame.snapshot[i];
         if (c == nullptr)
             continue;
-        c->execute(args...);
+        static_cast<CallableType*>(c)->execute(args...);
         if (frame.signalGone)
             return;
     }
 }
 
-template <typename... Params>
-void Signal<Params...>::add(ConnectorBase* receiver, std::unique_ptr<CallableType> callable) const
+inline void SignalCore::add(ConnectorBase* receiver, std::unique_ptr<CallableBase> callable) const
 {
-    CallableType* raw = callable.get();
+    CallableBase* raw = callable.get();
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         connections_.emplace_back(receiver, std::move(callable));
@@ -252,15 +264,25 @@ void Signal<Params...>::add(ConnectorBase* receiver, std::unique_ptr<CallableTyp
     }
 }
 
-template <typename... Params>
-void Signal<Params...>::discard(CallableType* callable) const
+inline bool SignalCore::disconnectReceiver(ConnectorBase* receiver) const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    bool found = false;
+    for (const auto& c : connections_)
+        found = found || c.first == receiver;
+    if (found)
+        self()->remove(receiver, true);
+    return found;
+}
+
+inline void SignalCore::discard(CallableBase* callable) const
 {
     if (emissions_ == nullptr) {
         delete callable;
         return;
     }
     for (Emission* e = emissions_; e != nullptr; e = e->outer) {
-        for (CallableType*& slot : e->snapshot) {
+        for (CallableBase*& slot : e->snapshot) {
             if (slot == callable)
                 slot = nullptr;
         }
@@ -268,24 +290,21 @@ void Signal<Params...>::discard(CallableType* callable) const
     retired_.push_back(callable);
 }
 
-template <typename... Params>
-void Signal<Params...>::deleteRetired() const noexcept
+inline void SignalCore::deleteRetired() const noexcept
 {
     while (!retired_.empty()) {
-        std::vector<CallableType*> dead;
+        std::vector<CallableBase*> dead;
         dead.swap(retired_);
-        for (CallableType* c : dead)
+        for (CallableBase* c : dead)
             delete c;
     }
 }
 
-template <typename... Params>
-bool Signal<Params...>::remove(ConnectorBase* receiver, CallableBase* callable, bool lockReceiver)
+inline bool SignalCore::remove(ConnectorBase* receiver, CallableBase* callable, bool lockReceiver)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     auto it = connections_.begin();
-    while (it != connections_.end() &&
-           !(it->first == receiver && static_cast<CallableBase*>(it->second.get()) == callable))
+    while (it != connections_.end() && !(it->first == receiver && it->second.get() == callable))
         ++it;
     if (it == connections_.end())
         return false;
@@ -293,14 +312,13 @@ bool Signal<Params...>::remove(ConnectorBase* receiver, CallableBase* callable, 
         retired_.reserve(retired_.size() + 1);
     if (receiver != nullptr)
         removeFromConnector(receiver, callable, lockReceiver);
-    CallableType* c = it->second.release();
+    CallableBase* c = it->second.release();
     connections_.erase(it);
     discard(c);
     return true;
 }
 
-template <typename... Params>
-bool Signal<Params...>::remove(ConnectorBase* receiver, bool lockReceiver)
+inline bool SignalCore::remove(ConnectorBase* receiver, bool lockReceiver)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     // By index: deleting a callable may re-enter and change the list.
@@ -311,7 +329,7 @@ bool Signal<Params...>::remove(ConnectorBase* receiver, bool lockReceiver)
         }
         if (emissions_ != nullptr)
             retired_.reserve(retired_.size() + 1);
-        CallableType* c = connections_[i].second.get();
+        CallableBase* c = connections_[i].second.get();
         if (receiver != nullptr)
             removeFromConnector(receiver, c, lockReceiver);
         connections_[i].second.release();
@@ -321,15 +339,14 @@ bool Signal<Params...>::remove(ConnectorBase* receiver, bool lockReceiver)
     return true;
 }
 
-template <typename... Params>
-void Signal<Params...>::clearAll() noexcept
+inline void SignalCore::clearAll() noexcept
 {
     lock_.lock();
     for (const auto& c : connections_) {
         if (c.first != nullptr)
             removeFromConnector(c.first, c.second.get(), true);
     }
-    std::vector<CallableType*> dead;
+    std::vector<CallableBase*> dead;
     dead.reserve(connections_.size() + retired_.size());
     for (auto& c : connections_)
         dead.push_back(c.second.release());
@@ -353,13 +370,12 @@ void Signal<Params...>::clearAll() noexcept
         while (depth-- > 0)
             lock_.unlock();
     }
-    for (CallableType* c : dead)
+    for (CallableBase* c : dead)
         delete c;
     lock_.unlock();
 }
 
-template <typename... Params>
-Signal<Params...>::~Signal()
+inline void SignalCore::leaveAll() noexcept
 {
     clearAll();
     // Then as a receiver, here rather than in the base destructor: a signal forwarding to this

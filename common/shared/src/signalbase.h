@@ -83,8 +83,7 @@ public:
 
 private:
     friend class SignalBase;
-    template <typename... Params>
-    friend class Signal;
+    friend class SignalCore;
     friend struct ConnectorBaseInspector; // defined by the tests only, to read the list
 
     void clearAll() noexcept;
