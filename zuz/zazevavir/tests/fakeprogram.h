@@ -41,7 +41,7 @@ struct Destroy {
 // Keeps the settings the engine reads and writes away from the user's while the tests of one
 // source run: made with that source's name (__FILE__, as its tests record it), it redirects
 // only when one of them is to run, so a program that links several tests' sources sets it up
-// for their owner's tests alone. Register it with addSettingsEnvironment.
+// for their owner's tests alone. A source registers it with ENGINETEST_SETTINGS_ENVIRONMENT().
 class SettingsEnvironment : public ::testing::Environment {
 public:
     explicit SettingsEnvironment(const char* source) : source_(source) {}
