@@ -261,6 +261,7 @@ void DocManager::addCommandDocFile(const QString& filename, bool test)
         warn("CommandDoc: Empty file name.");
         return;
     }
+    shared::requireRegularFile(filename);
     QList<QString> deflist;
     QList<QString> vallist;
     predefinedMacros(&deflist, &vallist);
@@ -303,6 +304,7 @@ void DocManager::addCommandDocFileList(const QString& filename, bool test)
         warn("CommandDoc: Empty file name.");
         return;
     }
+    shared::requireRegularFile(filename);
     QFile list(filename);
     if (!list.open(QIODevice::ReadOnly)) {
         warn(build("CommandDoc: Failed to open file ({})", filename));

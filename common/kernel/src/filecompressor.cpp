@@ -1,9 +1,11 @@
 #include "kernel/src/filecompressor.h"
 
 #include "system/include/system.h"
+#include "utility/src/interruptexception.h"
 #include "utility/src/poll.h"
 
 #include "base/src/baseexception.h"
+#include "shared/src/file.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -54,6 +56,9 @@ bool FileCompressor::isCompressed(const std::string& path)
 
 bool FileCompressor::isCompressed(const QString& path)
 {
+    // Opening a FIFO would wait for a writer; its reader refuses it.
+    if (shared::isSpecialFile(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -100,6 +105,28 @@ uint64_t FileCompressor::decompressedSize(const std::string& path)
     if (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0)
         throw Exception("Compression program exited with error code");
     return sizeFromListing(QString::fromLocal8Bit(process.readAllStandardOutput()));
+}
+
+bool FileCompressor::passesTest(const QString& path)
+{
+    QProcess process;
+    process.start(sevenza_path, {QStringLiteral("t"), absolute(path.toStdString())},
+                  QIODevice::ReadOnly);
+    if (!process.waitForStarted(startTimeout))
+        return false;
+    kelvor::Poll poll;
+    while (!process.waitForFinished(waitStep) && process.state() == QProcess::Running) {
+        if (poll.raised()) {
+            try {
+                poll.interruptCheck();
+            } catch (...) {
+                process.kill();
+                process.waitForFinished(startTimeout);
+                throw;
+            }
+        }
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void FileCompressor::checkAvailableSpace(uint64_t size, const std::string& directory)
@@ -223,6 +250,20 @@ QString FileCompressor::decompressFileToTempFile(const std::string& name)
     } catch (...) {
         QDir(folder).removeRecursively();
         throw;
+    }
+}
+
+QString FileCompressor::expandForReading(const QString& path)
+{
+    try {
+        return decompressFileToTempFile(path);
+    } catch (const kelvor::InterruptException&) {
+        throw;
+    } catch (const Exception&) {
+        if (passesTest(path))
+            throw;
+        throw Exception("The file \"{}\" is damaged: its compressed archive fails its test.",
+                        absolute(path.toStdString()));
     }
 }
 

@@ -31,6 +31,9 @@ public:
     static bool isCompressed(const QString& path);
     // The uncompressed size of the archive's one member, from the program's listing.
     static uint64_t decompressedSize(const std::string& path);
+    // Whether the compressed file passes the program's own test of its archive (every member
+    // read and its checksum compared); false also when the program cannot run.
+    static bool passesTest(const QString& path);
     // Returns when the file system holding `directory` has `size` bytes free, else raises the
     // shortage message.
     static void checkAvailableSpace(uint64_t size, const std::string& directory);
@@ -47,6 +50,10 @@ public:
     // folder); the compressed file is left as it is. On failure the folder is removed.
     QString decompressFileToTempFile(const std::string& path);
     QString decompressFileToTempFile(const QString& path);
+    // decompressFileToTempFile for a reader: a file whose archive fails the program's test
+    // (passesTest) is refused with "The file "<path>" is damaged: its compressed archive fails
+    // its test."; other failures keep their own messages.
+    QString expandForReading(const QString& path);
     // Replaces the compressed file by its uncompressed form under the same name.
     void decompressFileInPlace(const QString& path);
 

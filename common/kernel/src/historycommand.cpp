@@ -250,6 +250,7 @@ void HistoryCommand::exportHistories(Parse& parse)
         return;
     }
     if (toFile && !file.isEmpty()) {
+        shared::requireRegularFile(file);
         shared::FileWriteErr out{IString(file)};
         if (Terminal* term = parse.getTerm())
             action = term->checkFileWrite(QFileInfo(file), action);

@@ -395,6 +395,16 @@ protected:
     // and checks its body layout; any failure is notASaveFileError, before the model is touched.
     void restoreModelHeader(kelvor::Archive2& archive, const char* kind,
                             ArchiveHeader& header) const;
+    // Refuses a file another engine wrote (the other dimension): "<file> is a save file of
+    // <engine>; this program is <engine>." (`stream` names the file).
+    void checkModelEngine(const char* kind, const ArchiveHeader& header,
+                          const shared::Stream& stream) const;
+    // Reads a model save or results file whole before the model is touched: the header
+    // (restoreModelHeader), every item to the end, which checks the structure of every block
+    // and the integrity check of format 1.1, then the engine (checkModelEngine). A file that
+    // fails the reading is refused with "The file "<name>" is damaged: <reason>."; the stream
+    // is then put back where it was. A stream that cannot be positioned is not read first.
+    void verifyModelFile(shared::Stream& stream, const char* kind) const;
     // Reads the "Kernel" block in the header's mode, runs `afterRead` (if any), then the remap
     // pass; the mapped flag is set again on success (the caller's catch sets it on failure).
     void restoreModelBody(kelvor::Archive2& archive, const ArchiveHeader& header,

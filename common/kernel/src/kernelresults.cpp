@@ -148,11 +148,13 @@ void Kernel::resultExport(shared::Stream& stream, bool text)
 
 StringList Kernel::resultImport(shared::Stream& stream, shared::Stream* out)
 {
+    verifyModelFile(stream, "RESULTS");
     kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
                              kelvor::Archive2::Results);
     ArchiveHeader header("RESULTS", true, true);
     // A refused header touches nothing: the model keeps its state and its changed flag.
     restoreModelHeader(archive, "RESULTS", header);
+    checkModelEngine("RESULTS", header, stream);
     if (out)
         header.output(*out);
     bool reset = false;
@@ -204,11 +206,12 @@ uint64_t Kernel::getResultsFileSize(bool text) const
 bool Kernel::resultExport(Terminal& term, const std::string& name, bool text, bool compress)
 {
     const QFileInfo info(QString::fromStdString(name));
+    // A FIFO or a device under the name is refused, never replaced by a file.
+    shared::requireRegularFile(info.absoluteFilePath());
     // The terminal's checks (a folder, a protected file or folder) without its own overwrite
     // question: the export asks its own, once for all further collisions.
     if (term.checkFileWrite(info, shared::IFile::Append) == shared::IFile::NotSpecified)
         return false;
-    uint64_t freed = 0;
     if (info.exists()) {
         if (resultsAskToOverwrite_ && interactiveSource()) {
             const uint32_t answer = term.prompt(
@@ -220,12 +223,14 @@ bool Kernel::resultExport(Terminal& term, const std::string& name, bool text, bo
                 return false;
             resultsAskToOverwrite_ = false;
         }
-        freed = uint64_t(info.size());
     }
-    const uint64_t count = checkDiskSpace(info.absoluteDir(), text, freed, true, term);
-    if (count == std::numeric_limits<uint64_t>::max())
-        return false;
     const QString path = info.absoluteFilePath();
+    // Written beside the old file, which stays until the rename: nothing is freed before.
+    const uint64_t count = checkDiskSpace(info.absoluteDir(), text, 0, true, term);
+    if (count == std::numeric_limits<uint64_t>::max()) {
+        term.information("Results file not exported to file {}.", path);
+        return false;
+    }
     {
         // Written beside the target and moved over it only when complete, so that a failed
         // export leaves the previous file as it was.
@@ -262,14 +267,14 @@ void Kernel::resultImport(Terminal& term, const std::string& name)
                                   .arg(QString::fromStdString(name)));
         FileCompressor compressor;
         compressor.progress.connect(&report, &Progress::setProgress);
-        path = compressor.decompressFileToTempFile(given);
+        path = compressor.expandForReading(given);
         temporary.set(folderOf(path));
     }
     {
         shared::FileReadErr file{IString(path)};
         file.open(shared::File::Binary);
         module::StreamProgressTerminal stream(
-            &file, file.size(), term, build("Importing results file {}... please wait ", path),
+            &file, 2 * file.size(), term, build("Importing results file {}... please wait ", path),
             true);
         const StringList warnings = resultImport(stream, &term);
         for (const std::string& w : warnings)

@@ -33,8 +33,10 @@
 #include "tavi/src/parameter.h"
 
 #include "shared/src/archive.h"
+#include "shared/src/archivecodec.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/file.h"
+#include "utility/src/interruptexception.h"
 #include "utility/src/streamcount.h"
 #include "utility/src/thing.h"
 
@@ -46,6 +48,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 namespace kelvorxd {
 
@@ -82,6 +85,39 @@ QFileInfoList saveFileInfos(const QString& first, const QStringList& more)
     for (const QString& f : more)
         files << QFileInfo(f);
     return files;
+}
+
+// The name of the file a stream reads, through any wrappers (progress reports); empty for a
+// stream that is no file.
+QString streamFileName(const shared::IStream* stream)
+{
+    for (int depth = 0; stream && depth < 8; ++depth) {
+        if (const auto* file = dynamic_cast<const shared::File*>(stream))
+            return QString::fromStdString(file->filename());
+        const auto* wrapper = dynamic_cast<const shared::StreamWrapper*>(stream);
+        stream = wrapper ? wrapper->target() : nullptr;
+    }
+    return QString();
+}
+
+// "The file "<name>" is damaged: <reason>." from a reader's error, whatever its form (the
+// integrity check's own message, a truncation, a corrupt byte).
+Exception damagedFileError(const QString& name, const std::exception& e)
+{
+    QString why = QString::fromUtf8(e.what());
+    const QString own = QStringLiteral("The file \"%1\" is damaged: ").arg(name);
+    if (why.startsWith(own))
+        return Exception(IString(why));
+    const QString anonymous = QStringLiteral("The archive is damaged: ");
+    if (why.startsWith(anonymous))
+        why = why.mid(anonymous.size());
+    else if (!why.isEmpty() && !why.startsWith(QLatin1String("CRC")))
+        why[0] = why[0].toLower();
+    if (!why.endsWith(QLatin1Char('.')))
+        why += QLatin1Char('.');
+    if (name.isEmpty())
+        return Exception(IString(anonymous + why));
+    return Exception(IString(own + why));
 }
 
 // Raises the read-only flag of the settings for the writing of the kernel block, and puts the
@@ -167,14 +203,18 @@ void Kernel::save(shared::Stream& stream, bool readOnly, bool text)
 
 StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
 {
+    // A file that fails its check is refused while the open model is still there.
+    verifyModelFile(stream, "SAVE");
     kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
                              kelvor::Archive2::Save);
     ArchiveHeader header("SAVE", true, false);
     restoreModelHeader(archive, "SAVE", header);
+    checkModelEngine("SAVE", header, stream);
     if (out)
         header.output(*out);
 
-    // From the reset on, a failure leaves no model that can be trusted.
+    // From the reset on, a failure leaves no model that can be trusted. The file passed its
+    // checks, so only a fault they cannot see (a value the model refuses) comes here.
     auto fail = [this](const QString& what) {
         const QString message =
             what.isNull() ? QStringLiteral("An error occurred during a restore.  Code data may be "
@@ -247,6 +287,47 @@ void Kernel::restoreModelHeader(kelvor::Archive2& archive, const char* kind,
     } catch (const std::exception& e) {
         throw notASaveFileError(e);
     }
+}
+
+void Kernel::checkModelEngine(const char* kind, const ArchiveHeader& header,
+                              const shared::Stream& stream) const
+{
+    const std::string engine = ArchiveHeader(kind, true, false).engineName();
+    if (engine.empty() || header.engineName().empty() || header.engineName() == engine)
+        return;
+    const QString name = streamFileName(&stream);
+    const QString file =
+        name.isEmpty() ? QStringLiteral("This file") : QLatin1Char('"') + name + QLatin1Char('"');
+    throw Exception("{} is a {} file of {}; this program is {}.", file,
+                    std::string_view(kind) == "SAVE" ? "save" : "results",
+                    kelvor::archive_detail::escaped(header.engineName()), engine);
+}
+
+void Kernel::verifyModelFile(shared::Stream& stream, const char* kind) const
+{
+    const uint64_t start = stream.getPos();
+    if (!stream.setPos(start))
+        return;
+    {
+        const bool results = std::string_view(kind) == "RESULTS";
+        kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore,
+                                 kelvor::Archive2::Text,
+                                 results ? kelvor::Archive2::Results : kelvor::Archive2::Save);
+        ArchiveHeader header(kind, true, results);
+        restoreModelHeader(archive, kind, header);
+        try {
+            // Reads over every item to the end and checks the integrity check there.
+            archive.cleanup();
+        } catch (const kelvor::InterruptException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw damagedFileError(streamFileName(&stream), e);
+        }
+        // After the check, so that a damaged name is reported as damage.
+        checkModelEngine(kind, header, stream);
+    }
+    if (!stream.setPos(start))
+        throw Exception("Unable to read the file {} a second time.", streamFileName(&stream));
 }
 
 void Kernel::restoreModelBody(kelvor::Archive2& archive, const ArchiveHeader& header,
@@ -458,14 +539,19 @@ void Kernel::save(Terminal& term, const std::string& name, SaveNotice notice, bo
     if (readOnly && text)
         throw Exception("Cannot save a read-only file in text mode!");
     const QFileInfo info(QString::fromStdString(name));
+    const QString path = info.absoluteFilePath();
+    // A FIFO or a device under the name is refused, never replaced by a file.
+    shared::requireRegularFile(path);
     if (notice == Normal && !term.checkFileWrite(info))
         return;
-    const uint64_t previous = info.exists() ? uint64_t(info.size()) : 0;
-    const uint64_t count = checkDiskSpace(info.absoluteDir(), text, previous, false, term);
-    if (count == std::numeric_limits<uint64_t>::max())
+    // The new file is written beside the old one, which stays until the rename: the whole new
+    // size must fit beside it (nothing is freed before the save is complete).
+    const uint64_t count = checkDiskSpace(info.absoluteDir(), text, 0, false, term);
+    if (count == std::numeric_limits<uint64_t>::max()) {
+        term.information("Model not saved to file {}.", path);
         return;
+    }
     save_(nullptr, nullptr);
-    const QString path = info.absoluteFilePath();
     {
         // The new contents go to a temporary file beside the target, which replaces the
         // target only once it is complete: a failed or interrupted save leaves the previous
@@ -519,13 +605,14 @@ void Kernel::restore(Terminal& term, const std::string& name, SaveNotice notice)
         Progress report(term, QStringLiteral("Decompressing File %1... please wait ").arg(path));
         FileCompressor compressor;
         compressor.progress.connect(&report, &Progress::setProgress);
-        read = compressor.decompressFileToTempFile(path);
+        read = compressor.expandForReading(path);
         temporary.path = QFileInfo(read).absolutePath();
     }
     {
         shared::FileReadErr file{IString(read)};
         file.open(shared::File::Binary);
-        module::StreamProgressTerminal stream(&file, file.size(), term,
+        // The file is read twice: checked whole, then restored.
+        module::StreamProgressTerminal stream(&file, 2 * file.size(), term,
                                               build("Restoring file {}... please wait ", path));
         const StringList warnings = restore(stream, notice == Normal ? &term : nullptr);
         for (const std::string& w : warnings)

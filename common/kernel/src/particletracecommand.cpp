@@ -258,6 +258,7 @@ bool ParticleTraceCommand::exportTraces(Parse& parse, const ExportWords& words)
             output(find(n), parse);
         return true;
     }
+    shared::requireRegularFile(file);
     shared::FileWriteErr out{IString(file)};
     if (Terminal* term = parse.getTerm())
         action = term->checkFileWrite(QFileInfo(file), action);

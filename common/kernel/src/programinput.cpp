@@ -10,6 +10,7 @@
 #include "module/src/inputstack.h"
 #include "module/src/parse.h"
 #include "module/src/terminal.h"
+#include "shared/src/file.h"
 #include "shared/src/textencrypt.h"
 #include "system/include/system.h"
 
@@ -112,6 +113,7 @@ void Kernel::encryptCommand(Parse& parse)
         secure ? shared::TextEncrypt::Secured : shared::TextEncrypt::NotSecured;
     if (!in.exists())
         throw Exception("File {} not found.", in.absoluteFilePath());
+    shared::requireRegularFile(in.absoluteFilePath());
     QFile source(input);
     if (!source.open(QIODevice::ReadOnly))
         throw Exception("Unable to open file {}.", in.absoluteFilePath());
@@ -119,6 +121,7 @@ void Kernel::encryptCommand(Parse& parse)
         throw Exception("File {} is too large to encrypt.", input);
     const QFileInfo out(output);
     Terminal* term = parseTerminal(parse);
+    shared::requireRegularFile(out.absoluteFilePath());
     if (term && !term->checkFileWrite(out))
         return;
     const QByteArray bytes = source.readAll();

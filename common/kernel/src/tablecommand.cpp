@@ -63,6 +63,7 @@ std::vector<DVect2> readPoints(Parse& parse)
 
 void writeTable(const Table& table, const QString& name, shared::IFile::OpenAction action, bool csv)
 {
+    shared::requireRegularFile(name);
     shared::FileWriteErr file{IString(name)};
     file.open(shared::File::Text, action);
     table.write(file, filePrecision(), csv);

@@ -24,11 +24,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,17 +201,74 @@ TEST_F(KernelSave, DiskSpaceCheckMeasuresOnlyWhenSpaceIsShort)
     }
 }
 
-// "Skip" at the disk-space question writes nothing and says nothing.
-TEST_F(KernelSave, SkippedSaveWritesNothing)
+// "Skip" at the disk-space question writes nothing and says so. The space asked for is the
+// whole new file beside the old one, which stays until the new one replaces it: a large old
+// file does not count as free space.
+TEST_F(KernelSave, SkippedSaveWritesNothingAndSaysSo)
 {
-    engine_->frees = {10};
-    engine_->required = 100;
-    input_.answers = {3};
-    output_.seen.clear();
-    engine_->save(term(), path("skipped.sav").toStdString(), kelvorxd::KernelBase::Quiet, false,
+    struct Case {
+        const char* what;
+        int oldSize; // -1: no file
+    };
+    const Case cases[] = {{"a new file", -1}, {"an old file of ten times the size", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = path("skipped.sav");
+        QFile::remove(target);
+        const QByteArray old(c.oldSize < 0 ? 0 : c.oldSize, 'o');
+        if (c.oldSize >= 0) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        engine_->frees = {10};
+        engine_->memory = 50;
+        engine_->required = 100;
+        input_.answers = {3};
+        input_.prompts.clear();
+        output_.seen.clear();
+        engine_->save(term(), target.toStdString(), kelvorxd::KernelBase::Quiet, false, false,
+                      false);
+        EXPECT_EQ(QFile::exists(target), c.oldSize >= 0);
+        EXPECT_EQ(contents(target), old);
+        EXPECT_EQ(input_.prompts,
+                  QStringList{QStringLiteral("Insufficient disk space (%1 required, %2 available) "
+                                             "on system hosting dir %3.")
+                                  .arg(kelvor::toBytes(100), kelvor::toBytes(10), dir_.path())});
+        EXPECT_EQ(output_.seen, QStringList{QStringLiteral("--- Model not saved to file %1.")
+                                                .arg(target)});
+    }
+}
+
+// A save removes the hidden temporary files that saves of the same target left when their
+// process was killed; those of live processes and of other targets stay.
+TEST_F(KernelSave, SaveRemovesStaleTemporariesOfItsTarget)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const QString dead = QString::number(child);
+    const QString live = QString::number(getppid());
+    const QStringList stale{".model.sav." + dead + "-0-0000abcd.tmp",
+                            ".model.sav." + dead + "-7-12345678.tmp"};
+    const QStringList kept{".model.sav." + live + "-0-0000abcd.tmp",
+                           ".other.sav." + dead + "-0-0000abcd.tmp",
+                           ".model.sav.x" + dead + "-0-0000abcd.tmp"};
+    for (const QString& name : stale + kept) {
+        QFile f(path(name.toLatin1().constData()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed save");
+    }
+    engine_->save(term(), path("model.sav").toStdString(), kelvorxd::KernelBase::Quiet, false,
                   false, false);
-    EXPECT_FALSE(QFile::exists(path("skipped.sav")));
-    EXPECT_TRUE(output_.seen.isEmpty()) << output_.seen.join('\n').toStdString();
+    QStringList expected = kept;
+    expected << QStringLiteral("model.sav");
+    expected.sort();
+    QStringList found = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(KernelSave, RestorePointAnswersForTheFirstFileThatChanged)
@@ -372,8 +433,10 @@ TEST_F(KernelSave, DamagedSavesFailCleanly)
         SCOPED_TRACE(n);
         const QString error = attempt(good.substr(0, n));
         EXPECT_TRUE(error.startsWith(QLatin1String("Restore error:")) ||
-                    error.endsWith(QLatin1String("Code data may be corrupted. Shutting down.")))
+                    error.startsWith(QLatin1String("The archive is damaged: ")))
             << error.toStdString();
+        // Refused before the reset: the open model stays.
+        EXPECT_EQ(value("v"), 5.0);
     }
     for (size_t at = 0; at < good.size(); at += 5) {
         std::string bad = good;
@@ -382,6 +445,57 @@ TEST_F(KernelSave, DamagedSavesFailCleanly)
     }
     EXPECT_EQ(attempt(good), QString());
     EXPECT_EQ(value("v"), 5.0);
+}
+
+// One random bit of a save flipped, then restored, as the user restores (not in automatic-test
+// mode): every flip is refused before the model is reset (the header's message, or "is
+// damaged"), none takes the shut-down path, and the open model stays. 2,000 flips of a binary
+// save and 500 of a text save; the counts are printed.
+TEST_F(KernelSave, FlippedBitsAreRefusedAndTheModelStays)
+{
+    setValue("v", 6.0);
+    for (int i = 0; i < 50; ++i)
+        setValue(QByteArray("w").append(QByteArray::number(i)).constData(), double(i) / 3.0);
+    struct Case {
+        const char* what;
+        bool text;
+        int flips;
+    };
+    const Case cases[] = {{"binary", false, 2000}, {"text", true, 500}};
+    std::mt19937 random(20261219);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared::StreamBuffer saved;
+        engine_->save(saved, false, c.text);
+        const std::string good = saved.data();
+        int refused = 0;
+        int restored = 0;
+        int shutDown = 0;
+        for (int i = 0; i < c.flips; ++i) {
+            std::string bad = good;
+            const size_t bit = std::uniform_int_distribution<size_t>(0, 8 * bad.size() - 1)(random);
+            bad[bit / 8] = char(bad[bit / 8] ^ (1 << (bit % 8)));
+            shared::StreamBuffer in(bad);
+            try {
+                engine_->restore(in, nullptr);
+                ++restored;
+            } catch (const Exception& e) {
+                ++refused;
+                const QString error = QString::fromUtf8(e.what());
+                EXPECT_TRUE(error.startsWith(QLatin1String("Restore error:")) ||
+                            error.startsWith(QLatin1String("The archive is damaged: ")))
+                    << "bit " << bit << ": " << e.what();
+            } catch (const std::runtime_error&) {
+                ++shutDown;
+            }
+            ASSERT_EQ(value("v"), 6.0) << "bit " << bit;
+        }
+        std::printf("%s save of %zu bytes, %d flips: %d refused, %d restored, %d shut down\n",
+                    c.what, good.size(), c.flips, refused, restored, shutDown);
+        EXPECT_EQ(shutDown, 0);
+        // Only a text save's final line end lies outside the integrity check.
+        EXPECT_LE(restored, c.text ? c.flips / 50 : 0);
+    }
 }
 
 // A text save of a small fixed model (a number, a text, a list of an integer, a vector and a

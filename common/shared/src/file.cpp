@@ -4,6 +4,8 @@
 
 #include "base/src/baseexception.h"
 
+#include <QtCore/QFile>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <signal.h>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -101,7 +105,71 @@ void syncFolder(const std::string& folder)
     }
 }
 
+// Whether the open descriptor is no regular file and no folder (the check after open, for a
+// path that was replaced between the check and the open).
+bool isSpecialDescriptor(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 } // namespace
+
+bool isSpecialFile(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool isSpecialFile(const QString& path)
+{
+    return isSpecialFile(std::string(QFile::encodeName(path).constData()));
+}
+
+void requireRegularFile(const std::string& path, const char* what)
+{
+    if (isSpecialFile(path))
+        throw Exception(IString(fmt::format("{} \"{}\" is not a regular file.", what, path)));
+}
+
+void requireRegularFile(const QString& path, const char* what)
+{
+    requireRegularFile(std::string(QFile::encodeName(path).constData()), what);
+}
+
+void removeStaleTemporaries(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    const std::string prefix = "." + baseOf(target) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        // ".<name>.<pid>-<counter>-<random>.tmp": the process is the owner.
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& file : stale) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(file.c_str());
+    }
+}
 
 struct File::Internal {
     IString name;
@@ -241,6 +309,14 @@ bool File::open(Format format, OpenAction action)
     }
 
     const bool writing = mode_ != Read;
+    const auto special = [&] {
+        d.failed = true;
+        error_ = fmt::format("File \"{}\" is not a regular file.", name);
+        return false;
+    };
+    // Before any open: opening a FIFO waits for a writer, and a device never ends.
+    if ((!writing || d.temporary) && isSpecialFile(name))
+        return special();
     int fd = -1;
     if (writing && d.temporary) {
         // The target: a symbolic link is followed, so the file it names is replaced.
@@ -256,15 +332,23 @@ bool File::open(Format format, OpenAction action)
         const bool exists = ::stat(target.c_str(), &ts) == 0;
         if (exists && S_ISDIR(ts.st_mode))
             return fail(EISDIR);
+        if (exists && !S_ISREG(ts.st_mode))
+            return special();
         if (exists && action == NewOnly)
             return fail(EEXIST);
         int source = -1;
         const bool keep = action == Append || (mode_ == Both && action == NotSpecified);
         if (exists && keep) {
-            source = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            source = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (source < 0)
                 return fail(errno);
+            if (isSpecialDescriptor(source)) {
+                ::close(source);
+                return special();
+            }
         }
+        // Temporaries of this target that a killed save left behind.
+        removeStaleTemporaries(target);
         static std::atomic<unsigned> counter{0};
         std::random_device rd;
         const std::string folder = folderOf(target);
@@ -314,9 +398,18 @@ bool File::open(Format format, OpenAction action)
             else if (action == NewOnly)
                 flags |= O_EXCL;
         }
-        fd = ::open(name.c_str(), flags, 0666);
+        // Not blocking while the descriptor is checked: a FIFO put in place after the check
+        // must not hang the open.
+        fd = ::open(name.c_str(), mode_ == Read ? flags | O_NONBLOCK : flags, 0666);
         if (fd < 0)
             return fail(errno);
+        if (mode_ == Read) {
+            if (isSpecialDescriptor(fd)) {
+                ::close(fd);
+                return special();
+            }
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd);

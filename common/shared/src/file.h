@@ -13,6 +13,23 @@
 
 namespace shared {
 
+// Whether `path` names something that exists and is not a regular file once symbolic links
+// are followed: a FIFO, a device, a socket. Opening one can wait for ever (a FIFO without a
+// writer) or never reach an end (/dev/zero). Folders and missing paths are not such; their
+// readers and writers give their own messages.
+bool isSpecialFile(const std::string& path);
+bool isSpecialFile(const QString& path);
+// The one check before a file is opened: throws Exception "<what> "<path>" is not a regular
+// file." when isSpecialFile(path). Every reader and writer of files calls it (File::open for
+// reading and for temporary writes does), before any open.
+void requireRegularFile(const std::string& path, const char* what = "File");
+void requireRegularFile(const QString& path, const char* what = "File");
+
+// Removes the hidden temporary files that saves of `target` left behind in its folder when
+// their process died before the rename (".<name>.<pid>-....tmp" whose process no longer
+// exists); those of live processes stay.
+void removeStaleTemporaries(const std::string& target);
+
 class IFile {
 public:
     enum Format { Text = 0, Binary = 1 };
@@ -29,6 +46,10 @@ protected:
 // The mode decides how open opens it: Read (the file must exist), Write (created), Both (read
 // and write at one position, created when missing). Text and Binary files are read and written
 // byte for byte alike: no line ends are translated.
+//
+// Reading, and writing in temporary mode, refuse a path that is no regular file (FIFOs,
+// devices; requireRegularFile) before anything is opened, and so does a temporary write whose
+// existing target is one: it is never replaced by a regular file.
 //
 // Temporary mode (setTemporary(true) before opening for Write or Both): the bytes go to a new
 // file in the target's folder, and close() flushes it to disk and renames it over the target,

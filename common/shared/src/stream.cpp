@@ -1,6 +1,10 @@
 // The line operations of the stream base, the forwarding wrapper and the in-memory stream.
 #include "shared/src/stream.h"
 
+#include "base/src/baseexception.h"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -105,9 +109,14 @@ StringList Stream::readAllLines(uint64_t maxLineSize)
     StringList lines;
     for (;;) {
         std::string line;
-        if (!readUntil('\n', maxLineSize, line))
+        // One byte more than the limit, and "\r\n": a line of the limit's length still ends.
+        if (!readUntil('\n', maxLineSize + 2, line))
             break;
-        lines.push_back(stripLineEnd(line));
+        std::string text = stripLineEnd(line);
+        if (text.size() > maxLineSize)
+            throw Exception(IString(fmt::format("Line {} is longer than {} bytes.",
+                                                lines.size() + 1, maxLineSize)));
+        lines.push_back(std::move(text));
     }
     return lines;
 }

@@ -16,6 +16,10 @@
 
 namespace shared {
 
+// The longest line a text reader takes, the size limit of a data file (256 MiB): a longer line
+// is an error, not an allocation.
+constexpr uint64_t maxTextLine = uint64_t(256) << 20;
+
 // A stream announces its destruction through its Connector part (aboutToDestruct), so whoever
 // holds a pointer to it can forget it in time.
 class IStream : public Connector {
@@ -92,8 +96,10 @@ public:
     // Everything up to the end of the stream.
     std::string readAll();
     // readLine until the end, each line without its line end (see stripLineEnd); a last line
-    // without a line end is kept, no empty line is added after a final line end.
-    StringList readAllLines(uint64_t maxLineSize = 0);
+    // without a line end is kept, no empty line is added after a final line end. A line longer
+    // than maxLineSize bytes (its line end not counted) raises Exception "Line N is longer
+    // than ...".
+    StringList readAllLines(uint64_t maxLineSize = maxTextLine);
 
 protected:
     Mode mode_;

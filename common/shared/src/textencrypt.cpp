@@ -1,5 +1,7 @@
 #include "shared/src/textencrypt.h"
 
+#include "shared/src/file.h"
+
 #include "shared/src/settings.h"
 
 #include "base/src/baseexception.h"
@@ -113,6 +115,9 @@ QString decryptWithHeader(const QByteArray& bytes, TextEncrypt* mode, const QStr
 
 TextEncrypt checkIfEncryptedFile(const QString& path)
 {
+    // A FIFO or a device is no encrypted file; the data-file reader refuses it.
+    if (isSpecialFile(path))
+        return TextEncrypt::None;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TextEncrypt::None;

@@ -176,10 +176,15 @@ void Table::read(shared::Stream& in, const QString& source)
     std::vector<DVect2> read;
     int line = 0;
     for (;;) {
-        const std::string raw = in.readLine();
+        // One byte more than the longest line, and a "\r\n" end: a longer line is refused
+        // before it fills the memory.
+        const std::string raw = in.readLine(shared::maxTextLine + 2);
         if (raw.empty())
             break;
         ++line;
+        if (shared::stripLineEnd(raw).size() > shared::maxTextLine)
+            throw Exception("File {}, line {}: the line is longer than {} bytes.", name, line,
+                            shared::maxTextLine);
         const QString text = QString::fromUtf8(shared::stripLineEnd(raw).c_str()).trimmed();
         if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;

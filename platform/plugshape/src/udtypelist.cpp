@@ -2,6 +2,7 @@
 #include "plugshape/include/udtypelist.h"
 
 #include "base/src/baseexception.h"
+#include "shared/src/file.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDataStream>
@@ -99,8 +100,11 @@ std::vector<Record> readText(const QString& file, QFile& f, const char* kind, in
         fail(file, QStringLiteral("line %1: %2").arg(line).arg(what));
     };
     while (!in.atEnd()) {
-        const QString text = in.readLine();
+        // A longer line than any data file holds is refused before it fills the memory.
+        const QString text = in.readLine(qint64(shared::maxTextLine) + 2);
         ++line;
+        if (uint64_t(text.size()) > shared::maxTextLine)
+            bad(QStringLiteral("the line is longer than %1 characters.").arg(shared::maxTextLine));
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
             continue;
@@ -214,6 +218,7 @@ std::vector<Record> readBinary(const QString& file, QFile& f, const char* kind, 
 void write(const QString& file, bool binary, const char* kind, int components,
            const std::vector<Record>& records)
 {
+    shared::requireRegularFile(file);
     QFile f(file);
     if (!f.open(binary ? QIODevice::WriteOnly | QIODevice::Truncate
                        : QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
@@ -229,6 +234,7 @@ void write(const QString& file, bool binary, const char* kind, int components,
 
 std::vector<Record> read(const QString& file, const char* kind, int components)
 {
+    shared::requireRegularFile(file);
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(IString("File %1 could not be opened."), IString(file));
