@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using shared::File;
 using shared::FileErr;
@@ -153,6 +154,51 @@ TEST_F(FileTest, FailuresNameTheFile)
                  existing);
     EXPECT_EQ(contents(existing), "old");
     EXPECT_THROW(File(static_cast<const char*>(nullptr), IStream::Read), std::logic_error);
+}
+
+// FIFOs and devices, named directly or through a link: reading and temporary writing refuse
+// them before any open (an open of the FIFO would wait for a writer; the alarm ends a test
+// that hangs), and a temporary write leaves the node and the link as they were. Folders and
+// missing paths are no such files: their own errors stay.
+TEST_F(FileTest, SpecialFilesAreRefusedBeforeAnyOpen)
+{
+    const std::string fifo = path("fifo.sav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoLink = path("fifolink.sav");
+    const std::string zeroLink = path("zero.sav");
+    ASSERT_EQ(::symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zeroLink.c_str()), 0);
+    ::alarm(20);
+    enum How { Read, Replace, Append };
+    for (const std::string& name : {fifo, fifoLink, zeroLink, std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(shared::isSpecialFile(name));
+        for (How how : {Read, Replace, Append}) {
+            SCOPED_TRACE(int(how));
+            File f(IString(name), how == Read ? IStream::Read : IStream::Write);
+            f.setTemporary(how != Read);
+            EXPECT_FALSE(f.open(IFile::Binary, how == Append ? IFile::Append : IFile::Truncate));
+            EXPECT_EQ(f.error(), "File \"" + name + "\" is not a regular file.");
+            EXPECT_FALSE(f.isOpen());
+        }
+        try {
+            shared::requireRegularFile(name, "Table file");
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Table file \"" + name + "\" is not a regular file.");
+        }
+    }
+    ::alarm(0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(fifoLink.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(others("fifo.sav"), (QStringList{"fifolink.sav", "zero.sav"}));
+    for (const std::string& name : {dir_.path().toStdString(), path("missing"), zeroLink + "x"}) {
+        EXPECT_FALSE(shared::isSpecialFile(name)) << name;
+        EXPECT_NO_THROW(shared::requireRegularFile(name)) << name;
+    }
 }
 
 TEST_F(FileTest, ModeAndActions)

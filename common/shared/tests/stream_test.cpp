@@ -3,10 +3,13 @@
 #include "shared/src/filestore.h"
 #include "shared/src/stream.h"
 
+#include "base/src/baseexception.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using shared::IStream;
@@ -169,6 +172,20 @@ TEST(StreamLines, ReadAllLinesWordsAndStrings)
         EXPECT_EQ(make("a\r\nb\n\nc")->readAllLines(), (StringList{"a", "b", "", "c"}));
         EXPECT_EQ(make("a\nb\n")->readAllLines(), (StringList{"a", "b"}));
         EXPECT_EQ(make("")->readAllLines(), StringList{});
+        // A line of the limit's length reads, whatever its end; a longer one is refused.
+        EXPECT_EQ(make("abcd\r\nabcd\nabcd")->readAllLines(4),
+                  (StringList{"abcd", "abcd", "abcd"}));
+        for (const char* text : {"ab\nabcde\nx", "abcde", "abcdefghijklmn\n"}) {
+            SCOPED_TRACE(text);
+            try {
+                make(text)->readAllLines(4);
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), std::string_view(text).starts_with("ab\n")
+                                           ? "Line 2 is longer than 4 bytes."
+                                           : "Line 1 is longer than 4 bytes.");
+            }
+        }
 
         auto w = make("  alpha, beta\tgamma");
         EXPECT_EQ(w->readWord(" ,\t"), std::make_tuple(std::string("alpha"), ','));
