@@ -121,6 +121,13 @@ bool Settings::openLog(shared::IFile::OpenAction action)
         logError_ = QStringLiteral("No log file name has been given.");
         return false;
     }
+    // A FIFO would hold the engine in open until something reads it.
+    if (shared::isSpecialFile(logFileName_)) {
+        logError_ = QStringLiteral("Unable to open log file %1: File \"%1\" is not a regular "
+                                   "file.")
+                        .arg(logFileName_);
+        return false;
+    }
     auto file = std::make_unique<shared::FileWrite>(IString(logFileName_));
     const auto how =
         action == shared::IFile::Truncate ? shared::IFile::Truncate : shared::IFile::Append;
