@@ -78,6 +78,11 @@ public:
         ++measured;
         return required ? required : RuvavuVAR::getSaveFileSize(text);
     }
+    uint64_t getResultsFileSize(bool text) const override
+    {
+        ++measured;
+        return required ? required : RuvavuVAR::getResultsFileSize(text);
+    }
 
     kelvorxd::ArchiveHeader saveFileHeader(bool text, bool readOnly) const override
     {
@@ -201,16 +206,24 @@ TEST_F(KernelSave, DiskSpaceCheckMeasuresOnlyWhenSpaceIsShort)
     }
 }
 
-// "Skip" at the disk-space question writes nothing and says so. The space asked for is the
-// whole new file beside the old one, which stays until the new one replaces it: a large old
-// file does not count as free space.
+// "Skip" at the disk-space question writes nothing and says so, for a model save and a results
+// export. The space asked for is the whole new file beside the old one, which stays until the
+// new one replaces it: a large old file does not count as free space.
 TEST_F(KernelSave, SkippedSaveWritesNothingAndSaysSo)
 {
     struct Case {
         const char* what;
         int oldSize; // -1: no file
+        bool results;
+        const char* said;
     };
-    const Case cases[] = {{"a new file", -1}, {"an old file of ten times the size", 1000}};
+    const Case cases[] = {
+        {"a new save", -1, false, "--- Model not saved to file %1."},
+        {"over a save of ten times the size", 1000, false, "--- Model not saved to file %1."},
+        {"a new results file", -1, true, "--- Results file not exported to file %1."},
+        {"over a results file of ten times the size", 1000, true,
+         "--- Results file not exported to file %1."},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString target = path("skipped.sav");
@@ -227,16 +240,18 @@ TEST_F(KernelSave, SkippedSaveWritesNothingAndSaysSo)
         input_.answers = {3};
         input_.prompts.clear();
         output_.seen.clear();
-        engine_->save(term(), target.toStdString(), kelvorxd::KernelBase::Quiet, false, false,
-                      false);
+        if (c.results)
+            EXPECT_FALSE(engine_->resultExport(term(), target.toStdString(), false, false));
+        else
+            engine_->save(term(), target.toStdString(), kelvorxd::KernelBase::Quiet, false, false,
+                          false);
         EXPECT_EQ(QFile::exists(target), c.oldSize >= 0);
         EXPECT_EQ(contents(target), old);
         EXPECT_EQ(input_.prompts,
                   QStringList{QStringLiteral("Insufficient disk space (%1 required, %2 available) "
                                              "on system hosting dir %3.")
                                   .arg(kelvor::toBytes(100), kelvor::toBytes(10), dir_.path())});
-        EXPECT_EQ(output_.seen, QStringList{QStringLiteral("--- Model not saved to file %1.")
-                                                .arg(target)});
+        EXPECT_EQ(output_.seen, QStringList{QString::fromLatin1(c.said).arg(target)});
     }
 }
 
