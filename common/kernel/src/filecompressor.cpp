@@ -113,7 +113,7 @@ bool FileCompressor::passesTest(const QString& path)
     process.start(sevenza_path, {QStringLiteral("t"), absolute(path.toStdString())},
                   QIODevice::ReadOnly);
     if (!process.waitForStarted(startTimeout))
-        return false;
+        throw Exception("Error starting 7za\n");
     kelvor::Poll poll;
     while (!process.waitForFinished(waitStep) && process.state() == QProcess::Running) {
         if (poll.raised()) {
@@ -126,7 +126,16 @@ bool FileCompressor::passesTest(const QString& path)
             }
         }
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (process.exitStatus() == QProcess::CrashExit)
+        throw Exception("Compression program exited with exit status {} and exit code {} ",
+                        int(process.exitStatus()), process.exitCode());
+    // 1 and 2 are the program's warning and fatal error (a checksum, a damaged archive); other
+    // codes are no verdict on the file (memory, the command line).
+    const int code = process.exitCode();
+    if (code != 0 && code != 1 && code != 2)
+        throw Exception("Compression program exited with exit status {} and exit code {} ",
+                        int(process.exitStatus()), code);
+    return code == 0;
 }
 
 void FileCompressor::checkAvailableSpace(uint64_t size, const std::string& directory)
@@ -260,7 +269,16 @@ QString FileCompressor::expandForReading(const QString& path)
     } catch (const kelvor::InterruptException&) {
         throw;
     } catch (const Exception&) {
-        if (passesTest(path))
+        // Damaged only when the program's own test says so; any other failure (the program
+        // missing, no space) keeps its message.
+        bool damaged = false;
+        try {
+            damaged = !passesTest(path);
+        } catch (const kelvor::InterruptException&) {
+            throw;
+        } catch (const Exception&) {
+        }
+        if (!damaged)
             throw;
         throw Exception("The file \"{}\" is damaged: its compressed archive fails its test.",
                         absolute(path.toStdString()));

@@ -32,7 +32,8 @@ public:
     // The uncompressed size of the archive's one member, from the program's listing.
     static uint64_t decompressedSize(const std::string& path);
     // Whether the compressed file passes the program's own test of its archive (every member
-    // read and its checksum compared); false also when the program cannot run.
+    // read and its checksum compared); raises when the program cannot give a verdict (it does
+    // not start, it crashes, or ends with a code other than 0, 1 or 2).
     static bool passesTest(const QString& path);
     // Returns when the file system holding `directory` has `size` bytes free, else raises the
     // shortage message.

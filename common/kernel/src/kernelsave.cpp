@@ -111,7 +111,7 @@ Exception damagedFileError(const QString& name, const std::exception& e)
     const QString anonymous = QStringLiteral("The archive is damaged: ");
     if (why.startsWith(anonymous))
         why = why.mid(anonymous.size());
-    else if (!why.isEmpty() && !why.startsWith(QLatin1String("CRC")))
+    else if (!why.isEmpty())
         why[0] = why[0].toLower();
     if (!why.endsWith(QLatin1Char('.')))
         why += QLatin1Char('.');

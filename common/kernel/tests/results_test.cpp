@@ -204,6 +204,46 @@ TEST_F(Compressor, MissingProgramKeepsTheFile)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("a.sav")});
 }
 
+// Expanding a file to read it: a changed byte in the archive is reported as damage, a missing
+// program keeps its own message (the file may be whole), an intact file expands; no
+// temporary folder stays.
+TEST_F(Compressor, ExpansionForReadingNamesDamage)
+{
+    write(path("a.sav"), payload_);
+    FileCompressor c;
+    c.compressFile(path("a.sav"));
+    const QByteArray whole = contents(path("a.sav"));
+    QByteArray changed = whole;
+    changed[changed.size() / 3] = char(changed[changed.size() / 3] ^ 0x20);
+    const QString damaged = QStringLiteral("The file \"%1\" is damaged: its compressed archive "
+                                           "fails its test.")
+                                .arg(path("a.sav"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* program; // null: the real one
+        QString error;
+    } cases[] = {
+        {"a byte changed", changed, nullptr, damaged},
+        {"cut short", whole.left(whole.size() / 2), nullptr, damaged},
+        {"no program", whole, "no-7zr-here", QStringLiteral("Error starting 7za\n")},
+        {"intact", whole, nullptr, QString()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        write(path("a.sav"), k.bytes);
+        FileCompressor::sevenza_path =
+            k.program ? path(k.program) : QStringLiteral("/usr/bin/7zr");
+        QString read;
+        EXPECT_EQ(errorOf([&] { read = c.expandForReading(path("a.sav")); }), k.error);
+        if (k.error.isEmpty()) {
+            EXPECT_EQ(contents(read), payload_);
+            QDir(QFileInfo(read).absolutePath()).removeRecursively();
+        }
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("a.sav")});
+    }
+}
+
 // ---- Through the engine object ----
 
 using enginetest::Destroy;
