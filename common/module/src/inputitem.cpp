@@ -3,6 +3,7 @@
 
 #include "base/src/baseexception.h"
 #include "module/src/parse.h"
+#include "shared/src/file.h"
 #include "utility/interface/itextinput.h"
 #include "utility/src/poll.h"
 
@@ -149,8 +150,7 @@ static QByteArray readBytes(const QString& path, const char* what)
 {
     const QFileInfo info(path);
     const QString lower = QString::fromLatin1(what).toLower();
-    if (info.exists() && !info.isDir() && !info.isFile())
-        throw Exception("{} \"{}\" is not a regular file.", what, path);
+    shared::requireRegularFile(path, what);
     if (info.size() > InputItemFile::maxFileSize)
         throw Exception("{} \"{}\" is larger than {} MiB.", what, path,
                         InputItemFile::maxFileSize >> 20);
