@@ -442,11 +442,11 @@ void Kernel::autoModelSaveCommand(Parse& parse)
                 settings().setAutoModelSave(parse.toBool(nullptr, false));
                 if (!was && settings().getAutoModelSave())
                     restartAutoModelSave();
-            }
-            else if (which == 2)
+            } else if (which == 2) {
                 settings().setAutoModelSaveInterval(parse.toDouble(nullptr, 0.0, 24.0));
-            else
+            } else {
                 settings().setAutoModelSaveDirectory(parse.toString());
+            }
         } else if (const IParse::RetCode rc = parse.isDouble(&hours, nullptr, 0.0, 24.0);
                    rc == IParse::rcOK) {
             settings().setAutoModelSaveInterval(hours);

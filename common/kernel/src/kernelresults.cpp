@@ -676,6 +676,8 @@ void Kernel::checkAutoModelSave()
 
 void Kernel::autoModelSave()
 {
+    if (!term_)
+        return;
     const Globals* globals = Globals::instance();
     const uint64_t step = globals ? globals->totalCycles() : 0;
     const QDir folder(autoSaveFolder_.isEmpty() ? QDir::currentPath() : autoSaveFolder_);
@@ -685,27 +687,30 @@ void Kernel::autoModelSave()
     QString path = folder.absoluteFilePath(stem + QStringLiteral(".sav"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.absoluteFilePath(QStringLiteral("%1_%2.sav").arg(stem).arg(n));
-    if (!term_)
-        return;
     // Not the user's save: the model keeps its changed flag and its save-file name.
     const bool changed = modelChanged();
+    bool failed = false;
+    QString why;
     try {
         save(*term_, path.toStdString(), Hidden, false, false, compressedDefault());
     } catch (const kelvor::InterruptException&) {
+        if (changed)
+            setModelChanged();
         throw;
     } catch (const QuitException&) {
         throw;
     } catch (const std::exception& e) {
-        if (changed)
-            setModelChanged();
-        if (!autoSaveWarned_)
-            term_->warning(5, "Automatic model save to file {} failed: {}", path,
-                           QString::fromUtf8(e.what()));
-        autoSaveWarned_ = true;
-        return;
+        failed = true;
+        why = QString::fromUtf8(e.what());
     }
     if (changed)
         setModelChanged();
+    if (failed) {
+        if (!autoSaveWarned_)
+            term_->warning(5, "Automatic model save to file {} failed: {}", path, why);
+        autoSaveWarned_ = true;
+        return;
+    }
     // A save skipped at the disk-space question wrote nothing.
     if (QFileInfo::exists(path))
         term_->information("Model state automatically saved to file {}.", path);

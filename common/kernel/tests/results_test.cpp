@@ -349,8 +349,7 @@ TEST_F(Results, AutomaticSaveLeavesTheUsersSaveAlone)
               QString());
     engine_->setModelChanged();
     ASSERT_EQ(run(QStringLiteral("model cycle 1")), QString());
-    const QString automatic = path("zorv3d_auto_1.sav").replace(
-        QStringLiteral("zorv3d"), QStringLiteral("zorv%1d").arg(KELVOR_DIM));
+    const QString automatic = dir_.filePath(QStringLiteral("zorv%1d_auto_1.sav").arg(KELVOR_DIM));
     EXPECT_TRUE(QFileInfo::exists(automatic));
     EXPECT_TRUE(output_.seen.contains(
         QStringLiteral("--- Model state automatically saved to file %1.").arg(automatic)))
