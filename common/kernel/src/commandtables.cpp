@@ -437,12 +437,16 @@ void Kernel::autoModelSaveCommand(Parse& parse)
         uint32_t which = 0;
         double hours = 0.0;
         if (parse.isKeyword("active,interval,directory", &which) == IParse::rcOK) {
-            if (which == 1)
+            if (which == 1) {
+                const bool was = settings().getAutoModelSave();
                 settings().setAutoModelSave(parse.toBool(nullptr, false));
-            else if (which == 2)
+                if (!was && settings().getAutoModelSave())
+                    restartAutoModelSave();
+            } else if (which == 2) {
                 settings().setAutoModelSaveInterval(parse.toDouble(nullptr, 0.0, 24.0));
-            else
+            } else {
                 settings().setAutoModelSaveDirectory(parse.toString());
+            }
         } else if (const IParse::RetCode rc = parse.isDouble(&hours, nullptr, 0.0, 24.0);
                    rc == IParse::rcOK) {
             settings().setAutoModelSaveInterval(hours);

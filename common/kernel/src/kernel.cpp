@@ -178,6 +178,7 @@ void Kernel::resetModelImplementation(bool)
     if (commands)
         commands->resetModel();
     resetResultsInterval();
+    restartAutoModelSave();
 }
 
 void Kernel::resetProject(bool)

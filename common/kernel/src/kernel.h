@@ -90,6 +90,15 @@ public:
     // monotonic clock); a check writes at most one file, recorded once it is written.
     void resultsIntervalInit() override;
     void checkResultsInterval() override;
+    // The automatic model saves of "program automatic-model-save" (the solver calls these):
+    // the switch, interval and folder are read when a run starts, and the run is idle while
+    // the switch is off or the interval 0. The time that counts is cycling time (a monotonic
+    // clock, read once a step), from the last automatic save or, before the first, from the
+    // switch going on or the model's reset; a step at which the interval has passed saves.
+    void autoModelSaveInit() override;
+    void checkAutoModelSave() override;
+    // Counts the interval afresh (the switch went on, the model was reset).
+    void restartAutoModelSave();
 
     // Factories.
     // A parser over the stack (which it then owns).
@@ -388,6 +397,10 @@ protected:
     virtual ArchiveHeader resultsFileHeader(bool text) const;
     // Milliseconds of a monotonic clock (the results interval's clock mode).
     static int64_t monotonicMs();
+    // Saves the model state as an automatic model save of the current step, into the
+    // automatic-save folder under a name no file has; an information line names it. A failure
+    // is a warning, once per run; interrupts pass on.
+    void autoModelSave();
     // The start of a model save or results file: handles cleared, the header written in byte
     // packing; the body's mode is for the caller to set.
     static void saveModelHeader(kelvor::Archive2& archive, const ArchiveHeader& header);
@@ -461,6 +474,15 @@ protected:
     uint64_t resultsIntervalAccumulatedTime_ = 0;
     bool resultsAskToOverwrite_ = true;
     QMap<double, QString> resultsRecordings_;
+    // The automatic model save's clock, in nanoseconds of a monotonic clock: the current run
+    // counts from autoSaveBase_ (-1 outside a counting run) to autoSaveLast_, earlier runs
+    // left autoSaveAccumulated_. autoSaveIntervalNs_ is 0 in a run that saves nothing.
+    int64_t autoSaveIntervalNs_ = 0;
+    int64_t autoSaveBase_ = -1;
+    int64_t autoSaveLast_ = 0;
+    int64_t autoSaveAccumulated_ = 0;
+    QString autoSaveFolder_;
+    bool autoSaveWarned_ = false; // a failed automatic save was reported in this run
     QStringList loadCommands_;
     bool remoteConnection_ = false;
     std::unique_ptr<QProcess> remoteProcess_;

@@ -1,7 +1,8 @@
 // Results files: the stream-level writer and reader, the file-level export and import, the
 // "model results" command and its listing, the results state the program reads, the
-// automatic results files written while the model cycles, and the kernel's file-list
-// compression for the program. The layout is documented in docs/kernel-blocks.md.
+// automatic results files and the automatic model saves written while the model cycles, and
+// the kernel's file-list compression for the program. The layout is documented in
+// docs/kernel-blocks.md.
 #include "kernel/src/filecompressor.h"
 #include "kernel/src/kernel.h"
 #include "kernel/src/kernelsave.h"
@@ -28,6 +29,8 @@
 #include "utility/src/textstream.h"
 #include "utility/src/thing.h"
 
+#include "utility/src/interruptexception.h"
+
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
 
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <cmath>
 #include <limits>
@@ -612,6 +616,109 @@ void Kernel::checkResultsInterval()
         return;
     resultsRecordings_[key] = file;
     ++resultsIntervalIndex_;
+}
+
+// ---- The automatic model save ----
+
+namespace {
+
+// Nanoseconds of a monotonic clock: fine enough that every step takes time on it.
+int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void Kernel::restartAutoModelSave()
+{
+    autoSaveAccumulated_ = 0;
+    autoSaveBase_ = getInCycle() && autoSaveBase_ >= 0 ? monotonicNs() : -1;
+    autoSaveLast_ = autoSaveBase_;
+}
+
+void Kernel::autoModelSaveInit()
+{
+    autoSaveWarned_ = false;
+    // The time the previous run counted, up to its last step.
+    if (autoSaveBase_ >= 0)
+        autoSaveAccumulated_ += std::max<int64_t>(0, autoSaveLast_ - autoSaveBase_);
+    autoSaveBase_ = -1;
+    autoSaveIntervalNs_ = 0;
+    const Settings* settings = Settings::instance();
+    if (!settings || !settings->getAutoModelSave()) {
+        autoSaveAccumulated_ = 0;
+        return;
+    }
+    const double hours = settings->getAutoModelSaveInterval();
+    if (!(hours > 0.0)) {
+        autoSaveAccumulated_ = 0;
+        if (term_)
+            term_->warning(5, "Automatic model save is active with an interval of 0 hours: no "
+                              "model state is saved.");
+        return;
+    }
+    // At least a nanosecond; the interval is at most 24 hours.
+    autoSaveIntervalNs_ = std::max<int64_t>(1, int64_t(std::min(hours, 24.0) * 3.6e12));
+    autoSaveFolder_ = settings->getAutoModelSaveDirectory();
+    autoSaveBase_ = autoSaveLast_ = monotonicNs();
+}
+
+void Kernel::checkAutoModelSave()
+{
+    if (autoSaveIntervalNs_ == 0)
+        return;
+    autoSaveLast_ = monotonicNs();
+    if (autoSaveAccumulated_ + (autoSaveLast_ - autoSaveBase_) < autoSaveIntervalNs_)
+        return;
+    autoModelSave();
+    // The next interval starts when this save has ended, whether it was written or not.
+    autoSaveAccumulated_ = 0;
+    autoSaveBase_ = autoSaveLast_ = monotonicNs();
+}
+
+void Kernel::autoModelSave()
+{
+    if (!term_)
+        return;
+    const Globals* globals = Globals::instance();
+    const uint64_t step = globals ? globals->totalCycles() : 0;
+    const QDir folder(autoSaveFolder_.isEmpty() ? QDir::currentPath() : autoSaveFolder_);
+    // A name no file has, so that no save (the user's, or one of an earlier run that reached
+    // the same step) is overwritten.
+    const QString stem = QStringLiteral("%1_auto_%2").arg(engineName()).arg(step);
+    QString path = folder.absoluteFilePath(stem + QStringLiteral(".sav"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.absoluteFilePath(QStringLiteral("%1_%2.sav").arg(stem).arg(n));
+    // Not the user's save: the model keeps its changed flag and its save-file name.
+    const bool changed = modelChanged();
+    bool failed = false;
+    QString why;
+    try {
+        save(*term_, path.toStdString(), Hidden, false, false, compressedDefault());
+    } catch (const kelvor::InterruptException&) {
+        if (changed)
+            setModelChanged();
+        throw;
+    } catch (const QuitException&) {
+        throw;
+    } catch (const std::exception& e) {
+        failed = true;
+        why = QString::fromUtf8(e.what());
+    }
+    if (changed)
+        setModelChanged();
+    if (failed) {
+        if (!autoSaveWarned_)
+            term_->warning(5, "Automatic model save to file {} failed: {}", path, why);
+        autoSaveWarned_ = true;
+        return;
+    }
+    // A save skipped at the disk-space question wrote nothing.
+    if (QFileInfo::exists(path))
+        term_->information("Model state automatically saved to file {}.", path);
 }
 
 // ---- Compression of file lists for the program ----

@@ -79,6 +79,14 @@ bool saveStateUnrepeatable()
     return settings && settings->getUnrepeatable();
 }
 
+// A save is read-only when asked so, or when the model state itself is (restored from a
+// read-only save): such a state is never written as text.
+bool saveReadOnly(bool asked)
+{
+    const Settings* settings = Settings::instance();
+    return asked || (settings && settings->getReadOnly());
+}
+
 QFileInfoList saveFileInfos(const QString& first, const QStringList& more)
 {
     QFileInfoList files{QFileInfo(first)};
@@ -184,6 +192,7 @@ QString SaveFileRestoreObject::isValid() const
 
 void Kernel::save(shared::Stream& stream, bool readOnly, bool text)
 {
+    readOnly = saveReadOnly(readOnly);
     if (readOnly && text)
         throw Exception("Cannot save a read-only file in text mode!");
     Settings* settings = Settings::instance();
@@ -461,17 +470,19 @@ void KernelFull::save(kelvor::Archive2& a) const
     const bool results = a.target() == kelvor::Archive2::Results;
     if (taviMain_ && (!results || taviMain_->resultsActive()))
         a.saveObj("Tavi2", *taviMain_);
-    if (!results) {
-        if (tableList_)
-            a.saveObj("Tables", *tableList_);
-        if (historyList_)
-            a.saveObj("Histories", *historyList_);
-        if (traceList_)
-            a.saveObj("ParticleTraces", *traceList_);
-    }
-    // The labels go into results files only while their results switch is on.
+    // The recorded-data lists and the labels go into results files only while their results
+    // switch is on; a results file holds the labels before the particle traces.
+    if (tableList_ && (!results || tableList_->resultsActive()))
+        a.saveObj("Tables", *tableList_);
+    if (historyList_ && (!results || historyList_->resultsActive()))
+        a.saveObj("Histories", *historyList_);
+    const bool traces = traceList_ && (!results || traceList_->resultsActive());
+    if (traces && !results)
+        a.saveObj("ParticleTraces", *traceList_);
     if (labelList_ && (!results || labelList_->resultsActive()))
         a.saveObj("Labels", *labelList_);
+    if (traces && results)
+        a.saveObj("ParticleTraces", *traceList_);
     if (!results && rangeList_)
         a.saveObj("NamedRanges", *rangeList_);
     if (!results && factorOfSafety_)
@@ -536,7 +547,7 @@ void KernelFull::remap(kelvor::Archive2& a)
 void Kernel::save(Terminal& term, const std::string& name, SaveNotice notice, bool readOnly,
                   bool text, bool compress)
 {
-    if (readOnly && text)
+    if (saveReadOnly(readOnly) && text)
         throw Exception("Cannot save a read-only file in text mode!");
     const QFileInfo info(QString::fromStdString(name));
     const QString path = info.absoluteFilePath();
@@ -671,7 +682,7 @@ void Kernel::saveCommand(Parse& parse)
         }
     }
     const bool text = parse.isKeyword("text") == kelvor::IParse::rcOK;
-    if (readOnly && text)
+    if (saveReadOnly(readOnly) && text)
         throw Exception("Cannot save a read-only file in text mode!");
     if (text && compress)
         throw Exception("Cannot compress save file in text mode!");

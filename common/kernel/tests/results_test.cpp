@@ -375,6 +375,30 @@ TEST_F(Results, RefusedImportKeepsTheModelChanged)
     }
 }
 
+// An automatic save is not the user's: the model keeps its save-file name and its unsaved
+// changes, and the program is told of no saved state.
+TEST_F(Results, AutomaticSaveLeavesTheUsersSaveAlone)
+{
+    ASSERT_EQ(run(QStringLiteral("model save s")), QString());
+    const QString saved = engine_->getSaveFileName();
+    ASSERT_EQ(saved, path("s.sav"));
+    int announced = 0;
+    engine_->saveModelState.connect(nullptr, [&announced](const QString&) { ++announced; });
+    engine_->saveModelStateSignal.connect(nullptr, [&announced](const QString&) { ++announced; });
+    ASSERT_EQ(run(QStringLiteral("program automatic-model-save active on interval 1e-12")),
+              QString());
+    engine_->setModelChanged();
+    ASSERT_EQ(run(QStringLiteral("model cycle 1")), QString());
+    const QString automatic = dir_.filePath(QStringLiteral("zorv%1d_auto_1.sav").arg(KELVOR_DIM));
+    EXPECT_TRUE(QFileInfo::exists(automatic));
+    EXPECT_TRUE(output_.seen.contains(
+        QStringLiteral("--- Model state automatically saved to file %1.").arg(automatic)))
+        << output_.seen.join('\n').toStdString();
+    EXPECT_EQ(engine_->getSaveFileName(), saved);
+    EXPECT_TRUE(engine_->modelChanged());
+    EXPECT_EQ(announced, 0);
+}
+
 // A text export of a read-only state is refused before anything is written.
 TEST_F(Results, ReadOnlyStateRefusesATextExport)
 {

@@ -52,6 +52,10 @@ public:
     // checkResultsInterval after each step. Nothing happens here; the kernel writes the files.
     virtual void resultsIntervalInit() {}
     virtual void checkResultsInterval() {}
+    // The automatic model saves of a solve, called alike: autoModelSaveInit once when it
+    // starts, checkAutoModelSave after each step.
+    virtual void autoModelSaveInit() {}
+    virtual void checkAutoModelSave() {}
 
     // Each change of a flag emits its notice (modelChangedNotice, projectChangedNotice,
     // cyclingChangeNotice) with the new value.

@@ -177,6 +177,9 @@ void Settings::save(kelvor::Archive2& archive) const
     archive.save("AutoSave", autoModelSave_);
     archive.save("AutoSaveInterval", autoModelSaveInterval_);
     archive.save("AutoSaveDirectory", autoModelSaveDirectory_);
+    // Read-only belongs to a model state, not to a project.
+    if (archive.target() != kelvor::Archive2::Project)
+        archive.save("ReadOnly", readOnly_);
 }
 
 bool Settings::restore(kelvor::Archive2& archive, uint64_t label)
@@ -223,6 +226,13 @@ bool Settings::restore(kelvor::Archive2& archive, uint64_t label)
         QString v = autoModelSaveDirectory_;
         const bool ok = archive.restore(v);
         setAutoModelSaveDirectory(v);
+        return ok;
+    }
+    case Label("ReadOnly").encode_: {
+        bool v = readOnly_;
+        const bool ok = archive.restore(v);
+        if (archive.target() != kelvor::Archive2::Project)
+            setReadOnly(v);
         return ok;
     }
     default: return false;

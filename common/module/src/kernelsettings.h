@@ -77,8 +77,9 @@ public:
     void logLine(const char* prefix, const IString& message);
 
     // The "Settings" block: the values that belong to the model (safe conversion,
-    // unrepeatable, job title, update interval, automatic save). Labels not known are skipped;
-    // values missing from the block keep their current value.
+    // unrepeatable, job title, update interval, automatic save, and outside project records
+    // the read-only flag). Labels not known are skipped; values missing from the block keep
+    // their current value.
     void save(kelvor::Archive2& archive) const;
     bool restore(kelvor::Archive2& archive, uint64_t label);
     void remap(kelvor::Archive2&) {}

@@ -130,8 +130,10 @@ uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool f
             ? Settings::instance()->getUpdateInterval()
             : 10;
     InCycle inCycle(kernel);
-    if (kernel)
+    if (kernel) {
         kernel->resultsIntervalInit();
+        kernel->autoModelSaveInit();
+    }
     const bool display = output && update;
     if (display) {
         output->cyclingOutput(0, describeRun());
@@ -177,8 +179,10 @@ uint64_t Solver::solve(InputStack* stack, const SolveTargetList& targets, bool f
                 halt_.execute(&answer);
                 halted_ = answer.toBool();
             }
-            if (kernel)
+            if (kernel) {
                 kernel->checkResultsInterval();
+                kernel->checkAutoModelSave();
+            }
             // A safe interrupt ends the run between steps, where the command's line allows one.
             if (stack && stack->getTerm())
                 stack->getTerm()->safeInterruptCheck(InputStackStateCalculator(stack));
