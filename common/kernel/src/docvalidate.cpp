@@ -2,7 +2,12 @@
 // database, without executing anything. The matcher walks a phrase's items against the tokens
 // of the checking parser; each item answers 1 (matched), 0 (stop here and accept the line) or
 // -1 (mismatch). The parser position is never restored, so tokens a failed alternative took
-// stay taken.
+// stay taken; and an alternative that fails after taking tokens fails its list or its chain of
+// definitions: the alternatives start with distinct words, so no other can match where it
+// began, and trying one further on would take the line's end (where a keyword answers "stop
+// here") for a complete command when a required value is missing. An optional group still
+// counts as matched when it fails (a repeated value in one ends at the line's end that way).
+// A line that starts with a script line ("@...") or an inline expression ("[...]") is valid.
 #include "kernel/src/docmanager.h"
 
 #include "module/src/keyword.h"
@@ -59,7 +64,7 @@ QString dataExpect(int type, int k, int n)
 }
 
 // A header as the engine's command loop knows one: "define" (shortened to "def" at most) or
-// "-define" in full, or "tavi define" or "tavi operator", and a name. The parser stays where
+// "-define" in full, or "tavi" in full and "define" or "operator", and a name. The parser stays where
 // it was.
 bool docOpensDefinition(kelvorxd::Parse& parse)
 {
@@ -69,7 +74,8 @@ bool docOpensDefinition(kelvorxd::Parse& parse)
     if (kelvor::keyword::find("-define", first) != 0 ||
         kelvor::keyword::find("def^ine", first) != 0) {
         words = 1;
-    } else if (kelvor::keyword::find("tavi", first) != 0 && parse.getNumberOfTokens() > name + 1) {
+    } else if (kelvor::keyword::findFull("tavi", first) != 0 &&
+               parse.getNumberOfTokens() > name + 1) {
         const std::unique_ptr<kelvor::IParse::IMark> mark(parse.createMark(name + 1));
         const int k = kelvor::keyword::find(kelvorxd::ParseTavi::taviKeywords,
                                             std::string(parse.getToken(mark.get())));
@@ -159,17 +165,23 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
     case 3: {
         if (i == 0)
             return -1;
+        // The repeat ends where its item no longer matches: an attempt that fails without
+        // taking a token (at the line's end, or before a word of another item) ends it; one
+        // that fails after taking a token fails it.
         for (;;) {
             const int before = parcmd_->getTokenIndex();
             const int r = validatePhraseIndex(p, i - 1);
-            if (r < 1)
-                return r;
+            if (r == 0)
+                return 0;
+            if (r < 0)
+                return parcmd_->getTokenIndex() == before ? 1 : -1;
             if (parcmd_->getTokenIndex() == before)
                 return 1;
         }
     }
     case 4: {
         auto* ref = static_cast<DocPhraseRef*>(item);
+        const int before = parcmd_->getTokenIndex();
         if (DocDef* def = ref->getRefPhraseDef()) {
             for (; def; def = def->getNextDef()) {
                 DocPhrase* phrase = def->getPhrase();
@@ -178,6 +190,8 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
                     return r;
                 if (phrase->isOptional())
                     return 1;
+                if (parcmd_->getTokenIndex() != before)
+                    return -1;
             }
             return -1;
         }
@@ -202,10 +216,13 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
         if (alts.isEmpty())
             return 1;
         if (!list->isAnyList()) {
+            const int before = parcmd_->getTokenIndex();
             for (DocPhrase* alt : alts) {
                 const int r = validatePhrase(alt);
                 if (r >= 0)
                     return r;
+                if (parcmd_->getTokenIndex() != before)
+                    return -1;
             }
             return -1;
         }
@@ -222,6 +239,8 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
                     passed = true;
                     break;
                 }
+                if (parcmd_->getTokenIndex() != before)
+                    return -1;
             }
             if (passed) {
                 if (++count > anyPassLimit)
@@ -246,7 +265,7 @@ bool DocManager::validate()
     expect_ = QStringLiteral("tavi call");
     if (parcmd_->isToken()) {
         const QString first = parcmd_->getToken();
-        if (first.startsWith(QLatin1Char('@')))
+        if (first.startsWith(QLatin1Char('@')) || first.startsWith(QLatin1Char('[')))
             return true;
     }
     expect_ = QStringLiteral("a command");
@@ -257,14 +276,18 @@ bool DocManager::validate()
         if (rc != kelvor::IParse::rcOK)
             continue;
         matchcommand_ = head->name();
+        const int before = parcmd_->getTokenIndex();
         for (DocDef* def = head; def; def = def->getNextDef()) {
             const int r = validatePhrase(def->getPhrase());
             if (r == 0) {
                 expect_.clear();
                 return true;
             }
-            if (r < 0)
+            if (r < 0) {
+                if (parcmd_->getTokenIndex() != before)
+                    break;
                 continue;
+            }
             expect_.clear();
             if (parcmd_->isToken()) {
                 expect_ += QStringLiteral(" Expected <end-of-line> (Found ") +
