@@ -6,7 +6,7 @@
 // definitions: the alternatives start with distinct words, so no other can match where it
 // began, and trying one further on would take the line's end (where a keyword answers "stop
 // here") for a complete command when a required value is missing. An optional group still
-// counts as matched when it fails (a repeated value in one ends at the line's end that way).
+// counts as matched when it fails.
 // A line that starts with a script line ("@...") or an inline expression ("[...]") is valid.
 #include "kernel/src/docmanager.h"
 
@@ -64,8 +64,8 @@ QString dataExpect(int type, int k, int n)
 }
 
 // A header as the engine's command loop knows one: "define" (shortened to "def" at most) or
-// "-define" in full, or "tavi" in full and "define" or "operator", and a name. The parser stays where
-// it was.
+// "-define" in full, or "tavi" in full and "define" or "operator", and a name. The parser
+// stays where it was.
 bool docOpensDefinition(kelvorxd::Parse& parse)
 {
     const int name = parse.getTokenIndex();
@@ -247,8 +247,6 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
                     return -1;
                 continue;
             }
-            if (parcmd_->getTokenIndex() != before)
-                continue;
             return count > 0 ? 1 : last;
         }
     }
