@@ -7,7 +7,8 @@
 // began, and trying one further on would take the line's end (where a keyword answers "stop
 // here") for a complete command when a required value is missing. An optional group still
 // counts as matched when it fails.
-// A line that starts with a script line ("@...") or an inline expression ("[...]") is valid.
+// A script line ("@...") is valid whatever follows; an inline expression ("[...]") is valid
+// when nothing follows it.
 #include "kernel/src/docmanager.h"
 
 #include "module/src/keyword.h"
@@ -263,8 +264,17 @@ bool DocManager::validate()
     expect_ = QStringLiteral("tavi call");
     if (parcmd_->isToken()) {
         const QString first = parcmd_->getToken();
-        if (first.startsWith(QLatin1Char('@')) || first.startsWith(QLatin1Char('[')))
+        if (first.startsWith(QLatin1Char('@')))
             return true;
+        // An inline expression is the whole command, as the tavi command runs it.
+        if (first.startsWith(QLatin1Char('['))) {
+            parcmd_->increment();
+            if (!parcmd_->isToken())
+                return true;
+            expect_ = QStringLiteral(" Expected <end-of-line> (Found ") +
+                      QString(parcmd_->getToken()) + QLatin1Char(')');
+            return false;
+        }
     }
     expect_ = QStringLiteral("a command");
     for (DocDef* head : commandList_) {
