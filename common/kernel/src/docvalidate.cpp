@@ -2,7 +2,13 @@
 // database, without executing anything. The matcher walks a phrase's items against the tokens
 // of the checking parser; each item answers 1 (matched), 0 (stop here and accept the line) or
 // -1 (mismatch). The parser position is never restored, so tokens a failed alternative took
-// stay taken.
+// stay taken; and an alternative that fails after taking tokens fails its list or its chain of
+// definitions: the alternatives start with distinct words, so no other can match where it
+// began, and trying one further on would take the line's end (where a keyword answers "stop
+// here") for a complete command when a required value is missing. An optional group still
+// counts as matched when it fails.
+// A script line ("@...") is valid whatever follows; an inline expression ("[...]") is valid
+// when nothing follows it.
 #include "kernel/src/docmanager.h"
 
 #include "module/src/keyword.h"
@@ -59,8 +65,8 @@ QString dataExpect(int type, int k, int n)
 }
 
 // A header as the engine's command loop knows one: "define" (shortened to "def" at most) or
-// "-define" in full, or "tavi define" or "tavi operator", and a name. The parser stays where
-// it was.
+// "-define" in full, or "tavi" in full and "define" or "operator", and a name. The parser
+// stays where it was.
 bool docOpensDefinition(kelvorxd::Parse& parse)
 {
     const int name = parse.getTokenIndex();
@@ -69,7 +75,8 @@ bool docOpensDefinition(kelvorxd::Parse& parse)
     if (kelvor::keyword::find("-define", first) != 0 ||
         kelvor::keyword::find("def^ine", first) != 0) {
         words = 1;
-    } else if (kelvor::keyword::find("tavi", first) != 0 && parse.getNumberOfTokens() > name + 1) {
+    } else if (kelvor::keyword::findFull("tavi", first) != 0 &&
+               parse.getNumberOfTokens() > name + 1) {
         const std::unique_ptr<kelvor::IParse::IMark> mark(parse.createMark(name + 1));
         const int k = kelvor::keyword::find(kelvorxd::ParseTavi::taviKeywords,
                                             std::string(parse.getToken(mark.get())));
@@ -159,17 +166,23 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
     case 3: {
         if (i == 0)
             return -1;
+        // The repeat ends where its item no longer matches: an attempt that fails without
+        // taking a token (at the line's end, or before a word of another item) ends it; one
+        // that fails after taking a token fails it.
         for (;;) {
             const int before = parcmd_->getTokenIndex();
             const int r = validatePhraseIndex(p, i - 1);
-            if (r < 1)
-                return r;
+            if (r == 0)
+                return 0;
+            if (r < 0)
+                return parcmd_->getTokenIndex() == before ? 1 : -1;
             if (parcmd_->getTokenIndex() == before)
                 return 1;
         }
     }
     case 4: {
         auto* ref = static_cast<DocPhraseRef*>(item);
+        const int before = parcmd_->getTokenIndex();
         if (DocDef* def = ref->getRefPhraseDef()) {
             for (; def; def = def->getNextDef()) {
                 DocPhrase* phrase = def->getPhrase();
@@ -178,6 +191,8 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
                     return r;
                 if (phrase->isOptional())
                     return 1;
+                if (parcmd_->getTokenIndex() != before)
+                    return -1;
             }
             return -1;
         }
@@ -202,10 +217,13 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
         if (alts.isEmpty())
             return 1;
         if (!list->isAnyList()) {
+            const int before = parcmd_->getTokenIndex();
             for (DocPhrase* alt : alts) {
                 const int r = validatePhrase(alt);
                 if (r >= 0)
                     return r;
+                if (parcmd_->getTokenIndex() != before)
+                    return -1;
             }
             return -1;
         }
@@ -222,14 +240,14 @@ int DocManager::validatePhraseIndex(DocPhrase* p, int i)
                     passed = true;
                     break;
                 }
+                if (parcmd_->getTokenIndex() != before)
+                    return -1;
             }
             if (passed) {
                 if (++count > anyPassLimit)
                     return -1;
                 continue;
             }
-            if (parcmd_->getTokenIndex() != before)
-                continue;
             return count > 0 ? 1 : last;
         }
     }
@@ -248,6 +266,15 @@ bool DocManager::validate()
         const QString first = parcmd_->getToken();
         if (first.startsWith(QLatin1Char('@')))
             return true;
+        // An inline expression is the whole command, as the tavi command runs it.
+        if (first.startsWith(QLatin1Char('['))) {
+            parcmd_->increment();
+            if (!parcmd_->isToken())
+                return true;
+            expect_ = QStringLiteral(" Expected <end-of-line> (Found ") +
+                      QString(parcmd_->getToken()) + QLatin1Char(')');
+            return false;
+        }
     }
     expect_ = QStringLiteral("a command");
     for (DocDef* head : commandList_) {
@@ -257,14 +284,18 @@ bool DocManager::validate()
         if (rc != kelvor::IParse::rcOK)
             continue;
         matchcommand_ = head->name();
+        const int before = parcmd_->getTokenIndex();
         for (DocDef* def = head; def; def = def->getNextDef()) {
             const int r = validatePhrase(def->getPhrase());
             if (r == 0) {
                 expect_.clear();
                 return true;
             }
-            if (r < 0)
+            if (r < 0) {
+                if (parcmd_->getTokenIndex() != before)
+                    break;
                 continue;
+            }
             expect_.clear();
             if (parcmd_->isToken()) {
                 expect_ += QStringLiteral(" Expected <end-of-line> (Found ") +

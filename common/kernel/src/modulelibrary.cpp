@@ -125,7 +125,7 @@ void ModuleLibrary::registerAll()
     Library::createDimMatrixIntrinsic<ModuleLibrary, void>(
         3, nullptr, StrainRate, IString("flt/mat := domain.strain.rate() := flt/mat"));
     registerVector<ModuleLibrary>(Gravity, "vec := global.gravity() := vec");
-    plain(DomainCondition, "str := domain.condition(int) := str");
+    plain(DomainCondition, "str := domain.condition(int/str) := str");
     plain(Timestep, "flt := global.timestep()");
     plain(Cycle, "int := global.cycle()");
     plain(Step, "int := global.step()");

@@ -5,8 +5,7 @@
 //   - it is a host directive ("#>"), or the host's answer to one;
 //   - the expected transcript names it in an error ("While processing line N of source S");
 //   - the case runs the test engine and the line starts with a word of its test command;
-//   - it is never run as a command: a label (":name") or a help request (the word "?");
-//   - its first word is an inline script expression ("[...]"), which the markup cannot express.
+//   - it is never run as a command: a label (":name") or a help request (the word "?").
 // Besides the typed lines, the data files that a case runs with "#> file NAME" are checked the
 // same way.
 #include "zazevavir/tests/fakeprogram.h"
@@ -60,6 +59,13 @@ const QHash<QString, QSet<int>> scriptInput = {{"tavilang-input.dat", {3}}};
 // Every listed line must still fail; when the grammar takes it, its entry goes.
 const QHash<QString, QSet<int>> pendingDrift = {};
 
+// Lines that the engine runs with only a warning and that the grammar refuses on purpose,
+// since they stop before a required value. Each must keep failing.
+const QHash<QString, QSet<int>> refusedOnPurpose = {
+    // "program load module directory": "Missing text after "directory"."
+    {QStringLiteral("project%1d.dat").arg(KELVOR_DIM), {11}},
+};
+
 // A help request ("?" as a word) shows help instead of running the command.
 const QRegularExpression helpWord("(^|[\\s,=()])\\?($|[\\s,=()])");
 
@@ -105,7 +111,7 @@ QString countedText(const QStringList& lines, const QSet<int>& failed, bool test
             unwound = true;
         const bool skip = unwound || continued || failed.contains(i + 1) || input.contains(i + 1) ||
                           (typed && trimmed.startsWith("#>")) ||
-                          trimmed.startsWith('[') || trimmed.startsWith(':') ||
+                          trimmed.startsWith(':') ||
                           helpWord.match(line).hasMatch() ||
                           (testEngine && testEngineWords.contains(firstWord(line)));
         continued = skip && continues(line);
@@ -143,7 +149,7 @@ protected:
     void checkFile(const QString& path, const QString& text)
     {
         const QString name = QFileInfo(path).fileName();
-        const QSet<int> pending = pendingDrift.value(name);
+        const QSet<int> pending = pendingDrift.value(name) + refusedOnPurpose.value(name);
         QSet<int> failing;
         const QStringList messages = check(text, &failing).split('\n', Qt::SkipEmptyParts);
         QStringList drift;
@@ -158,7 +164,7 @@ protected:
             stale << QString::number(line);
         EXPECT_EQ(stale, QStringList())
             << path.toStdString() << ": the grammar takes these lines now; remove them from "
-            << "pendingDrift";
+            << "pendingDrift (or refusedOnPurpose)";
         checked_.insert(name);
     }
 
@@ -202,8 +208,10 @@ TEST_F(DocGuard, CommandsTheCasesRunWithoutErrorsPassTheGrammar)
     }
     EXPECT_GT(checked, 10);
     // A file listed as drift that no case runs any more is listed in vain.
-    for (auto it = pendingDrift.begin(); it != pendingDrift.end(); ++it)
-        EXPECT_TRUE(checked_.contains(it.key())) << it.key().toStdString();
+    for (const auto* table : {&pendingDrift, &refusedOnPurpose}) {
+        for (auto it = table->begin(); it != table->end(); ++it)
+            EXPECT_TRUE(checked_.contains(it.key())) << it.key().toStdString();
+    }
 }
 
 // The guard's own rule, on the engine's grammar: which lines count, as a table of small files.

@@ -30,10 +30,14 @@ const QStringList grammar = {
     "LIst /i/ [...]",
     "PAir <Key /i/> [...]",
     "RPt [...] x",
+    "REPeat (pair) [...]",
     "USe (thing)",
     "[DEFINE] (thing) Aa /i/",
     "[DEFINE] (thing) Bb /f/ <Cc /s/>",
+    "[DEFINE] (pair) X^ /i/",
     "NAme /s/",
+    "PRog Quit",
+    "PRog Call /s/",
 };
 
 QString repeated(const QString& head, const QString& part, int n)
@@ -64,6 +68,9 @@ TEST_F(Validate, LinesGiveTheColumnAndWhatWasExpected)
         {"", -1, "a command"},
         {"   ", -1, "a command"},
         {"@x = nonsense here", -1, "tavi call"},
+        {"[x + 1]", -1, "tavi call"},
+        {"[f(1, 'a b')]  ; a comment", -1, "tavi call"},
+        {"[x + 1] nonsense here", 8, " Expected <end-of-line> (Found nonsense)"},
         {"nosuch 1", 0, "a command (Found nosuch)"},
         {"move 1 2 3", -1, ""},
         {"MOV 1 2.5 -3e2", -1, ""},
@@ -81,8 +88,10 @@ TEST_F(Validate, LinesGiveTheColumnAndWhatWasExpected)
         {"set count 1 verbose on count 2", -1, ""},
         {"set", -1, ""},
         {"set bogus", 4, "Keyword (Found bogus)"},
-        // The failed pass took "count": the next pass fails at a keyword.
-        {"set count x", 10, "Keyword (Found x)"},
+        // A pass that fails after taking "count" fails the list with its value's text.
+        {"set count x", 10, "int (1 of 1) (Found x)"},
+        {"set count", 0, "int (1 of 1) (Found <EOL>)"},
+        {"set verbose on count", 0, "int (1 of 1) (Found <EOL>)"},
         {repeated("set", " verbose on", 50), -1, ""},
         {repeated("set", " verbose on", 51), 0, "bool (1 of 1) (Found <EOL>)"},
         // [ONE]: a failed alternative's tokens stay taken.
@@ -90,10 +99,22 @@ TEST_F(Validate, LinesGiveTheColumnAndWhatWasExpected)
         {"choose alpha 1 gamma", 15, "Keyword (Found gamma)"},
         {"choose delta", -1, ""},
         {"choose alpha 1", -1, ""},
-        // A repeated value runs into the line's end and fails the phrase; a repeated group
-        // that starts with a keyword accepts the line there.
-        {"list 1 2 3", 0, "int (1 of 1) (Found <EOL>)"},
-        {"list 1 2 x", 9, "int (1 of 1) (Found x)"},
+        // A line that stops before a required value: in a list, in a command's first
+        // definition (the second would take the line's end for a place to stop).
+        {"choose alpha", 0, "int (1 of 1) (Found <EOL>)"},
+        {"prog call", 0, "QString (1 of 1) (Found <EOL>)"},
+        {"prog call file", -1, ""},
+        {"prog quit", -1, ""},
+        // A repeat ends where its item no longer matches: at the line's end, before a word
+        // it does not take; one that starts with a keyword accepts the line at its end; an
+        // attempt that took a token and failed fails it.
+        {"list 1 2 3", -1, ""},
+        {"list 1", -1, ""},
+        {"list 1 2 x", 9, " Expected <end-of-line> (Found x)"},
+        {"repeat x 1 x 2", -1, ""},
+        {"repeat x 1 y", 11, " Expected <end-of-line> (Found y)"},
+        {"repeat x 1 x", 0, "int (1 of 1) (Found <EOL>)"},
+        {"repeat x 1 x y", 13, "int (1 of 1) (Found y)"},
         {"pair key 1 key 2", -1, ""},
         {"pair key 1 other", 11, " Expected <end-of-line> (Found other)"},
         // A repeat at a phrase's start never matches.
@@ -182,7 +203,9 @@ TEST_F(Validate, TextsReportFailingCommandsByLineAndColumn)
         {"title with text", "heading My text\nnot a command",
          "Line: 2 (1): Expected a command (Found not)\n", {0, 1}},
         {"title on the last line reads one more line", "move 1 2 3\ntitle", "", {0, 0, 0}},
-        {"script lines", "@x = 1\n@f(1, 2)", "", {0, 0}},
+        {"script lines", "@x = 1\n@f(1, 2)\n[x * 2]", "", {0, 0, 0}},
+        {"a required value missing", "move 1 2 3\nprog call\n",
+         "Line: 2 (1): Expected QString (1 of 1) (Found <EOL>)\n", {0, 1, 0}},
     };
     for (const Case& c : cases) {
         QString messages = QStringLiteral("old");
@@ -210,7 +233,7 @@ TEST_F(Validate, AFileIsCheckedLikeAText)
     }
     QString messages;
     EXPECT_EQ(docs_->validateTextFile(path, &messages), 1);
-    EXPECT_EQ(messages, QStringLiteral("Line: 5 (11): Expected Keyword (Found x)\n"));
+    EXPECT_EQ(messages, QStringLiteral("Line: 5 (11): Expected int (1 of 1) (Found x)\n"));
 
     // An empty name is a warning; the messages stay.
     messages = QStringLiteral("kept");

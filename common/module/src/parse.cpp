@@ -1141,7 +1141,9 @@ bool ParseTavi::opensDefinition() const
     if (kelvor::keyword::find("-define", word(0)) != 0 ||
         kelvor::keyword::find("def^ine", word(0)) != 0) {
         name = 1;
-    } else if (kelvor::keyword::find("tavi", word(0)) != 0) {
+    } else if (kelvor::keyword::findFull("tavi", word(0)) != 0) {
+        // The command loop takes only the whole word "tavi" ("t" and "ta" belong to other
+        // commands); the keyword after it may be shortened, as the tavi command reads it.
         const int k = kelvor::keyword::find(taviKeywords, word(1));
         if (k == 6 || k == 12)
             name = 2;

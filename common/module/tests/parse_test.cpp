@@ -423,7 +423,8 @@ TEST(Parse, ScriptParserGathersADefinitionUpToItsEnd)
         {{"DEFIN f", "end"}, 2, 2},
         {{"tavi define f a", "end"}, 2, 4},
         {{"tavi operator plus(a, b)", "end"}, 2, 5},
-        {{"ta op plus(a)", "end"}, 2, 4},
+        {{"tavi op plus(a)", "end"}, 2, 4},
+        {{"TAVI Def f", "end"}, 2, 3},
         // an "end" in a command section, after a continued line, or quoted does not close it
         {{"define f", "command", "  end", "END_COMMAND", "end"}, 5, 2},
         {{"define f", "x = 1 + &", "end", "'end'", "end"}, 5, 2},
@@ -434,6 +435,9 @@ TEST(Parse, ScriptParserGathersADefinitionUpToItsEnd)
         {{"defines f", "end"}, 1, 2},
         {{"de f", "end"}, 1, 2},
         {{"d f", "end"}, 1, 2},
+        // "tavi" only in full, as the command loop takes it: "t" and "ta" are other commands
+        {{"t define f", "end"}, 1, 3},
+        {{"ta op plus(a)", "end"}, 1, 4},
         {{"define f", "  return 1"}, 0, 2},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,8 @@ public:
     // The source of the current position ("Keyboard" for typed input).
     virtual IString getSource() const = 0;
     virtual std::int64_t getLineNumber() const = 0;
-    // The first and last column of the position (from 0).
+    // The columns of the statement at the position (from 0): its first and the one after its
+    // last, so that the editor's tag (both plus one) selects the statement.
     virtual std::pair<std::int64_t, std::int64_t> getColumnRange() const = 0;
     // The name of the current function (empty for inline code).
     virtual IString getFunction() const = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ struct Stmt {
     AssignOp op_ = AssignOp::Set;
     std::int32_t line_ = 0;
     std::int32_t endLine_ = 0; // the line that closes a block
+    // Where the statement stands on its first line: its first column and the one after the
+    // last token of that line (from 0).
+    std::int32_t column_ = 0;
+    std::int32_t endColumn_ = 0;
     std::vector<Expr*> targets_;
     Expr* value_ = nullptr;
     std::vector<Arm> arms_;
@@ -106,6 +111,7 @@ struct Tree {
     std::vector<Stmt*> body_;
     std::int32_t firstLine_ = 0;
     std::int32_t endLine_ = 0; // the line of "end" (the last line for inline code)
+    std::map<std::int32_t, lex::Span> spans_; // the columns each line's tokens cover
 
     Expr* newExpr(ExprKind kind, std::int32_t line)
     {

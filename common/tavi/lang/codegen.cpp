@@ -153,6 +153,7 @@ public:
 
     std::unique_ptr<Proto> function(const ast::Tree& tree, const FunctionHeader& h)
     {
+        spans_ = &tree.spans_;
         line_ = tree.firstLine_;
         p_->isOperator_ = h.isOperator_;
         p_->firstLine_ = tree.firstLine_;
@@ -178,6 +179,7 @@ public:
 
     std::unique_ptr<Proto> inlineCode(const ast::Tree& tree)
     {
+        spans_ = &tree.spans_;
         line_ = tree.firstLine_;
         p_->firstLine_ = tree.firstLine_;
         p_->endLine_ = tree.endLine_;
@@ -190,6 +192,7 @@ public:
             }
             // An expression (a call included) gives the line's result.
             line_ = s->line_;
+            stmt_ = s;
             const int r = exprAny(s->value_);
             p_->hasValue_ = true;
             emit(OpCode::RETURN, r);
@@ -225,7 +228,21 @@ private:
             error("The function is too large (an operand does not fit).");
         p_->code_.push_back(Instr::make(op, a, b, c));
         p_->lines_.push_back(line_);
+        p_->columns_.push_back(columnsNow());
         return int(p_->code_.size()) - 1;
+    }
+    // The columns of the code emitted now: the statement's, on its first line; elsewhere (a
+    // block's closing line, a continued line) the tokens of the line.
+    lex::Span columnsNow() const
+    {
+        if (stmt_ && stmt_->line_ == line_)
+            return {stmt_->column_, stmt_->endColumn_};
+        if (spans_) {
+            const auto it = spans_->find(line_);
+            if (it != spans_->end())
+                return it->second;
+        }
+        return {0, 0};
     }
     int here() const { return int(p_->code_.size()); }
     void patch(int jump, int target)
@@ -484,6 +501,12 @@ private:
 
     void statement(const Stmt* s)
     {
+        struct Current {
+            const Stmt*& at_;
+            const Stmt* outer_;
+            ~Current() { at_ = outer_; }
+        } current{stmt_, stmt_};
+        stmt_ = s;
         line_ = s->line_;
         const int mark = free_;
         switch (s->kind_) {
@@ -1528,6 +1551,8 @@ private:
     bool inline_;
     std::unique_ptr<Proto> p_;
     std::int32_t line_ = 0;
+    const Stmt* stmt_ = nullptr;                            // the statement being compiled
+    const std::map<std::int32_t, lex::Span>* spans_ = nullptr; // the tree's line spans
     int free_ = 0;
     std::string self_;
     int selfArgs_ = 0;

@@ -4,6 +4,7 @@
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 #include <limits>
@@ -236,6 +237,19 @@ bool Lexer::restIsBlank(std::size_t from) const
 }
 
 void Lexer::scan(Token& t)
+{
+    scanToken(t);
+    if (t.kind_ == Tok::Eol || t.kind_ == Tok::Eof)
+        return;
+    t.end_ = std::int32_t(pos_);
+    const auto [it, added] = spans_.try_emplace(t.line_, Span{t.column_, t.end_});
+    if (!added) {
+        it->second.first = std::min(it->second.first, t.column_);
+        it->second.second = std::max(it->second.second, t.end_);
+    }
+}
+
+void Lexer::scanToken(Token& t)
 {
     t = Token();
     for (;;) {

@@ -8,8 +8,10 @@
 #include "base/src/istring.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavi::lex {
@@ -110,7 +112,12 @@ struct Token {
     double float_ = 0.0;
     std::int32_t line_ = 0;   // source line number
     std::int32_t column_ = 0; // from 0, in its physical line
+    std::int32_t end_ = 0;    // the column after its last character
 };
+
+// The columns that the tokens of one line cover: the first token's and the one after the last
+// token's (from 0; comments and continuation marks excluded).
+using Span = std::pair<std::int32_t, std::int32_t>;
 
 // The text of a token kind for messages ("')'", "a name", "end of line").
 const char* describe(Tok kind);
@@ -133,9 +140,13 @@ public:
     // is 0).
     [[noreturn]] void error(const std::string& message, std::int32_t line = 0) const;
     const SourceInfo& info() const noexcept { return info_; }
+    // The span of every line scanned so far, by line number.
+    const std::map<std::int32_t, Span>& spans() const noexcept { return spans_; }
 
 private:
+    // scanToken, then the token's end and its line's span.
     void scan(Token& t);
+    void scanToken(Token& t);
     bool loadLine();
     void scanNumber(Token& t);
     void scanString(Token& t, char quote);
@@ -154,6 +165,7 @@ private:
     Token cur_;
     Token ahead_;
     bool hasAhead_ = false;
+    std::map<std::int32_t, Span> spans_;
 };
 
 // The keyword that a lower-case name is, or None.

@@ -3,6 +3,8 @@
 
 #include "base/src/build.h"
 
+#include <algorithm>
+
 namespace tavi::parse {
 
 namespace {
@@ -35,6 +37,7 @@ public:
             lx_.advance();
         if (!at(Tok::Eof))
             lx_.error("Nothing but comments may follow 'end'.");
+        tree_.spans_ = lx_.spans();
     }
 
     // inline := statement-or-expression EOL
@@ -76,6 +79,7 @@ public:
                 break;
             }
         }
+        const std::int32_t column = cur().column_;
         Stmt* s = simple(true);
         tree_.body_.push_back(s);
         tree_.endLine_ = lx_.line();
@@ -83,6 +87,8 @@ public:
             lx_.advance();
         if (!at(Tok::Eof))
             lx_.error("Inline code is one statement.");
+        place(s, column);
+        tree_.spans_ = lx_.spans();
     }
 
 private:
@@ -191,7 +197,23 @@ private:
     //            | declaration | "lock" statement | "whilestepping" | command | simple
     // declaration := ( "int" | "float" | "string" ) names | "array" name "(" exprs ")"
     //              | ( "struct" | "structure" ) name name
+    // Where a statement that starts at `column` stands: up to the end of its first line.
+    void place(Stmt* s, std::int32_t column) const
+    {
+        s->column_ = column;
+        const auto it = lx_.spans().find(s->line_);
+        s->endColumn_ = it != lx_.spans().end() ? std::max(it->second.second, column) : column;
+    }
+
     Stmt* statement()
+    {
+        const std::int32_t column = cur().column_;
+        Stmt* s = statementAt();
+        place(s, column);
+        return s;
+    }
+
+    Stmt* statementAt()
     {
         const std::int32_t line = cur().line_;
         if (at(Tok::Name) && lx_.peek().kind_ == Tok::Name)

@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavi {
@@ -108,6 +109,9 @@ struct Proto {
 
     std::vector<Instr> code_;
     std::vector<std::int32_t> lines_; // per instruction
+    // Per instruction: the first column of its statement and the one after it (from 0, in the
+    // instruction's line; for inline code, in the code's text).
+    std::vector<std::pair<std::int32_t, std::int32_t>> columns_;
     std::vector<Parameter> constants_;
     std::vector<GlobalName> globalNames_;
     std::vector<Symbol*> globals_; // filled from globalNames_ when the code is linked
@@ -125,6 +129,11 @@ struct Proto {
     std::int32_t lineOf(std::size_t pc) const noexcept
     {
         return pc < lines_.size() ? lines_[pc] : endLine_;
+    }
+    // Its columns ({0, 0} past the code).
+    std::pair<std::int32_t, std::int32_t> columnsOf(std::size_t pc) const noexcept
+    {
+        return pc < columns_.size() ? columns_[pc] : std::pair<std::int32_t, std::int32_t>{0, 0};
     }
 };
 

@@ -469,7 +469,16 @@ public:
 
     IString getSource() const override { return proto().info_.source_; }
     std::int64_t getLineNumber() const override { return proto().lineOf(std::size_t(pc_)); }
-    std::pair<std::int64_t, std::int64_t> getColumnRange() const override { return {0, 0}; }
+    std::pair<std::int64_t, std::int64_t> getColumnRange() const override
+    {
+        const Proto& p = proto();
+        const auto [first, end] = p.columnsOf(std::size_t(pc_));
+        // Inline code counts its columns in the code's text, which starts at info_.column_
+        // (from 1) of its line.
+        const std::int64_t offset =
+            p.info_.function_.empty() && p.info_.column_ > 0 ? p.info_.column_ - 1 : 0;
+        return {first + offset, end + offset};
+    }
     IString getFunction() const override { return proto().info_.function_; }
     std::int64_t getInstruction() const override { return pc_; }
 

@@ -62,8 +62,9 @@ public:
     LibraryData getLibraryData(const IString& name, bool exact) const override;
     std::vector<GlobalSymbol> getPublicGlobals() const override;
 
-    // Options, kept here for the language: autoCreate (an assignment to an unknown name
-    // creates a global symbol), allowSingleSplitAssignment (the language's rule for split
+    // Options, kept here for the language: autoCreate (an unknown name in a definition or an
+    // inline line is a new global symbol; on from the start, "tavi automatic-create off" makes
+    // it a compile error), allowSingleSplitAssignment (the language's rule for split
     // assignments), resultsActive (the runtime's state goes into results files).
     void autoCreate(bool on) noexcept { autoCreate_ = on; }
     bool autoCreate() const noexcept { return autoCreate_; }
@@ -103,7 +104,7 @@ private:
     IOutput* output_ = nullptr;
     IString name_;
     std::unique_ptr<GlobalRuntime> globalRuntime_;
-    bool autoCreate_ = false;
+    bool autoCreate_ = true;
     bool allowSingleSplitAssignment_ = false;
     bool resultsActive_ = false;
     bool stayOnResultsImport_ = false;

@@ -286,6 +286,15 @@ int main(int argc, char** argv)
     struct Receiver : shared::Connector {
     } receiver;
     kernel->abort.connect(&receiver, [&aborted]() { aborted = true; });
+    // The editor's tag (the debugger's stopping place), as the program would select it.
+    kernel->tagInEditor.connect(&receiver, [&printer](const QString& source, long long line,
+                                                      long long from, long long to) {
+        printer.line(QStringLiteral("[host] tag in editor: %1 line %2 columns %3 to %4")
+                         .arg(source)
+                         .arg(line)
+                         .arg(from)
+                         .arg(to));
+    });
 
     int status = 0;
     if (o.hasArguments) {

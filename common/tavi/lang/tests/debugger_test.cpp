@@ -34,6 +34,9 @@ public:
     void debug(IDebug* d, const IString& message) override
     {
         stops_.push_back(std::string(d->getFunction()) + ":" + std::to_string(d->getLineNumber()));
+        const auto [first, end] = d->getColumnRange();
+        places_.push_back(std::to_string(d->getLineNumber()) + ":" + std::to_string(first) + "-" +
+                          std::to_string(end));
         messages_.push_back(message);
         if (next_ < actions_.size())
             actions_[next_++](*d);
@@ -41,6 +44,7 @@ public:
     std::vector<Action> actions_;
     std::size_t next_ = 0;
     std::vector<std::string> stops_;
+    std::vector<std::string> places_; // "line:first-end" of each stop
     std::vector<std::string> messages_;
 };
 
@@ -201,6 +205,31 @@ TEST_F(Debugger, NothingStopsWhileTheDebuggerIsNotEngaged)
     EXPECT_NE(debugRun("bad", false, {}), "");
     EXPECT_TRUE(host_.stops_.empty());
     EXPECT_EQ(tavi::vm::breakpointCount(), 2u);
+}
+
+// Each stop names its statement's columns on its first line (the first and the one after it,
+// from 0): a statement after "then" its own, a block's closing line that line's words; comments
+// and continuation marks are not part of it.
+TEST_F(Debugger, AStopNamesItsStatementsColumns)
+{
+    tavi::lang::define(definition({"define cols a", "    local x",
+                                   "    x = a + 1   ; a comment",
+                                   "    if a = 1 then x = 2",
+                                   "    loop while x < 3",
+                                   "      x = x + &",
+                                   "          1",
+                                   "    endloop",
+                                   "    return x", "end"},
+                                  "src", 30));
+    host_.actions_.assign(40, [](IDebug& d) { d.stepInstruction(false); });
+    EXPECT_EQ(debugRun("cols"), "");
+    std::vector<std::string> places;
+    for (const std::string& p : host_.places_) {
+        if (places.empty() || places.back() != p)
+            places.push_back(p);
+    }
+    EXPECT_EQ(places, (std::vector<std::string>{"32:4-13", "33:4-23", "33:18-23", "34:4-20",
+                                                "35:6-13", "37:4-11", "34:4-20", "38:4-12"}));
 }
 
 } // namespace
