@@ -157,6 +157,8 @@ bool KelvorMainWindow::runStep(int count)
     case 12:
         if (workspaceDelegate_)
             workspaceDelegate_->loadingComplete();
+        // The modules' pane actions exist now.
+        fillPaneMenu();
         return true;
     case 14: {
         // The program's own words first; what is left goes on to the engine.
@@ -218,6 +220,7 @@ void KelvorMainWindow::initialize()
     documentsMenu_ = menuBar()->addMenu(QStringLiteral("Doc&uments"));
     paneMenu_ = menuBar()->addMenu(QStringLiteral("&Pane"));
     connect(paneMenu_, &QMenu::aboutToShow, this, &KelvorMainWindow::fillPaneMenu);
+    fillPaneMenu();
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     GuiProgram* program = GuiProgram::global_;
     if (program) {
@@ -226,6 +229,12 @@ void KelvorMainWindow::initialize()
         bar->setObjectName(QStringLiteral("ExecuteToolBar"));
         bar->addWidget(program->createExecuteButton(bar));
         addAction(program->f1HelpAction());
+        // Execute runs the last active editor page's file (nothing without one); while a
+        // command runs the button is Stop.
+        connect(program->getExecuteAction(), &QAction::triggered, this, [] {
+            if (EditorPage* page = EditorPage::getLastActive())
+                page->execute();
+        });
     }
     addToolsMenu();
     addPageAreas();
@@ -745,12 +754,17 @@ void KelvorMainWindow::updateAllMenus()
 
 void KelvorMainWindow::fillPaneMenu()
 {
+    // A menu without entries is not shown in the menu bar (it would open nothing). Nothing
+    // fills the Documents menu in this program.
+    if (documentsMenu_)
+        documentsMenu_->menuAction()->setVisible(!documentsMenu_->isEmpty());
     if (!paneMenu_)
         return;
     // The actions belong to their panes, so clearing only takes them out of the menu.
     paneMenu_->clear();
     for (kelvor::PaneAction* action : kelvor::PaneAction::getList())
         paneMenu_->addAction(action);
+    paneMenu_->menuAction()->setVisible(!paneMenu_->isEmpty());
 }
 
 void KelvorMainWindow::registerModule(kelvor::GuiModule* module)
@@ -812,6 +826,11 @@ kelvor::FileDataList KelvorMainWindow::getProjectFileList() const
 void KelvorMainWindow::closeEvent(QCloseEvent* e)
 {
     GuiProgram* program = GuiProgram::global_;
+    // Once the program is ending (the engine's quit, an earlier close) nothing asks again.
+    if (program && !program->quitRequested() && !askToEndProgram()) {
+        e->ignore();
+        return;
+    }
     if (GuiKernelInput::isProcessing()) {
         // The running command unwinds at the engine's next poll; the program then ends.
         e->ignore();
