@@ -82,6 +82,17 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
         connect(input, &GuiKernelInput::restoreProjectSignal, this,
                 &KelvorMainWindow::onEngineRestoreProject, Qt::DirectConnection);
     }
+    if (GuiKernelOutput* output = GuiKernelOutput::global_)
+        connect(output, &GuiKernelOutput::promptNoticeSignal, this,
+                [this](const QString& notice) { engineNotice_ = notice; });
+    if (GuiKernelInput* input = GuiKernelInput::global_)
+        connect(input, &GuiKernelInput::processingNotice, this, [this](bool on) {
+            if (on)
+                engineNotice_.clear();
+        });
+    if (GuiKernel* kernel = GuiKernel::instance())
+        connect(kernel, &GuiKernel::engineQuitNotice, this, &KelvorMainWindow::onEngineQuit,
+                Qt::DirectConnection);
     // Modules connect to the hook when they are initialised, before any options dialog.
     if (!kelvor::OptionsDialogHook::global_)
         new kelvor::OptionsDialogHook(this);

@@ -302,6 +302,15 @@ protected:
 
 private:
     void postStep();
+    // The engine ends the program: a notice it gave during the command (a restore that left
+    // the model unusable) is shown in a box, and the data files with unsaved edits are
+    // offered for saving, before the program ends. The engine's plain quit asks nothing.
+    void onEngineQuit();
+    // True in automatic-test mode (the program's or the engine's).
+    static bool autoTestRun();
+
+    // The last notice of the running command (GuiKernelOutput::promptNoticeSignal).
+    QString engineNotice_;
 
     int step_ = 0;
     QStringList arguments_;

@@ -302,22 +302,37 @@ bool KelvorMainWindow::askToSaveChanges(bool canSave)
     return true;
 }
 
+bool KelvorMainWindow::autoTestRun()
+{
+    if (GuiKernelInput* input = GuiKernelInput::global_; input && input->autoTestMode())
+        return true;
+    ClaimProgram claim(static_cast<unsigned>(-1));
+    kelvor::IKernel* kernel = claim ? claim->getIKernel() : nullptr;
+    return kernel && kernel->getAutoTestMode();
+}
+
 bool KelvorMainWindow::askToEndProgram()
 {
     // Automatic-test runs end without a question.
-    if (GuiKernelInput* input = GuiKernelInput::global_; input && input->autoTestMode())
+    if (autoTestRun())
         return true;
-    {
-        ClaimProgram claim(static_cast<unsigned>(-1));
-        if (kelvor::IKernel* kernel = claim ? claim->getIKernel() : nullptr;
-            kernel && kernel->getAutoTestMode())
-            return true;
-    }
     // While a command runs the project cannot be saved (the engine is in the middle of it):
     // only Discard or Cancel; the data files can always be saved.
     if (!askToSaveChanges(!GuiKernelInput::isProcessing()))
         return false;
     return EditorModule::askToSaveModifiedPages(true);
+}
+
+void KelvorMainWindow::onEngineQuit()
+{
+    const QString notice = engineNotice_;
+    engineNotice_.clear();
+    if (notice.isEmpty() || autoTestRun())
+        return;
+    QMessageBox::critical(kelvor::Application::getCenterWidget(),
+                          kelvor::Application::getDialogTitle(), notice);
+    // The program ends whatever the answers: no Cancel.
+    EditorModule::askToSaveModifiedPages(false);
 }
 
 bool KelvorMainWindow::onFileNew()
