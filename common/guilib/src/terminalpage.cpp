@@ -754,8 +754,8 @@ void TerminalPage::createPrintTab(const QString& label)
 
 bool TerminalPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !printPage_ || !printPage_->target() ||
-        watched != printPage_->target()->body())
+    // Installed on the body of every Listing page made (the page outlives its list).
+    if (event->type() != QEvent::KeyPress || !qobject_cast<PrintOutputBody*>(watched))
         return ConsoleTabsPage::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     // Only text: the listing keeps its own keys (moving, selecting, Ctrl+C, ...).
