@@ -420,6 +420,49 @@ TEST_F(MainWindowProject, TheProjectCommandsAskBeforeTheyDropChanges)
     }
 }
 
+// The question before the program ends: the model and project question of the File menu
+// (Save writes the open project first); Cancel keeps the program, nothing is asked without
+// changes or in automatic-test mode.
+TEST_F(MainWindowProject, EndingTheProgramAsksAboutUnsavedChanges)
+{
+    fill();
+    const QString open = path("open.prj");
+    const struct {
+        const char* what;
+        bool modelChanged;
+        bool autoTest;
+        QMessageBox::StandardButton answer;
+        bool ends;
+        QStringList questions;
+        QString written; // Alpha's value in open.prj afterwards
+    } cases[] = {
+        {"nothing changed", false, false, QMessageBox::Cancel, true, {}, "first"},
+        {"cancelled", true, false, QMessageBox::Cancel, false,
+         {"Save changes to the current model?"}, "first"},
+        {"discarded", true, false, QMessageBox::Discard, true,
+         {"Save changes to the current model?"}, "first"},
+        {"saved", true, false, QMessageBox::Save, true, {"Save changes to the current model?"},
+         "changed"},
+        {"automatic test", true, true, QMessageBox::Cancel, true, {}, "first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alpha_->value_ = QStringLiteral("first");
+        ASSERT_EQ(window_->saveProject(open, false), QString());
+        alpha_->value_ = QStringLiteral("changed");
+        program_.kernel().modelChanged_ = c.modelChanged;
+        GuiKernelInput::global_->setAutoTestMode(c.autoTest);
+        BoxAnswers boxes(c.answer);
+        EXPECT_EQ(window_->askToEndProgram(), c.ends);
+        GuiKernelInput::global_->setAutoTestMode(false);
+        program_.kernel().modelChanged_ = false;
+        EXPECT_EQ(boxes.texts_, c.questions);
+        EXPECT_EQ(alpha_->value_, "changed");
+        ASSERT_TRUE(window_->restoreProject(open, false, QString()));
+        EXPECT_EQ(alpha_->value_, c.written);
+    }
+}
+
 // The golden project file of this build's dimension (KELVOR_REGENERATE=1 rewrites it; a change
 // of the layout needs a new version and a reader for the old one).
 TEST_F(MainWindowProject, TheGoldenProjectFileKeepsOpening)
