@@ -1220,6 +1220,34 @@ TEST_F(EditorActionsTest, ShortcutsAreStoredAndShownInTheToolTips)
     module_ = std::make_unique<EditorModule>();
 }
 
+// Open Data File (Ctrl+Shift+O) and Save Data File (Ctrl+S) answer their keys in the window,
+// also with no page whose tool bar holds them.
+TEST_F(EditorActionsTest, OpenAndSaveAnswerTheirKeysInTheWindow)
+{
+    QApplication::setActiveWindow(window_.get());
+    QStringList dialogs;
+    KelvorFileDialog::setScript([&](KelvorFileDialog* d) {
+        dialogs << d->windowTitle();
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs.size(), 1);
+    touch("keys.dat", "[1]\n");
+    EditorPage* page = open("keys.dat");
+    ASSERT_NE(page, nullptr);
+    page->textEdit()->setText(QStringLiteral("[2]\n"));
+    // The dialog was the active window for a while.
+    QApplication::setActiveWindow(window_.get());
+    page->textEdit()->setFocus();
+    QTest::keyClick(page->textEdit(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(bytesOf(path("keys.dat")), "[2]\n");
+    EXPECT_FALSE(page->isEditorModified());
+    // The page's title carries the modified mark only while there are unsaved edits.
+    EXPECT_EQ(page->getKelvorDock()->windowTitle(), "Editor: keys");
+    page->textEdit()->setText(QStringLiteral("[3]\n"));
+    EXPECT_EQ(page->getKelvorDock()->windowTitle(), "Editor: *keys");
+}
+
 TEST_F(EditorActionsTest, TheEditMenuAndTheToolBarHoldTheActionsInOrder)
 {
     const QStringList expected = {"&Undo",
