@@ -837,10 +837,20 @@ kelvor::FileDataList KelvorMainWindow::getProjectFileList() const
 void KelvorMainWindow::closeEvent(QCloseEvent* e)
 {
     GuiProgram* program = GuiProgram::global_;
-    // Once the program is ending (the engine's quit, an earlier close) nothing asks again.
-    if (program && !program->quitRequested() && !askToEndProgram()) {
+    // Once the program is ending (the engine's quit, an earlier close) nothing asks again; a
+    // second close while the questions show waits for their answers.
+    if (askingToEnd_) {
         e->ignore();
         return;
+    }
+    if (program && !program->quitRequested()) {
+        askingToEnd_ = true;
+        const bool end = askToEndProgram();
+        askingToEnd_ = false;
+        if (!end) {
+            e->ignore();
+            return;
+        }
     }
     if (GuiKernelInput::isProcessing()) {
         // The running command unwinds at the engine's next poll; the program then ends.

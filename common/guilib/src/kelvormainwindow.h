@@ -311,6 +311,8 @@ private:
 
     // The last notice of the running command (GuiKernelOutput::promptNoticeSignal).
     QString engineNotice_;
+    // The questions of closeEvent are showing.
+    bool askingToEnd_ = false;
 
     int step_ = 0;
     QStringList arguments_;
