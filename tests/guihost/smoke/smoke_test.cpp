@@ -214,8 +214,10 @@ QString inFolder(const QString& name)
 QStringList boxes;
 // The buttons that answer the next message boxes, in order (OK once none is left).
 std::vector<QMessageBox::StandardButton> answers;
-// When set, the screen is written to this file as the next message box shows.
+// When set, the screen is written to this file as the next message box whose text holds
+// boxShotText shows.
 QString boxShot;
+QString boxShotText;
 
 void grab(const QString& shot);
 
@@ -233,7 +235,7 @@ void watchBoxes()
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
-                if (!boxShot.isEmpty()) {
+                if (!boxShot.isEmpty() && box->text().contains(boxShotText)) {
                     const QString shot = boxShot;
                     boxShot.clear();
                     QTest::qWait(300);
@@ -377,11 +379,13 @@ EditorPage* editorPage(const QString& name)
 
 // Asks the window to close with the boxes answered in order; the screen goes to boxShot as
 // the first box shows, when given.
-void closeWindow(std::vector<QMessageBox::StandardButton> replies, const QString& shot = {})
+void closeWindow(std::vector<QMessageBox::StandardButton> replies, const QString& shot = {},
+                 const QString& shotText = {})
 {
     answers = std::move(replies);
     boxes.clear();
     boxShot = shot;
+    boxShotText = shotText;
     KelvorMainWindow::instance()->close();
     check(answers.empty(), QStringLiteral("%1 answers left").arg(answers.size()));
 }
@@ -695,7 +699,10 @@ std::vector<Case> cases()
            [] {
                if (EditorPage* page = editorPage("exec.dat"))
                    page->textEdit()->setText(QStringLiteral("[1]\n"));
-               closeWindow({QMessageBox::Discard, QMessageBox::Cancel});
+               // The data file's question over the edited page (closequestion<dim>d-file.png).
+               QString shot = qEnvironmentVariable("KELVOR_SMOKE_SHOT");
+               shot.replace(QLatin1String(".png"), QLatin1String("-file.png"));
+               closeWindow({QMessageBox::Discard, QMessageBox::Cancel}, shot, "data file");
            },
            [=] {
                check(boxes.size() == 2 &&
