@@ -17,6 +17,8 @@
 #include "guilib/src/tiledviewer.h"
 #include "guilib/src/workspacedelegate.h"
 #include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guikerneloutput.h"
+#include "guilib/src/guikernel.h"
 #include "guiengine/src/guiprogram.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
@@ -460,6 +462,42 @@ TEST_F(MainWindowProject, EndingTheProgramAsksAboutUnsavedChanges)
         EXPECT_EQ(alpha_->value_, "changed");
         ASSERT_TRUE(window_->restoreProject(open, false, QString()));
         EXPECT_EQ(alpha_->value_, c.written);
+    }
+}
+
+// When the engine ends the program after a notice of the running command (a restore that left
+// the model unusable), the notice shows in a box first; its plain quit, or a notice of an
+// earlier command, shows nothing.
+TEST_F(MainWindowProject, TheEnginesLastNoticeShowsBeforeItEndsTheProgram)
+{
+    const QString notice = QStringLiteral("'x' occurred during a restore.  Shutting down.");
+    const struct {
+        const char* what;
+        bool notice;
+        bool nextCommand; // a command starts between the notice and the quit
+        bool autoTest;
+        QStringList boxes;
+    } cases[] = {
+        {"plain quit", false, false, false, {}},
+        {"after the notice", true, false, false, {notice}},
+        {"the notice of an earlier command", true, true, false, {}},
+        {"automatic test", true, false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.notice)
+            GuiKernelOutput::global_->promptNotice(notice);
+        if (c.nextCommand)
+            Q_EMIT GuiKernelInput::global_->processingNotice(true);
+        GuiKernelInput::global_->setAutoTestMode(c.autoTest);
+        BoxAnswers boxes;
+        Q_EMIT GuiKernel::instance()->engineQuitNotice();
+        GuiKernelInput::global_->setAutoTestMode(false);
+        EXPECT_EQ(boxes.texts_, c.boxes);
+        // A notice is shown once.
+        BoxAnswers again;
+        Q_EMIT GuiKernel::instance()->engineQuitNotice();
+        EXPECT_EQ(again.texts_, QStringList());
     }
 }
 
