@@ -9,6 +9,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/newdatafiledialog.h"
+#include "guilib/src/terminalmodule.h"
 
 #include "base/src/baseexception.h"
 #include "guiengine/src/guikernelinput.h"
@@ -108,6 +109,12 @@ EditorModule::EditorModule(QObject* parent)
             qOverload<const QString&>(&EditorModule::closeDataFile));
     connect(&dataFiles_, &List::removeRequested, this, &EditorModule::removeDataFile);
     connect(&dataFiles_, &List::deleteRequested, this, &EditorModule::deleteDataFile);
+    // The list's Call runs the file through the console module (which saves its page first).
+    connect(&dataFiles_, &kelvor::FileListModel_DataFiles::callRequested, this,
+            [](const QString& path) {
+                if (TerminalModule* terminal = TerminalModule::instance())
+                    terminal->executeCall(path, false);
+            });
     connect(&dataFiles_, &kelvor::FileListModel_DataFiles::masterFilesChanged, this,
             &EditorModule::updateProjectMasterFile);
 
@@ -197,6 +204,36 @@ bool EditorModule::isPageModified(const QString& fullFilePath) const
     if (!page)
         page = EditorPage::isFileLoaded(fullFilePath);
     return page && page->isEditorModified();
+}
+
+bool EditorModule::saveBeforeRun(const QString& path) const
+{
+    EditorPage* page = getIfExists(QFileInfo(path).absoluteFilePath());
+    return !page || !page->isEditorModified() || page->save();
+}
+
+bool EditorModule::askToSaveModifiedPages(bool canCancel)
+{
+    QList<QPointer<EditorPage>> pages;
+    for (EditorPage* page : EditorPage::pageList())
+        pages.append(page);
+    QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::Discard;
+    if (canCancel)
+        buttons |= QMessageBox::Cancel;
+    for (const QPointer<EditorPage>& page : pages) {
+        if (!page || !page->isEditorModified())
+            continue;
+        const int answer = QMessageBox::warning(
+            kelvor::Application::getCenterWidget(), kelvor::Application::getDialogTitle(),
+            QStringLiteral("Save changes to the data file %1?").arg(page->fileName()), buttons,
+            QMessageBox::Save);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        // A failed save has shown its reason; the edits are still there to keep.
+        if (answer == QMessageBox::Save && page && !page->save())
+            return false;
+    }
+    return true;
 }
 
 // --- Opening

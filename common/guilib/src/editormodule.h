@@ -77,6 +77,13 @@ public:
     EditorPage* getIfExists(const QString& fullFilePath) const;
     // Whether the file's page has unsaved edits; false without a page.
     bool isPageModified(const QString& fullFilePath) const;
+    // Before a file runs: its page (parked or not) with unsaved edits is saved, so the engine
+    // reads what the editor shows; false when that save failed (nothing should run).
+    bool saveBeforeRun(const QString& path) const;
+    // Before the program ends: one question per page with unsaved edits, parked pages
+    // included, in registry order (Save, Discard and, with canCancel, Cancel); false when
+    // cancelled or when a save failed.
+    static bool askToSaveModifiedPages(bool canCancel);
 
     // A page for the file without placing it: the parked page taken back, the open page
     // (activated), or a new page read from disk (null when it cannot be read).

@@ -89,7 +89,8 @@ void EditorModule::makeActions()
     const auto text = [this](const char* key) { return QKeySequence(tr(key)); };
     newAction_ = make("&Data File", icon(":/Icons/data.svg"), {},
                       "Create a new data file (CTRL+N).", [this] { newDataFile(); });
-    saveAction_ = make("&Save Data File", icon(":/Icons/save.svg"), {},
+    // Ctrl+S, as the tool tip says.
+    saveAction_ = make("&Save Data File", icon(":/Icons/save.svg"), text("CTRL+S"),
                        "Save the current data file (CTRL+S).", [this] { saveDataFile(); });
     openAction_ = make("&Open Data File", icon(":/Icons/open.svg"), text("CTRL+SHIFT+O"),
                        "Open a data file (CTRL+SHIFT+O).", [this] { openDataFile(); });
@@ -202,6 +203,10 @@ void EditorModule::initialize(QMainWindow* mainWindow)
         const QString masks =
             kernel ? kernel->getDataFileMasks().join(QLatin1Char(' ')) : QStringLiteral("*.txt");
         main->registerOpen(QStringLiteral("Data File: Edit"), masks, this, "openDataFile");
+        // Open Data File and Save Data File answer their keys in the whole window, also
+        // before a page's tool bar shows them.
+        main->addAction(openAction_);
+        main->addAction(saveAction_);
     }
     fillEditMenu();
     if (GuiKernel* kernel = GuiKernel::instance()) {

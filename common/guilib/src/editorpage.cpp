@@ -394,9 +394,16 @@ void EditorPage::setActive(bool active)
         connectToFindReplaceDialog();
 }
 
+QString EditorPage::getTitleTabName() const
+{
+    return (getModified() ? QStringLiteral("*") : QString()) + getTabName();
+}
+
 void EditorPage::modifiedChanged(bool modified)
 {
     Page::modifiedChanged(modified);
+    // The dock's title and the tile selector show the modified mark.
+    Q_EMIT titleChanged(getPageTitle());
     EditorModule* module = EditorModule::instance();
     const bool open = module && module->getPageIfFileOpen(fileName()) == this;
     const QString path = fileName();

@@ -64,6 +64,8 @@ public:
 
     // Page interface.
     QString getTabName() const override { return fileName_.completeBaseName(); }
+    // "*" + the tab name while the text has unsaved edits.
+    QString getTitleTabName() const override;
     QString getTypeName() const override { return QStringLiteral("Editor"); }
     QString getExtension() const { return fileName_.completeSuffix(); }
     QString getContextName() const override { return getTabName(); }

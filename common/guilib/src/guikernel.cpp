@@ -91,7 +91,8 @@ void GuiKernel::bind()
 void GuiKernel::subscribe()
 {
     kelvor::IKernel* k = program_->getIKernel();
-    k->abort.connect(this, [] {
+    k->abort.connect(this, [this] {
+        Q_EMIT engineQuitNotice();
         if (GuiProgram* p = GuiProgram::global_)
             p->done();
     });

@@ -71,6 +71,9 @@ Q_SIGNALS:
     void tagInEditor(const QString& source, long long line, long long columnStart,
                      long long columnEnd);
     void startupNotice();
+    // The engine ends the program (its quit, also after a fault it cannot recover from);
+    // emitted before the program winds down.
+    void engineQuitNotice();
 
 private:
     void subscribe();

@@ -82,6 +82,17 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
         connect(input, &GuiKernelInput::restoreProjectSignal, this,
                 &KelvorMainWindow::onEngineRestoreProject, Qt::DirectConnection);
     }
+    if (GuiKernelOutput* output = GuiKernelOutput::global_)
+        connect(output, &GuiKernelOutput::promptNoticeSignal, this,
+                [this](const QString& notice) { engineNotice_ = notice; });
+    if (GuiKernelInput* input = GuiKernelInput::global_)
+        connect(input, &GuiKernelInput::processingNotice, this, [this](bool on) {
+            if (on)
+                engineNotice_.clear();
+        });
+    if (GuiKernel* kernel = GuiKernel::instance())
+        connect(kernel, &GuiKernel::engineQuitNotice, this, &KelvorMainWindow::onEngineQuit,
+                Qt::DirectConnection);
     // Modules connect to the hook when they are initialised, before any options dialog.
     if (!kelvor::OptionsDialogHook::global_)
         new kelvor::OptionsDialogHook(this);
@@ -157,6 +168,8 @@ bool KelvorMainWindow::runStep(int count)
     case 12:
         if (workspaceDelegate_)
             workspaceDelegate_->loadingComplete();
+        // The modules' pane actions exist now.
+        fillPaneMenu();
         return true;
     case 14: {
         // The program's own words first; what is left goes on to the engine.
@@ -218,6 +231,7 @@ void KelvorMainWindow::initialize()
     documentsMenu_ = menuBar()->addMenu(QStringLiteral("Doc&uments"));
     paneMenu_ = menuBar()->addMenu(QStringLiteral("&Pane"));
     connect(paneMenu_, &QMenu::aboutToShow, this, &KelvorMainWindow::fillPaneMenu);
+    fillPaneMenu();
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     GuiProgram* program = GuiProgram::global_;
     if (program) {
@@ -226,6 +240,12 @@ void KelvorMainWindow::initialize()
         bar->setObjectName(QStringLiteral("ExecuteToolBar"));
         bar->addWidget(program->createExecuteButton(bar));
         addAction(program->f1HelpAction());
+        // Execute runs the last active editor page's file (nothing without one); while a
+        // command runs the button is Stop.
+        connect(program->getExecuteAction(), &QAction::triggered, this, [] {
+            if (EditorPage* page = EditorPage::getLastActive())
+                page->execute();
+        });
     }
     addToolsMenu();
     addPageAreas();
@@ -745,12 +765,17 @@ void KelvorMainWindow::updateAllMenus()
 
 void KelvorMainWindow::fillPaneMenu()
 {
+    // A menu without entries is not shown in the menu bar (it would open nothing). Nothing
+    // fills the Documents menu in this program.
+    if (documentsMenu_)
+        documentsMenu_->menuAction()->setVisible(!documentsMenu_->isEmpty());
     if (!paneMenu_)
         return;
     // The actions belong to their panes, so clearing only takes them out of the menu.
     paneMenu_->clear();
     for (kelvor::PaneAction* action : kelvor::PaneAction::getList())
         paneMenu_->addAction(action);
+    paneMenu_->menuAction()->setVisible(!paneMenu_->isEmpty());
 }
 
 void KelvorMainWindow::registerModule(kelvor::GuiModule* module)
@@ -812,6 +837,21 @@ kelvor::FileDataList KelvorMainWindow::getProjectFileList() const
 void KelvorMainWindow::closeEvent(QCloseEvent* e)
 {
     GuiProgram* program = GuiProgram::global_;
+    // Once the program is ending (the engine's quit, an earlier close) nothing asks again; a
+    // second close while the questions show waits for their answers.
+    if (askingToEnd_) {
+        e->ignore();
+        return;
+    }
+    if (program && !program->quitRequested()) {
+        askingToEnd_ = true;
+        const bool end = askToEndProgram();
+        askingToEnd_ = false;
+        if (!end) {
+            e->ignore();
+            return;
+        }
+    }
     if (GuiKernelInput::isProcessing()) {
         // The running command unwinds at the engine's next poll; the program then ends.
         e->ignore();

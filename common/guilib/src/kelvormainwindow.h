@@ -139,6 +139,10 @@ public:
     // model: the engine reports a changed model; project: the window shows unsaved changes or
     // the engine reports a changed project. True when either is set.
     bool isModified(bool* model, bool* project) const;
+    // Every way out of the program but the engine's own quit: the question about the model
+    // and project (askToSaveChanges), then one per data file with unsaved edits. False when
+    // the user cancelled (the program goes on); true at once in automatic-test mode.
+    bool askToEndProgram();
     // The modules mark the project changed through this (GuiModule::setModified).
     void setModified(bool modified) override;
     QMenu* getRecentProjectsMenu() const { return recentMenu_; }
@@ -258,10 +262,13 @@ Q_SIGNALS:
     // The project was reset, or a new one created.
     void resetProjectComplete();
     void createNewProject();
+    // A save wrote the project under another path (Save Project As, the engine's save).
+    void projectPathChanged(const QString& path);
 
 protected:
     bool event(QEvent* event) override;
-    // Closing while a command runs waits for it to unwind (see GuiProgram::requestQuit).
+    // Closing asks first (askToEndProgram); closing while a command runs then waits for it to
+    // unwind (see GuiProgram::requestQuit).
     void closeEvent(QCloseEvent* event) override;
     // Runs the steps of one count; false ends start-up.
     virtual bool runStep(int count);
@@ -277,9 +284,9 @@ protected:
     void fillPaneMenu();
     // Rebuilds the recent-projects submenu.
     void fillRecentMenu();
-    // Asks about unsaved model and project changes; false when cancelled or when the save
-    // failed.
-    bool askToSaveChanges();
+    // Asks about unsaved model and project changes (Save, Discard, Cancel; without canSave
+    // Discard and Cancel); false when cancelled or when the save failed.
+    bool askToSaveChanges(bool canSave = true);
     // The engine's project requests (GuiKernelInput): "" when done, else the reason.
     void onEngineSaveProject(const QString& path, bool interactive, bool autoSave,
                              QString* reply);
@@ -295,6 +302,17 @@ protected:
 
 private:
     void postStep();
+    // The engine ends the program: a notice it gave during the command (a restore that left
+    // the model unusable) is shown in a box, and the data files with unsaved edits are
+    // offered for saving, before the program ends. The engine's plain quit asks nothing.
+    void onEngineQuit();
+    // True in automatic-test mode (the program's or the engine's).
+    static bool autoTestRun();
+
+    // The last notice of the running command (GuiKernelOutput::promptNoticeSignal).
+    QString engineNotice_;
+    // The questions of closeEvent are showing.
+    bool askingToEnd_ = false;
 
     int step_ = 0;
     QStringList arguments_;

@@ -4,6 +4,7 @@
 #include "guilib/src/kelvormainwindow.h"
 
 #include "base/src/baseexception.h"
+#include "guilib/src/editormodule.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/progressfile.h"
 #include "guilib/src/projectsaveheader.h"
@@ -119,9 +120,12 @@ QString KelvorMainWindow::saveProject(const QString& path, bool interactive)
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
+    const bool moved = projectPath_ != absolute;
     projectPath_ = absolute;
     addRecentProject(absolute);
     setWindowModified(false);
+    if (moved)
+        Q_EMIT projectPathChanged(absolute);
     return QString();
 }
 
@@ -276,7 +280,7 @@ void KelvorMainWindow::resetProject(bool interactive)
 
 // --- Commands
 
-bool KelvorMainWindow::askToSaveChanges()
+bool KelvorMainWindow::askToSaveChanges(bool canSave)
 {
     bool model = false;
     bool project = false;
@@ -285,14 +289,50 @@ bool KelvorMainWindow::askToSaveChanges()
     const QString text = model && project ? QStringLiteral("Save changes to the current project and model?")
                          : model          ? QStringLiteral("Save changes to the current model?")
                                           : QStringLiteral("Save changes to the current project?");
-    const int answer = QMessageBox::warning(
-        kelvor::Application::getCenterWidget(), kelvor::Application::getDialogTitle(), text,
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const QMessageBox::StandardButtons buttons =
+        canSave ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+                : QMessageBox::Discard | QMessageBox::Cancel;
+    const int answer = QMessageBox::warning(kelvor::Application::getCenterWidget(),
+                                            kelvor::Application::getDialogTitle(), text, buttons,
+                                            canSave ? QMessageBox::Save : QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Save)
         return projectPath_.isEmpty() ? onFileSaveAs() : onFileSave();
     return true;
+}
+
+bool KelvorMainWindow::autoTestRun()
+{
+    if (GuiKernelInput* input = GuiKernelInput::global_; input && input->autoTestMode())
+        return true;
+    ClaimProgram claim(static_cast<unsigned>(-1));
+    kelvor::IKernel* kernel = claim ? claim->getIKernel() : nullptr;
+    return kernel && kernel->getAutoTestMode();
+}
+
+bool KelvorMainWindow::askToEndProgram()
+{
+    // Automatic-test runs end without a question.
+    if (autoTestRun())
+        return true;
+    // While a command runs the project cannot be saved (the engine is in the middle of it):
+    // only Discard or Cancel; the data files can always be saved.
+    if (!askToSaveChanges(!GuiKernelInput::isProcessing()))
+        return false;
+    return EditorModule::askToSaveModifiedPages(true);
+}
+
+void KelvorMainWindow::onEngineQuit()
+{
+    const QString notice = engineNotice_;
+    engineNotice_.clear();
+    if (notice.isEmpty() || autoTestRun())
+        return;
+    QMessageBox::critical(kelvor::Application::getCenterWidget(),
+                          kelvor::Application::getDialogTitle(), notice);
+    // The program ends whatever the answers: no Cancel.
+    EditorModule::askToSaveModifiedPages(false);
 }
 
 bool KelvorMainWindow::onFileNew()

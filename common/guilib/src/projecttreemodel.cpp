@@ -578,6 +578,8 @@ void ProjectTreeModel::registerModel(FileListModel* model, const QString& name)
                 &ProjectTreeModel::onResetProjectComplete);
         connect(window, &KelvorMainWindow::createNewProject, this,
                 &ProjectTreeModel::onCreateNewProject);
+        connect(window, &KelvorMainWindow::projectPathChanged, this,
+                &ProjectTreeModel::setProjectRow, Qt::UniqueConnection);
     }
 }
 

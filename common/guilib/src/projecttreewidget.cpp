@@ -517,9 +517,14 @@ void ProjectTreeWidget::addFileListEntries(QMenu* menu, ProjectTreeItem* item, i
         connect(menu->addAction(QStringLiteral("Call")), &QAction::triggered, this,
                 onFile([path](FileListModel*) {
                     // A path holding both kinds of quote throws: the error shows, nothing runs.
-                    GuiKernelInput::pushCommand(
-                        QStringLiteral("program call ") + kelvor::guibase::encodeInQuotes(path),
-                        true, nullptr, nullptr, 0);
+                    const QString command =
+                        QStringLiteral("program call ") + kelvor::guibase::encodeInQuotes(path);
+                    // Unsaved edits in the file's page are saved first (a failed save keeps
+                    // the stale file from running).
+                    if (EditorModule* editor = EditorModule::instance();
+                        editor && !editor->saveBeforeRun(path))
+                        return;
+                    GuiKernelInput::pushCommand(command, true, nullptr, nullptr, 0);
                 }));
     }
     if (one && list == model_->getFileListModel(QStringLiteral("plots")))

@@ -1,6 +1,7 @@
 #include "guilib/src/terminalmodule.h"
 
 #include "guilib/src/compressiondialog.h"
+#include "guilib/src/editormodule.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/kelvormainwindow.h"
@@ -389,8 +390,13 @@ void TerminalModule::executeCall(const QString& name, bool)
                                  QMessageBox::Ok);
         return;
     }
-    GuiKernelInput::pushCommand(
-        QStringLiteral("program call %1").arg(kelvor::guibase::encodeInQuotes(name)), true);
+    // The engine reads the file from disk: unsaved edits in its editor page are saved first
+    // (a failed save has shown its reason, and the stale file does not run).
+    const QString command =
+        QStringLiteral("program call %1").arg(kelvor::guibase::encodeInQuotes(name));
+    if (EditorModule* editor = EditorModule::instance(); editor && !editor->saveBeforeRun(name))
+        return;
+    GuiKernelInput::pushCommand(command, true);
 }
 
 void TerminalModule::executeRestore(QString* waitString)

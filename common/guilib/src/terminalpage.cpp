@@ -7,6 +7,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvormainwindow.h"
+#include "guilib/src/printoutput.h"
 #include "guilib/src/printpage.h"
 #include "guilib/src/prompt.h"
 #include "guilib/src/terminalmodule.h"
@@ -35,7 +36,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
@@ -745,6 +748,28 @@ void TerminalPage::createPrintTab(const QString& label)
         connect(page, &QObject::destroyed, dock, &QObject::deleteLater);
     }
     page->activate();
+    if (PrintOutput* target = page->target())
+        target->body()->installEventFilter(this);
+}
+
+bool TerminalPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Installed on the body of every Listing page made (the page outlives its list).
+    if (event->type() != QEvent::KeyPress || !qobject_cast<PrintOutputBody*>(watched))
+        return ConsoleTabsPage::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Only text: the listing keeps its own keys (moving, selecting, Ctrl+C, ...).
+    const Qt::KeyboardModifiers other =
+        key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (other != Qt::NoModifier || key->text().isEmpty() || !key->text()[0].isPrint())
+        return ConsoleTabsPage::eventFilter(watched, event);
+    activate();
+    QLineEdit* edit = prompt_->lineEdit();
+    edit->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(),
+                   key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(edit, &copy);
+    return true;
 }
 
 // --- Cycling display

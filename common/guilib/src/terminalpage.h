@@ -247,6 +247,9 @@ Q_SIGNALS:
 
 protected:
     bool promptIsTavi() const;
+    // Text typed in a Listing tab goes on at the prompt: the console comes back to the front
+    // and takes the key, so a listing that opened in front never swallows the next command.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A mouse click on the page gives the prompt the focus.
     void focusInEvent(QFocusEvent* event) override;
     // An open popup goes.

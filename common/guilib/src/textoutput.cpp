@@ -123,8 +123,51 @@ void TextOutput::errorOutput(const QString& txt)
     parseAndOutput(QStringLiteral("*** ") + txt + QLatin1Char('\n'), ErrorLineType);
 }
 
-void TextOutput::parseAndOutput(const QString& txt, LineType type)
+QString TextOutput::capLines(const QString& txt)
 {
+    const int size = int(txt.size());
+    // Most calls are short lines: they pass unchanged without a copy.
+    if (lineDropped_ == 0 && lineChars_ + size <= lineLimit)
+        for (int i = 0;; ++i) {
+            if (i == size) {
+                lineChars_ += size;
+                return txt;
+            }
+            if (txt[i] == QLatin1Char('\n') || txt[i] == carriageReturn || txt[i] == backspace)
+                break;
+        }
+    QString out;
+    out.reserve(std::min(size, lineLimit + 64));
+    const QChar* text = txt.constData();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
+            if (lineDropped_ > 0)
+                out += QStringLiteral(" ... (%1 more characters)").arg(lineDropped_);
+            out += c;
+            lineChars_ = 0;
+            lineDropped_ = 0;
+            continue;
+        }
+        if (c == carriageReturn) {
+            // Back to the line's start: what follows overwrites, the line grows no longer.
+            lineChars_ = 0;
+        } else if (c == backspace) {
+            lineChars_ = std::max(0, lineChars_ - 1);
+        } else if (lineChars_ >= lineLimit) {
+            ++lineDropped_;
+            continue;
+        } else {
+            ++lineChars_;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void TextOutput::parseAndOutput(const QString& input, LineType type)
+{
+    const QString txt = capLines(input);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     // One edit for the whole call: the document is laid out (and the highlighter run) once,

@@ -37,6 +37,9 @@ private:
 class TextOutput : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // The most characters of one line the view shows: the rest is dropped and the line ends
+    // with " ... (N more characters)" (the log and the engine have the whole line).
+    static constexpr int lineLimit = 10000;
     enum LineType {
         NormalLineType = 0,
         NoticeLineType = 1,
@@ -106,6 +109,9 @@ private:
     static QFont defaultFont() { return QFont(QStringLiteral("Courier New"), 10); }
     void readSettings();
     void writeSettings() const;
+    // txt with every line cut at lineLimit characters; the count of what was dropped carries
+    // over to the next call until the line ends, where the note goes before its line feed.
+    QString capLines(const QString& txt);
 
     QFont font_;
     std::array<QColor, 4> colors_;
@@ -114,6 +120,9 @@ private:
     bool lastCR_ = false;
     LineType currentType_ = NormalLineType;
     int backed_ = 0;
+    // The characters of the current line written so far, and those dropped from it.
+    int lineChars_ = 0;
+    qint64 lineDropped_ = 0;
 };
 
 } // namespace kelvorxd

@@ -23,6 +23,7 @@
 #include "guilib/src/infowidget.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/newdatafiledialog.h"
+#include "guilib/src/terminalmodule.h"
 #include "guilib/src/texteditdialog.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
@@ -36,6 +37,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -76,7 +78,8 @@ namespace editormodule_test {
 namespace {
 
 // Answers every message box that shows while it lives with the next answer ("OK", "Cancel",
-// "Yes"; the box is rejected when none is left) and records each box's text.
+// "Yes", "Save", "Discard"; the box is rejected when none is left) and records each box's
+// text.
 class BoxAnswers {
 public:
     explicit BoxAnswers(QStringList answers = {}) : answers_(std::move(answers))
@@ -95,6 +98,10 @@ public:
                 button = box->button(QMessageBox::Cancel);
             else if (answer == QLatin1String("Yes"))
                 button = box->button(QMessageBox::Yes);
+            else if (answer == QLatin1String("Save"))
+                button = box->button(QMessageBox::Save);
+            else if (answer == QLatin1String("Discard"))
+                button = box->button(QMessageBox::Discard);
             if (button)
                 button->click();
             else
@@ -1010,6 +1017,100 @@ TEST_F(EditorModuleTest, InlineHelpKeepsItsPlaceAndF1OpensTheTopic)
 
 // The module after initialize, with no stored shortcuts; the tests' settings of group
 // "editor" go with the module.
+// Every way of running a data file runs what its page shows: unsaved edits are saved first.
+// A save that fails runs nothing (the stale file is not what the user sees).
+TEST_F(EditorModuleTest, RunningAFileSavesItsUnsavedEditsFirst)
+{
+    TerminalModule terminal;
+    enum Way { ListCall, FileCall, ListCallParked };
+    const struct {
+        const char* name;
+        Way way;
+        bool failSave;
+        QByteArray onDisk; // afterwards
+        bool runs;
+    } cases[] = {
+        {"the list's Call", ListCall, false, "[2]\n", true},
+        {"File > Call", FileCall, false, "[2]\n", true},
+        {"the list's Call of a parked page", ListCallParked, false, "[2]\n", true},
+        {"a save that fails", FileCall, true, "[1]\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        touch("run.dat", "[1]\n");
+        EditorPage* page = open("run.dat");
+        ASSERT_NE(page, nullptr);
+        page->textEdit()->setText(QStringLiteral("[2]\n"));
+        ASSERT_TRUE(page->isEditorModified());
+        if (c.way == ListCallParked)
+            closeTile(page);
+        if (c.failSave)
+            EditorPage::writeHook_ = [](QSaveFile& f) { f.cancelWriting(); };
+        BoxAnswers boxes;
+        if (c.way == FileCall) {
+            terminal.executeCall(path("run.dat"), false);
+        } else {
+            module_->getDataFileNames()->setMenuTarget(path("run.dat"));
+            module_->getDataFileNames()->callMenu();
+        }
+        EditorPage::writeHook_ = nullptr;
+        const QStringList expected = {QStringLiteral("program call \"%1\"").arg(path("run.dat"))};
+        EXPECT_EQ(commands(), c.runs ? expected : QStringList());
+        EXPECT_EQ(bytesOf(path("run.dat")), c.onDisk);
+        EXPECT_EQ(page->isEditorModified(), !c.runs);
+        // Only the failed save says something.
+        EXPECT_EQ(boxes.texts_.size(), c.failSave ? 1 : 0) << boxes.texts_.join("|").toStdString();
+        module_->resetProject(false);
+    }
+}
+
+// Before the program ends, one question per page with unsaved edits, parked pages included;
+// clean pages ask nothing. Save writes each file, Discard none, Cancel stops at the first
+// question and writes nothing.
+TEST_F(EditorModuleTest, EndingAsksAboutEveryPageWithUnsavedEdits)
+{
+    const struct {
+        const char* name;
+        QStringList answers;
+        bool canCancel;
+        bool result;
+        int questions;
+        QByteArray one; // the files afterwards
+        QByteArray two;
+    } cases[] = {
+        {"save both", {"Save", "Save"}, true, true, 2, "one edited\n", "two edited\n"},
+        {"discard both", {"Discard", "Discard"}, true, true, 2, "one\n", "two\n"},
+        {"save one, discard one", {"Save", "Discard"}, true, true, 2, "one edited\n", "two\n"},
+        {"cancel at the first", {"Cancel"}, true, false, 1, "one\n", "two\n"},
+        // Without Cancel the boxes offer none: the first is closed without an answer (not
+        // saved) and the questions go on.
+        {"no cancel", {"Cancel", "Save"}, false, true, 2, "one\n", "two edited\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        touch("one.dat", "one\n");
+        touch("two.dat", "two\n");
+        touch("clean.dat", "clean\n");
+        EditorPage* one = open("one.dat");
+        EditorPage* two = open("two.dat");
+        ASSERT_NE(open("clean.dat"), nullptr);
+        one->textEdit()->setText(QStringLiteral("one edited\n"));
+        two->textEdit()->setText(QStringLiteral("two edited\n"));
+        // A parked page keeps its edits and is asked about too.
+        closeTile(two);
+        BoxAnswers boxes(c.answers);
+        EXPECT_EQ(EditorModule::askToSaveModifiedPages(c.canCancel), c.result);
+        ASSERT_EQ(boxes.texts_.size(), c.questions) << boxes.texts_.join("|").toStdString();
+        EXPECT_EQ(boxes.texts_[0], "Save changes to the data file " + path("one.dat") + "?");
+        if (c.questions > 1) {
+            EXPECT_EQ(boxes.texts_[1], "Save changes to the data file " + path("two.dat") + "?");
+        }
+        EXPECT_EQ(bytesOf(path("one.dat")), c.one);
+        EXPECT_EQ(bytesOf(path("two.dat")), c.two);
+        module_->resetProject(false);
+    }
+}
+
 class EditorActionsTest : public EditorModuleTest {
 protected:
     void SetUp() override
@@ -1117,6 +1218,34 @@ TEST_F(EditorActionsTest, ShortcutsAreStoredAndShownInTheToolTips)
                   c.shortcut);
     }
     module_ = std::make_unique<EditorModule>();
+}
+
+// Open Data File (Ctrl+Shift+O) and Save Data File (Ctrl+S) answer their keys in the window,
+// also with no page whose tool bar holds them.
+TEST_F(EditorActionsTest, OpenAndSaveAnswerTheirKeysInTheWindow)
+{
+    QApplication::setActiveWindow(window_.get());
+    QStringList dialogs;
+    KelvorFileDialog::setScript([&](KelvorFileDialog* d) {
+        dialogs << d->windowTitle();
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs.size(), 1);
+    touch("keys.dat", "[1]\n");
+    EditorPage* page = open("keys.dat");
+    ASSERT_NE(page, nullptr);
+    page->textEdit()->setText(QStringLiteral("[2]\n"));
+    // The dialog was the active window for a while.
+    QApplication::setActiveWindow(window_.get());
+    page->textEdit()->setFocus();
+    QTest::keyClick(page->textEdit(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(bytesOf(path("keys.dat")), "[2]\n");
+    EXPECT_FALSE(page->isEditorModified());
+    // The page's title carries the modified mark only while there are unsaved edits.
+    EXPECT_EQ(page->getKelvorDock()->windowTitle(), "Editor: keys");
+    page->textEdit()->setText(QStringLiteral("[3]\n"));
+    EXPECT_EQ(page->getKelvorDock()->windowTitle(), "Editor: *keys");
 }
 
 TEST_F(EditorActionsTest, TheEditMenuAndTheToolBarHoldTheActionsInOrder)

@@ -17,6 +17,8 @@
 #include "guilib/src/tiledviewer.h"
 #include "guilib/src/workspacedelegate.h"
 #include "guiengine/src/guikernelinput.h"
+#include "guiengine/src/guikerneloutput.h"
+#include "guilib/src/guikernel.h"
 #include "guiengine/src/guiprogram.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
@@ -417,6 +419,85 @@ TEST_F(MainWindowProject, TheProjectCommandsAskBeforeTheyDropChanges)
         window_->setModified(false);
         ASSERT_TRUE(window_->restoreProject(open, false, QString()));
         EXPECT_EQ(alpha_->value_, c.written);
+    }
+}
+
+// The question before the program ends: the model and project question of the File menu
+// (Save writes the open project first); Cancel keeps the program, nothing is asked without
+// changes or in automatic-test mode.
+TEST_F(MainWindowProject, EndingTheProgramAsksAboutUnsavedChanges)
+{
+    fill();
+    const QString open = path("open.prj");
+    const struct {
+        const char* what;
+        bool modelChanged;
+        bool autoTest;
+        QMessageBox::StandardButton answer;
+        bool ends;
+        QStringList questions;
+        QString written; // Alpha's value in open.prj afterwards
+    } cases[] = {
+        {"nothing changed", false, false, QMessageBox::Cancel, true, {}, "first"},
+        {"cancelled", true, false, QMessageBox::Cancel, false,
+         {"Save changes to the current model?"}, "first"},
+        {"discarded", true, false, QMessageBox::Discard, true,
+         {"Save changes to the current model?"}, "first"},
+        {"saved", true, false, QMessageBox::Save, true, {"Save changes to the current model?"},
+         "changed"},
+        {"automatic test", true, true, QMessageBox::Cancel, true, {}, "first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alpha_->value_ = QStringLiteral("first");
+        ASSERT_EQ(window_->saveProject(open, false), QString());
+        alpha_->value_ = QStringLiteral("changed");
+        program_.kernel().modelChanged_ = c.modelChanged;
+        GuiKernelInput::global_->setAutoTestMode(c.autoTest);
+        BoxAnswers boxes(c.answer);
+        EXPECT_EQ(window_->askToEndProgram(), c.ends);
+        GuiKernelInput::global_->setAutoTestMode(false);
+        program_.kernel().modelChanged_ = false;
+        EXPECT_EQ(boxes.texts_, c.questions);
+        EXPECT_EQ(alpha_->value_, "changed");
+        ASSERT_TRUE(window_->restoreProject(open, false, QString()));
+        EXPECT_EQ(alpha_->value_, c.written);
+    }
+}
+
+// When the engine ends the program after a notice of the running command (a restore that left
+// the model unusable), the notice shows in a box first; its plain quit, or a notice of an
+// earlier command, shows nothing.
+TEST_F(MainWindowProject, TheEnginesLastNoticeShowsBeforeItEndsTheProgram)
+{
+    const QString notice = QStringLiteral("'x' occurred during a restore.  Shutting down.");
+    const struct {
+        const char* what;
+        bool notice;
+        bool nextCommand; // a command starts between the notice and the quit
+        bool autoTest;
+        QStringList boxes;
+    } cases[] = {
+        {"plain quit", false, false, false, {}},
+        {"after the notice", true, false, false, {notice}},
+        {"the notice of an earlier command", true, true, false, {}},
+        {"automatic test", true, false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.notice)
+            GuiKernelOutput::global_->promptNotice(notice);
+        if (c.nextCommand)
+            Q_EMIT GuiKernelInput::global_->processingNotice(true);
+        GuiKernelInput::global_->setAutoTestMode(c.autoTest);
+        BoxAnswers boxes;
+        Q_EMIT GuiKernel::instance()->engineQuitNotice();
+        GuiKernelInput::global_->setAutoTestMode(false);
+        EXPECT_EQ(boxes.texts_, c.boxes);
+        // A notice is shown once.
+        BoxAnswers again;
+        Q_EMIT GuiKernel::instance()->engineQuitNotice();
+        EXPECT_EQ(again.texts_, QStringList());
     }
 }
 

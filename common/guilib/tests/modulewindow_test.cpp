@@ -165,12 +165,16 @@ TEST_F(ModuleWindowTest, PaneMenuListsThePaneActions)
 {
     QMenu* menu = window_->getPaneMenu();
     ASSERT_NE(menu, nullptr);
+    // A menu without entries is not in the menu bar (nothing fills Documents).
+    EXPECT_FALSE(menu->menuAction()->isVisible());
+    EXPECT_FALSE(window_->getDocumentsMenu()->menuAction()->isVisible());
     TestTilePage* made = nullptr;
     auto* model = new kelvor::CreatePaneAction(
         QStringLiteral("Model"),
         [&made]() { return made = new TestTilePage(QStringLiteral("Model")); }, window_, window_);
     auto* project =
         new kelvor::CreatePaneAction(QStringLiteral("Project"), nullptr, window_, window_);
+    EXPECT_TRUE(menu->menuAction()->isVisible());
     Q_EMIT menu->aboutToShow();
     EXPECT_EQ(menu->actions(), (QList<QAction*>{model, project}));
 
@@ -186,6 +190,8 @@ TEST_F(ModuleWindowTest, PaneMenuListsThePaneActions)
     window_->updateAllMenus();
     EXPECT_EQ(menu->actions(), QList<QAction*>{model});
     EXPECT_EQ(kelvor::PaneAction::getList(), QList<kelvor::PaneAction*>{model});
+    delete model;
+    EXPECT_FALSE(menu->menuAction()->isVisible());
 }
 
 } // namespace

@@ -583,6 +583,13 @@ TEST_F(ProjectTree, ProjectSignals)
     Q_EMIT window_->createNewProject();
     EXPECT_EQ(model_->projectItem()->data(0).toString(), "Project :  new.prj");
     EXPECT_EQ(resolve.count(), 4);
+
+    // A save under another name (Save Project As) shows the new name at once.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(window_->saveProject(dir.filePath(QStringLiteral("as.prj")), false), QString());
+    EXPECT_EQ(model_->projectItem()->data(0).toString(), "Project :  as.prj");
+    EXPECT_EQ(model_->projectItem()->data(1).toString(), "Project :  " + dir.filePath("as.prj"));
 }
 
 TEST_F(ProjectTree, OutlinesAndLeaves)

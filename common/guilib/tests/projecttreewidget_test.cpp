@@ -9,7 +9,9 @@
 #include "guihost/src/testmainwindow.h"
 
 #include "base/src/baseexception.h"
+#include "guilib/src/datatextedit.h"
 #include "guilib/src/editormodule.h"
+#include "guilib/src/editorpage.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/tiledviewer.h"
 #include "guilib/src/tiledviewerdelegate.h"
@@ -21,11 +23,14 @@
 #include "guiengine/src/guiprogram.h"
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/filelistmodel.h"
+#include "viewgrund/src/guibase.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
@@ -36,6 +41,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 
+#include "guilib/tests/boxanswers.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +388,46 @@ class ViewerWindow : public TestMainWindow {
 public:
     void useViewer(TiledViewer* viewer) { tiledViewer_ = viewer; }
 };
+
+// Call runs what the editor shows: a page with unsaved edits is saved first, and a save that
+// fails runs nothing.
+TEST_F(TreeWidget, CallSavesTheFilesUnsavedEditsFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("run.dat"));
+    const auto write = [&file](const QByteArray& text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EditorModule editor;
+    write("[1]\n");
+    data_.addFile(file);
+    editor.openDataFile(file);
+    EditorPage* page = editor.getIfExists(file);
+    ASSERT_NE(page, nullptr);
+    const QString call = "program call " + kelvor::guibase::encodeInQuotes(file);
+    // The entry of the file follows the fixture's two.
+    page->textEdit()->setText(QStringLiteral("[2]\n"));
+    EditorPage::writeHook_ = [](QSaveFile& f) { f.cancelWriting(); };
+    {
+        test::BoxAnswers boxes;
+        entry(menuFor({at({0, 0, 2})}).get(), "Call")->trigger();
+        EXPECT_EQ(boxes.texts_.size(), 1);
+    }
+    EditorPage::writeHook_ = nullptr;
+    EXPECT_TRUE(pushed().isEmpty());
+    EXPECT_EQ(bytes(), "[1]\n");
+    entry(menuFor({at({0, 0, 2})}).get(), "Call")->trigger();
+    EXPECT_EQ(pushed(), QStringList({call}));
+    EXPECT_EQ(bytes(), "[2]\n");
+    EXPECT_FALSE(page->isEditorModified());
+}
 
 TEST_F(TreeWidget, PlotInWorkspaceNamesTheMainWindowsFocusTile)
 {

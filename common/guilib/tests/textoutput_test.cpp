@@ -149,6 +149,39 @@ TEST_F(Output, WriteSequences)
     }
 }
 
+// A line longer than the limit shows its first characters and a note of how many it had
+// beyond them, however the line arrives; the next line is whole again.
+TEST_F(Output, LongLinesShowTheirStartAndANote)
+{
+    using S = Step;
+    const int limit = TextOutput::lineLimit;
+    const QString full(limit, QLatin1Char('a'));
+    const auto note = [](int n) { return QStringLiteral(" ... (%1 more characters)").arg(n); };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        QString text;
+    };
+    const Case cases[] = {
+        {"exactly the limit is whole", {{S::Text, full + "\nb"}}, full + "\nb"},
+        {"one more character", {{S::Text, full + "z\nb"}}, full + note(1) + "\nb"},
+        {"in pieces: the count goes on across calls",
+         {{S::Text, full.left(limit - 1)}, {S::Text, "ab"}, {S::Text, "cd\n"}, {S::Text, "e"}},
+         full + note(3) + "\ne"},
+        {"a notice line is cut too", {{S::Info, full}}, "--- " + full.left(limit - 4) + note(4)},
+        {"a carriage return starts the count again",
+         {{S::Text, full}, {S::Text, "\r" + full}, {S::Text, "\n"}},
+         full},
+        {"the note waits for the line's end", {{S::Text, full + "xyz"}}, full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextOutput view(nullptr, 100);
+        run(view, c.steps);
+        EXPECT_EQ(view.toPlainText(), c.text);
+    }
+}
+
 TEST_F(Output, ColourChangeRepaintsEarlierLines)
 {
     TextOutput view(nullptr, 100);

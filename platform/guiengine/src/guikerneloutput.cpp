@@ -118,6 +118,7 @@ void GuiKernelOutput::promptNotice(const QString& message)
     // A notice that goes with a request for input: shown as information.
     waitWhileHeld();
     Q_EMIT informationSignal(message);
+    Q_EMIT promptNoticeSignal(message);
 }
 
 void GuiKernelOutput::cyclingOutput(uint32_t mode, const QStringList& lines)

@@ -77,6 +77,8 @@ public:
 Q_SIGNALS:
     void outputSignal(const QString& text);
     void informationSignal(const QString& message);
+    // A notice the engine shows before it asks or ends (also sent as information).
+    void promptNoticeSignal(const QString& message);
     void warningSignal(const QString& message, uint level, int line, const QString& source);
     void errorSignal(const QString& message, int line, const QString& source, bool expected);
     void localPaginationOnSignal(const QString& name);

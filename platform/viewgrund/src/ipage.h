@@ -109,6 +109,8 @@ public:
 
     // Names: the tab name is the title unless a page says otherwise.
     virtual QString getTabName() const { return title_; }
+    // The tab name as the dock's title shows it (a page may add its modified mark).
+    virtual QString getTitleTabName() const { return getTabName(); }
     virtual QString getTypeName() const = 0;
     virtual QString getContextName() const { return getTypeName(); }
     virtual QString getUndoName() const { return QString(); }

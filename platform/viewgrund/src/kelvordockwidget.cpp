@@ -143,8 +143,8 @@ QString KelvorDockWidget::getTitle() const
     if (tab.isEmpty())
         return type;
     if (type.isEmpty() || tab.startsWith(type))
-        return tab;
-    return type + QStringLiteral(": ") + tab;
+        return page_->getTitleTabName();
+    return type + QStringLiteral(": ") + page_->getTitleTabName();
 }
 
 void KelvorDockWidget::updateTitle()

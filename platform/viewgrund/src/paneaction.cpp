@@ -2,6 +2,7 @@
 
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/mainwindow.h"
 
 #include <QtWidgets/QMainWindow>
 
@@ -19,11 +20,16 @@ PaneAction::PaneAction(const QString& name, QObject* parent) : QAction(name, par
 {
     allPaneActions().append(this);
     connect(this, &QAction::triggered, this, &PaneAction::showPane);
+    // The window's Pane menu shows only while it has entries.
+    if (MainWindow* window = MainWindow::global_)
+        window->updateAllMenus();
 }
 
 PaneAction::~PaneAction()
 {
     allPaneActions().removeAll(this);
+    if (MainWindow* window = MainWindow::global_)
+        window->updateAllMenus();
 }
 
 QList<PaneAction*> PaneAction::getList()

@@ -15,6 +15,9 @@
 #include "guiengine/src/claimprogram.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
+#include "guilib/src/datatextedit.h"
+#include "guilib/src/editormodule.h"
+#include "guilib/src/editorpage.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/infopopup.h"
 #include "guilib/src/infowidget.h"
@@ -34,11 +37,13 @@
 #include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
 #include "viewgrund/src/application.h"
+#include "viewgrund/src/kelvordockwidget.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -207,15 +212,44 @@ QString inFolder(const QString& name)
 // each is answered as it shows (a message box with OK, a prompt box with its default option),
 // so a box never holds up a case.
 QStringList boxes;
+// The buttons that answer the next message boxes, in order (OK once none is left).
+std::vector<QMessageBox::StandardButton> answers;
+// When set, the screen is written to this file as the next message box whose text holds
+// boxShotText shows.
+QString boxShot;
+QString boxShotText;
+
+void grab(const QString& shot);
 
 void watchBoxes()
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [] {
+        // The wait for a box's screenshot lets the timer fire again: not into this.
+        static bool inside = false;
+        if (inside)
+            return;
+        inside = true;
+        const auto leave = qScopeGuard([] { inside = false; });
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+                if (!boxShot.isEmpty() && box->text().contains(boxShotText)) {
+                    const QString shot = boxShot;
+                    boxShot.clear();
+                    QTest::qWait(300);
+                    grab(shot);
+                }
+                if (!answers.empty()) {
+                    QAbstractButton* button = box->button(answers.front());
+                    answers.erase(answers.begin());
+                    check(button != nullptr, "the box has not the answer's button: " + box->text());
+                    if (button) {
+                        button->click();
+                        continue;
+                    }
+                }
                 box->done(QMessageBox::Ok);
             } else if (auto* ask = qobject_cast<PromptDialog*>(w); ask && ask->isVisible()) {
                 QStringList texts;
@@ -328,6 +362,39 @@ void openFileMenu()
     }();
     check(rows.size() == 1 && rows.value(0).endsWith(inFolder("p.prj")),
           "recent projects: " + rows.join(" | "));
+}
+
+// The editor page of a data file of the fixture, opened in the workspace when it is not.
+EditorPage* editorPage(const QString& name)
+{
+    EditorModule* editor = EditorModule::instance();
+    const QString path = QDir(folder()).filePath(name);
+    if (!editor->getPageIfFileOpen(path))
+        editor->openDataFile(path, false, 0);
+    QTest::qWait(100);
+    EditorPage* page = editor->getPageIfFileOpen(path);
+    check(page != nullptr, "no editor page for " + name);
+    return page;
+}
+
+// Asks the window to close with the boxes answered in order; the screen goes to boxShot as
+// the first box shows, when given.
+void closeWindow(std::vector<QMessageBox::StandardButton> replies, const QString& shot = {},
+                 const QString& shotText = {})
+{
+    answers = std::move(replies);
+    boxes.clear();
+    boxShot = shot;
+    boxShotText = shotText;
+    KelvorMainWindow::instance()->close();
+    check(answers.empty(), QStringLiteral("%1 answers left").arg(answers.size()));
+}
+
+bool modelChanged()
+{
+    bool model = false;
+    KelvorMainWindow::instance()->isModified(&model, nullptr);
+    return model;
 }
 
 std::vector<Case> cases()
@@ -536,6 +603,140 @@ std::vector<Case> cases()
            }},
           {"", {}, {}, {}, openFileMenu}},
          0},
+        // Closing asks before unsaved work goes: Cancel keeps everything, Discard ends.
+        // Execute and Call run what the editor shows; text typed in a Listing tab that
+        // opened in front runs at the prompt.
+        {"closequestion",
+         {},
+         {{"program call \"spin.dat\"",
+           {},
+           {},
+           {},
+           [] { check(modelChanged(), "the definitions did not change the model"); }},
+          {"",
+           {},
+           {},
+           [] {
+               // The question's screenshot beside the case's (closequestion<dim>d-ask.png).
+               QString shot = qEnvironmentVariable("KELVOR_SMOKE_SHOT");
+               shot.replace(QLatin1String(".png"), QLatin1String("-ask.png"));
+               closeWindow({QMessageBox::Cancel}, shot);
+           },
+           [] {
+               check(boxes.size() == 1 &&
+                         boxes[0].contains(QLatin1String("Save changes to the current ")) &&
+                         boxes[0].endsWith(QLatin1String("model?")),
+                     "boxes at close: " + boxes.join(" | "));
+               check(!GuiProgram::global_->quitRequested() &&
+                         KelvorMainWindow::instance()->isVisible(),
+                     "the program is ending after Cancel");
+               check(modelChanged(), "Cancel lost the model's change");
+           }},
+          {"",
+           {"42"},
+           {},
+           [] {
+               editorPage("exec.dat");
+               GuiProgram::global_->getExecuteAction()->trigger();
+           },
+           {}},
+          // Unsaved edits: the title shows the mark; Call saves them, so the engine runs
+          // what the editor shows.
+          {"",
+           {"43"},
+           {},
+           [=] {
+               EditorPage* page = editorPage("exec.dat");
+               if (!page)
+                   return;
+               page->textEdit()->setText(QStringLiteral("[6*7+1]\n"));
+               const QString title = page->getKelvorDock()->windowTitle();
+               check(title.endsWith(QLatin1String("*exec")), "modified title: " + title);
+               TerminalModule::instance()->executeCall(inFolder("exec.dat"), false);
+           },
+           [=] {
+               check(bytesOf(inFolder("exec.dat")) == "[6*7+1]\n",
+                     "on disk: " + QString::fromUtf8(bytesOf(inFolder("exec.dat"))));
+               EditorPage* page = editorPage("exec.dat");
+               check(page && !page->isEditorModified() &&
+                         page->getKelvorDock()->windowTitle().endsWith(QLatin1String(": exec")),
+                     "still modified after the call");
+           }},
+          // A list longer than the console's line limit goes to a Listing tab.
+          {"model list",
+           {},
+           {},
+           [] {
+               console().setLineLimit(5);
+               // Without a window manager the window is made active by hand (the focus
+               // widget is the active window's).
+               QApplication::setActiveWindow(KelvorMainWindow::instance());
+               QTest::qWait(100);
+           },
+           [] {
+               // The list's tab in front (the page is the console's only while its list
+               // runs).
+               QTabWidget* tabs = KelvorMainWindow::instance()->getConsoleTabs();
+               check(tabs->tabText(tabs->currentIndex()) == QLatin1String("Model Information"),
+                     "in front: " + tabs->tabText(tabs->currentIndex()));
+               QWidget* focus = QApplication::focusWidget();
+               check(focus != nullptr, "no focus after the listing");
+               if (!focus)
+                   return;
+               QTest::keyClicks(focus, QStringLiteral("[5*5]"));
+               check(console().getPrompt()->lineEdit()->text() == QLatin1String("[5*5]"),
+                     "the prompt holds \"" + console().getPrompt()->lineEdit()->text() +
+                         "\" after typing into a " + focus->metaObject()->className());
+               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+               waitIdle();
+               check(consoleText().endsWith(QLatin1String("\n25")),
+                     "after typing in the listing:\n" + consoleText().right(200));
+           }},
+          // The model question, then one per data file with unsaved edits.
+          {"",
+           {},
+           {},
+           [] {
+               if (EditorPage* page = editorPage("exec.dat"))
+                   page->textEdit()->setText(QStringLiteral("[1]\n"));
+               // The data file's question over the edited page (closequestion<dim>d-file.png).
+               QString shot = qEnvironmentVariable("KELVOR_SMOKE_SHOT");
+               shot.replace(QLatin1String(".png"), QLatin1String("-file.png"));
+               closeWindow({QMessageBox::Discard, QMessageBox::Cancel}, shot, "data file");
+           },
+           [=] {
+               check(boxes.size() == 2 &&
+                         boxes[1].endsWith("Save changes to the data file " + inFolder("exec.dat") +
+                                           "?"),
+                     "boxes at close: " + boxes.join(" | "));
+               check(!GuiProgram::global_->quitRequested(), "the program is ending after Cancel");
+               check(bytesOf(inFolder("exec.dat")) == "[6*7+1]\n", "the file was written");
+               EditorPage* page = editorPage("exec.dat");
+               check(page && page->isEditorModified(), "Cancel lost the edits");
+           }},
+          {"",
+           {},
+           {},
+           [] { closeWindow({QMessageBox::Discard, QMessageBox::Discard}); },
+           [=] {
+               check(GuiProgram::global_->quitRequested(), "Discard did not end the program");
+               check(bytesOf(inFolder("exec.dat")) == "[6*7+1]\n", "Discard wrote the file");
+           }}},
+         0},
+        // A 50 MB line: the console shows its first 10,000 characters (the prompt's among
+        // them) and a note, and answers the next line.
+        {"longline",
+         {},
+         {{"program call \"long.dat\"",
+           {" ... (49990007 more characters)"},
+           {},
+           {},
+           [] {
+               const QString text = consoleText();
+               check(text.size() < 20000, QStringLiteral("console holds %1 characters").arg(text.size()));
+           }},
+          {"[2+3]", {"\n5"}, {}, {}, {}}},
+         0},
     };
 }
 
@@ -575,10 +776,11 @@ void drive(const Case& c, const QString& shot)
         if (!step.recordTitle.isEmpty())
             check(recordPaneTitle() == step.recordTitle,
                   "\"" + step.typed + "\" State Record title: " + recordPaneTitle());
-        // The pane follows the engine's record line by line, whatever the step did.
+        // The pane follows the engine's record line by line, whatever the step did (while
+        // the program runs: a step may end it).
         const QStringList shown = recordPaneLines();
         const QStringList recorded = engineRecord();
-        check(shown == recorded && !recorded.isEmpty(),
+        check(GuiProgram::global_->quitRequested() || (shown == recorded && !recorded.isEmpty()),
               "\"" + step.typed + "\" State Record pane:\n  " + shown.join("\n  ") +
                   "\nthe engine's record:\n  " + recorded.join("\n  "));
         if (step.after)
@@ -689,8 +891,16 @@ TEST(Smoke, EveryCaseOfTheTable)
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("program call \"spin.dat\"\n[spin(10000000)]\nfrobnicate\n");
     }
+    {
+        // A comment line of 50,000,000 characters with its "; " (the console echoes it).
+        QFile file(QDir(work.path()).filePath(QStringLiteral("long.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("; ");
+        file.write(QByteArray(50'000'000 - 2, 'x'));
+        file.write("\n");
+    }
     for (const auto& [name, text] :
-         {std::pair{"spin.dat", "define spin(n)\n  local k\n  k = 0\n  loop while k < n\n"
+         {std::pair{"exec.dat", "[6*7]\n"}, std::pair{"spin.dat", "define spin(n)\n  local k\n  k = 0\n  loop while k < n\n"
                                 "    k = k + 1\n  endloop\n  return k\nend\n"
                                 "define forever\n  local k\n  k = 0\n  loop while true\n"
                                 "    k = k + 1\n  endloop\nend\n"}}) {

@@ -4,9 +4,10 @@
 // (start-up failure, automatic-test errors) when there is one, else the event loop's.
 //
 // KELVOR_SCREENSHOT=<file.png> (a test switch): about a second after start-up, the screen is
-// written to the file and the open box or the main window is closed.
+// written to the file and the open box is closed, or the program ends (asking nothing).
 #include "vurude/src/mainwindowzuz.h"
 
+#include "guiengine/src/guiprogram.h"
 #include "guilib/src/kelvorapplication.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
@@ -25,10 +26,11 @@ void screenshotLater()
     QTimer::singleShot(1500, [file]() {
         if (QScreen* screen = QGuiApplication::primaryScreen())
             screen->grabWindow(0).save(file, "PNG");
+        // The program ends without the unsaved-changes question a close would ask.
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        else if (kelvorxd::KelvorMainWindow::global_)
-            kelvorxd::KelvorMainWindow::global_->close();
+        else if (kelvorxd::GuiProgram* program = kelvorxd::GuiProgram::global_)
+            program->requestQuit();
     });
 }
 

@@ -31,6 +31,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -114,6 +115,23 @@ void closeBoxLater(QString* seen)
     timer->start(20);
 }
 
+// Answers every message box with the button (a box without it, or whose text does not begin
+// with `starts`, ends the process with 20).
+void answerLater(QMessageBox::StandardButton answer, const QString& starts)
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [answer, starts] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "box %s\n", box->text().toUtf8().constData());
+            QAbstractButton* button = box->button(answer);
+            if (!button || !box->text().startsWith(starts))
+                std::_Exit(20);
+            button->click();
+        }
+    });
+    timer->start(20);
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -171,6 +189,9 @@ TEST_F(Program, ClosingDuringAnEndlessLoopEndsWithZero)
                     if (!reply.isEmpty())
                         std::_Exit(6);
                     GuiKernelInput::pushCommand(QStringLiteral("[spin()]"));
+                    // The definition changed the model: closing asks (with no Save while the
+                    // command runs), and Discard ends the program.
+                    answerLater(QMessageBox::Discard, QStringLiteral("Save changes to the current"));
                     QTimer::singleShot(200, &w, [&w] {
                         if (!GuiKernelInput::isProcessing())
                             std::_Exit(7);
@@ -371,6 +392,9 @@ TEST_F(Program, GuiCommandsOfTheEngineReachTheProjectModule)
                     if (!workspace || !workspace->findEditorInWorkspace(
                                           QFileInfo(path).absoluteFilePath()))
                         std::_Exit(13);
+                    // The opened file changed the project: closing asks, Discard ends.
+                    answerLater(QMessageBox::Discard,
+                                QStringLiteral("Save changes to the current project?"));
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
