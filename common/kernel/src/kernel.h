@@ -72,6 +72,11 @@ public:
         StringList storedInputPath_;
     };
 
+    // Command loops run inside each other at most this deep (the outermost counts): a script's
+    // command section, a callback's and the persistent commands each run one more. Each level
+    // takes a few kilobytes of the thread's stack, so the limit keeps well inside it.
+    static constexpr size_t maxLoopDepth = 256;
+
     explicit Kernel(kelvor::IKernelInput* input = nullptr);
     ~Kernel() override;
     Kernel(const Kernel&) = delete;
