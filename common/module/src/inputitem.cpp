@@ -115,10 +115,7 @@ static QStringList splitLines(QByteArray bytes, const char* what, const QString&
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    if (const auto* nul = static_cast<const char*>(
-            std::memchr(bytes.constData(), '\0', size_t(bytes.size()))))
-        throw Exception("{} \"{}\" holds a NUL byte in line {}.", what, path,
-                        std::count(bytes.constData(), nul, '\n') + 1);
+    InputItemFile::refuseNul(bytes, what, path);
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
     if (isAscii(begin, end)) {
@@ -142,6 +139,14 @@ static QStringList splitLines(QByteArray bytes, const char* what, const QString&
             l.chop(1);
     }
     return lines;
+}
+
+void InputItemFile::refuseNul(const QByteArray& bytes, const char* what, const QString& path)
+{
+    if (const auto* nul = static_cast<const char*>(
+            std::memchr(bytes.constData(), '\0', size_t(bytes.size()))))
+        throw Exception("{} \"{}\" holds a NUL byte in line {}.", what, path,
+                        std::count(bytes.constData(), nul, '\n') + 1);
 }
 
 // The bytes of a data file, with the refusals of InputItemFile::readLines.

@@ -95,6 +95,9 @@ public:
     // before a line end dropped), with the refusals above; `what` names the file in errors
     // ("Data file").
     static QStringList readLines(const QString& path, const char* what);
+    // Raises the reader's error for a NUL byte in `bytes` ("Data file "PATH" holds a NUL byte
+    // in line N." for `what` "Data file"), so that no text is cut at one.
+    static void refuseNul(const QByteArray& bytes, const char* what, const QString& path);
 
 private:
     QString path_;
