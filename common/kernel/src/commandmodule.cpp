@@ -317,15 +317,21 @@ bool CommandModule::modelCommand(Parse& parse)
                         &index) != RC::rcOK)
         return false;
     Globals& g = p_->globals_;
+    // A single setting is read whole, the line's end included, before anything changes.
+    const auto value = [&parse](auto read) {
+        const auto v = read();
+        parse.requireEnd();
+        return v;
+    };
     switch (index) {
     case 1:
         cycleCommand(parse);
         break;
     case 2:
         if (parse.isKeyword("default") == RC::rcOK)
-            g.setDeterministicDefault(parse.toBool());
+            g.setDeterministicDefault(value([&] { return parse.toBool(); }));
         else
-            g.setDeterministic(parse.toBool());
+            g.setDeterministic(value([&] { return parse.toBool(); }));
         break;
     case 3:
         displayCommand(parse);
@@ -337,14 +343,14 @@ bool CommandModule::modelCommand(Parse& parse)
         gravityCommand(parse, true);
         break;
     case 6:
-        solver().setDefaultClockLimit(parse.toDouble(nullptr, 0.0, DBL_MAX));
+        solver().setDefaultClockLimit(value([&] { return parse.toDouble(nullptr, 0.0, DBL_MAX); }));
         break;
     case 7:
-        solver().setDefaultCycleLimit(parse.toUInt(nullptr, 1, UINT_MAX));
+        solver().setDefaultCycleLimit(value([&] { return parse.toUInt(nullptr, 1, UINT_MAX); }));
         break;
     case 8:
         // Bounded, so that listings keep sane field widths.
-        g.setPrecision(parse.toUInt(nullptr, 0, Globals::maxPrecision));
+        g.setPrecision(value([&] { return parse.toUInt(nullptr, 0, Globals::maxPrecision); }));
         break;
     case 9:
         solveCommand(parse);
@@ -355,13 +361,13 @@ bool CommandModule::modelCommand(Parse& parse)
         processList().energyCommand(parse);
         break;
     case 12:
-        g.setOrientTracking(parse.toBool());
+        g.setOrientTracking(value([&] { return parse.toBool(); }));
         break;
     case 13:
-        g.setLargeStrain(parse.toBool());
+        g.setLargeStrain(value([&] { return parse.toBool(); }));
         break;
     case 14:
-        g.setSimpleSaturation(parse.toBool());
+        g.setSimpleSaturation(value([&] { return parse.toBool(); }));
         break;
     default:
         break;
@@ -566,13 +572,28 @@ void CommandModule::gravityCommand(Parse& parse, bool report)
 {
     DVect gravity(0.0);
     DVect given;
-    if (parse.isDVect(&given) == RC::rcOK) {
+    // A vector with a component out of range is that error, not a number and a word left.
+    const RC vector = parse.isDVect(&given);
+    if (vector == RC::rcOK) {
         gravity = given;
-    } else if (parse.isNumber()) {
-        gravity[KELVOR_DIM - 1] = -parse.toDouble();
+    } else if (vector == RC::rcRange) {
+        parse.checkError(vector);
     } else {
-        parse.checkError(RC::rcBad);
+        double value = 0.0;
+        const RC number = parse.isDouble(&value);
+        if (number == RC::rcRange)
+            parse.checkError(number);
+        if (number != RC::rcOK) {
+            // Neither: the error names the vector, as the first form read.
+            parse.isDVect(&given);
+            parse.checkError(vector);
+        }
+        gravity[KELVOR_DIM - 1] = -value;
     }
+    // The whole line is read before the gravity changes (the legacy "set" form may go on with
+    // further settings).
+    if (report)
+        parse.requireEnd();
     Globals& g = p_->globals_;
     g.setGravity(gravity);
     if (!report)

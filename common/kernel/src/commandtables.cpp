@@ -82,10 +82,12 @@ bool Kernel::modelCommand(Parse& parse)
     case 6:
         jobTitleCommand(parse);
         break;
-    case 7:
-        settings().setUpdateInterval(
-            parse.toUInt(nullptr, 1, std::numeric_limits<uint32_t>::max()));
+    case 7: {
+        const uint32_t interval = parse.toUInt(nullptr, 1, std::numeric_limits<uint32_t>::max());
+        parse.requireEnd();
+        settings().setUpdateInterval(interval);
         break;
+    }
     case 8:
         resultsCommand(parse);
         break;
@@ -415,7 +417,8 @@ void Kernel::threadsCommand(Parse& parse)
     if (parse.isKeyword("automatic") == IParse::rcOK)
         count = kelvor::system::getNumberOfProcessors();
     else
-        count = parse.toUInt(nullptr, 1, std::numeric_limits<uint32_t>::max());
+        count = parse.toUInt(nullptr, 1, maxThreads);
+    parse.requireEnd();
     Globals* globals = Globals::instance();
     if (!globals)
         throw Exception("The global settings do not exist.");
