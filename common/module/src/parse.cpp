@@ -435,8 +435,8 @@ QString Parse::maskedLine(int index) const
         head[i] = &tokens_[size_t(i)];
     const int secret = secrets::secretIndex(head, n);
     if (secret < 0 || tokens_[size_t(secret)].line != index)
-        return text;
-    return secrets::masked(text, tokens_[size_t(secret)]);
+        return secrets::maskedCalls(text);
+    return secrets::maskedCalls(secrets::masked(text, tokens_[size_t(secret)]));
 }
 
 IString Parse::convertToDelimited(const IString& text)

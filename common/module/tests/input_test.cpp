@@ -219,6 +219,31 @@ TEST_F(InputTest, TheRecordMaskerFollowsCommandsLineByLine)
         EXPECT_EQ(masker.mask(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
 }
 
+// The password given to the mail intrinsic, wherever a line holds the call: an inline
+// statement, a bracketed expression, a definition's line; quotes and brackets inside it.
+TEST_F(InputTest, TheMailIntrinsicsPasswordIsMaskedInEveryLine)
+{
+    const std::pair<const char*, const char*> lines[] = {
+        {"@mail.password('secret')", "@mail.password(********)"},
+        {"[mail.password(\"se)cret\")] ; set", "[mail.password(********)] ; set"},
+        {"    ok = MAIL.Password ( 'a' + f(2) )", "    ok = MAIL.Password (********)"},
+        {"@mail.password('x') @mail.password('y')",
+         "@mail.password(********) @mail.password(********)"},
+        {"@mail.password('not closed", "@mail.password(********"},
+        {"@mail.password()", "@mail.password()"},
+        {"@mail.passwords = 1", "@mail.passwords = 1"},
+        {"program echo-line mail.password", "program echo-line mail.password"},
+    };
+    SecretMasker masker;
+    for (const auto& [line, masked] : lines) {
+        EXPECT_EQ(secrets::maskedCalls(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
+        EXPECT_EQ(masker.mask(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
+        Parse parse;
+        parse.addTokens(kelvor::InputLine(QString::fromUtf8(line), "K", 1, false, false));
+        EXPECT_EQ(parse.maskedLine(0), QString::fromUtf8(masked)) << line;
+    }
+}
+
 // Line ends, a final line without one, empty lines and a carriage return before a line end,
 // the same whether the file is plain ASCII or holds characters beyond it.
 TEST_F(InputTest, LinesSplitAlikeInAsciiAndOtherFiles)
