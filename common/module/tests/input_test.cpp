@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -280,8 +281,37 @@ TEST_F(InputTest, LinesSplitAlikeInAsciiAndOtherFiles)
             }
             const QString path = write(QStringLiteral("lines%1.dat").arg(n++), bytes);
             EXPECT_EQ(InputItemFile::readLines(path, "Data file"), expected) << bytes.toStdString();
+            // The item that "call" pushes hands out the same lines, numbered from 1.
+            InputItemFile item(path);
+            Lines numbered;
+            for (int i = 0; i < expected.size(); ++i)
+                numbered.emplace_back(expected[i], uint32_t(i + 1));
+            EXPECT_EQ(drain(item), numbered) << bytes.toStdString();
         }
     }
+}
+
+// A data file's item holds about the file's bytes, not a string per line: a million lines of
+// two bytes once took 56 bytes a line.
+TEST_F(InputTest, AFileItemHoldsASmallMultipleOfTheFile)
+{
+    constexpr int lines = 1000000;
+    const QString path = write(QStringLiteral("many.dat"), QByteArray(";\n").repeated(lines));
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks) + double(m.hblkhd);
+    };
+    const double before = inUse();
+    InputItemFile item(path);
+    const double held = inUse() - before;
+    EXPECT_LT(held, 3.0 * 2 * lines) << held / lines << " bytes a line";
+    InputLine last;
+    uint32_t count = 0;
+    for (InputLine l; item.getLine(InputContext(), &l); ++count)
+        last = l;
+    EXPECT_EQ(count, uint32_t(lines));
+    EXPECT_EQ(last.text_, QStringLiteral(";"));
+    EXPECT_EQ(last.line_, uint32_t(lines));
 }
 
 TEST_F(InputTest, FilesThatCannotBeReadWholeAreRefusedBeforeReading)
