@@ -318,20 +318,15 @@ bool CommandModule::modelCommand(Parse& parse)
         return false;
     Globals& g = p_->globals_;
     // A single setting is read whole, the line's end included, before anything changes.
-    const auto value = [&parse](auto read) {
-        const auto v = read();
-        parse.requireEnd();
-        return v;
-    };
     switch (index) {
     case 1:
         cycleCommand(parse);
         break;
     case 2:
         if (parse.isKeyword("default") == RC::rcOK)
-            g.setDeterministicDefault(value([&] { return parse.toBool(); }));
+            g.setDeterministicDefault(parse.finalValue(parse.toBool()));
         else
-            g.setDeterministic(value([&] { return parse.toBool(); }));
+            g.setDeterministic(parse.finalValue(parse.toBool()));
         break;
     case 3:
         displayCommand(parse);
@@ -343,14 +338,14 @@ bool CommandModule::modelCommand(Parse& parse)
         gravityCommand(parse, true);
         break;
     case 6:
-        solver().setDefaultClockLimit(value([&] { return parse.toDouble(nullptr, 0.0, DBL_MAX); }));
+        solver().setDefaultClockLimit(parse.finalValue(parse.toDouble(nullptr, 0.0, DBL_MAX)));
         break;
     case 7:
-        solver().setDefaultCycleLimit(value([&] { return parse.toUInt(nullptr, 1, UINT_MAX); }));
+        solver().setDefaultCycleLimit(parse.finalValue(parse.toUInt(nullptr, 1, UINT_MAX)));
         break;
     case 8:
         // Bounded, so that listings keep sane field widths.
-        g.setPrecision(value([&] { return parse.toUInt(nullptr, 0, Globals::maxPrecision); }));
+        g.setPrecision(parse.finalValue(parse.toUInt(nullptr, 0, Globals::maxPrecision)));
         break;
     case 9:
         solveCommand(parse);
@@ -361,13 +356,13 @@ bool CommandModule::modelCommand(Parse& parse)
         processList().energyCommand(parse);
         break;
     case 12:
-        g.setOrientTracking(value([&] { return parse.toBool(); }));
+        g.setOrientTracking(parse.finalValue(parse.toBool()));
         break;
     case 13:
-        g.setLargeStrain(value([&] { return parse.toBool(); }));
+        g.setLargeStrain(parse.finalValue(parse.toBool()));
         break;
     case 14:
-        g.setSimpleSaturation(value([&] { return parse.toBool(); }));
+        g.setSimpleSaturation(parse.finalValue(parse.toBool()));
         break;
     default:
         break;

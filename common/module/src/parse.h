@@ -198,6 +198,13 @@ public:
         if (isToken())
             checkError(rcExtra);
     }
+    // A value read as the command's last word: `value`, once requireEnd() found no word after
+    // it (`set(parse.finalValue(parse.toBool()))` sets nothing when a word is left).
+    template <typename T> T finalValue(T value) const
+    {
+        requireEnd();
+        return value;
+    }
     [[noreturn]] void throwError(const QString& message) const override;
     bool hasHelpToken() const override;
     bool isHelp(IMark* mark = nullptr) const override;
