@@ -571,7 +571,8 @@ void CommandModule::gravityCommand(Parse& parse, bool report)
     const RC vector = parse.isDVect(&given);
     if (vector == RC::rcOK) {
         gravity = given;
-    } else if (vector == RC::rcRange) {
+    } else if (vector == RC::rcRange || parse.getSkipped().find('(') != std::string::npos) {
+        // A bracket opens a vector, also one of the other dimension's size.
         parse.checkError(vector);
     } else {
         double value = 0.0;
