@@ -124,6 +124,20 @@ QString folderOf(const QString& file)
     return QFileInfo(file).absolutePath();
 }
 
+constexpr std::string_view resultsTable =
+    "export,import,list,interval,prefix,index,warn,map,clear-map";
+
+// The end of a results keyword's words: the command goes on with its next keyword; any other
+// word is the extra-word error, raised before the keyword changes anything.
+void requireResultsKeywordOrEnd(const Parse& parse)
+{
+    if (!parse.isToken())
+        return;
+    const std::unique_ptr<IParse::IMark> next(parse.createMark());
+    if (parse.isKeyword(resultsTable, nullptr, next.get()) != IParse::rcOK)
+        parse.checkError(IParse::rcExtra);
+}
+
 } // namespace
 
 int64_t Kernel::monotonicMs()
@@ -285,10 +299,8 @@ void Kernel::resultImport(Terminal& term, const std::string& name)
 
 void Kernel::resultsCommand(Parse& parse)
 {
-    constexpr std::string_view table =
-        "export,import,list,interval,prefix,index,warn,map,clear-map";
     uint32_t index = 0;
-    while (parse.isKeyword(table, &index) == IParse::rcOK) {
+    while (parse.isKeyword(resultsTable, &index) == IParse::rcOK) {
         switch (index) {
         case 1:
             resultsExportKeyword(parse);
@@ -493,7 +505,7 @@ void Kernel::resultsIntervalCommand(Parse& parse)
     if (parse.isKeyword("active,clock,step", &form) == IParse::rcOK) {
         if (form == 1) {
             const bool on = parse.toBool();
-            parse.requireEnd();
+            requireResultsKeywordOrEnd(parse);
             if (on && !resultsIntervalOn_) {
                 resultsIntervalLast_ = 0;
                 resultsIntervalBaseClock_ = resultsIntervalLastClock_ = monotonicMs();
@@ -512,7 +524,7 @@ void Kernel::resultsIntervalCommand(Parse& parse)
             constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
             const uint32_t perUnit = unit == 1 ? 3600 : unit == 2 ? 60 : 1;
             const double value = parse.toDouble(number.get(), 0.0, double(most / perUnit));
-            parse.requireEnd();
+            requireResultsKeywordOrEnd(parse);
             const double seconds = value * perUnit;
             resultsIntervalClock_ =
                 uint64_t(std::min(std::round(std::max(seconds, 1.0)), double(most)));
@@ -524,7 +536,7 @@ void Kernel::resultsIntervalCommand(Parse& parse)
             resultsIntervalAccumulatedTime_ = 0;
         } else {
             const uint64_t n = parse.toULong(nullptr, 1);
-            parse.requireEnd();
+            requireResultsKeywordOrEnd(parse);
             resultsIntervalStep_ = n;
             resultsIntervalTime_ = 0.0;
             resultsIntervalOn_ = true;
@@ -540,7 +552,7 @@ void Kernel::resultsIntervalCommand(Parse& parse)
             parse.checkError(IParse::rcBad);
         // The interval is read before anything changes.
         const double time = parse.toDouble();
-        parse.requireEnd();
+        requireResultsKeywordOrEnd(parse);
         resultsIntervalProcess_ = process;
         resultsIntervalTime_ = time;
         resultsIntervalStep_ = 0;
