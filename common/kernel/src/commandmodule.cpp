@@ -317,15 +317,16 @@ bool CommandModule::modelCommand(Parse& parse)
                         &index) != RC::rcOK)
         return false;
     Globals& g = p_->globals_;
+    // A single setting is read whole, the line's end included, before anything changes.
     switch (index) {
     case 1:
         cycleCommand(parse);
         break;
     case 2:
         if (parse.isKeyword("default") == RC::rcOK)
-            g.setDeterministicDefault(parse.toBool());
+            g.setDeterministicDefault(parse.finalValue(parse.toBool()));
         else
-            g.setDeterministic(parse.toBool());
+            g.setDeterministic(parse.finalValue(parse.toBool()));
         break;
     case 3:
         displayCommand(parse);
@@ -337,14 +338,14 @@ bool CommandModule::modelCommand(Parse& parse)
         gravityCommand(parse, true);
         break;
     case 6:
-        solver().setDefaultClockLimit(parse.toDouble(nullptr, 0.0, DBL_MAX));
+        solver().setDefaultClockLimit(parse.finalValue(parse.toDouble(nullptr, 0.0, DBL_MAX)));
         break;
     case 7:
-        solver().setDefaultCycleLimit(parse.toUInt(nullptr, 1, UINT_MAX));
+        solver().setDefaultCycleLimit(parse.finalValue(parse.toUInt(nullptr, 1, UINT_MAX)));
         break;
     case 8:
         // Bounded, so that listings keep sane field widths.
-        g.setPrecision(parse.toUInt(nullptr, 0, Globals::maxPrecision));
+        g.setPrecision(parse.finalValue(parse.toUInt(nullptr, 0, Globals::maxPrecision)));
         break;
     case 9:
         solveCommand(parse);
@@ -355,13 +356,13 @@ bool CommandModule::modelCommand(Parse& parse)
         processList().energyCommand(parse);
         break;
     case 12:
-        g.setOrientTracking(parse.toBool());
+        g.setOrientTracking(parse.finalValue(parse.toBool()));
         break;
     case 13:
-        g.setLargeStrain(parse.toBool());
+        g.setLargeStrain(parse.finalValue(parse.toBool()));
         break;
     case 14:
-        g.setSimpleSaturation(parse.toBool());
+        g.setSimpleSaturation(parse.finalValue(parse.toBool()));
         break;
     default:
         break;
@@ -566,13 +567,29 @@ void CommandModule::gravityCommand(Parse& parse, bool report)
 {
     DVect gravity(0.0);
     DVect given;
-    if (parse.isDVect(&given) == RC::rcOK) {
+    // A vector with a component out of range is that error, not a number and a word left.
+    const RC vector = parse.isDVect(&given);
+    if (vector == RC::rcOK) {
         gravity = given;
-    } else if (parse.isNumber()) {
-        gravity[KELVOR_DIM - 1] = -parse.toDouble();
+    } else if (vector == RC::rcRange || parse.getSkipped().find('(') != std::string::npos) {
+        // A bracket opens a vector, also one of the other dimension's size.
+        parse.checkError(vector);
     } else {
-        parse.checkError(RC::rcBad);
+        double value = 0.0;
+        const RC number = parse.isDouble(&value);
+        if (number == RC::rcRange)
+            parse.checkError(number);
+        if (number != RC::rcOK) {
+            // Neither: the error names the vector, as the first form read.
+            parse.isDVect(&given);
+            parse.checkError(vector);
+        }
+        gravity[KELVOR_DIM - 1] = -value;
     }
+    // The whole line is read before the gravity changes (the legacy "set" form may go on with
+    // further settings).
+    if (report)
+        parse.requireEnd();
     Globals& g = p_->globals_;
     g.setGravity(gravity);
     if (!report)

@@ -84,7 +84,7 @@ bool Kernel::modelCommand(Parse& parse)
         break;
     case 7:
         settings().setUpdateInterval(
-            parse.toUInt(nullptr, 1, std::numeric_limits<uint32_t>::max()));
+            parse.finalValue(parse.toUInt(nullptr, 1, std::numeric_limits<uint32_t>::max())));
         break;
     case 8:
         resultsCommand(parse);
@@ -117,6 +117,8 @@ void Kernel::jobTitleCommand(Parse& parse)
     const IParse::RetCode rc = parse.isString(&title);
     if (rc != IParse::rcOK && rc != IParse::rcMiss)
         parse.checkError(rc);
+    // A title of several words is quoted: a word after it changes nothing.
+    parse.requireEnd();
     if (rc == IParse::rcMiss) {
         kelvor::InputContext context;
         context.prompt_ = QStringLiteral("Job Title>");
@@ -164,10 +166,10 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         }
         break;
     case 3:
-        settings().setCustomerTitle1(parse.toString());
+        settings().setCustomerTitle1(parse.finalValue(parse.toString()));
         break;
     case 4:
-        settings().setCustomerTitle2(parse.toString());
+        settings().setCustomerTitle2(parse.finalValue(parse.toString()));
         break;
     case 5:
         directoryCommand(parse);
@@ -177,7 +179,7 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
             if (InputStack* stack = parse.getStack())
                 stack->suppressEcho();
         } else {
-            settings().setEcho(parse.toBool(nullptr, true));
+            settings().setEcho(parse.finalValue(parse.toBool(nullptr, true)));
         }
         break;
     case 7: {
@@ -192,7 +194,7 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         break;
     }
     case 8:
-        kelvor::system::floatingPointCheckStatus(parse.toBool(nullptr, false)
+        kelvor::system::floatingPointCheckStatus(parse.finalValue(parse.toBool(nullptr, false))
                                                      ? kelvor::system::FloatingPointCheckException
                                                      : kelvor::system::FloatingPointCheckOff);
         break;
@@ -225,11 +227,11 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         break;
     case 15:
         if (output_)
-            output_->informationOn(parse.toBool(nullptr, true));
+            output_->informationOn(parse.finalValue(parse.toBool(nullptr, true)));
         break;
     case 16:
         if (output_)
-            output_->globalPaginationOn(parse.toBool(nullptr, true));
+            output_->globalPaginationOn(parse.finalValue(parse.toBool(nullptr, true)));
         break;
     case 17:
         pauseCommand(parse);
@@ -264,7 +266,7 @@ Kernel::ProcessCode Kernel::programCommand(Parse& parse)
         break;
     case 27:
         if (output_)
-            output_->warningOn(parse.toBool(nullptr, true));
+            output_->warningOn(parse.finalValue(parse.toBool(nullptr, true)));
         break;
     case 28:
         encryptCommand(parse);
@@ -415,7 +417,8 @@ void Kernel::threadsCommand(Parse& parse)
     if (parse.isKeyword("automatic") == IParse::rcOK)
         count = kelvor::system::getNumberOfProcessors();
     else
-        count = parse.toUInt(nullptr, 1, std::numeric_limits<uint32_t>::max());
+        count = parse.toUInt(nullptr, 1, maxThreads);
+    parse.requireEnd();
     Globals* globals = Globals::instance();
     if (!globals)
         throw Exception("The global settings do not exist.");

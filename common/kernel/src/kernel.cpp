@@ -28,6 +28,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 
 #include <new>
 #include <utility>
@@ -43,6 +44,28 @@ QString whileFrom(const QList<kelvor::InputLine>& lines)
     if (lines.isEmpty())
         return QString();
     return whilePattern.arg(lines.front().line_).arg(lines.front().source_);
+}
+
+// An error raised many loops deep gathers a position line or more per loop. Beyond `head` +
+// `tail` lines the first (where it was raised) and the last (where it began) are kept, with
+// one line that counts those left out, so that the report stays readable.
+QString clippedTrail(const QString& text)
+{
+    constexpr int head = 12;
+    constexpr int tail = 12;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() <= head + tail + 1)
+        return text;
+    static const QRegularExpression marker(QStringLiteral("^    \\.\\.\\. (\\d+) lines left out$"));
+    qint64 left = 0;
+    for (int i = head; i < lines.size() - tail; ++i) {
+        const QRegularExpressionMatch m = marker.match(lines[i]);
+        left += m.hasMatch() ? m.captured(1).toLongLong() : 1;
+    }
+    QStringList kept = lines.mid(0, head);
+    kept << QStringLiteral("    ... %1 lines left out").arg(left);
+    kept << lines.mid(lines.size() - tail);
+    return kept.join(QLatin1Char('\n'));
 }
 
 // An address inside the engine library, by which the engine finds its own folder.
@@ -474,6 +497,10 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
         parse_.back().storedInputPath_.push_back(inputPath.toStdString());
         return QString();
     }
+    if (parse_.size() >= maxLoopDepth)
+        throw Exception("Command loops nest too deeply: at most {} may run inside each other "
+                        "(command sections of scripts, callbacks and what they call).",
+                        maxLoopDepth);
     kelvor::StartKernelTimingObject timing;
     InputStack* stack = createInputStack(term_);
     // Lines of the outermost loop are recorded; a nested loop runs on behalf of a recorded line
@@ -529,8 +556,9 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
     } catch (const std::exception& e) {
         if (!recursive)
             throw;
-        throw Exception(IString(QString::fromUtf8(e.what()) +
-                                whileFrom(parse_[depth - 1].parse_->getOriginalInput())));
+        throw Exception(
+            IString(clippedTrail(QString::fromUtf8(e.what()) +
+                                 whileFrom(parse_[depth - 1].parse_->getOriginalInput()))));
     }
     return result;
 }

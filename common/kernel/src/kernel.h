@@ -72,6 +72,14 @@ public:
         StringList storedInputPath_;
     };
 
+    // Command loops run inside each other at most this deep (the outermost counts): a script's
+    // command section, a callback's and the persistent commands each run one more. Each level
+    // takes a few kilobytes of the thread's stack, so the limit keeps well inside it.
+    static constexpr size_t maxLoopDepth = 256;
+    // "program threads" takes at most this many: a count the machine cannot start would be
+    // stored as the persistent setting and fail every parallel loop from then on.
+    static constexpr uint32_t maxThreads = 1024;
+
     explicit Kernel(kelvor::IKernelInput* input = nullptr);
     ~Kernel() override;
     Kernel(const Kernel&) = delete;

@@ -38,11 +38,13 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <chrono>
 #include <ctime>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace kelvorxd {
 
@@ -124,6 +126,20 @@ private:
 QString folderOf(const QString& file)
 {
     return QFileInfo(file).absolutePath();
+}
+
+constexpr std::string_view resultsTable =
+    "export,import,list,interval,prefix,index,warn,map,clear-map";
+
+// The end of a results keyword's words: the command goes on with its next keyword; any other
+// word is the extra-word error, raised before the keyword changes anything.
+void requireResultsKeywordOrEnd(const Parse& parse)
+{
+    if (!parse.isToken())
+        return;
+    const std::unique_ptr<IParse::IMark> next(parse.createMark());
+    if (parse.isKeyword(resultsTable, nullptr, next.get()) != IParse::rcOK)
+        parse.checkError(IParse::rcExtra);
 }
 
 } // namespace
@@ -292,10 +308,8 @@ void Kernel::resultImport(Terminal& term, const std::string& name)
 
 void Kernel::resultsCommand(Parse& parse)
 {
-    constexpr std::string_view table =
-        "export,import,list,interval,prefix,index,warn,map,clear-map";
     uint32_t index = 0;
-    while (parse.isKeyword(table, &index) == IParse::rcOK) {
+    while (parse.isKeyword(resultsTable, &index) == IParse::rcOK) {
         switch (index) {
         case 1:
             resultsExportKeyword(parse);
@@ -500,6 +514,7 @@ void Kernel::resultsIntervalCommand(Parse& parse)
     if (parse.isKeyword("active,clock,step", &form) == IParse::rcOK) {
         if (form == 1) {
             const bool on = parse.toBool();
+            requireResultsKeywordOrEnd(parse);
             if (on && !resultsIntervalOn_) {
                 resultsIntervalLast_ = 0;
                 resultsIntervalBaseClock_ = resultsIntervalLastClock_ = monotonicMs();
@@ -510,14 +525,18 @@ void Kernel::resultsIntervalCommand(Parse& parse)
             }
             resultsIntervalOn_ = on;
         } else if (form == 2) {
-            const double value = parse.toDouble();
+            // The interval is at least one second and at most what 32 bits hold; a negative
+            // one or one beyond that (in the unit that follows it) is the parser's range error.
+            const std::unique_ptr<IParse::IMark> number(parse.createMark());
+            parse.toDouble(nullptr, 0.0, DBL_MAX);
             const uint32_t unit = parse.toKeyword("hours,minutes,seconds");
-            const double seconds = unit == 1 ? value * 3600.0 : unit == 2 ? value * 60.0 : value;
-            // At least one second; a value beyond 32 bits is held at the largest (a wrapped one
-            // would write files far too often).
-            const double clamped = std::clamp(std::round(std::max(seconds, 1.0)), 1.0,
-                                              double(std::numeric_limits<uint32_t>::max()));
-            resultsIntervalClock_ = uint64_t(clamped);
+            constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
+            const uint32_t perUnit = unit == 1 ? 3600 : unit == 2 ? 60 : 1;
+            const double value = parse.toDouble(number.get(), 0.0, double(most / perUnit));
+            requireResultsKeywordOrEnd(parse);
+            const double seconds = value * perUnit;
+            resultsIntervalClock_ =
+                uint64_t(std::min(std::round(std::max(seconds, 1.0)), double(most)));
             resultsIntervalTime_ = 0.0;
             resultsIntervalStep_ = 0;
             resultsIntervalOn_ = true;
@@ -526,6 +545,7 @@ void Kernel::resultsIntervalCommand(Parse& parse)
             resultsIntervalAccumulatedTime_ = 0;
         } else {
             const uint64_t n = parse.toULong(nullptr, 1);
+            requireResultsKeywordOrEnd(parse);
             resultsIntervalStep_ = n;
             resultsIntervalTime_ = 0.0;
             resultsIntervalOn_ = true;
@@ -541,6 +561,7 @@ void Kernel::resultsIntervalCommand(Parse& parse)
             parse.checkError(IParse::rcBad);
         // The interval is read before anything changes.
         const double time = parse.toDouble();
+        requireResultsKeywordOrEnd(parse);
         resultsIntervalProcess_ = process;
         resultsIntervalTime_ = time;
         resultsIntervalStep_ = 0;

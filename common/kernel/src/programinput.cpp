@@ -127,6 +127,8 @@ void Kernel::encryptCommand(Parse& parse)
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError || bytes.size() != source.size())
         throw Exception("Unable to read file {}.", in.absoluteFilePath());
+    // The text would end at a NUL byte: refused as "call" refuses such a file.
+    InputItemFile::refuseNul(bytes, "Data file", in.absoluteFilePath());
     // A new file replaces the old only once it is complete.
     QSaveFile target(out.absoluteFilePath());
     if (!target.open(QIODevice::WriteOnly))

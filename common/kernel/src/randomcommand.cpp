@@ -9,11 +9,10 @@ bool RandomCommand::modelCommand(Parse& parse)
 {
     if (parse.isKeyword("rand^om") != kelvor::IParse::rcOK)
         return false;
-    // A word that is not an integer in range is not taken; the seed is then 0 and the word is
-    // left to the parser.
-    int seed = 0;
-    if (parse.isInt(&seed) != kelvor::IParse::rcOK)
-        seed = 0;
+    // No seed is 0; a word that is not an integer in range is the parser's error, and the seed
+    // stays as it was.
+    const int seed = parse.isToken() ? parse.toInt() : 0;
+    parse.requireEnd();
     if (Random* random = Random::global_)
         random->setSeed(seed);
     return true;

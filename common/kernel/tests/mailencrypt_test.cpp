@@ -221,6 +221,30 @@ TEST_F(MailEncryptTest, ThePasswordStaysOutOfEveryRecord)
     EXPECT_FALSE(QString::fromUtf8(bytes).contains("secret"));
 }
 
+// The intrinsic's password, typed inline, in a bracket or run from a file, is masked in the echo,
+// the console log and the record of input.
+TEST_F(MailEncryptTest, TheIntrinsicsPasswordStaysOutOfTheRecordsOfInput)
+{
+    QFile file(dir_.filePath("pw.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("@mail.password('secret3')\n");
+    file.close();
+    type({"program log-file console.log", "program log on", "@mail.password('secret1')",
+          "[mail.password(\"secret2\")]", "program echo on", "program call pw.dat",
+          "program log off"});
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+    EXPECT_FALSE(output_.seen.join('\n').contains("secret"));
+    const QString log = readAll(dir_.filePath("console.log"));
+    EXPECT_TRUE(output_.seen.join('\n').contains(">@mail.password(********)"))
+        << output_.seen.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("secret")) << log.toStdString();
+    QStringList record;
+    for (const InputLine& line : engine_->record().lines())
+        record << line.text_;
+    EXPECT_TRUE(record.contains("[mail.password(********)]")) << record.join('\n').toStdString();
+    EXPECT_FALSE(record.join('\n').contains("secret"));
+}
+
 TEST_F(MailEncryptTest, EncryptSizeLimitAndLogOnlyMessage)
 {
     struct Case {

@@ -33,6 +33,32 @@ bool isAscii(const char* begin, const char* end)
     return (bits & 0x8080808080808080ull) == 0;
 }
 
+// The line of `bytes` at `*pos` (a "\r" before its end dropped; no line end after the last line
+// is needed), decoded into `line` when given; `*pos` moves to the next line. False at the end.
+bool nextLine(const QByteArray& bytes, int* pos, bool ascii, QString* line)
+{
+    if (*pos >= bytes.size())
+        return false;
+    const char* const begin = bytes.constData() + *pos;
+    const char* const end = bytes.constData() + bytes.size();
+    const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
+    const char* stop = feed ? feed : end;
+    const char* last = stop > begin && stop[-1] == '\r' ? stop - 1 : stop;
+    if (line)
+        *line = ascii ? QString::fromLatin1(begin, int(last - begin))
+                      : QString::fromUtf8(begin, int(last - begin));
+    *pos = feed ? int(feed + 1 - bytes.constData()) : bytes.size();
+    return true;
+}
+
+// Whether the line at `pos` is a label line (its first character not a blank is ':').
+bool atLabelLine(const QByteArray& bytes, int pos)
+{
+    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t'))
+        ++pos;
+    return pos < bytes.size() && bytes[pos] == ':';
+}
+
 } // namespace
 
 // A list of lines.
@@ -116,33 +142,21 @@ static QStringList splitLines(QByteArray bytes, const char* what, const QString&
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
+    InputItemFile::refuseNul(bytes, what, path);
+    const bool ascii = isAscii(bytes.constData(), bytes.constData() + bytes.size());
+    QStringList lines;
+    QString line;
+    for (int pos = 0; nextLine(bytes, &pos, ascii, &line);)
+        lines.append(line);
+    return lines;
+}
+
+void InputItemFile::refuseNul(const QByteArray& bytes, const char* what, const QString& path)
+{
     if (const auto* nul = static_cast<const char*>(
             std::memchr(bytes.constData(), '\0', size_t(bytes.size()))))
         throw Exception("{} \"{}\" holds a NUL byte in line {}.", what, path,
                         std::count(bytes.constData(), nul, '\n') + 1);
-    const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
-    if (isAscii(begin, end)) {
-        // ASCII (most data files): each line is made from its own bytes, in one pass.
-        QStringList lines;
-        for (const char* p = begin; p < end;) {
-            const auto* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-            const char* stop = feed ? feed : end;
-            const char* last = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
-            lines.append(QString::fromLatin1(p, int(last - p)));
-            p = feed ? feed + 1 : end;
-        }
-        return lines;
-    }
-    QStringList lines = QString::fromUtf8(begin, bytes.size()).split(QLatin1Char('\n'));
-    // A final line end does not start a further line.
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    }
-    return lines;
 }
 
 // The bytes of a data file, with the refusals of InputItemFile::readLines.
@@ -188,33 +202,46 @@ QStringList InputItemFile::readLines(const QString& path, const char* what)
 InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QString& label)
 {
     path_ = QFileInfo(name).absoluteFilePath();
-    lines_ = readLines(path_, "Data file");
-    if (startLine > uint32_t(lines_.size()))
+    // The file's bytes are kept as they are, and each line is made when it is handed out: one
+    // string per line would hold tens of bytes for a line of two.
+    text_ = readBytes(path_, "Data file");
+    text_.squeeze();
+    if (text_.startsWith("\xEF\xBB\xBF"))
+        pos_ = 3;
+    refuseNul(text_, "Data file", path_);
+    ascii_ = isAscii(text_.constData() + pos_, text_.constData() + text_.size());
+    while (uint32_t(next_) < startLine && nextLine(text_, &pos_, ascii_, nullptr))
+        ++next_;
+    if (uint32_t(next_) < startLine)
         throw Exception("Data file \"{}\" has {} lines; it cannot be read from line {}.", path_,
-                        lines_.size(), startLine + 1);
-    next_ = int(startLine);
+                        next_, startLine + 1);
     if (!label.isEmpty()) {
         const QString wanted = label.startsWith(QLatin1Char(':')) ? label.mid(1) : label;
-        int found = -1;
-        for (int i = next_; i < lines_.size(); ++i) {
-            if (labelOf(lines_[i]).compare(wanted, Qt::CaseInsensitive) == 0 && !wanted.isEmpty()) {
-                found = i;
+        bool found = false;
+        QString line;
+        for (int pos = pos_, i = next_; !wanted.isEmpty() && pos < text_.size(); ++i) {
+            const bool candidate = atLabelLine(text_, pos);
+            nextLine(text_, &pos, ascii_, candidate ? &line : nullptr);
+            if (candidate && labelOf(line).compare(wanted, Qt::CaseInsensitive) == 0) {
+                found = true;
+                pos_ = pos;
+                next_ = i + 1;
                 break;
             }
         }
-        if (found < 0)
+        if (!found)
             throw Exception("Label \"{}\" not found in data file \"{}\".", wanted, path_);
-        next_ = found + 1;
     }
 }
 
 bool InputItemFile::getLine(const kelvor::InputContext&, kelvor::InputLine* line)
 {
-    while (next_ < lines_.size()) {
+    QString text;
+    while (nextLine(text_, &pos_, ascii_, &text)) {
         const int i = next_++;
-        if (!labelOf(lines_[i]).isEmpty())
+        if (!labelOf(text).isEmpty())
             continue;
-        *line = kelvor::InputLine(lines_[i], path_, uint32_t(i + 1), false, false);
+        *line = kelvor::InputLine(text, path_, uint32_t(i + 1), false, false);
         return true;
     }
     return false;
@@ -227,7 +254,7 @@ QString InputItemFile::directory() const
 
 QString InputItemFile::stateCommand(QStringList* files) const
 {
-    if (next_ >= lines_.size())
+    if (pos_ >= text_.size())
         return QString();
     if (files)
         files->append(path_);

@@ -9,6 +9,7 @@
 #include "kernel/interface/iinputitem.h"
 #include "shared/src/textencrypt.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -69,8 +70,9 @@ private:
     bool undoMark_ = false;
 };
 
-// The lines of a data file, read whole when the item is made. `startLine` lines are skipped
-// first (0 reads from the first line); a non-empty `label` starts after that label's line.
+// The lines of a data file, read whole when the item is made (its bytes are held, a line is
+// made when it is read). `startLine` lines are skipped first (0 reads from the first line);
+// a non-empty `label` starts after that label's line.
 // A file that cannot be read, a label that is not there or a start past the end raise an
 // Exception, so nothing is pushed. So do a file that is not a regular one (a FIFO or a
 // device: reading one could wait for ever or never end), one larger than maxFileSize, and a
@@ -95,11 +97,16 @@ public:
     // before a line end dropped), with the refusals above; `what` names the file in errors
     // ("Data file").
     static QStringList readLines(const QString& path, const char* what);
+    // Raises the reader's error for a NUL byte in `bytes` ("Data file "PATH" holds a NUL byte
+    // in line N." for `what` "Data file"), so that no text is cut at one.
+    static void refuseNul(const QByteArray& bytes, const char* what, const QString& path);
 
 private:
     QString path_;
-    QStringList lines_;
-    int next_ = 0;
+    QByteArray text_; // the file's bytes; lines are made as they are read
+    int pos_ = 0;     // where the next line starts in text_
+    int next_ = 0;    // the index of that line
+    bool ascii_ = true;
 };
 
 // The lines of an encrypted data file (shared/src/textencrypt.h), decrypted whole when the

@@ -189,6 +189,49 @@ QString masked(const QString& text, const kelvor::Token& secret)
     return out;
 }
 
+QString maskedCalls(const QString& text)
+{
+    static const QLatin1String name("mail.password");
+    int from = text.indexOf(name, 0, Qt::CaseInsensitive);
+    if (from < 0)
+        return text;
+    QString out = text;
+    while (from >= 0) {
+        int i = from + int(name.size());
+        while (i < out.size() && (out[i] == QLatin1Char(' ') || out[i] == QLatin1Char('\t')))
+            ++i;
+        if (i >= out.size() || out[i] != QLatin1Char('(')) {
+            from = out.indexOf(name, i, Qt::CaseInsensitive);
+            continue;
+        }
+        const int open = i++;
+        // To the bracket that closes the call, past quoted texts and inner brackets.
+        int depth = 1;
+        QChar quote;
+        for (; i < out.size(); ++i) {
+            const QChar c = out[i];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+            } else if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')') && --depth == 0) {
+                break;
+            }
+        }
+        int next = i;
+        if (i > open + 1) {
+            static const QString stars = QStringLiteral("********");
+            out.replace(open + 1, i - open - 1, stars);
+            next = open + 1 + int(stars.size());
+        }
+        from = out.indexOf(name, next, Qt::CaseInsensitive);
+    }
+    return out;
+}
+
 } // namespace secrets
 
 QString SecretMasker::mask(const QString& line)
@@ -214,7 +257,7 @@ QString SecretMasker::mask(const QString& line)
     }
     if (!continued)
         reset();
-    return result;
+    return secrets::maskedCalls(result);
 }
 
 void SecretMasker::reset()

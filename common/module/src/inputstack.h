@@ -40,7 +40,8 @@ class Terminal;
 // The secret of a command: the word after "password" in a "program mail password" command
 // ("program" may be left out; each word may be abbreviated, whatever the synonym switch says:
 // masking too much is safe). Only the first four tokens of a command decide it, so a command
-// continued over many lines costs nothing more.
+// continued over many lines costs nothing more. The password given to the intrinsic
+// "mail.password" is masked in every line that holds the call.
 namespace secrets {
 
 constexpr int headTokens = 4;
@@ -49,6 +50,11 @@ constexpr int headTokens = 4;
 int secretIndex(const kelvor::Token* const* tokens, int n);
 // `text` with the columns of `secret` replaced by asterisks.
 QString masked(const QString& text, const kelvor::Token& secret);
+// `text` with the argument of every call of the intrinsic "mail.password" replaced by
+// asterisks (any case, blanks before the bracket; a call not closed on the line is masked to
+// its end). It is read as text, so it finds the call in a definition's lines, in an inline
+// statement and inside a bracketed expression alike.
+QString maskedCalls(const QString& text);
 
 } // namespace secrets
 

@@ -435,8 +435,8 @@ QString Parse::maskedLine(int index) const
         head[i] = &tokens_[size_t(i)];
     const int secret = secrets::secretIndex(head, n);
     if (secret < 0 || tokens_[size_t(secret)].line != index)
-        return text;
-    return secrets::masked(text, tokens_[size_t(secret)]);
+        return secrets::maskedCalls(text);
+    return secrets::maskedCalls(secrets::masked(text, tokens_[size_t(secret)]));
 }
 
 IString Parse::convertToDelimited(const IString& text)
@@ -541,6 +541,7 @@ Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) co
     e.kind = kind;
     e.what.assign(what);
     e.range = false;
+    e.named = -1;
     return &e;
 }
 
@@ -849,8 +850,19 @@ kelvor::IParse::RetCode Parse::readVector(IMark* mark, int n, double* components
     const RetCode rc = scanVector(i, n, components);
     if (rc != rcOK) {
         expect(i, n == 2 ? Kind::Vector2 : Kind::Vector3);
-        if (rc == rcRange)
+        if (rc == rcRange) {
             markRange(i);
+            // The error names the component beyond the range, not the vector's first.
+            for (int k = 0; k < n; ++k) {
+                double v = 0;
+                bool overflow = false;
+                if (parseDouble(tokenAt(i + k)->text, &v, &overflow) && overflow) {
+                    if (i == expectPos_ && expectCount_ > 0)
+                        expects_[expectCount_ - 1].named = i + k;
+                    break;
+                }
+            }
+        }
         return rc;
     }
     moveTo(mark, i + n);
@@ -990,10 +1002,11 @@ void Parse::checkError(RetCode code, IMark* mark) const
             throw Exception("Missing {} after \"{}\".", kind, previous->text);
         throw Exception("Missing {}.", kind);
     }
+    const Token* named = last && last->named >= 0 ? tokenAt(last->named) : t;
     switch (code) {
     case rcRange:
         if (last && !keyword)
-            throw Exception("Value \"{}\" is out of range: expected {}{}.", t->text,
+            throw Exception("Value \"{}\" is out of range: expected {}{}.", named->text,
                             withArticle(kind), last->bounds);
         throw Exception("Value \"{}\" is out of range.", t->text);
     case rcExtra:
@@ -1004,8 +1017,8 @@ void Parse::checkError(RetCode code, IMark* mark) const
         break;
     }
     if (last && last->range)
-        throw Exception("Value \"{}\" is out of range: expected {}{}.", t->text, withArticle(kind),
-                        last->bounds);
+        throw Exception("Value \"{}\" is out of range: expected {}{}.", named->text,
+                        withArticle(kind), last->bounds);
     if (keyword)
         throw Exception("Unrecognized keyword \"{}\".", t->text);
     throw Exception("\"{}\" is not a valid {}.", t->text, kind);

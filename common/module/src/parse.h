@@ -191,6 +191,20 @@ public:
                        IMark* mark = nullptr) const override;
 
     [[noreturn]] void checkError(RetCode code, IMark* mark = nullptr) const override;
+    // The extra-word error when a word is left: a command that takes the rest of the line
+    // calls it once it has read its words and before it changes anything.
+    void requireEnd() const
+    {
+        if (isToken())
+            checkError(rcExtra);
+    }
+    // A value read as the command's last word: `value`, once requireEnd() found no word after
+    // it (`set(parse.finalValue(parse.toBool()))` sets nothing when a word is left).
+    template <typename T> T finalValue(T value) const
+    {
+        requireEnd();
+        return value;
+    }
     [[noreturn]] void throwError(const QString& message) const override;
     bool hasHelpToken() const override;
     bool isHelp(IMark* mark = nullptr) const override;
@@ -235,6 +249,8 @@ private:
         std::string what;   // the keyword table, or the help text
         std::string bounds; // " from 1 to 10", " of at least 1", ...
         bool range = false; // the token was of the kind but out of bounds
+        int named = -1;     // the token an out-of-range error names, when not the one read
+                            // (a vector's component)
     };
 
     // The record of the next read that fails at `index`, null past the limit.

@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,31 @@ TEST_F(InputTest, TheRecordMaskerFollowsCommandsLineByLine)
         EXPECT_EQ(masker.mask(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
 }
 
+// The password given to the mail intrinsic, wherever a line holds the call: an inline
+// statement, a bracketed expression, a definition's line; quotes and brackets inside it.
+TEST_F(InputTest, TheMailIntrinsicsPasswordIsMaskedInEveryLine)
+{
+    const std::pair<const char*, const char*> lines[] = {
+        {"@mail.password('secret')", "@mail.password(********)"},
+        {"[mail.password(\"se)cret\")] ; set", "[mail.password(********)] ; set"},
+        {"    ok = MAIL.Password ( 'a' + f(2) )", "    ok = MAIL.Password (********)"},
+        {"@mail.password('x') @mail.password('y')",
+         "@mail.password(********) @mail.password(********)"},
+        {"@mail.password('not closed", "@mail.password(********"},
+        {"@mail.password()", "@mail.password()"},
+        {"@mail.passwords = 1", "@mail.passwords = 1"},
+        {"program echo-line mail.password", "program echo-line mail.password"},
+    };
+    SecretMasker masker;
+    for (const auto& [line, masked] : lines) {
+        EXPECT_EQ(secrets::maskedCalls(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
+        EXPECT_EQ(masker.mask(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;
+        Parse parse;
+        parse.addTokens(kelvor::InputLine(QString::fromUtf8(line), "K", 1, false, false));
+        EXPECT_EQ(parse.maskedLine(0), QString::fromUtf8(masked)) << line;
+    }
+}
+
 // Line ends, a final line without one, empty lines and a carriage return before a line end,
 // the same whether the file is plain ASCII or holds characters beyond it.
 TEST_F(InputTest, LinesSplitAlikeInAsciiAndOtherFiles)
@@ -255,8 +281,37 @@ TEST_F(InputTest, LinesSplitAlikeInAsciiAndOtherFiles)
             }
             const QString path = write(QStringLiteral("lines%1.dat").arg(n++), bytes);
             EXPECT_EQ(InputItemFile::readLines(path, "Data file"), expected) << bytes.toStdString();
+            // The item that "call" pushes hands out the same lines, numbered from 1.
+            InputItemFile item(path);
+            Lines numbered;
+            for (int i = 0; i < expected.size(); ++i)
+                numbered.emplace_back(expected[i], uint32_t(i + 1));
+            EXPECT_EQ(drain(item), numbered) << bytes.toStdString();
         }
     }
+}
+
+// A data file's item holds about the file's bytes, not a string per line: a million lines of
+// two bytes once took 56 bytes a line.
+TEST_F(InputTest, AFileItemHoldsASmallMultipleOfTheFile)
+{
+    constexpr int lines = 1000000;
+    const QString path = write(QStringLiteral("many.dat"), QByteArray(";\n").repeated(lines));
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks) + double(m.hblkhd);
+    };
+    const double before = inUse();
+    InputItemFile item(path);
+    const double held = inUse() - before;
+    EXPECT_LT(held, 3.0 * 2 * lines) << held / lines << " bytes a line";
+    InputLine last;
+    uint32_t count = 0;
+    for (InputLine l; item.getLine(InputContext(), &l); ++count)
+        last = l;
+    EXPECT_EQ(count, uint32_t(lines));
+    EXPECT_EQ(last.text_, QStringLiteral(";"));
+    EXPECT_EQ(last.line_, uint32_t(lines));
 }
 
 TEST_F(InputTest, FilesThatCannotBeReadWholeAreRefusedBeforeReading)

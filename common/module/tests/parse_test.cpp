@@ -258,6 +258,27 @@ TEST(Parse, StandardErrorTexts)
              p.toDVect2();
          },
          "\"1\" is not a valid vector (x,y)."},
+        // A component beyond the double range is named, not the vector's first.
+        {"vector (1, 2, 1e309)",
+         [](const Parse& p) {
+             p.increment();
+             p.toDVect3();
+         },
+         "Value \"1e309\" is out of range: expected a vector (x,y,z)."},
+        {"vector (-1e400,2)",
+         [](const Parse& p) {
+             p.increment();
+             p.toDVect2();
+         },
+         "Value \"-1e400\" is out of range: expected a vector (x,y)."},
+        {"model gravity 5 junk",
+         [](const Parse& p) {
+             p.increment();
+             p.increment();
+             p.toDouble();
+             p.requireEnd();
+         },
+         "Unexpected word \"junk\"."},
         {"call",
          [](const Parse& p) {
              p.increment();
