@@ -546,13 +546,16 @@ function(_kelvor_fuzz_configs)
     endforeach()
     set(config ${CMAKE_BINARY_DIR}/fuzz/config.cmake)
     file(CONFIGURE OUTPUT ${config} CONTENT "${text}")
+    # The main build's compiler launcher (ccache with its settings) compiles the project too.
+    list(JOIN CMAKE_CXX_COMPILER_LAUNCHER "|" launcher)
     include(ExternalProject)
     ExternalProject_Add(kelvor_fuzz_build
         SOURCE_DIR ${KELVOR_ROOT}/cmake/fuzz
         BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz/tree
+        LIST_SEPARATOR |
         CMAKE_ARGS -DCMAKE_CXX_COMPILER=${KELVOR_CLANGXX} -DKELVOR_ROOT=${KELVOR_ROOT}
                    -DFUZZ_CONFIG=${config} -DFUZZ_OUTPUT=${CMAKE_BINARY_DIR}/fuzz
-                   -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=${launcher}
         BUILD_ALWAYS ON
         INSTALL_COMMAND ""
     )
