@@ -1,18 +1,19 @@
 # One call makes a library, a program or a test. Every library lives in one folder (its home):
 # the folder of the CMakeLists.txt that declares it holds its sources, its headers and its tests.
 #
-#   kelvor_library(NAME n RANK r [DIM] [STATIC|INTERFACE|OBJECT] [HIDDEN] [AUTOMOC]
+#   kelvor_library(NAME n RANK r [DIM] [STATIC|INTERFACE|OBJECT] [HIDDEN] [AUTOMOC] [UNITY]
 #                  [SOURCES ...] [HEADERS ...] [DIM_HEADERS ...] [PUBLIC ...] [PRIVATE ...]
 #                  [DEFINES ...])
 #   kelvor_dim_target(NAME n DIMENSION 3|2 (RANK r | PART_OF library) [SHARED|EXECUTABLE]
 #                     [HIDDEN] SOURCES ... [PUBLIC ...] [PRIVATE ...] [DEFINES ...])
-#   kelvor_program(NAME n [DIM] SOURCES ... [LINK ...])
+#   kelvor_program(NAME n [DIM] [AUTOMOC] [LOOK] [RUN] SOURCES ... [LINK ...])
 #
 # DIM makes one target per built dimension, named n3d and n2d, compiled with KELVOR_DIM set to
 # 3 or 2 and the namespace kelvorxd mapped to kelvor3d or kelvor2d. In every list of linked
 # targets "@D@" stands for the dimension suffix of the target being made ("3d" or "2d"), so a
 # dimension-specific target links its own build of another one: "plugframe@D@"; "@KEY@" stands
-# for the engine key of that dimension (the engine library's name).
+# for the engine key of that dimension (the engine library's name). UNITY compiles the
+# library as a unity build (see KELVOR_UNITY_LIBRARIES below).
 #
 # HEADERS lists every header the library owns (paths relative to its folder). A header has one
 # owner; kelvor_finish() refuses a header that no library or two libraries own, and compiles
@@ -70,9 +71,9 @@ endfunction()
 # includes are parsed once per build tree (target kelvor_pch; kelvor_pch_test adds GoogleTest
 # for the tests), and every library, program and test that links Qt Core and {fmt} uses that
 # header (REUSE_FROM), since all of them are compiled with the same flags. Dimension and
-# library definitions do not matter: none of these headers reads them. Off where ccache is in
-# use (a cached object cannot depend on a precompiled header): developer builds are cached,
-# a clean CI build (ccache off or absent) gets them. KELVOR_PCH overrides that choice.
+# library definitions do not matter: none of these headers reads them. On in every tree, with
+# ccache too (cmake/Platform.cmake sets what ccache needs for them); -DKELVOR_PCH=OFF builds
+# without.
 # g++ 12 inlines the standard string functions differently when their bodies come from a
 # precompiled header and then reports out-of-bounds copies on paths that cannot run (in string
 # concatenation and resizing); those middle-end checks stay on in the builds without one.
@@ -248,8 +249,20 @@ set(KELVOR_UNITY_LIBRARIES plugframe enginecore guilib mitte tavi grund matlaw v
     guiengine pluglists models)
 set(KELVOR_UNITY_BATCH 32)
 
+# Whether library name is a unity build: listed above, or declared with UNITY (which is how a
+# new library joins, by one word in its own folder).
+function(_kelvor_is_unity out name)
+    get_property(declared GLOBAL PROPERTY KELVOR_UNITY_DECLARED)
+    if(name IN_LIST KELVOR_UNITY_LIBRARIES OR name IN_LIST declared)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
 function(_kelvor_unity target name)
-    if(name IN_LIST KELVOR_UNITY_LIBRARIES)
+    _kelvor_is_unity(unity ${name})
+    if(unity)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON
             UNITY_BUILD_BATCH_SIZE ${KELVOR_UNITY_BATCH})
     endif()
@@ -291,8 +304,11 @@ function(_kelvor_make_library target kind)
 endfunction()
 
 function(kelvor_library)
-    cmake_parse_arguments(K "DIM;STATIC;INTERFACE;OBJECT;HIDDEN;AUTOMOC" "NAME;RANK"
+    cmake_parse_arguments(K "DIM;STATIC;INTERFACE;OBJECT;HIDDEN;AUTOMOC;UNITY" "NAME;RANK"
         "SOURCES;HEADERS;DIM_HEADERS;PUBLIC;PRIVATE;DEFINES" ${ARGN})
+    if(K_UNITY)
+        set_property(GLOBAL APPEND PROPERTY KELVOR_UNITY_DECLARED ${K_NAME})
+    endif()
     set(kind SHARED)
     foreach(k STATIC INTERFACE OBJECT)
         if(K_${k})
@@ -374,11 +390,19 @@ function(kelvor_dim_target)
     _kelvor_dim_setup(${K_NAME} ${K_DIMENSION})
 endfunction()
 
-# kelvor_program(NAME n [DIM] [AUTOMOC] [LOOK] SOURCES ... LINK ...): LOOK marks a program run by
-# hand for a screenshot (target kelvor_looks builds them all); by default only its first
-# dimension is built.
+# What ./run builds (target kelvor_run): the programs a user starts and whatever they load at
+# run time without linking it (the engine libraries, plug-ins), each with what it links; not
+# the tests, header checks, benchmarks or fuzz targets, which ./test builds.
+add_custom_target(kelvor_run)
+function(kelvor_run_target)
+    add_dependencies(kelvor_run ${ARGN})
+endfunction()
+
+# kelvor_program(NAME n [DIM] [AUTOMOC] [LOOK] [RUN] SOURCES ... LINK ...): LOOK marks a program
+# run by hand for a screenshot (target kelvor_looks builds them all); by default only its first
+# dimension is built. RUN puts the program into what ./run builds (kelvor_run_target).
 function(kelvor_program)
-    cmake_parse_arguments(K "DIM;AUTOMOC;LOOK" "NAME" "SOURCES;LINK" ${ARGN})
+    cmake_parse_arguments(K "DIM;AUTOMOC;LOOK;RUN" "NAME" "SOURCES;LINK" ${ARGN})
     set(targets)
     if(K_DIM)
         foreach(dim IN LISTS KELVOR_DIMS)
@@ -401,6 +425,9 @@ function(kelvor_program)
         _kelvor_common(${target})
         if(K_AUTOMOC)
             set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        endif()
+        if(K_RUN)
+            kelvor_run_target(${target})
         endif()
         if(K_LOOK)
             if(NOT TARGET kelvor_looks)

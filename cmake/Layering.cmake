@@ -228,7 +228,8 @@ function(_kelvor_headers_alone)
                 # In a unity build a source shares its unit with others, so its header is no
                 # longer compiled on its own there.
                 set(first FALSE)
-                if(NOT name IN_LIST KELVOR_UNITY_LIBRARIES)
+                _kelvor_is_unity(unity ${name})
+                if(NOT unity)
                     _kelvor_compiled_first(first ${h})
                 endif()
                 # A header that does not name the dimension reads the same in every dimension:

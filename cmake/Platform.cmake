@@ -34,15 +34,28 @@ if(KELVOR_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# Precompiled headers (cmake/Kelvor.cmake), with or without ccache. ccache caches an object
+# compiled with one only under the sloppiness "pch_defines,time_macros" (it cannot see the
+# definitions and time macros inside the header; no source here reads __DATE__ or __TIME__).
+# Its inode cache hashes an unchanged header (the precompiled one is 110 MB) once instead of
+# once per compile, which takes most of a cold cache's own cost per compile (about 0.25 s of
+# processor time to under 0.1 s on small sources). Its depend mode would save the rest, but it
+# never runs the preprocessor, and a unit of a unity build (which includes its sources by
+# absolute path) is found in the cache from a clone at another path only by its preprocessed
+# text. The launcher sets both settings for every compile of the tree, so that ./test, ./run
+# and a developer's own cmake --build get them alike. A tree configured when ccache switched
+# the precompiled headers off (its cache holds that automatic choice) takes the new default
+# once; -DKELVOR_PCH=OFF still switches them off, for a build that also shows a source missing
+# an include of the standard library, Qt Core or {fmt}.
+if(DEFINED CACHE{KELVOR_CCACHE} AND NOT DEFINED CACHE{KELVOR_PCH_WITH_CCACHE})
+    unset(KELVOR_PCH CACHE)
+endif()
+set(KELVOR_PCH_WITH_CCACHE ON CACHE INTERNAL "KELVOR_PCH defaults to ON with ccache too")
+option(KELVOR_PCH "Precompile the common headers" ON)
 find_program(KELVOR_CCACHE ccache)
 if(KELVOR_CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${KELVOR_CCACHE})
-endif()
-# Precompiled headers (cmake/Kelvor.cmake) where nothing caches the objects.
-if(KELVOR_CCACHE AND NOT "$ENV{CCACHE_DISABLE}")
-    option(KELVOR_PCH "Precompile the common headers" OFF)
-else()
-    option(KELVOR_PCH "Precompile the common headers" ON)
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+        CCACHE_INODECACHE=1 ${KELVOR_CCACHE})
 endif()
 
 # Libraries and programs share one folder and find each other through $ORIGIN, so every

@@ -165,6 +165,13 @@ set(KELVOR_TEST_GROUPED
     tests_zuz_vurude3d tests_zuz_vurude2d
 )
 
+# kelvor_test_group(): the tests that the calling folder declares after this call are grouped,
+# as if their groups were listed in KELVOR_TEST_GROUPED; the one line by which a new folder's
+# tests share one program per dimension.
+function(kelvor_test_group)
+    set_property(DIRECTORY PROPERTY KELVOR_TEST_GROUPED ON)
+endfunction()
+
 # A test: grouped with the other tests of its folder and dimension, or alone.
 function(_kelvor_test_add target suffix)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
@@ -172,7 +179,8 @@ function(_kelvor_test_add target suffix)
     string(MAKE_C_IDENTIFIER "tests_${folder}" group)
     set(group ${group}${suffix})
     set(alone TRUE)
-    if(group IN_LIST KELVOR_TEST_GROUPED)
+    get_property(grouped_here DIRECTORY PROPERTY KELVOR_TEST_GROUPED)
+    if(group IN_LIST KELVOR_TEST_GROUPED OR grouped_here)
         _kelvor_test_alone(alone ${T_SOURCES})
     endif()
     if(NOT alone)
@@ -399,7 +407,13 @@ function(kelvor_test)
     endif()
 endfunction()
 
-# A fuzz target, run by ctest for a bounded time (label "long"):
+# A fuzz target (its name ends in "_fuzz"), with two ctest entries: n fuzzes for SECONDS from
+# the corpus (label "fuzz"), which ./test leaves out (ctest -LE fuzz) and a developer runs with
+# ctest -L fuzz; n less "_fuzz" plus "_corpus" replays the kept corpus once (the CORPUS
+# folders of the tree, no mutation; label "corpus"), which every ./test and CI run does in
+# seconds and which fails when a change breaks on an input that once passed. The long run
+# writes what it finds to build/fuzz/n/corpus; merging that into the tree's corpus folder
+# (-merge=1) is how the kept corpus grows.
 #
 #   kelvor_fuzz(NAME n [DIM] SOURCES ... [LIBRARIES ...] [EXCLUDE regex] CORPUS dir...
 #               [DICT file] [SECONDS s] [WORKERS n] [MAX_LEN n])
@@ -415,6 +429,9 @@ find_program(KELVOR_CLANGXX NAMES clang++-14 clang++)
 function(kelvor_fuzz)
     cmake_parse_arguments(F "DIM" "NAME;DICT;SECONDS;WORKERS;MAX_LEN;EXCLUDE"
         "SOURCES;LIBRARIES;CORPUS" ${ARGN})
+    if(NOT F_NAME MATCHES "_fuzz$")
+        message(FATAL_ERROR "Fuzz target ${F_NAME}: its name must end in _fuzz.")
+    endif()
     if(NOT KELVOR_TESTS OR NOT KELVOR_CLANGXX OR NOT KELVOR_SANITIZE STREQUAL "")
         return()
     endif()
@@ -449,7 +466,15 @@ function(kelvor_fuzz)
     add_test(NAME ${F_NAME}
         COMMAND ${dir}/${F_NAME} ${options} ${dir}/corpus ${F_CORPUS}
         WORKING_DIRECTORY ${dir})
-    set_tests_properties(${F_NAME} PROPERTIES LABELS "long" PROCESSORS ${F_WORKERS} TIMEOUT 180)
+    set_tests_properties(${F_NAME} PROPERTIES LABELS "fuzz" PROCESSORS ${F_WORKERS} TIMEOUT 180)
+    set(replay -runs=0 -timeout=10 -rss_limit_mb=2048 -artifact_prefix=${dir}/)
+    if(F_MAX_LEN)
+        list(APPEND replay -max_len=${F_MAX_LEN})
+    endif()
+    string(REGEX REPLACE "_fuzz$" "" replay_name ${F_NAME})
+    add_test(NAME ${replay_name}_corpus COMMAND ${dir}/${F_NAME} ${replay} ${F_CORPUS}
+        WORKING_DIRECTORY ${dir})
+    set_tests_properties(${replay_name}_corpus PROPERTIES LABELS "corpus" TIMEOUT 120)
 endfunction()
 
 # The fuzz project's configuration: each distinct pair of source and definitions is one unit
@@ -521,13 +546,16 @@ function(_kelvor_fuzz_configs)
     endforeach()
     set(config ${CMAKE_BINARY_DIR}/fuzz/config.cmake)
     file(CONFIGURE OUTPUT ${config} CONTENT "${text}")
+    # The main build's compiler launcher (ccache with its settings) compiles the project too.
+    list(JOIN CMAKE_CXX_COMPILER_LAUNCHER "|" launcher)
     include(ExternalProject)
     ExternalProject_Add(kelvor_fuzz_build
         SOURCE_DIR ${KELVOR_ROOT}/cmake/fuzz
         BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz/tree
+        LIST_SEPARATOR |
         CMAKE_ARGS -DCMAKE_CXX_COMPILER=${KELVOR_CLANGXX} -DKELVOR_ROOT=${KELVOR_ROOT}
                    -DFUZZ_CONFIG=${config} -DFUZZ_OUTPUT=${CMAKE_BINARY_DIR}/fuzz
-                   -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=${launcher}
         BUILD_ALWAYS ON
         INSTALL_COMMAND ""
     )
