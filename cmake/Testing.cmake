@@ -161,6 +161,7 @@ set(KELVOR_TEST_GROUPED
     tests_platform_plugshape3d tests_platform_plugshape2d
     tests_platform_guiengine3d tests_platform_guiengine2d
     tests_platform_viewframe3d tests_platform_viewframe2d
+    tests_platform_drawitem3d tests_platform_drawitem2d
     tests_platform_matlawutil3d tests_platform_matlawutil2d
     tests_zuz_zazevavir3d tests_zuz_zazevavir2d
     tests_zuz_vurude3d tests_zuz_vurude2d
