@@ -5,6 +5,8 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
+
 namespace kelvorxd {
 
 namespace {
@@ -56,11 +58,17 @@ void PlotItemAxes::renderDevice(QPainter& painter, RenderTarget* target, int pas
     if (!target)
         return;
     const double length = axisLength(target);
+    const QPaintDevice* device = painter.device();
+    const double w = device ? device->width() : target->getWindowSize().width();
+    const double h = device ? device->height() : target->getWindowSize().height();
     painter.save();
     for (int axis = 0; axis < axisCount; ++axis) {
-        const DVect3 w = target->realToWindow(axesEnd(axis, length * 1.05));
+        // Beyond the end of the axis, kept inside the window.
+        const DVect3 at = target->realToWindow(axesEnd(axis, length * 1.05));
+        const QPointF p(std::clamp(at.x() - 4.0, 2.0, std::max(2.0, w - 12.0)),
+                        std::clamp(at.y() + 4.0, 14.0, std::max(14.0, h - 2.0)));
         painter.setPen(axesColours[axis]);
-        painter.drawText(QPointF(w.x() - 4.0, w.y() + 4.0), QString::fromLatin1(axesNames[axis]));
+        painter.drawText(p, QString::fromLatin1(axesNames[axis]));
     }
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QFont>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -463,10 +464,9 @@ uint32_t RenderTarget::renderCube(const DVect3& lower, const DVect3& upper, uint
     return pick ? pick + 1 : 0;
 }
 
-void RenderTarget::renderRectangle(const QPoint& first, const QPoint& second)
+void RenderTarget::rectangle(Object object, const QPoint& first, const QPoint& second)
 {
-    KELVOR_NOTE(first, second);
-    begin(QuadsObject);
+    begin(object);
     setVertex(first.x(), first.y());
     setVertex(second.x(), first.y());
     setVertex(second.x(), second.y());
@@ -474,15 +474,27 @@ void RenderTarget::renderRectangle(const QPoint& first, const QPoint& second)
     end();
 }
 
+void RenderTarget::renderRectangle(const QPoint& first, const QPoint& second)
+{
+    KELVOR_NOTE(first, second);
+    rectangle(QuadsObject, first, second);
+}
+
 void RenderTarget::renderRectangleOutline(const QPoint& first, const QPoint& second)
 {
     KELVOR_NOTE(first, second);
-    begin(LineLoopObject);
-    setVertex(first.x(), first.y());
-    setVertex(second.x(), first.y());
-    setVertex(second.x(), second.y());
-    setVertex(first.x(), second.y());
-    end();
+    rectangle(LineLoopObject, first, second);
+}
+
+std::vector<uint32_t> RenderTarget::nearestFirst(std::vector<std::pair<int, uint32_t>> found)
+{
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> out;
+    for (const auto& f : found) {
+        if (std::find(out.begin(), out.end(), f.second) == out.end())
+            out.push_back(f.second);
+    }
+    return out;
 }
 
 void RenderTarget::renderInteractivePlane(const DVect3& point, const Orientation3& orientation, double size)

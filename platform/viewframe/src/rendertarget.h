@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QCursor;
@@ -277,9 +278,13 @@ public:
 
     // Overlay coordinates of a window position (x, y down, depth).
     DVect2 windowToViewport(const DVect3& window) const;
+    // The picks of (squared distance, pick) pairs, nearest first, each once.
+    static std::vector<uint32_t> nearestFirst(std::vector<std::pair<int, uint32_t>> found);
 
 protected:
     ~RenderTarget() = default;
+    // Four vertices of an overlay rectangle as object.
+    void rectangle(Object object, const QPoint& first, const QPoint& second);
     // Told the name and arguments of every base slot that a target leaves to the base (the
     // recording target logs them); nothing in the base.
     virtual void noteCall(const char* slot, const QString& arguments);

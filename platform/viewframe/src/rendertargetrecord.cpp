@@ -132,13 +132,7 @@ std::vector<uint32_t> RenderTargetRecord::getPIndices(const QPoint& pixel, int r
         for (uint32_t p : picks)
             found.emplace_back(dx * dx + dy * dy, p);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<uint32_t> out;
-    for (const auto& f : found) {
-        if (std::find(out.begin(), out.end(), f.second) == out.end())
-            out.push_back(f.second);
-    }
-    return out;
+    return RenderTarget::nearestFirst(std::move(found));
 }
 
 void RenderTargetRecord::setCursor(const QCursor& cursor)

@@ -94,33 +94,13 @@ void View::commit(const Camera& camera)
     Q_EMIT anythingChanged();
 }
 
-void View::setViewCenter(const DVect& centre)
-{
-    Camera c = s_;
-    c.centre_ = centre;
-    commit(c);
-}
+void View::setViewCenter(const DVect& centre) { change(&Camera::centre_, centre); }
 
-void View::setViewRadius(double radius)
-{
-    Camera c = s_;
-    c.radius_ = radius;
-    commit(c);
-}
+void View::setViewRadius(double radius) { change(&Camera::radius_, radius); }
 
-void View::setMagnification(double magnification)
-{
-    Camera c = s_;
-    c.magnification_ = magnification;
-    commit(c);
-}
+void View::setMagnification(double magnification) { change(&Camera::magnification_, magnification); }
 
-void View::setLocked(bool locked)
-{
-    Camera c = s_;
-    c.locked_ = locked;
-    commit(c);
-}
+void View::setLocked(bool locked) { change(&Camera::locked_, locked); }
 
 void View::setWindowSize(const QSize& size)
 {
@@ -132,47 +112,17 @@ void View::setWindowSize(const QSize& size)
 }
 
 #if KELVOR_DIM == 3
-void View::setDip(double degrees)
-{
-    Camera c = s_;
-    c.dip_ = degrees;
-    commit(c);
-}
+void View::setDip(double degrees) { change(&Camera::dip_, degrees); }
 
-void View::setDipDirection(double degrees)
-{
-    Camera c = s_;
-    c.dipDirection_ = degrees;
-    commit(c);
-}
+void View::setDipDirection(double degrees) { change(&Camera::dipDirection_, degrees); }
 
-void View::setRoll(double degrees)
-{
-    Camera c = s_;
-    c.roll_ = degrees;
-    commit(c);
-}
+void View::setRoll(double degrees) { change(&Camera::roll_, degrees); }
 
-void View::setDistance(double distance)
-{
-    Camera c = s_;
-    c.distance_ = distance;
-    commit(c);
-}
+void View::setDistance(double distance) { change(&Camera::distance_, distance); }
 
-void View::setPerspective(bool on)
-{
-    Camera c = s_;
-    c.perspective_ = on;
-    commit(c);
-}
+void View::setPerspective(bool on) { change(&Camera::perspective_, on); }
 
-void View::setAngle(double degrees)
-{
-    Camera c = s_;
-    c.angle_ = degrees;
-    commit(c);
-}
+void View::setAngle(double degrees) { change(&Camera::angle_, degrees); }
 
 bool View::setEyePosition(const DVect3& eye)
 {
@@ -213,37 +163,39 @@ DVect3 View::getEyePosition() const
     return s_.centre_ - getForward() * s_.distance_;
 }
 
-double View::getNearClip() const
+void View::clipRange(double* nearZ, double* farZ) const
 {
+    // The depths along the forward axis of the view's sphere and of the model's.
     const DVect3 f = getForward();
-    double nearZ = s_.distance_ - s_.radius_;
-    double farZ = s_.distance_ + s_.radius_;
+    double n = s_.distance_ - s_.radius_;
+    double r = s_.distance_ + s_.radius_;
     if (!modelExtent_.isEmpty()) {
         const double dm = dot(modelExtent_.centre() - getEyePosition(), f);
-        const double r = modelExtent_.size().mag() * 0.5;
-        nearZ = std::min(nearZ, dm - r);
-        farZ = std::max(farZ, dm + r);
+        const double half = modelExtent_.size().mag() * 0.5;
+        n = std::min(n, dm - half);
+        r = std::max(r, dm + half);
     }
-    const double margin = (farZ - nearZ) * 0.01 + 1e-9;
-    nearZ -= margin;
-    farZ += margin;
+    const double margin = (r - n) * 0.01 + 1e-9;
+    *nearZ = n - margin;
+    *farZ = r + margin;
     if (s_.perspective_)
-        nearZ = std::max(nearZ, farZ * 1e-4);
-    return nearZ;
+        *nearZ = std::max(*nearZ, *farZ * 1e-4);
+}
+
+double View::getNearClip() const
+{
+    double n = 0.0;
+    double f = 0.0;
+    clipRange(&n, &f);
+    return n;
 }
 
 double View::getFarClip() const
 {
-    const DVect3 f = getForward();
-    double nearZ = s_.distance_ - s_.radius_;
-    double farZ = s_.distance_ + s_.radius_;
-    if (!modelExtent_.isEmpty()) {
-        const double dm = dot(modelExtent_.centre() - getEyePosition(), f);
-        const double r = modelExtent_.size().mag() * 0.5;
-        nearZ = std::min(nearZ, dm - r);
-        farZ = std::max(farZ, dm + r);
-    }
-    return farZ + (farZ - nearZ) * 0.01 + 1e-9;
+    double n = 0.0;
+    double f = 0.0;
+    clipRange(&n, &f);
+    return f;
 }
 
 bool View::isPlaneTowardViewer(const DVect3& point, const DVect3& normal) const

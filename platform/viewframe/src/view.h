@@ -136,6 +136,16 @@ private:
     static double fitDistance(double radius, double angle);
     // Replaces the camera; emits when it changed.
     void commit(const Camera& camera);
+    template <typename T, typename V>
+    void change(T Camera::*member, const V& value)
+    {
+        Camera c = s_;
+        c.*member = value;
+        commit(c);
+    }
+#if KELVOR_DIM == 3
+    void clipRange(double* nearZ, double* farZ) const;
+#endif
     // Half the width and height of the framed area at the view centre.
     void halfSize(double* width, double* height) const;
 

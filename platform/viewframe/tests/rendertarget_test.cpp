@@ -20,7 +20,7 @@ using namespace kelvorxd;
 namespace {
 
 template <class V>
-DVect3 viewTo3(const V& v)
+DVect3 rtTo3(const V& v)
 {
     if constexpr (V::size() == 3)
         return v;
@@ -121,7 +121,7 @@ TEST(RenderTargetTest, RecordMapsThroughItsView)
     View view;
     RenderTargetRecord t(&view, QSize(300, 200));
     EXPECT_EQ(view.getWindowSize(), QSize(300, 200));
-    const DVect3 w = t.realToWindow(viewTo3(view.getViewCenter()));
+    const DVect3 w = t.realToWindow(rtTo3(view.getViewCenter()));
     EXPECT_NEAR(w.x(), 150.0, 1e-9);
     EXPECT_NEAR(w.y(), 100.0, 1e-9);
     const DVect3 nearPoint = t.windowToReal(QPoint(149, 99), RenderTarget::near_win_);

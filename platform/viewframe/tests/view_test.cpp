@@ -24,7 +24,7 @@ bool modifyView(View& view, const QString& text)
 }
 
 template <class V>
-DVect3 viewTo3(const V& v)
+DVect3 vtTo3(const V& v)
 {
     if constexpr (V::size() == 3)
         return v;
@@ -165,7 +165,7 @@ TEST(ViewTest, WindowMappingInvertsAndFramesTheRadius)
         EXPECT_NEAR((back - p).mag(), 0.0, 1e-9);
         // The centre lies at the middle of the window.
         const QSize s = v.getWindowSize();
-        const DVect3 mid = v.project(viewTo3(v.getViewCenter()));
+        const DVect3 mid = v.project(vtTo3(v.getViewCenter()));
         EXPECT_NEAR(mid.x(), s.width() / 2.0, 1e-9);
         EXPECT_NEAR(mid.y(), s.height() / 2.0, 1e-9);
     }

@@ -8,6 +8,7 @@
 #include "vurude/src/mainwindowzuz.h"
 
 #include "guilib/src/kelvorapplication.h"
+#include "viewshape/src/display.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
 
@@ -37,6 +38,8 @@ void screenshotLater()
 int main(int argc, char** argv)
 {
     shared::Settings::useApplication(KELVOR_ENGINE_KEY);
+    // Displays share one GL context family with the compatibility profile.
+    kelvorxd::Display::prepareApplication();
     int status = 0;
     {
         kelvorxd::KelvorApplication app(argc, argv);
