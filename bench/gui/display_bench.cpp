@@ -24,12 +24,14 @@ struct World {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "xcb");
         Display::prepareApplication();
-        app = std::make_unique<QApplication>(argc, argv);
+        // Kept to the end of the process: taking the GL down during static destruction, after
+        // the window system's connection, is not safe.
+        app = new QApplication(argc, argv);
     }
     int argc = 1;
     char name[14] = "display_bench";
     char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
+    QApplication* app = nullptr;
 };
 
 World& world()
