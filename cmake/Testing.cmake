@@ -172,11 +172,12 @@ set(KELVOR_TEST_GROUPED
 )
 
 # How a test runs: GUI tests on the offscreen platform; GL tests (option GL) on an X server of
-# their own under xvfb-run (Mesa's software GL), where a missing context fails the test.
-find_program(KELVOR_XVFB_RUN xvfb-run)
+# their own (cmake/xserver.sh: Xvfb on a display it picks itself, Mesa's software GL), where a
+# missing context fails the test.
+find_program(KELVOR_XVFB Xvfb)
 function(_kelvor_test_gl run env)
-    if(ARGN AND KELVOR_XVFB_RUN)
-        set(${run} ${KELVOR_XVFB_RUN} -a -s "-screen 0 1280x1024x24" PARENT_SCOPE)
+    if(ARGN AND KELVOR_XVFB)
+        set(${run} ${KELVOR_ROOT}/cmake/xserver.sh PARENT_SCOPE)
         set(${env} "QT_QPA_PLATFORM=xcb" PARENT_SCOPE)
     elseif(ARGN)
         set(${run} "" PARENT_SCOPE)

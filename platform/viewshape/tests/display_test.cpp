@@ -15,8 +15,10 @@
 #include "shared/src/archivebuffer.h"
 #include "shared/src/debugconsole.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +283,77 @@ TEST_F(DisplayTest, ArchiveSkipsUnknownItemsWithOneWarning)
     EXPECT_EQ(target.getProperties()->getBackground(), QColor(10, 20, 30));
     ASSERT_EQ(console.size(), 1);
     EXPECT_TRUE(console[0].contains(QStringLiteral("DemoPoints")));
+}
+
+namespace {
+
+// A display whose clicks go to the items, as a model display's do.
+class ClickDisplay : public Display {
+public:
+    ClickDisplay() { itemClicks_ = true; }
+};
+
+} // namespace
+
+TEST_F(DisplayTest, ClickSelectsTheItemUnderTheCursorButADragDoesNot)
+{
+    ClickDisplay d;
+    d.resize(320, 200);
+    PlotItem* axes = axesClone();
+    d.add(axes, true);
+    const QPoint origin = pixelOf(d, DVect3());
+    d.getView()->setLocked(true); // the drag below must not move the view
+    QSignalSpy selected(&d, &Display::plotItemSelected);
+    auto send = [&d](QEvent::Type type, QPoint pos) {
+        QMouseEvent e(type, pos, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &e);
+    };
+    send(QEvent::MouseButtonPress, origin);
+    send(QEvent::MouseButtonRelease, origin);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).value<PlotItem*>(), axes);
+
+    send(QEvent::MouseButtonPress, origin + QPoint(0, 20));
+    send(QEvent::MouseMove, origin);
+    send(QEvent::MouseButtonRelease, origin);
+    EXPECT_EQ(selected.count(), 1);
+}
+
+TEST_F(DisplayTest, NoticesRegenerateInterestedItemsOrWaitForAnUpdate)
+{
+    Display d;
+    auto* item = new DemoPointsItem(nullptr, 0, 4);
+    auto* other = new DemoPointsItem(nullptr, 0, 4);
+    item->interestedIn(5);
+    d.add(item, true);
+    d.add(other, true); // recalculateExtent generated both
+    ASSERT_FALSE(item->getRegenerate());
+    ASSERT_FALSE(other->getRegenerate());
+    d.onListenNotice({4, 5});
+    EXPECT_TRUE(item->getRegenerate());
+    EXPECT_FALSE(other->getRegenerate());
+
+    d.recalculateExtent();
+    d.getProperties()->setAutoUpdate(false);
+    d.onListenNotice({5});
+    EXPECT_FALSE(item->getRegenerate());
+    d.updateNow();
+    EXPECT_TRUE(item->getRegenerate());
+}
+
+TEST_F(DisplayTest, ContextMenuEntries)
+{
+    Display d;
+    std::unique_ptr<QMenu> menu(d.createContextMenu(nullptr));
+    QStringList texts;
+    for (const QAction* a : menu->actions())
+        texts << a->text();
+#if KELVOR_DIM == 3
+    EXPECT_EQ(texts, (QStringList{"Reset View", "Perspective"}));
+    menu->actions().at(1)->trigger();
+    EXPECT_TRUE(d.getView()->getPerspective());
+#else
+    EXPECT_EQ(texts, (QStringList{"Reset View"}));
+#endif
 }
