@@ -63,9 +63,9 @@ void PlotItemAxes::renderDevice(QPainter& painter, RenderTarget* target, int pas
     const double h = device ? device->height() : target->getWindowSize().height();
     painter.save();
     for (int axis = 0; axis < axisCount; ++axis) {
-        // Beyond the end of the axis, kept inside the window.
+        // Beside the end of the axis, kept inside the window.
         const DVect3 at = target->realToWindow(axesEnd(axis, length * 1.05));
-        const QPointF p(std::clamp(at.x() - 4.0, 2.0, std::max(2.0, w - 12.0)),
+        const QPointF p(std::clamp(at.x() + 5.0, 2.0, std::max(2.0, w - 12.0)),
                         std::clamp(at.y() + 4.0, 14.0, std::max(14.0, h - 2.0)));
         painter.setPen(axesColours[axis]);
         painter.drawText(p, QString::fromLatin1(axesNames[axis]));
