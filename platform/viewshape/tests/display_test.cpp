@@ -5,6 +5,7 @@
 
 #include "viewshape/demo/demopointsitem.h"
 #include "viewshape/src/display.h"
+#include "viewshape/src/displaymodule.h"
 #include "viewshape/src/displayproperties.h"
 
 #include "drawitem/src/plotitemaxes.h"
@@ -356,4 +357,38 @@ TEST_F(DisplayTest, ContextMenuEntries)
 #else
     EXPECT_EQ(texts, (QStringList{"Reset View"}));
 #endif
+}
+
+namespace {
+
+class PlotsModule : public DisplayModule {
+public:
+    QString getPluginName() const override { return QStringLiteral("Plots"); }
+};
+
+} // namespace
+
+TEST_F(DisplayTest, SavedViewsAreCopies)
+{
+    PlotsModule module;
+    QSignalSpy spy(&module, &DisplayModule::viewStatsChanged);
+    View view;
+    view.setMagnification(2.0);
+    module.addViewStat(QStringLiteral("near"), view);
+    view.setMagnification(5.0); // the saved view does not follow
+    ASSERT_EQ(module.getViewStats().size(), 1);
+    EXPECT_EQ(module.getViewStats().value(QStringLiteral("near"))->getMagnification(), 2.0);
+    module.addViewStat(QStringLiteral("near"), view);
+    EXPECT_EQ(module.getViewStats().size(), 1);
+    EXPECT_EQ(module.getViewStats().value(QStringLiteral("near"))->getMagnification(), 5.0);
+    EXPECT_FALSE(module.removeViewStat(QStringLiteral("far")));
+    module.addViewStat(QStringLiteral("far"), view);
+    EXPECT_EQ(spy.count(), 3);
+    module.clearViewStats(false);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_TRUE(module.getViewStats().isEmpty());
+
+    Display d;
+    module.setLastActiveDisplay(&d);
+    EXPECT_EQ(module.lastActiveDisplay(), &d);
 }
