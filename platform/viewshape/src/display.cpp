@@ -69,6 +69,9 @@ Display::Display(QWidget* parent) : QOpenGLWidget(parent), view_(new View(this))
 
 Display::~Display()
 {
+    // The widget's context goes after this part of the object: it must not call back.
+    if (QOpenGLContext* c = context())
+        disconnect(c, nullptr, this, nullptr);
     // Items and the display target go first: they may still ask the display.
     for (PlotItem* item : items()) {
         disconnect(item, nullptr, this, nullptr);

@@ -18,6 +18,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
@@ -391,4 +392,27 @@ TEST_F(DisplayTest, SavedViewsAreCopies)
     Display d;
     module.setLastActiveDisplay(&d);
     EXPECT_EQ(module.lastActiveDisplay(), &d);
+}
+
+TEST_F(DisplayTest, ShownDisplayPaintsPicksAndGoesCleanly)
+{
+    auto d = std::make_unique<Display>();
+    d->resize(240, 160);
+    PlotItem* axes = axesClone();
+    d->add(axes, true);
+    // A pick pass in the display's own context before it is shown...
+    const QPoint origin = pixelOf(*d, DVect3());
+    ASSERT_FALSE(d->getPIndices(origin, 2).empty());
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    // ...and on screen, where the widget's own context takes over.
+    const QImage screen = d->grabFramebuffer();
+    EXPECT_GT(paintedPixels(screen, d->getProperties()->getBackground()), 100);
+    d->update();
+    const std::vector<uint32_t> picks = d->getPIndices(origin, 2);
+    ASSERT_FALSE(picks.empty());
+    EXPECT_GE(picks.front(), axes->getFirstPick());
+    EXPECT_LT(picks.front(), axes->getLastPick());
+    EXPECT_EQ(d->renderToImage(QSize(64, 64)).size(), QSize(64, 64));
+    d.reset();
 }
