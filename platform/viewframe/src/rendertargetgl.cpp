@@ -81,11 +81,9 @@ uint32_t RenderTargetGL::renderScalarsAsMarks(const RenderRecord& r)
     gl_->glEnableClientState(GL_VERTEX_ARRAY);
     gl_->glVertexPointer(3, GL_FLOAT, 0, r.positions_);
     std::vector<uint8_t> picks;
-    if (picking_) {
-        if (!r.pick_) {
-            gl_->glDisableClientState(GL_VERTEX_ARRAY);
-            return r.pick_; // not pickable: nothing to draw in the pick pass
-        }
+    if (picking_ && !r.pick_) {
+        gl_->glColor4ub(0, 0, 0, 255); // not pickable: hides what is behind it
+    } else if (picking_) {
         picks.resize(size_t(r.count_) * 4);
         for (uint32_t i = 0; i < r.count_; ++i) {
             const uint32_t p = r.pick_ + i;
@@ -252,14 +250,24 @@ void RenderTargetGL::setColor(float r, float g, float b, float a)
 {
     current_ = QColor::fromRgbF(std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f),
                                 std::clamp(a, 0.0f, 1.0f));
-    if (gl_ && !picking_)
+    if (!gl_)
+        return;
+    // In the pick pass a drawing colour is "nothing", so what follows without a pick of its
+    // own hides what is behind it instead of taking an earlier pick.
+    if (picking_)
+        gl_->glColor4ub(0, 0, 0, 255);
+    else
         gl_->glColor4f(r, g, b, a);
 }
 
 void RenderTargetGL::setColor(const QColor& colour, int alpha)
 {
     current_ = colour;
-    if (gl_ && !picking_)
+    if (!gl_)
+        return;
+    if (picking_)
+        gl_->glColor4ub(0, 0, 0, 255);
+    else
         gl_->glColor4ub(GLubyte(colour.red()), GLubyte(colour.green()), GLubyte(colour.blue()),
                         GLubyte(std::clamp(alpha, 0, 255)));
 }

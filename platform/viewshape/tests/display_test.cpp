@@ -34,23 +34,27 @@ namespace {
 // overlay pixels) with the next pick.
 class SquareItem : public PlotItem {
 public:
-    SquareItem(uint32_t skip, QRect square) : skip_(skip), square_(square) {}
+    SquareItem(uint32_t skip, QRect square, bool pickable = true, double depth = 0.5)
+        : skip_(skip), square_(square), pickable_(pickable), depth_(depth)
+    {
+    }
     uint32_t render(RenderTarget* t, int alpha, uint32_t firstPick) override
     {
         const uint32_t pick = firstPick + skip_;
         t->pushAll();
-        t->setupTwoDimensionalTransformation(0.5);
+        t->setupTwoDimensionalTransformation(depth_);
         t->setColor(QColor(Qt::darkGray), alpha);
-        t->setColor(unsigned(pick));
+        if (pickable_)
+            t->setColor(unsigned(pick));
         t->renderRectangle(square_.topLeft(), square_.bottomRight());
         t->popAll();
-        return pick + 1;
+        return pickable_ ? pick + 1 : firstPick;
     }
     QString getPluginName() const override { return QStringLiteral("Square"); }
     IString getName() const override { return IString("Square"); }
     PlotItem* clone(QObject* parent, uint32_t code) const override
     {
-        auto* s = new SquareItem(skip_, square_);
+        auto* s = new SquareItem(skip_, square_, pickable_, depth_);
         s->setParent(parent);
         s->setType(code);
         return s;
@@ -60,6 +64,8 @@ public:
 private:
     uint32_t skip_;
     QRect square_;
+    bool pickable_;
+    double depth_;
 };
 
 PlotItem* axesClone()
@@ -189,6 +195,18 @@ TEST_F(DisplayTest, AdjacentBlocksAndTransparentItemsLast)
     EXPECT_EQ(d.plotItemAtPosition(QPoint(20, 20)), left);
     EXPECT_EQ(d.plotItemAtPosition(QPoint(60, 20)), right);
     EXPECT_EQ(d.getPIndices(QPoint(60, 20), 0), (std::vector<uint32_t>{4}));
+}
+
+TEST_F(DisplayTest, WhatIsNotPickableHidesWithoutTakingAnEarlierPick)
+{
+    Display d;
+    d.resize(80, 40);
+    d.add(new SquareItem(0, QRect(QPoint(0, 0), QPoint(79, 39))), true);
+    auto* cover = new SquareItem(0, QRect(QPoint(0, 0), QPoint(39, 39)), false, 0.25); // in front
+    d.add(cover, true);
+    EXPECT_EQ(d.getPIndices(QPoint(60, 20), 0), (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(d.getPIndices(QPoint(20, 20), 0).empty());
+    EXPECT_FALSE(cover->getPickingValid());
 }
 
 TEST_F(DisplayTest, ZeroSizeWindowAndSizesBeyondTheLimit)
