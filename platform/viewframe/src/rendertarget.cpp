@@ -307,9 +307,13 @@ void RenderTarget::drawPartialDisk(Quadric* quadric, double inner, double outer,
 void RenderTarget::drawSphere(Quadric* quadric, double radius, int slices, int stacks)
 {
     KELVOR_NOTE(radius, slices, stacks);
+    sphere(DVect3(), radius, slices, stacks, !quadric || quadric->normals_);
+}
+
+void RenderTarget::sphere(const DVect3& centre, double radius, int slices, int stacks, bool normals)
+{
     slices = std::max(slices, 3);
     stacks = std::max(stacks, 2);
-    const bool normals = !quadric || quadric->normals_;
     for (int j = 0; j < stacks; ++j) {
         const double p0 = rtPi * j / stacks;
         const double p1 = rtPi * (j + 1) / stacks;
@@ -320,10 +324,10 @@ void RenderTarget::drawSphere(Quadric* quadric, double radius, int slices, int s
             const DVect3 n1(std::sin(p1) * std::cos(a), std::sin(p1) * std::sin(a), std::cos(p1));
             if (normals)
                 setVertexNormal(n0);
-            setVertex(n0 * radius);
+            setVertex(centre + n0 * radius);
             if (normals)
                 setVertexNormal(n1);
-            setVertex(n1 * radius);
+            setVertex(centre + n1 * radius);
         }
         end();
     }
@@ -414,23 +418,7 @@ uint32_t RenderTarget::generateSphereList(int slices, int stacks)
 void RenderTarget::renderSphere(const DVect3& centre, double radius, int slices, int stacks)
 {
     KELVOR_NOTE(centre, radius, slices, stacks);
-    slices = std::max(slices, 3);
-    stacks = std::max(stacks, 2);
-    for (int j = 0; j < stacks; ++j) {
-        const double p0 = rtPi * j / stacks;
-        const double p1 = rtPi * (j + 1) / stacks;
-        begin(QuadStripObject);
-        for (int i = 0; i <= slices; ++i) {
-            const double a = 2.0 * rtPi * i / slices;
-            const DVect3 n0(std::sin(p0) * std::cos(a), std::sin(p0) * std::sin(a), std::cos(p0));
-            const DVect3 n1(std::sin(p1) * std::cos(a), std::sin(p1) * std::sin(a), std::cos(p1));
-            setVertexNormal(n0);
-            setVertex(centre + n0 * radius);
-            setVertexNormal(n1);
-            setVertex(centre + n1 * radius);
-        }
-        end();
-    }
+    sphere(centre, radius, slices, stacks, true);
 }
 
 uint32_t RenderTarget::renderCube(const DVect3& lower, const DVect3& upper, uint32_t pick)

@@ -285,6 +285,8 @@ protected:
     ~RenderTarget() = default;
     // Four vertices of an overlay rectangle as object.
     void rectangle(Object object, const QPoint& first, const QPoint& second);
+    // A sphere as quad strips from the +z pole.
+    void sphere(const DVect3& centre, double radius, int slices, int stacks, bool normals);
     // Told the name and arguments of every base slot that a target leaves to the base (the
     // recording target logs them); nothing in the base.
     virtual void noteCall(const char* slot, const QString& arguments);
