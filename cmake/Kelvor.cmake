@@ -246,7 +246,7 @@ set(KELVOR_ENGINE_LINK_OPTIONS -Wl,-Bsymbolic-functions)
 # Batches of 32 compile a fifth faster than batches of 8 (the engine core in four units, not
 # eleven); the longest unit then takes about a minute, 75 s under the address sanitizer.
 set(KELVOR_UNITY_LIBRARIES plugframe enginecore guilib mitte tavi grund matlaw viewgrund plugshape
-    guiengine pluglists models)
+    guiengine pluglists models viewframe drawitem viewshape)
 set(KELVOR_UNITY_BATCH 32)
 
 # Whether library name is a unity build: listed above, or declared with UNITY (which is how a

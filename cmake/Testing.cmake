@@ -1,6 +1,6 @@
 # GoogleTest executables registered with ctest.
 #
-#   kelvor_test(NAME n [DIM] SOURCES ... [LINK ...] [LABELS ...] [ENV ...] [TIMEOUT s]
+#   kelvor_test(NAME n [DIM] [GL] SOURCES ... [LINK ...] [LABELS ...] [ENV ...] [TIMEOUT s]
 #               [DEFINES ...] [DEPENDS ...])
 #
 # Makes one test (per dimension with DIM: n3d, n2d) with one ctest entry of that name. The
@@ -40,7 +40,7 @@ function(_kelvor_test_compile target)
 endfunction()
 
 function(_kelvor_test_one target)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
     add_executable(${target} ${T_SOURCES})
     if(T_DEFINES)
         target_compile_definitions(${target} PRIVATE ${T_DEFINES})
@@ -52,12 +52,14 @@ function(_kelvor_test_one target)
     _kelvor_test_compile(${target})
     target_link_libraries(${target} PRIVATE ${T_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVOR_TEST_DIR})
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${KELVOR_TEST_DIR})
+    _kelvor_test_gl(run env ${T_GL})
+    add_test(NAME ${target} COMMAND ${run} $<TARGET_FILE:${target}> --gtest_brief=1
+        WORKING_DIRECTORY ${KELVOR_TEST_DIR})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${target} PROPERTIES LABELS "unit;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+        ENVIRONMENT "${env};${T_ENV}")
     if("sanitize" IN_LIST T_LABELS)
         set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${target})
     endif()
@@ -89,7 +91,7 @@ endfunction()
 
 # One test as a member of its folder's group (see the top of this file).
 function(_kelvor_test_member target group)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
     set(runs TRUE)
     if(KELVOR_TREE_LABEL AND NOT KELVOR_TREE_LABEL IN_LIST T_LABELS)
         set(runs FALSE)
@@ -123,14 +125,15 @@ function(_kelvor_test_member target group)
     set_property(GLOBAL APPEND PROPERTY KELVOR_GROUP_${group}_MEMBERS ${target})
     set_property(GLOBAL APPEND PROPERTY KELVOR_GROUP_${group}_SOURCES ${absolute})
     set_property(GLOBAL PROPERTY KELVOR_MEMBER_${target}_SOURCES ${absolute})
+    _kelvor_test_gl(run env ${T_GL})
     add_test(NAME ${target}
-        COMMAND $<TARGET_FILE:${group}> --gtest_brief=1 --kelvor_member=${target}
+        COMMAND ${run} $<TARGET_FILE:${group}> --gtest_brief=1 --kelvor_member=${target}
         WORKING_DIRECTORY ${KELVOR_TEST_DIR})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${target} PROPERTIES LABELS "unit;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+        ENVIRONMENT "${env};${T_ENV}")
     if("sanitize" IN_LIST T_LABELS)
         set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${group})
     endif()
@@ -160,6 +163,9 @@ set(KELVOR_TEST_GROUPED
     tests_platform_viewgrund tests_platform_viewgrund3d tests_platform_viewgrund2d
     tests_platform_plugshape3d tests_platform_plugshape2d
     tests_platform_guiengine3d tests_platform_guiengine2d
+    tests_platform_viewframe3d tests_platform_viewframe2d
+    tests_platform_drawitem3d tests_platform_drawitem2d
+    tests_platform_viewshape3d tests_platform_viewshape2d
     tests_platform_matlawutil3d tests_platform_matlawutil2d
     tests_zuz_zazevavir3d tests_zuz_zazevavir2d
     tests_zuz_vurude3d tests_zuz_vurude2d
@@ -172,9 +178,26 @@ function(kelvor_test_group)
     set_property(DIRECTORY PROPERTY KELVOR_TEST_GROUPED ON)
 endfunction()
 
+# How a test runs: GUI tests on the offscreen platform; GL tests (option GL) on an X server of
+# their own (cmake/xserver.sh: Xvfb on a display it picks itself, Mesa's software GL), where a
+# missing context fails the test.
+find_program(KELVOR_XVFB Xvfb)
+function(_kelvor_test_gl run env)
+    if(ARGN AND KELVOR_XVFB)
+        set(${run} ${KELVOR_ROOT}/cmake/xserver.sh PARENT_SCOPE)
+        set(${env} "QT_QPA_PLATFORM=xcb" PARENT_SCOPE)
+    elseif(ARGN)
+        set(${run} "" PARENT_SCOPE)
+        set(${env} "QT_QPA_PLATFORM=xcb" PARENT_SCOPE)
+    else()
+        set(${run} "" PARENT_SCOPE)
+        set(${env} "QT_QPA_PLATFORM=offscreen" PARENT_SCOPE)
+    endif()
+endfunction()
+
 # A test: grouped with the other tests of its folder and dimension, or alone.
 function(_kelvor_test_add target suffix)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS" ${ARGN})
     file(RELATIVE_PATH folder ${KELVOR_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
     string(MAKE_C_IDENTIFIER "tests_${folder}" group)
     set(group ${group}${suffix})
@@ -389,20 +412,24 @@ function(kelvor_test)
     if(NOT KELVOR_TESTS)
         return()
     endif()
-    cmake_parse_arguments(K "DIM" "NAME;TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS"
+    cmake_parse_arguments(K "DIM;GL" "NAME;TIMEOUT" "SOURCES;LINK;LABELS;ENV;DEFINES;DEPENDS"
         ${ARGN})
+    set(gl)
+    if(K_GL)
+        set(gl GL)
+    endif()
     if(K_DIM)
         foreach(dim IN LISTS KELVOR_DIMS)
             set(target ${K_NAME}${dim}d)
             _kelvor_subst(link ${dim}d ${K_LINK})
             _kelvor_subst(depends ${dim}d ${K_DEPENDS})
-            _kelvor_test_add(${target} ${dim}d SOURCES ${K_SOURCES} LINK ${link}
+            _kelvor_test_add(${target} ${dim}d ${gl} SOURCES ${K_SOURCES} LINK ${link}
                 LABELS ${K_LABELS} ENV ${K_ENV} TIMEOUT ${K_TIMEOUT} DEFINES ${K_DEFINES}
                 DEPENDS ${depends})
             _kelvor_dim_setup(${target} ${dim})
         endforeach()
     else()
-        _kelvor_test_add(${K_NAME} "" SOURCES ${K_SOURCES} LINK ${K_LINK} LABELS ${K_LABELS}
+        _kelvor_test_add(${K_NAME} "" ${gl} SOURCES ${K_SOURCES} LINK ${K_LINK} LABELS ${K_LABELS}
             ENV ${K_ENV} TIMEOUT ${K_TIMEOUT} DEFINES ${K_DEFINES} DEPENDS ${K_DEPENDS})
     endif()
 endfunction()

@@ -9,6 +9,7 @@
 
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/kelvorapplication.h"
+#include "viewshape/src/display.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
 
@@ -39,6 +40,8 @@ void screenshotLater()
 int main(int argc, char** argv)
 {
     shared::Settings::useApplication(KELVOR_ENGINE_KEY);
+    // Displays share one GL context family with the compatibility profile.
+    kelvorxd::Display::prepareApplication();
     int status = 0;
     {
         kelvorxd::KelvorApplication app(argc, argv);
