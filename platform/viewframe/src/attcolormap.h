@@ -15,6 +15,7 @@
 #include <QtGui/QColor>
 
 class QSettings;
+class QWidget;
 
 namespace kelvor {
 class Archive2;
@@ -22,6 +23,8 @@ class IParse;
 } // namespace kelvor
 
 namespace kelvorxd {
+
+class AttributeWidget;
 
 class GlobalColorMap {
 public:
@@ -121,6 +124,8 @@ public:
     bool restore(kelvor::Archive2& archive, uint64_t label);
     void store(const QString& key, QSettings& settings) const;
     void load(const QString& key, QSettings& settings);
+    // A panel titled title: per entry of the current map its colour, shown flag and alias.
+    QList<AttributeWidget*> addControls(QWidget* parent, const QString& title, const QString& explanation = QString());
 
 private:
     using Maps = QMap<QString, ColorMap>;

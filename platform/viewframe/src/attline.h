@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class QSettings;
+class QWidget;
 
 namespace kelvor {
 class Archive2;
@@ -20,6 +21,8 @@ class IParse;
 } // namespace kelvor
 
 namespace kelvorxd {
+
+class AttributeWidget;
 
 class AttLine : public Entity {
     Q_OBJECT
@@ -38,12 +41,6 @@ public:
     uint16_t getStipple() const { return uint16_t(v_.stipple_); }
     // The style whose pattern the stipple is (solid for any other pattern).
     Style getStyle() const;
-    void setBool(bool on);
-    void setColor(const QColor& colour);
-    // Rounded to whole pixels and clamped to 1 to maxWidth_.
-    void setWidth(float width);
-    void setStipple(uint16_t pattern);
-    void setStyle(Style style);
     static uint16_t stippleOf(Style style);
     // Copies the values; emits changed() when any differs.
     void assign(const AttLine& other) { *this = other; }
@@ -69,7 +66,18 @@ public:
     bool restore(kelvor::Archive2& archive, uint64_t label);
     void store(const QString& key, QSettings& settings) const;
     void load(const QString& key, QSettings& settings);
+    // The line's panel, titled title with the explanation as its help.
+    QList<AttributeWidget*> addControls(QWidget* parent, const QString& title, const QString& explanation = QString());
 
+public Q_SLOTS:
+    void setBool(bool on);
+    void setColor(const QColor& colour);
+    // Rounded to whole pixels and clamped to 1 to maxWidth_.
+    void setWidth(float width);
+    void setStipple(uint16_t pattern);
+    void setStyle(kelvorxd::AttLine::Style style);
+
+public:
     struct Values {
         bool on_ = true;
         QColor colour_;

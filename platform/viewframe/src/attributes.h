@@ -24,6 +24,9 @@ public:                                                                         
     bool restore(kelvor::Archive2& archive, uint64_t label);                                       \
     void store(const QString& key, QSettings& settings) const;                                     \
     void load(const QString& key, QSettings& settings);                                            \
+    /* The attribute's panels, the first titled title with the explanation as its help. */        \
+    QList<AttributeWidget*> addControls(QWidget* parent, const QString& title,                     \
+                                        const QString& explanation = QString());                   \
                                                                                                    \
 private:                                                                                           \
     void commit(const Values& v);                                                                  \
@@ -31,6 +34,8 @@ private:                                                                        
     Values pending_;
 
 namespace kelvorxd {
+
+class AttributeWidget;
 
 class AttText : public Entity {
     Q_OBJECT
@@ -77,17 +82,18 @@ public:
     QString getFamily() const { return v_.family_; }
     Style getStyle() const { return Style(v_.style_); }
     QColor getColor() const { return v_.colour_; }
+    // The font: pixel size size * refWidth / 1000 (at least 1); with refWidth 0 or less, the
+    // size in points.
+    QFont getFont(int refWidth) const;
+
+public Q_SLOTS:
     void setText(const QString& text);
     void setBool(bool on);
     // Clamped to 1 to maxSize_.
     void setSize(int size);
     void setFamily(const QString& family);
-    void setStyle(Style style);
+    void setStyle(kelvorxd::AttText::Style style);
     void setColor(const QColor& colour);
-
-    // The font: pixel size size * refWidth / 1000 (at least 1); with refWidth 0 or less, the
-    // size in points.
-    QFont getFont(int refWidth) const;
 
 Q_SIGNALS:
     void textChanged(const QString& text);

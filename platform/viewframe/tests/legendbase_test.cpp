@@ -2,7 +2,7 @@
 // attribute's font scaled to the legend's width, moving the mark on request.
 #include "viewframe/src/legendbase.h"
 
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -51,15 +51,23 @@ TEST(LegendBaseTest, DefaultFontUsesTheLegendParts)
                            QStringLiteral("style normal"), QStringLiteral("color black")}));
 }
 
-TEST(LegendBaseTest, AddDrawsAtTheMarkAndAdvances)
+// Fonts need an application; the grouped test program may hold one already.
+class LegendBaseDraw : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance())
+            app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    static void TearDownTestSuite() { app_.reset(); }
+    static inline int argc_ = 1;
+    static inline char arg0_[] = "legendbase_test";
+    static inline char* argv_[] = {arg0_, nullptr};
+    static inline std::unique_ptr<QApplication> app_;
+};
+
+TEST_F(LegendBaseDraw, AddDrawsAtTheMarkAndAdvances)
 {
-    // Fonts need an application; the grouped test program may hold one already.
-    static int argc = 1;
-    static char arg0[] = "legendbase_test";
-    static char* argv[] = {arg0, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QGuiApplication>(argc, argv);
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     TestLegend legend(500);
