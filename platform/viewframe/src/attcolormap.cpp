@@ -200,21 +200,16 @@ bool AttColorMap::modify(const IParse& par)
     Maps maps = maps_;
     ColorMap& m = maps[category_];
     std::vector<std::pair<QString, QColor>> shared;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum("label,index,mode,reset");
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, "label,index,mode,reset", [&](uint32_t word) {
         if (word == 3) {
             m.indexMode_ = av::readChoice(par, "label,index") == 2;
-            continue;
+            return;
         }
         if (word == 4) {
             const bool mode = m.indexMode_;
             m = ColorMap();
             m.indexMode_ = mode;
-            continue;
+            return;
         }
         QString label;
         int index = 0;
@@ -241,7 +236,7 @@ bool AttColorMap::modify(const IParse& par)
             e.bool_ = flag == 1;
         if (!label.isEmpty())
             shared.emplace_back(label, colour);
-    }
+    });
     m.reindex();
     commit(maps, category_);
     if (GlobalColorMap* g = GlobalColorMap::listening()) {

@@ -39,10 +39,10 @@ void AttLine::commit(const Values& v)
     Q_EMIT changed();
 }
 
-AttLine::Style AttLine::getStyle() const
+AttLine::Style AttLine::styleOf(uint16_t pattern)
 {
     for (int s = 0; s < 4; ++s) {
-        if (attLinePatterns[s] == v_.stipple_)
+        if (attLinePatterns[s] == pattern)
             return Style(s);
     }
     return SolidStyle;
@@ -125,12 +125,7 @@ QString AttLine::styleWord(Style style)
 bool AttLine::modify(const kelvor::IParse& par)
 {
     Values v = v_;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum(attLineWords);
-        if (!word)
-            break;
-        any = true;
+    const bool any = attvalues::readWords(par, attLineWords, [&](uint32_t word) {
         switch (word) {
         case 1:
             v.on_ = true;
@@ -150,7 +145,7 @@ bool AttLine::modify(const kelvor::IParse& par)
         default:
             break;
         }
-    }
+    });
     commit(v);
     return any;
 }

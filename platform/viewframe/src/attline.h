@@ -40,8 +40,9 @@ public:
     float getWidth() const { return float(v_.width_); }
     uint16_t getStipple() const { return uint16_t(v_.stipple_); }
     // The style whose pattern the stipple is (solid for any other pattern).
-    Style getStyle() const;
+    Style getStyle() const { return styleOf(uint16_t(v_.stipple_)); }
     static uint16_t stippleOf(Style style);
+    static Style styleOf(uint16_t pattern);
     // Copies the values; emits changed() when any differs.
     void assign(const AttLine& other) { *this = other; }
 

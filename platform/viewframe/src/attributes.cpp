@@ -105,12 +105,7 @@ bool AttText::modify(const IParse& par)
                                          {"size", usesSize_}, {"family", usesFamily_},
                                          {"style", usesStyle_}, {"color", usesColor_}});
     Values v = v_;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum(words);
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, words, [&](uint32_t word) {
         switch (word) {
         case 1:
             v.on_ = true;
@@ -136,7 +131,7 @@ bool AttText::modify(const IParse& par)
         default:
             break;
         }
-    }
+    });
     commit(v);
     return any;
 }
@@ -167,19 +162,14 @@ const char* const attMarkTypes = "none,point,circle,square,triangle,diamond,cros
 
 bool attMarkModify(const IParse& par, AttMark::Values& v)
 {
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum(attMarkWords);
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, attMarkWords, [&](uint32_t word) {
         if (word == 1)
             v.type_ = int(av::readChoice(par, attMarkTypes)) - 1;
         else if (word == 2)
             v.size_ = av::readInt(par, "size", 1, AttMark::maxSize_);
         else
             v.fill_ = av::readBool(par);
-    }
+    });
     return any;
 }
 
@@ -228,17 +218,12 @@ void AttScale::setScale(double scale)
 bool AttScale::modify(const IParse& par)
 {
     Values v = v_;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum("automatic,value");
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, "automatic,value", [&](uint32_t word) {
         if (word == 1)
             v.auto_ = av::readBool(par);
         else
             v.scale_ = av::readDouble(par, "value", 0.0, DBL_MAX, true);
-    }
+    });
     commit(v);
     return any;
 }
@@ -253,17 +238,12 @@ QStringList AttScale::getCommandSwitches() const
 namespace {
 bool attExponentModify(const IParse& par, AttExponent::Values& v)
 {
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum("automatic,value");
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, "automatic,value", [&](uint32_t word) {
         if (word == 1)
             v.auto_ = av::readBool(par);
         else
             v.exponent_ = av::readInt(par, "value", -AttExponent::maxExponent_, AttExponent::maxExponent_);
-    }
+    });
     return any;
 }
 
@@ -391,19 +371,14 @@ DVect AttMap::transform(const DVect& pos) const
 bool AttMap::modify(const IParse& par)
 {
     Values v = v_;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum("on,off,scale,translate");
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, "on,off,scale,translate", [&](uint32_t word) {
         if (word <= 2)
             v.on_ = word == 1;
         else if (word == 3)
             v.scale_ = av::readVect(par);
         else
             v.translate_ = av::readVect(par);
-    }
+    });
     commit(v);
     return any;
 }
@@ -421,12 +396,7 @@ AttSeries::~AttSeries() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttSeries)
 KELVOR_ATTRIBUTE_COMMIT(AttSeries)
 
-AttLine::Style AttSeries::getStyle() const
-{
-    AttLine line;
-    line.setStipple(uint16_t(v_.line_.stipple_));
-    return line.getStyle();
-}
+AttLine::Style AttSeries::getStyle() const { return AttLine::styleOf(uint16_t(v_.line_.stipple_)); }
 
 void AttSeries::setName(const QString& name) { KELVOR_ATTRIBUTE_SET(v.name_ = name); }
 void AttSeries::setBool(bool on) { KELVOR_ATTRIBUTE_SET(v.on_ = on); }
@@ -446,12 +416,7 @@ void AttSeries::lineTo(AttLine& line) const
 bool AttSeries::modify(const IParse& par)
 {
     Values v = v_;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum("name,color,width,style,mark,on,off");
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, "name,color,width,style,mark,on,off", [&](uint32_t word) {
         switch (word) {
         case 1:
             v.name_ = av::readString(par);
@@ -473,7 +438,7 @@ bool AttSeries::modify(const IParse& par)
             v.on_ = word == 6;
             break;
         }
-    }
+    });
     commit(v);
     return any;
 }
@@ -512,12 +477,7 @@ void AttAxis::setExponent(int exponent)
 bool AttAxis::modify(const IParse& par)
 {
     Values v = v_;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum("label,automatic,minimum,maximum,log,ticks,exponent");
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, "label,automatic,minimum,maximum,log,ticks,exponent", [&](uint32_t word) {
         switch (word) {
         case 1:
             v.label_ = av::readString(par);
@@ -542,7 +502,7 @@ bool AttAxis::modify(const IParse& par)
                 par.checkError(par.isToken() ? IParse::rcBad : IParse::rcMiss);
             break;
         }
-    }
+    });
     commit(v);
     return any;
 }
@@ -574,12 +534,7 @@ void AttPolygons::setWireframeTransparency(int percent) { KELVOR_ATTRIBUTE_SET(v
 bool AttPolygons::modify(const IParse& par)
 {
     Values v = v_;
-    bool any = false;
-    while (par.isToken()) {
-        const uint32_t word = par.keywordTestEnum("fill,outline,cull,wireframe-transparency");
-        if (!word)
-            break;
-        any = true;
+    const bool any = av::readWords(par, "fill,outline,cull,wireframe-transparency", [&](uint32_t word) {
         if (word == 1)
             v.fill_ = av::readBool(par);
         else if (word == 2)
@@ -588,7 +543,7 @@ bool AttPolygons::modify(const IParse& par)
             v.cull_ = av::readBool(par);
         else
             v.transparency_ = av::readInt(par, "wireframe-transparency", 0, 100);
-    }
+    });
     commit(v);
     return any;
 }

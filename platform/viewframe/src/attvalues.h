@@ -13,6 +13,7 @@
 #include <QtGui/QColor>
 
 #include <string>
+#include <string_view>
 
 namespace kelvorxd::attvalues {
 
@@ -117,6 +118,22 @@ QColor readColor(const kelvor::IParse& par);
 DVect readVect(const kelvor::IParse& par);
 // The 1-based entry of table that stands next (the parser's error when none does).
 uint32_t readChoice(const kelvor::IParse& par, const char* table);
+
+// Reads the words of table while one stands next, handing each one's entry number to read;
+// true when one did.
+template <class Read>
+bool readWords(const kelvor::IParse& par, std::string_view table, Read read)
+{
+    bool any = false;
+    while (par.isToken()) {
+        const uint32_t word = par.keywordTestEnum(table);
+        if (!word)
+            break;
+        any = true;
+        read(word);
+    }
+    return any;
+}
 
 // The text as one token the parser reads back unchanged: in double quotes, a backslash before
 // a quote or a backslash.

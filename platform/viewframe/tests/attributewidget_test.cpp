@@ -5,10 +5,10 @@
 #include "viewframe/src/attcolormap.h"
 #include "viewframe/src/attributes.h"
 #include "viewframe/src/attributewidget.h"
+#include "viewframe/tests/widgetsuite.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
@@ -20,19 +20,7 @@ using namespace kelvorxd;
 
 namespace {
 
-class AttributeWidgetTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance())
-            app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    static void TearDownTestSuite() { app_.reset(); }
-    static inline int argc_ = 1;
-    static inline char arg0_[] = "attributewidget_test";
-    static inline char* argv_[] = {arg0_, nullptr};
-    static inline std::unique_ptr<QApplication> app_;
-};
+class AttributeWidgetTest : public viewframetest::WidgetSuite {};
 
 // Types text into a field and ends the editing, as a user does.
 void typeInto(QLineEdit* edit, const QString& text)

@@ -1,8 +1,8 @@
 // The legend base: the default caption look, and lines drawn at the mark in the current text
 // attribute's font scaled to the legend's width, moving the mark on request.
 #include "viewframe/src/legendbase.h"
+#include "viewframe/tests/widgetsuite.h"
 
-#include <QtWidgets/QApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -51,20 +51,8 @@ TEST(LegendBaseTest, DefaultFontUsesTheLegendParts)
                            QStringLiteral("style normal"), QStringLiteral("color black")}));
 }
 
-// Fonts need an application; the grouped test program may hold one already.
-class LegendBaseDraw : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance())
-            app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    static void TearDownTestSuite() { app_.reset(); }
-    static inline int argc_ = 1;
-    static inline char arg0_[] = "legendbase_test";
-    static inline char* argv_[] = {arg0_, nullptr};
-    static inline std::unique_ptr<QApplication> app_;
-};
+// Fonts need an application.
+class LegendBaseDraw : public viewframetest::WidgetSuite {};
 
 TEST_F(LegendBaseDraw, AddDrawsAtTheMarkAndAdvances)
 {
