@@ -24,6 +24,12 @@ AttLine::AttLine(QObject* parent, const QColor& colour, float width) : Entity(pa
 
 AttLine::~AttLine() = default;
 
+void AttLine::Values::limit(Values& v)
+{
+    v.width_ = std::isfinite(v.width_) ? std::clamp(std::round(v.width_), 1.0, double(maxWidth_)) : 1.0;
+    v.stipple_ &= 0xFFFF;
+}
+
 AttLine& AttLine::operator=(const AttLine& other)
 {
     if (this != &other)

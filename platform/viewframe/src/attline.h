@@ -93,6 +93,7 @@ public:
             f("Width", s.width_);
             f("Stipple", s.stipple_);
         }
+        static void limit(Values& v);
     };
 
 private:

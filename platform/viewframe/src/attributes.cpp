@@ -57,6 +57,11 @@ QString attTextStyleWord(int style)
 } // namespace
 
 AttText::AttText(QObject* parent) : Entity(parent) {}
+void AttText::Values::limit(Values& v)
+{
+    v.size_ = std::clamp(v.size_, 1, maxSize_);
+    v.style_ = std::clamp(v.style_, 0, 3);
+}
 AttText::~AttText() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttText)
 
@@ -181,6 +186,11 @@ QStringList attMarkSwitches(const AttMark::Values& v)
 } // namespace
 
 AttMark::AttMark(QObject* parent) : Entity(parent) {}
+void AttMark::Values::limit(Values& v)
+{
+    v.type_ = std::clamp(v.type_, 0, int(PlusMark));
+    v.size_ = std::clamp(v.size_, 1, maxSize_);
+}
 AttMark::~AttMark() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttMark)
 KELVOR_ATTRIBUTE_COMMIT(AttMark)
@@ -202,6 +212,11 @@ QStringList AttMark::getCommandSwitches() const { return attMarkSwitches(v_); }
 // ---- AttScale
 
 AttScale::AttScale(QObject* parent) : Entity(parent) {}
+void AttScale::Values::limit(Values& v)
+{
+    if (!(v.scale_ > 0.0) || !std::isfinite(v.scale_))
+        v.scale_ = 1.0;
+}
 AttScale::~AttScale() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttScale)
 KELVOR_ATTRIBUTE_COMMIT(AttScale)
@@ -254,6 +269,7 @@ QStringList attExponentSwitches(const AttExponent::Values& v)
 } // namespace
 
 AttExponent::AttExponent(QObject* parent) : Entity(parent) {}
+void AttExponent::Values::limit(Values& v) { v.exponent_ = std::clamp(v.exponent_, -maxExponent_, maxExponent_); }
 AttExponent::~AttExponent() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttExponent)
 KELVOR_ATTRIBUTE_COMMIT(AttExponent)
@@ -292,6 +308,7 @@ QStringList AttExponent::getCommandSwitches() const { return attExponentSwitches
 // ---- AttExtraIndex
 
 AttExtraIndex::AttExtraIndex(QObject* parent) : Entity(parent) {}
+void AttExtraIndex::Values::limit(Values& v) { v.index_ = std::max(v.index_, 0); }
 AttExtraIndex::~AttExtraIndex() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttExtraIndex)
 KELVOR_ATTRIBUTE_COMMIT(AttExtraIndex)
@@ -315,6 +332,11 @@ QStringList AttExtraIndex::getCommandSwitches() const { return {QStringLiteral("
 // ---- AttGroupSlot
 
 AttGroupSlot::AttGroupSlot(QObject* parent) : Entity(parent) {}
+void AttGroupSlot::Values::limit(Values& v)
+{
+    if (v.slot_.isEmpty())
+        v.slot_ = QStringLiteral("any");
+}
 AttGroupSlot::~AttGroupSlot() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttGroupSlot)
 KELVOR_ATTRIBUTE_COMMIT(AttGroupSlot)
@@ -392,6 +414,11 @@ QStringList AttMap::getCommandSwitches() const
 // ---- AttSeries
 
 AttSeries::AttSeries(QObject* parent) : Entity(parent) { v_.line_.colour_ = QColor(Qt::black); }
+void AttSeries::Values::limit(Values& v)
+{
+    AttLine::Values::limit(v.line_);
+    AttMark::Values::limit(v.mark_);
+}
 AttSeries::~AttSeries() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttSeries)
 KELVOR_ATTRIBUTE_COMMIT(AttSeries)
@@ -456,6 +483,11 @@ QStringList AttSeries::getCommandSwitches() const
 // ---- AttAxis
 
 AttAxis::AttAxis(QObject* parent) : Entity(parent) {}
+void AttAxis::Values::limit(Values& v)
+{
+    v.ticks_ = std::clamp(v.ticks_, 1, maxTicks_);
+    AttExponent::Values::limit(v.exponent_);
+}
 AttAxis::~AttAxis() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttAxis)
 KELVOR_ATTRIBUTE_COMMIT(AttAxis)
@@ -522,6 +554,7 @@ QStringList AttAxis::getCommandSwitches() const
 // ---- AttPolygons
 
 AttPolygons::AttPolygons(QObject* parent) : Entity(parent) {}
+void AttPolygons::Values::limit(Values& v) { v.transparency_ = std::clamp(v.transparency_, 0, 100); }
 AttPolygons::~AttPolygons() = default;
 KELVOR_ATTRIBUTE_DEFINITIONS(AttPolygons)
 KELVOR_ATTRIBUTE_COMMIT(AttPolygons)

@@ -60,6 +60,7 @@ public:
             f("Style", s.style_);
             f("Color", s.colour_);
         }
+        static void limit(Values& v);
     };
 
     explicit AttText(QObject* parent = nullptr);
@@ -126,6 +127,7 @@ public:
             f("Size", s.size_);
             f("Fill", s.fill_);
         }
+        static void limit(Values& v);
     };
     explicit AttMark(QObject* parent = nullptr);
     ~AttMark() override;
@@ -152,6 +154,7 @@ public:
             f("Auto", s.auto_);
             f("Scale", s.scale_);
         }
+        static void limit(Values& v);
     };
     explicit AttScale(QObject* parent = nullptr);
     ~AttScale() override;
@@ -177,6 +180,7 @@ public:
             f("Auto", s.auto_);
             f("Exponent", s.exponent_);
         }
+        static void limit(Values& v);
     };
     explicit AttExponent(QObject* parent = nullptr);
     ~AttExponent() override;
@@ -209,6 +213,7 @@ public:
         {
             f("Index", s.index_);
         }
+        static void limit(Values& v);
     };
     explicit AttExtraIndex(QObject* parent = nullptr);
     ~AttExtraIndex() override;
@@ -232,6 +237,7 @@ public:
         {
             f("Slot", s.slot_);
         }
+        static void limit(Values& v);
     };
     explicit AttGroupSlot(QObject* parent = nullptr);
     ~AttGroupSlot() override;
@@ -300,6 +306,7 @@ public:
             f("MarkSize", s.mark_.size_);
             f("MarkFill", s.mark_.fill_);
         }
+        static void limit(Values& v);
     };
     explicit AttSeries(QObject* parent = nullptr);
     ~AttSeries() override;
@@ -346,6 +353,7 @@ public:
             f("ExponentAuto", s.exponent_.auto_);
             f("Exponent", s.exponent_.exponent_);
         }
+        static void limit(Values& v);
     };
     explicit AttAxis(QObject* parent = nullptr);
     ~AttAxis() override;
@@ -385,6 +393,7 @@ public:
             f("Cull", s.cull_);
             f("WireframeTransparency", s.transparency_);
         }
+        static void limit(Values& v);
     };
     explicit AttPolygons(QObject* parent = nullptr);
     ~AttPolygons() override;

@@ -41,6 +41,15 @@ bool get(kelvor::Archive2& a, T& v)
     return a.restore(v);
 }
 
+// Brings values read from a record into the ranges the setters keep (a value type may define
+// a static limit(V&) for that).
+template <class V>
+void limit(V& v)
+{
+    if constexpr (requires { V::limit(v); })
+        V::limit(v);
+}
+
 template <class V>
 void save(kelvor::Archive2& a, const V& v)
 {
@@ -57,6 +66,7 @@ bool restore(kelvor::Archive2& a, uint64_t label, const V& current, V& pending, 
         return true;
     }
     if (label == kelvor::Archive2::finish_) {
+        limit(pending);
         commit(pending);
         return true;
     }
@@ -104,6 +114,7 @@ V load(QSettings& s, const QString& key, V v)
             fromVariant(q, field);
     });
     s.endGroup();
+    limit(v);
     return v;
 }
 

@@ -400,3 +400,45 @@ TEST(AttributesTest, ColorMapLabelCapAndCategories)
     EXPECT_EQ(m.size(), 0);
     EXPECT_EQ(m.getCategories(), (QStringList{QStringLiteral("Default"), QStringLiteral("Groups")}));
 }
+
+TEST(AttributesTest, RecordsOutOfRangeAreBroughtIntoRange)
+{
+    // Hand-edited settings: the values the words would refuse come back within the ranges the
+    // controls keep, never as a setting the words cannot write back.
+    QTemporaryDir dir;
+    QSettings s(dir.filePath(QStringLiteral("a.ini")), QSettings::IniFormat);
+    const struct {
+        const char* key;
+        const char* value;
+    } written[] = {{"T/Size", "2000"}, {"T/Style", "9"}, {"L/Width", "0"}, {"P/WireframeTransparency", "-5"},
+                   {"S/Scale", "-1"}, {"G/Slot", ""}, {"A/Ticks", "1000"}};
+    for (const auto& w : written)
+        s.setValue(QLatin1String(w.key), QString::fromLatin1(w.value));
+    AttText t;
+    t.load(QStringLiteral("T"), s);
+    EXPECT_EQ(t.getSize(), AttText::maxSize_);
+    EXPECT_EQ(t.getStyle(), AttText::BoldItalicStyle);
+    AttLine l;
+    l.load(QStringLiteral("L"), s);
+    EXPECT_EQ(l.getWidth(), 1.0f);
+    AttPolygons p;
+    p.load(QStringLiteral("P"), s);
+    EXPECT_EQ(p.getWireframeTransparency(), 0);
+    AttScale sc;
+    sc.load(QStringLiteral("S"), s);
+    EXPECT_EQ(sc.getScale(), 1.0);
+    AttGroupSlot g;
+    g.setSlotName(QStringLiteral("x"));
+    g.load(QStringLiteral("G"), s);
+    EXPECT_TRUE(g.getAny());
+    AttAxis a;
+    a.load(QStringLiteral("A"), s);
+    EXPECT_EQ(a.getTicks(), AttAxis::maxTicks_);
+    // What was loaded reads back through the words.
+    AttText back;
+    ASSERT_TRUE(modifyText(back, t.getCommandSwitches().join(QLatin1Char(' '))));
+    AttAxis axisBack;
+    ASSERT_TRUE(modifyText(axisBack, a.getCommandSwitches().join(QLatin1Char(' '))));
+    AttLine lineBack;
+    ASSERT_TRUE(modifyText(lineBack, l.getCommandSwitches().join(QLatin1Char(' '))));
+}
