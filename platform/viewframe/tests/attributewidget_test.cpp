@@ -88,6 +88,15 @@ TEST_F(AttributeWidgetTest, ConnectJoinsToolAndObjectBothWays)
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(w.getTool(1)->isEnabled());
 
+    // A text field: the object takes the text when editing ends and shows its own.
+    text.setUsesText(true, QStringLiteral("a"));
+    w.addStringTool(text.getText());
+    w.stringConnect(&text, &AttText::setText, &AttText::textChanged);
+    typeInto(w.lastString(), QStringLiteral("typed"));
+    EXPECT_EQ(text.getText(), QStringLiteral("typed"));
+    text.setText(QStringLiteral("set"));
+    EXPECT_EQ(w.lastString()->text(), QStringLiteral("set"));
+
     // The text form of the same connection.
     AttributeWidget s(QStringLiteral("Text"));
     s.addBoolTool(true);
