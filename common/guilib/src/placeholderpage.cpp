@@ -99,12 +99,11 @@ void PlaceholderPage::keyPressEvent(QKeyEvent* event)
 
 ControlPanelEntryPlaceholder::ControlPanelEntryPlaceholder(Page* page, QWidget* parent)
     : kelvor::ControlPanelEntrySetContainer(parent, QStringLiteral("Placeholder"), QString(),
-                                            QString()),
+                                            QStringLiteral("Context Help")),
       page_(page)
 {
     addControl(new guimodule::ControlSetTaviGlobals(this, QStringLiteral("Placeholder"), false),
                false);
-    displaySet(setFromName(QStringLiteral("Context Help")));
 }
 
 } // namespace kelvorxd

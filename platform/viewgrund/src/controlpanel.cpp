@@ -50,6 +50,24 @@ ControlPanelEntry::ControlPanelEntry(QWidget* parent, const QString& name)
 ControlSet::ControlSet(QWidget* parent, ControlPanelEntrySetContainer* owner, bool caption)
     : QWidget(parent), owner_(owner)
 {
+    build(caption);
+}
+
+ControlSet::ControlSet(QWidget* parent, const QString& owner, bool caption)
+    : QWidget(parent), ownerName_(owner)
+{
+    build(caption);
+}
+
+QString ControlSet::ownerName() const
+{
+    if (!ownerName_.isEmpty() || !owner_)
+        return ownerName_;
+    return owner_->entryName();
+}
+
+void ControlSet::build(bool caption)
+{
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(2);
@@ -63,6 +81,17 @@ ControlSet::ControlSet(QWidget* parent, ControlPanelEntrySetContainer* owner, bo
 ControlSetCaption::ControlSetCaption(ControlSet* set, QWidget* parent)
     : QWidget(parent), set_(set), icon_(new QLabel(this)), text_(new QLabel(this))
 {
+    build();
+}
+
+ControlSetCaption::ControlSetCaption(const QString& text, QWidget* parent)
+    : QWidget(parent), fixed_(text), icon_(new QLabel(this)), text_(new QLabel(this))
+{
+    build();
+}
+
+void ControlSetCaption::build()
+{
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->addWidget(icon_);
@@ -72,6 +101,11 @@ ControlSetCaption::ControlSetCaption(ControlSet* set, QWidget* parent)
 
 void ControlSetCaption::refresh()
 {
+    if (!set_) {
+        icon_->setVisible(false);
+        text_->setText(QStringLiteral("<b>%1</b>").arg(fixed_.toHtmlEscaped()));
+        return;
+    }
     const QIcon icon = set_->getIcon();
     icon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
     icon_->setVisible(!icon.isNull());
@@ -81,7 +115,7 @@ void ControlSetCaption::refresh()
 
 QString ControlSetCaption::text() const
 {
-    return set_->getCaption();
+    return set_ ? set_->getCaption() : fixed_;
 }
 
 ControlSetStacker::ControlSetStacker(QWidget* parent, const QString& name)
@@ -102,6 +136,11 @@ void ControlSetStacker::setIcon(const QString& onFile, const QString& offFile)
     icon.addFile(onFile, QSize(), QIcon::Normal, QIcon::On);
     icon.addFile(offFile, QSize(), QIcon::Normal, QIcon::Off);
     icon_ = icon;
+}
+
+void ControlSetStacker::setIcon(const QString& file)
+{
+    icon_ = QIcon(file);
 }
 
 void ControlSetStacker::addSet(ControlSet* set)
@@ -141,10 +180,11 @@ QString ControlSetInfo::text() const
     return label_->text();
 }
 
-ControlPanelEntrySetContainer::ControlPanelEntrySetContainer(QWidget* parent, const QString& name,
-                                                             const QString& idText,
-                                                             const QString& text)
-    : ControlPanelEntry(parent, name), idText_(idText), title_(new QLabel(text, this)),
+ControlPanelEntrySetContainer::ControlPanelEntrySetContainer(QWidget* parent, const QString& moduleName,
+                                                             const QString& pageName,
+                                                             const QString& defaultPanel)
+    : ControlPanelEntry(parent, moduleName), idText_(pageName), defaultPanel_(defaultPanel),
+      title_(new QLabel(this)),
       stack_(new QStackedWidget(this)), info_(nullptr)
 {
     auto* layout = new QVBoxLayout(this);
@@ -159,9 +199,11 @@ void ControlPanelEntrySetContainer::addControl(ControlSet* set, bool display)
 {
     if (!set)
         return;
+    if (!set->owner_)
+        set->owner_ = this;
     if (stack_->indexOf(set) < 0)
         stack_->addWidget(set);
-    if (display)
+    if (display || (!defaultPanel_.isEmpty() && set->getName() == defaultPanel_))
         stack_->setCurrentWidget(set);
 }
 
@@ -196,10 +238,10 @@ QString ControlPanelEntrySetContainer::name() const
 
 ControlPanelEntryTavi::ControlPanelEntryTavi(IPage* page, const QByteArray& utf8Path,
                                              QWidget* parent)
-    : ControlPanelEntrySetContainer(parent, QStringLiteral("Tavi"), QString::fromUtf8(utf8Path),
-                                    QFileInfo(QString::fromUtf8(utf8Path)).fileName()),
+    : ControlPanelEntrySetContainer(parent, QStringLiteral("Tavi"), QString::fromUtf8(utf8Path), QString()),
       page_(page)
 {
+    setName(QFileInfo(QString::fromUtf8(utf8Path)).fileName());
     if (auto* info = qobject_cast<ControlSetInfo*>(getInformationControlSet()))
         info->displayInfo({QString::fromUtf8(utf8Path)});
     auto* show = new QAction(QStringLiteral("Show Control Panel"), this);

@@ -48,14 +48,18 @@ private:
     QString name_;
 };
 
-// A group of controls. owner is the container that shows it (may be null); with caption true
-// the set shows a caption row (its icon and caption) above its controls.
+// A group of controls. owner is the container that shows it (may be null), or the name of its
+// owner, the container then found when one adds the set; with caption true the set shows a
+// caption row (its icon and caption) above its controls.
 class ControlSet : public QWidget {
     Q_OBJECT
 public:
     ControlSet(QWidget* parent, ControlPanelEntrySetContainer* owner, bool caption);
+    ControlSet(QWidget* parent, const QString& owner, bool caption);
 
     ControlPanelEntrySetContainer* owner() const { return owner_; }
+    // The owner's name as given, else the owning container's entry name.
+    QString ownerName() const;
     // The set's share of the height when it is stacked with others (1 by default).
     void setStretch(int stretch) { stretch_ = stretch; }
     int stretch() const { return stretch_; }
@@ -69,21 +73,28 @@ public:
     QVBoxLayout* contentLayout() const { return content_; }
 
 private:
-    ControlPanelEntrySetContainer* owner_;
+    friend class ControlPanelEntrySetContainer;
+    void build(bool caption);
+    QPointer<ControlPanelEntrySetContainer> owner_;
+    QString ownerName_;
     int stretch_ = 1;
-    QVBoxLayout* content_;
+    QVBoxLayout* content_ = nullptr;
 };
 
-// The caption row of a set: its icon and caption, kept up to date by refresh().
+// The caption row of a set: its icon and caption, kept up to date by refresh(); or a caption
+// row of a fixed text.
 class ControlSetCaption : public QWidget {
     Q_OBJECT
 public:
     ControlSetCaption(ControlSet* set, QWidget* parent);
+    explicit ControlSetCaption(const QString& text, QWidget* parent = nullptr);
     void refresh();
     QString text() const;
 
 private:
-    ControlSet* set_;
+    void build();
+    ControlSet* set_ = nullptr;
+    QString fixed_;
     QLabel* icon_;
     QLabel* text_;
 };
@@ -96,14 +107,19 @@ public:
 
     void setName(const QString& name);
     QString getName() const override { return name_; }
+    // The caption row's text; the name until one is set.
+    void setCaption(const QString& caption) { caption_ = caption; }
+    QString getCaption() const override { return caption_.isNull() ? name_ : caption_; }
     QIcon getIcon() const override { return icon_; }
-    // The icon from pictures for its on and off states (normal mode).
+    // The icon from pictures for its on and off states (normal mode), or from one picture.
     void setIcon(const QString& onFile, const QString& offFile);
+    void setIcon(const QString& file);
     void addSet(ControlSet* set);
     QList<ControlSet*> sets() const;
 
 private:
     QString name_;
+    QString caption_;
     QIcon icon_;
     QList<QPointer<ControlSet>> sets_;
 };
@@ -125,13 +141,16 @@ private:
 class ControlPanelEntrySetContainer : public ControlPanelEntry {
     Q_OBJECT
 public:
-    // name: the entry's name; idText: the identifier of its sets; text: the text shown above
-    // the sets.
-    ControlPanelEntrySetContainer(QWidget* parent, const QString& name, const QString& idText,
-                                  const QString& text);
+    // moduleName: the entry's name; pageName: the identifier of its sets; defaultPanel: the
+    // name of the set shown once the container holds it (until then the information set).
+    // The text above the sets comes from setName.
+    ControlPanelEntrySetContainer(QWidget* parent, const QString& moduleName, const QString& pageName,
+                                  const QString& defaultPanel);
 
-    // Adds the set; with display true it becomes the set shown.
+    // Adds the set (it becomes the set's owner); with display true, or when it is the
+    // default panel, it becomes the set shown.
     void addControl(ControlSet* set, bool display);
+    const QString& defaultPanel() const { return defaultPanel_; }
     // The set of that name, or null.
     ControlSet* setFromName(const QString& name) const;
     void displaySet(ControlSet* set);
@@ -146,6 +165,7 @@ public:
 
 private:
     QString idText_;
+    QString defaultPanel_;
     QLabel* title_;
     QStackedWidget* stack_;
     ControlSetInfo* info_;

@@ -1,6 +1,7 @@
 // The control panel, offscreen: entries in the panel and their visibility, a container's sets
 // (its "Context Help" set, switching the set shown, lookup by name), a stacker's stretch
-// factors and icon, and the information set's lines.
+// factors and icon, and the information set's lines; sets owned by name, the default panel,
+// captions of a fixed text.
 #include "viewgrund/src/controlpanel.h"
 
 #include "viewgrund/src/application.h"
@@ -10,6 +11,8 @@
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +118,70 @@ TEST_F(ControlPanel, InformationSetShowsItsLines)
         EXPECT_EQ(info.text(), QString(c.text));
     }
     EXPECT_EQ(info.getName(), QStringLiteral("Info"));
+}
+
+// A set that names its owner rather than pointing at it.
+class OwnedByName : public ControlSet {
+public:
+    OwnedByName(const QString& owner, const QString& name) : ControlSet(nullptr, owner, true), name_(name) {}
+    QString getName() const override { return name_; }
+    QString name_;
+};
+
+TEST_F(ControlPanel, DefaultPanelIsShownOnceTheContainerHoldsIt)
+{
+    ControlPanelEntrySetContainer entry(nullptr, "Plot", "plot page", "View");
+    EXPECT_EQ(entry.entryName(), QStringLiteral("Plot"));
+    EXPECT_EQ(entry.idText(), QStringLiteral("plot page"));
+    // The text above the sets is set apart from the arguments.
+    EXPECT_EQ(entry.name(), QString());
+    entry.setName("Plot Pane");
+    EXPECT_EQ(entry.name(), QStringLiteral("Plot Pane"));
+
+    ControlSet* help = entry.getInformationControlSet();
+    EXPECT_EQ(entry.displayedSet(), help);
+    auto* other = new OwnedByName("Plot", "Other");
+    entry.addControl(other, false);
+    EXPECT_EQ(entry.displayedSet(), help);
+    auto* view = new OwnedByName("Plot", "View");
+    EXPECT_EQ(view->owner(), nullptr);
+    entry.addControl(view, false);
+    EXPECT_EQ(entry.displayedSet(), view);
+    EXPECT_EQ(view->owner(), &entry);
+    EXPECT_EQ(view->ownerName(), QStringLiteral("Plot"));
+
+    // Without a default panel the information set stays until one is displayed.
+    ControlPanelEntrySetContainer plain(nullptr, "Model", "model", QString());
+    plain.addControl(new OwnedByName("Model", ""), false);
+    EXPECT_EQ(plain.displayedSet(), plain.getInformationControlSet());
+}
+
+TEST_F(ControlPanel, OwnerGivenByPointerOrName)
+{
+    ControlPanelEntrySetContainer entry(nullptr, "Model", "model", QString());
+    const NamedSet byPointer(&entry, "A");
+    EXPECT_EQ(byPointer.owner(), &entry);
+    EXPECT_EQ(byPointer.ownerName(), QStringLiteral("Model"));
+    const OwnedByName byName("Geometry", "B");
+    EXPECT_EQ(byName.owner(), nullptr);
+    EXPECT_EQ(byName.ownerName(), QStringLiteral("Geometry"));
+}
+
+TEST_F(ControlPanel, CaptionsOfATextAndOfAStacker)
+{
+    ControlSetCaption caption("Shift View");
+    EXPECT_EQ(caption.text(), QStringLiteral("Shift View"));
+    const QList<QLabel*> labels = caption.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* l) { return l->text().contains(QStringLiteral("Shift View")); }));
+
+    ControlSetStacker stacker(nullptr, "Stack");
+    EXPECT_EQ(stacker.getCaption(), QStringLiteral("Stack"));
+    stacker.setCaption("View Controls");
+    EXPECT_EQ(stacker.getCaption(), QStringLiteral("View Controls"));
+    EXPECT_EQ(stacker.getName(), QStringLiteral("Stack"));
+    stacker.setIcon(":/Icons/hidedock.svg");
+    EXPECT_FALSE(stacker.getIcon().pixmap(16, 16).isNull());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The program's helpers: file names quoted for engine commands read back unchanged by the
-// engine's own parser; a chosen name completed with its filter's extension; files recycled.
+// engine's own parser; a chosen name completed with its filter's extension; files recycled;
+// colour words read by the parser and written back.
+#include "viewgrund/src/colorutil.h"
 #include "viewgrund/src/guibase.h"
 
 #include "base/src/baseexception.h"
@@ -116,3 +118,53 @@ TEST(GuiBase, RecycledFileLeavesItsFolder)
 }
 
 } // namespace
+
+TEST(ColorUtil, ReadsKeywordsAndHexAndRefusesOtherWords)
+{
+    struct Row {
+        const char* text;
+        QColor colour; // invalid: refused
+    } rows[] = {
+        {"lightseagreen x", QColor(32, 178, 170)},
+        {"LightSeaGreen", QColor(32, 178, 170)},
+        {"#0a0B0c", QColor(10, 11, 12)},
+        {"'navy'", QColor(0, 0, 128)},
+        {"bluish", QColor()},
+        {"#fff", QColor()},
+        {"#ff00ff00", QColor()},
+        {"transparentish", QColor()},
+        {"12", QColor()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        kelvorxd::Parse parse(line(QString::fromLatin1(r.text)));
+        if (r.colour.isValid()) {
+            EXPECT_EQ(kelvor::colorutil::toColor(parse), r.colour);
+            // The colour word is taken, the next one is left.
+            EXPECT_EQ(parse.getTokenIndex(), 1);
+        } else {
+            EXPECT_THROW(kelvor::colorutil::toColor(parse), Exception);
+            EXPECT_EQ(parse.getTokenIndex(), 0);
+        }
+    }
+}
+
+TEST(ColorUtil, NamesReadBackAsTheSameColour)
+{
+    EXPECT_EQ(kelvor::colorutil::getName(QColor(255, 0, 0)), QStringLiteral("red"));
+    EXPECT_EQ(kelvor::colorutil::getName(QColor(255, 0, 1)), QStringLiteral("#ff0001"));
+    // Alpha is no part of the name.
+    EXPECT_EQ(kelvor::colorutil::getName(QColor(0, 0, 128, 10)), QStringLiteral("navy"));
+    // Every keyword, and colours between them, read back exactly.
+    QVector<QColor> colours;
+    for (const QString& name : QColor::colorNames())
+        colours << QColor(name).toRgb();
+    for (int i = 0; i < 4096; i += 7)
+        colours << QColor((i * 37) % 256, (i * 11) % 256, i % 256);
+    for (const QColor& c : colours) {
+        const QColor opaque(c.red(), c.green(), c.blue());
+        const QString name = kelvor::colorutil::getName(opaque);
+        kelvorxd::Parse parse(line(name));
+        EXPECT_EQ(kelvor::colorutil::toColor(parse), opaque) << name.toStdString();
+    }
+}
