@@ -231,6 +231,7 @@ function(_kelvor_test_groups)
     add_library(kelvor_groupmain STATIC ${KELVOR_ROOT}/cmake/testmain/groupmain.cpp)
     target_include_directories(kelvor_groupmain PUBLIC ${KELVOR_ROOT}/cmake/testmain)
     target_compile_options(kelvor_groupmain PRIVATE ${KELVOR_WARNINGS})
+    target_compile_definitions(kelvor_groupmain PRIVATE "KELVOR_GROUP_ROOT=\"${KELVOR_ROOT}/\"")
     target_link_libraries(kelvor_groupmain PUBLIC GTest::gtest)
     # Every member of every group: a source goes into a unit only when all the targets that
     # compile it are members (its 3D and 2D tests), since it is then left out of each alike.

@@ -12,7 +12,11 @@ namespace kelvor::test {
 namespace {
 
 // The path a test was defined in, as the compiler saw it: absolute, or relative to the build
-// folder when the compiler launcher rewrote it ("../../common/x/tests/a.cpp").
+// folder when the compiler launcher rewrote it ("../../common/x/tests/a.cpp"). An absolute path
+// may name another checkout of the tree: ccache finds a unit of a unity build from a clone at
+// another path by its preprocessed text and hands back the object compiled there, whose file
+// names are that clone's. So a path is compared by its part below the source root
+// (KELVOR_GROUP_ROOT, this tree's root with a trailing '/').
 bool groupSameFile(std::string_view absolute, std::string_view seen)
 {
     while (seen.starts_with("./") || seen.starts_with("../")) {
@@ -21,11 +25,22 @@ bool groupSameFile(std::string_view absolute, std::string_view seen)
     if (seen.empty()) {
         return false;
     }
-    if (seen.front() == '/') {
-        return absolute == seen;
+    if (seen.front() == '/' && absolute == seen) {
+        return true;
     }
-    return absolute.size() > seen.size() && absolute.ends_with(seen)
-        && absolute[absolute.size() - seen.size() - 1] == '/';
+    std::string_view below = absolute;
+    constexpr std::string_view root = KELVOR_GROUP_ROOT;
+    if (below.starts_with(root)) {
+        below.remove_prefix(root.size());
+    }
+    const auto endsAt = [](std::string_view whole, std::string_view part) {
+        return whole.size() > part.size() && whole.ends_with(part)
+            && whole[whole.size() - part.size() - 1] == '/';
+    };
+    if (seen.front() == '/') {
+        return endsAt(seen, below);
+    }
+    return seen == below || endsAt(absolute, seen);
 }
 
 bool groupOwns(const GroupMember& member, std::string_view file)
