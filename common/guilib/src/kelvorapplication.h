@@ -42,7 +42,8 @@ public:
     static QString getLabel(bool withTotal);
     // The engine's code type text ("" for a release build), read at binding.
     static void setCodeType(const QString& text) { codeType_ = text; }
-    static QString getDocDirectory() { return QStringLiteral("doc"); }
+    // The documentation folder the kernel input names (GuiKernelInput::docFolder).
+    static QString getDocDirectory();
 
     bool useObjectTree() const override { return true; }
     QString getHelpFileFrontPage() const override;

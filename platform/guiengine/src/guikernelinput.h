@@ -74,7 +74,11 @@ public:
     bool autoTestMode() const override { return autoTest_; }
     QString getProjectPath() const override { return projectPath_; }
     void setProjectPath(const QString& path) { projectPath_ = path; }
-    std::string getDocDirectory() const override { return "doc"; }
+    // The documentation folder below the program's folder. The two builds' programs share that
+    // folder, and their manual indexes differ, so the 2D build has a folder of its own (the
+    // build writes the index there: zuz/zazevavir/CMakeLists.txt).
+    static constexpr const char* docFolder = KELVOR_DIM == 2 ? "doc2d" : "doc";
+    std::string getDocDirectory() const override { return docFolder; }
     QString getHelpFileFrontPage() const override;
     kelvor::InputLine getInput(const kelvor::InputContext& context) override;
     int getKey() override;
