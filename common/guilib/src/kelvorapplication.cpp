@@ -103,11 +103,6 @@ void KelvorApplication::setUrlOpener(std::function<bool(const QUrl&)> opener)
     };
 }
 
-QString KelvorApplication::getDocDirectory()
-{
-    return QString::fromLatin1(GuiKernelInput::docFolder);
-}
-
 void KelvorApplication::showContextHelp(const QString& page, const QString& file,
                                         const QString&)
 {

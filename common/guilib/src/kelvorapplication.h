@@ -42,8 +42,7 @@ public:
     static QString getLabel(bool withTotal);
     // The engine's code type text ("" for a release build), read at binding.
     static void setCodeType(const QString& text) { codeType_ = text; }
-    // The documentation folder the kernel input names (GuiKernelInput::docFolder).
-    static QString getDocDirectory();
+    static QString getDocDirectory() { return QStringLiteral("doc"); }
 
     bool useObjectTree() const override { return true; }
     QString getHelpFileFrontPage() const override;

@@ -189,7 +189,7 @@ QString page(const QString& title, const QString& body)
 
 } // namespace
 
-DocManager::ManualIndex DocManager::manualIndexFromGrammar() const
+DocManager::ManualIndex DocManager::manualIndexFromGrammar(const QString& pagePrefix) const
 {
     ManualIndex index;
     QMap<QString, IndexNode> top;
@@ -199,7 +199,7 @@ DocManager::ManualIndex DocManager::manualIndexFromGrammar() const
         if (key.startsWith(QLatin1Char('-')))
             continue;
         IndexNode& node = top[key];
-        const QString pageName = plainWord(key) + QStringLiteral(".html");
+        const QString pageName = pagePrefix + plainWord(key) + QStringLiteral(".html");
         if (node.sig.isEmpty()) {
             node.sig = key;
             node.url = pageName;
@@ -210,7 +210,7 @@ DocManager::ManualIndex DocManager::manualIndexFromGrammar() const
     if (const DocDef* range = walk.rangePhrase()) {
         IndexNode& node = top[QStringLiteral("range")];
         node.sig = QStringLiteral("range");
-        node.url = QStringLiteral("range.html");
+        node.url = pagePrefix + QStringLiteral("range.html");
         for (const DocDef* d = range; d; d = d->getNextDef())
             walk.phrase(d->getPhrase(), {&node, QStringLiteral("range"), node.url, 1, false, {}});
     }
@@ -218,7 +218,7 @@ DocManager::ManualIndex DocManager::manualIndexFromGrammar() const
         writeNode(it.key(), it.value(), index.commands);
         QString body;
         pageNode(it.key(), it.value(), 0, body);
-        index.pages.insert(it.value().url, page(plainWord(it.key()), body));
+        index.pages.insert(it.value().url.mid(pagePrefix.size()), page(plainWord(it.key()), body));
     }
 
     const tavi::Main* main = tavi::Main::global_;
@@ -232,7 +232,8 @@ DocManager::ManualIndex DocManager::manualIndexFromGrammar() const
             continue;
         const tavi::LibraryData data = main->getLibraryData(n, true);
         const QString sig = QString(data.desc_).simplified();
-        const QString url = QStringLiteral("tavi/") + group + QStringLiteral(".html#") + name;
+        const QString url =
+            pagePrefix + QStringLiteral("tavi/") + group + QStringLiteral(".html#") + name;
         index.tavi += name + QLatin1Char(' ') + url + QLatin1Char(' ') + sig + QLatin1Char('\n');
         groups[group] += QStringLiteral("<p id=\"") + htmlEscaped(name) +
                          QStringLiteral("\"><code>") + htmlEscaped(sig) +

@@ -299,13 +299,15 @@ public:
     // in their stored form, so that the index keeps their abbreviations; hidden words left
     // out; commands that take the range phrase end with "&lt;RANge&gt;", the phrase itself is
     // the entry "range"), one intrinsic index line per registered intrinsic, and the pages the
-    // addresses name (page path relative to the documentation folder, HTML text).
+    // addresses name (page path relative to the folder of the index, HTML text). Every address
+    // starts with `pagePrefix`: the way from the folder the program opens help pages in to the
+    // index's folder ("" when they are one).
     struct ManualIndex {
         QString commands;
         QString tavi;
         QMap<QString, QString> pages;
     };
-    ManualIndex manualIndexFromGrammar() const;
+    ManualIndex manualIndexFromGrammar(const QString& pagePrefix) const;
     // The documentation folder handed on with every index entry: the application folder, "/"
     // and the folder the program reports.
     static QString docDirectoryString();

@@ -196,7 +196,7 @@ TEST(DocStartup, TheIndexWrittenFromTheGrammarServesManualMode)
         std::unique_ptr<zazevavir::RuvavuVAR, Destroy> engine(new zazevavir::RuvavuVAR());
         ASSERT_FALSE(engine->initialize(&input, &output)) << output.seen.join('\n').toStdString();
         ASSERT_FALSE(kelvorxd::DocManager::global_->getDoSphinx());
-        index = kelvorxd::DocManager::global_->manualIndexFromGrammar();
+        index = kelvorxd::DocManager::global_->manualIndexFromGrammar({});
     }
     QStringList lines = index.commands.split('\n', Qt::SkipEmptyParts);
     lines += index.tavi.split('\n', Qt::SkipEmptyParts);

@@ -1,7 +1,8 @@
 // docindex: writes the manual index of the build's engine into a documentation folder. The
 // engine starts in grammar mode (its documentation folder is an empty temporary one), and the
 // index, with the pages it names, is written from the grammar and the intrinsics it loaded:
-//     docindex3d FOLDER
+//     docindex3d FOLDER [PREFIX]
+// PREFIX starts every page address: the way from the program's help folder to FOLDER.
 // Every file is written whole or not at all; status 1 when the engine does not start or a file
 // cannot be written, with the reason on standard error.
 #include "kernel/interface/ikernelinput.h"
@@ -93,11 +94,12 @@ bool writeFile(const QString& path, const QString& text)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER [PREFIX]\n", argv[0]);
         return 2;
     }
     const QString target = QFile::decodeName(argv[1]);
+    const QString prefix = argc == 3 ? QString::fromUtf8(argv[2]) : QString();
     // The engine's settings go to a scratch folder, and its documentation folder holds no
     // index, so that it reads its grammar.
     QTemporaryDir scratch;
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const kelvorxd::DocManager::ManualIndex index =
-        kelvorxd::DocManager::global_->manualIndexFromGrammar();
+        kelvorxd::DocManager::global_->manualIndexFromGrammar(prefix);
     engine->destroy();
     const QDir folder(target);
     bool ok = true;
