@@ -27,6 +27,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -576,6 +577,66 @@ TEST_F(MainWindowProject, TheGoldenLayoutProjectKeepsOpening)
     EXPECT_EQ(viewer->root()->sizes(), (QList<int>{400, 498}));
     EXPECT_EQ(std::vector<QString>(window_->getWorkspaceDelegate()->mru()),
               std::vector<QString>{QStringLiteral("Model")});
+}
+
+// The Open/Import dialog offers every registered type's masks, hands each chosen file to its
+// type's handler (several at once: each told so), and names the files of no type in one
+// warning, after the others went on.
+TEST_F(MainWindowProject, OpenImportDispatchesByTypeAndRefusesUnknownFiles)
+{
+    for (const char* name : {"a.sav", "b.result", "c.zzz", "d.sav"})
+        QFile(dir_.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+    const struct {
+        QStringList files;
+        QString filter; // empty: the first one
+        QStringList saves;
+        QStringList results;
+        int warnings;
+    } cases[] = {
+        {{"a.sav", "b.result"}, {}, {"a.sav"}, {"b.result"}, 0},
+        {{"c.zzz", "d.sav"}, "All files (*)", {"d.sav"}, {}, 1},
+        {{}, {}, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        terminal_->getMutableSaveFileList().clear();
+        terminal_->getMutableResultFileList().clear();
+        QStringList filters;
+        kelvor::KelvorFileDialog::setScript([&](kelvor::KelvorFileDialog* d) {
+            filters = d->nameFilters();
+            if (c.files.isEmpty()) {
+                d->reject();
+                return;
+            }
+            if (!c.filter.isEmpty())
+                d->selectNameFilter(c.filter);
+            QStringList quoted;
+            for (const QString& f : c.files)
+                quoted << '"' + f + '"';
+            d->selectFile(quoted.join(' '));
+            static_cast<QDialog*>(d)->accept();
+        });
+        test::BoxCloser boxes;
+        window_->KelvorMainWindow::onFileOpenItem();
+        ASSERT_GE(filters.size(), 2);
+        EXPECT_TRUE(filters.first().startsWith("All known files (")) << filters.first().toStdString();
+        EXPECT_TRUE(filters.first().contains("*.sav") && filters.first().contains("*.result"));
+        EXPECT_TRUE(filters.contains("Saved State: Add (*.sav *.b3sav *.b2sav *.j3sav *.j2sav *.tmsav)"));
+        auto names = [](const QStringList& paths) {
+            QStringList out;
+            for (const QString& p : paths)
+                out << QFileInfo(p).fileName();
+            return out;
+        };
+        EXPECT_EQ(names(terminal_->getSaveFileList().getAllUnbrokenFiles()), c.saves);
+        EXPECT_EQ(names(terminal_->getResultFileList().getAllUnbrokenFiles()), c.results);
+        ASSERT_EQ(boxes.texts_.size(), c.warnings);
+        if (c.warnings) {
+            EXPECT_TRUE(boxes.texts_.first().contains("c.zzz") &&
+                        !boxes.texts_.first().contains("d.sav"))
+                << boxes.texts_.first().toStdString();
+        }
+    }
 }
 
 } // namespace
