@@ -25,6 +25,7 @@
 class HighlightInfo;
 class PythonSyntaxHighlighter;
 class QPrintDialog;
+class QPrintPreviewDialog;
 class QSaveFile;
 class ScintaxHighlighter;
 
@@ -76,6 +77,9 @@ public:
     bool saveAs() override;
     bool rename();
     void print();
+    // The pages Print would print, in a preview dialog; a page that cannot be drawn raises
+    // the print's error once the dialog is closed.
+    void printPreview();
     void close() override;
     void undo() override;
     void cut();
@@ -241,6 +245,8 @@ public:
     static std::function<void(QSaveFile&)> writeHook_;
     // Test seam: answers the print dialog instead of exec (true: print).
     static std::function<bool(QPrintDialog*)> printRunner_;
+    // Test seam: runs the print preview instead of exec (it may ask for the pages).
+    static std::function<void(QPrintPreviewDialog*)> previewRunner_;
 
 public Q_SLOTS:
     void modifiedChanged(bool modified) override;
