@@ -116,8 +116,10 @@ void KelvorApplication::showContextHelp(const QString& page, const QString& file
     // fragment, not part of the file's name.
     const int hash = int(page.indexOf(QLatin1Char('#')));
     const QString pageFile = hash < 0 ? page : page.left(hash);
-    const QString path = page.isEmpty() ? QDir(root).filePath(file.isEmpty() ? QStringLiteral("index.html") : file)
-                                        : QDir(root).filePath(pageFile);
+    // Cleaned, so that "../" in an address needs no folder on the way.
+    const QString path = QDir::cleanPath(
+        page.isEmpty() ? QDir(root).filePath(file.isEmpty() ? QStringLiteral("index.html") : file)
+                       : QDir(root).filePath(pageFile));
     QUrl url = QUrl::fromLocalFile(path);
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));

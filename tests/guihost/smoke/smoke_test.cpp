@@ -34,6 +34,7 @@
 #include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
 #include "viewgrund/src/application.h"
+#include "viewgrund/src/kelvorfiledialog.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -546,6 +547,32 @@ std::vector<Case> cases()
          {},
          false,
          true},
+        // The tile menus' Open/Import... shows one file dialog over every registered type.
+        {"openimport",
+         {},
+         {{"",
+           {},
+           {},
+           [] {
+               static QStringList filters;
+               kelvor::KelvorFileDialog::setScript([](kelvor::KelvorFileDialog* d) {
+                   filters = d->nameFilters();
+                   QTest::qWait(300);
+                   grab(qEnvironmentVariable("KELVOR_SMOKE_SHOT").replace(".png", "-dialog.png"));
+                   d->reject();
+               });
+               KelvorMainWindow::instance()->onFileOpenItem();
+               kelvor::KelvorFileDialog::setScript({});
+               check(filters.value(0).startsWith(QLatin1String("All known files (")) &&
+                         filters.value(0).contains(QLatin1String("*.sav")),
+                     "the dialog's filters: " + filters.join(" | "));
+               bool call = false;
+               for (const QString& f : filters)
+                   call = call || f.startsWith(QLatin1String("Data File: Call ("));
+               check(call, "no data-file type among: " + filters.join(" | "));
+           },
+           {}}},
+         0},
         // The engine's project commands through the window; the File menu shows the project.
         {"project",
          {},
