@@ -198,6 +198,8 @@ public:
     // first type whose masks match it. Files of no type (or that their type refuses) are named
     // in one warning.
     virtual void onFileOpenItem();
+    // What the dialog does with the chosen files under the chosen filter (its text).
+    void openFiles(const QStringList& paths, const QString& selectedFilter);
     QTabWidget* getConsoleTabs() const { return consoleTabs_; }
     kelvor::KelvorSplitter* getCentralSplitter() const { return centralSplitter_; }
     QToolBar* getContextToolBar() const { return contextToolBar_; }

@@ -50,6 +50,12 @@ void KelvorMainWindow::onFileOpenItem()
     const QStringList paths = kelvor::KelvorFileDialog::getOpenFileNames(
         this, QStringLiteral("Open or import files"), kelvor::getCurrentDirectory(),
         filters.join(QStringLiteral(";;")), &selected);
+    openFiles(paths, selected);
+}
+
+void KelvorMainWindow::openFiles(const QStringList& paths, const QString& selected)
+{
+    const QList<OpenType> types = getOpenTypes();
     QStringList refused;
     for (const QString& path : paths) {
         const QString fileName = QFileInfo(path).fileName();

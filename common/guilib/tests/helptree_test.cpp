@@ -506,10 +506,9 @@ TEST_F(Examples, AMissingIndexLoadsNothingAndAnInterruptLeavesNothingBehind)
 // program reports, and builds both trees from the engine's texts; they go with the wrapper.
 TEST_F(Examples, TheEngineWrapperBuildsBothTreesFromTheEngine)
 {
-    const QString doc = QLatin1String(GuiKernelInput::docFolder);
-    write(doc + "/out_commands.txt", "model.cycle model/cycle.html MODel CYCle &lt;i&gt;\n"
+    write("doc/out_commands.txt", "model.cycle model/cycle.html MODel CYCle &lt;i&gt;\n"
                                   "model.solve model/solve.html MODel SOLve\n");
-    write(doc + "/out_tavi.txt", "zone.get tavi/zone.html#get zone.get(z)\n");
+    write("doc/out_tavi.txt", "zone.get tavi/zone.html#get zone.get(z)\n");
     ProgramAccess::instance()->setProgram(nullptr);
     GuiKernel* saved = GuiKernel::global_;
     qputenv("KELVOR_ENGINE_FILE", ENGINE_FILE);
