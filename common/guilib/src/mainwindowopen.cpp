@@ -74,11 +74,11 @@ void KelvorMainWindow::openFiles(const QStringList& paths, const QString& select
             refused << QDir::toNativeSeparators(path);
     }
     if (!refused.isEmpty())
-        kelvor::guibase::warn(
-            (refused.size() == 1 ? QStringLiteral("The program cannot open this file:\n")
-                                 : QStringLiteral("The program cannot open these files:\n")) +
-            refused.join(QLatin1Char('\n')) +
-            QStringLiteral("\nIt opens only the types listed in the dialog."));
+        kelvor::guibase::warn((refused.size() == 1
+                                   ? QStringLiteral("The program cannot open this file:\n")
+                                   : QStringLiteral("The program cannot open these files:\n")) +
+                              refused.join(QLatin1Char('\n')) +
+                              QStringLiteral("\nIt opens only the types listed in the dialog."));
 }
 
 } // namespace kelvorxd

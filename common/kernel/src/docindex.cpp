@@ -75,8 +75,8 @@ private:
             IndexNode& child = at.node->children[key];
             const bool fresh = child.sig.isEmpty();
             if (fresh) {
-                child.sig = at.depth == 0 && !at.top.isEmpty() ? at.top + QLatin1Char(' ') + key
-                                                                : key;
+                child.sig =
+                    at.depth == 0 && !at.top.isEmpty() ? at.top + QLatin1Char(' ') + key : key;
                 child.url = at.page + QStringLiteral("#key-") + at.path + QLatin1Char('.') + key;
             }
             at = Place{&child, at.path + QLatin1Char('.') + key, at.page, at.depth + 1, fresh,

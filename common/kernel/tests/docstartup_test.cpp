@@ -249,9 +249,11 @@ TEST(DocStartup, TheIndexWrittenFromTheGrammarServesManualMode)
     const QStringList help = kernel->getCommandInformation("mod cyc", 7, false);
     ASSERT_GE(help.size(), 3);
     EXPECT_EQ(help.mid(0, 2), (QStringList{"command", "m^odel model.html"}));
-    const int cycle = int(help.indexOf(u + "m^odel c^ycle &lt;cycles&gt; model.html#key-m^odel.c^ycle"));
+    const int cycle =
+        int(help.indexOf(u + "m^odel c^ycle &lt;cycles&gt; model.html#key-m^odel.c^ycle"));
     ASSERT_GT(cycle, 1);
-    EXPECT_EQ(help.value(cycle + 1), u + u + "ca^lm &lt;interval&gt; model.html#key-m^odel.c^ycle.ca^lm");
+    EXPECT_EQ(help.value(cycle + 1),
+              u + u + "ca^lm &lt;interval&gt; model.html#key-m^odel.c^ycle.ca^lm");
     EXPECT_EQ(kernel->getCommandInformation("x = table.get", 13, false).mid(0, 3),
               (QStringList{"tavi table.get.", "table.get",
                            "table.get(str/int) tavi/table.html#table.get"}));
@@ -259,7 +261,8 @@ TEST(DocStartup, TheIndexWrittenFromTheGrammarServesManualMode)
     EXPECT_TRUE(kernel->outputCommandsForModel().contains(
         "    c^ycle <cycles>\tmodel.html#key-m^odel.c^ycle\n"
         "        ca^lm <interval>\tmodel.html#key-m^odel.c^ycle.ca^lm\n"));
-    EXPECT_TRUE(kernel->outputTaviForModel().contains("table.get(str/int)\ttavi/table.html#table.get\n"));
+    EXPECT_TRUE(kernel->outputTaviForModel().contains(
+        "table.get(str/int)\ttavi/table.html#table.get\n"));
 }
 
 } // namespace

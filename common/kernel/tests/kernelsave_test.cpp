@@ -89,8 +89,9 @@ public:
     {
         QStringList lines = RuvavuVAR::stateInfoLines();
         if (fixedTime)
-            lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [](const QString& l) { return l.startsWith("directory: "); }),
+            lines.erase(std::remove_if(
+                            lines.begin(), lines.end(),
+                            [](const QString& l) { return l.startsWith("directory: "); }),
                         lines.end());
         return lines;
     }

@@ -745,9 +745,10 @@ QString manualProgram(const QString& self, const QString& work, bool shipped)
         return {};
     if (shipped) {
         // The build's own index and pages, from the folder beside the build's programs.
-        const QString from = QDir(QFileInfo(self).absolutePath())
-                                 .absoluteFilePath(QStringLiteral("../bin/") +
-                                                   QLatin1String(kelvorxd::GuiKernelInput::docFolder));
+        const QString from =
+            QDir(QFileInfo(self).absolutePath())
+                .absoluteFilePath(QStringLiteral("../bin/") +
+                                  QLatin1String(kelvorxd::GuiKernelInput::docFolder));
         return std::system(QStringLiteral("cp -R %1/. %2")
                                .arg(shellQuoted(from), shellQuoted(doc))
                                .toLocal8Bit()

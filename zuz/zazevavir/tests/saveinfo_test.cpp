@@ -35,8 +35,8 @@ TEST(SaveInfo, TheSaveFileCarriesTheStateAtTheSave)
     auto run = [&](const QStringList& texts) {
         QList<kelvor::InputLine> lines;
         for (int i = 0; i < texts.size(); ++i)
-            lines << kelvor::InputLine(texts[i], QStringLiteral("test.dat"), uint32_t(i + 1),
-                                       false, false);
+            lines << kelvor::InputLine(texts[i], QStringLiteral("test.dat"), uint32_t(i + 1), false,
+                                       false);
         return kernel->processCommands(lines, QString(), false);
     };
     ASSERT_EQ(run({"model large-strain on", "program echo off",
@@ -70,8 +70,7 @@ TEST(SaveInfo, TheSaveFileCarriesTheStateAtTheSave)
         }
     }
     // Every line of both reports is an entry of the header, with its title lines beside.
-    EXPECT_EQ(header.numEntries_,
-              3 + header.modelInfo_.size() + header.programInfo_.size());
+    EXPECT_EQ(header.numEntries_, 3 + header.modelInfo_.size() + header.programInfo_.size());
     EXPECT_FALSE(header.programInfo_.contains(QStringLiteral("model large-strain")));
 }
 
