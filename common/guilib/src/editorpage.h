@@ -76,10 +76,10 @@ public:
     bool save() override;
     bool saveAs() override;
     bool rename();
-    void print();
+    void print() override;
     // The pages Print would print, in a preview dialog; a page that cannot be drawn raises
     // the print's error once the dialog is closed.
-    void printPreview();
+    void printPreview() override;
     void close() override;
     void undo() override;
     void cut();
@@ -90,7 +90,7 @@ public:
     bool canSaveAs() const override { return true; }
     bool canRename() const { return true; }
     bool canClose() const override { return true; }
-    bool canPrint() const { return true; }
+    bool canPrint() const override { return true; }
     bool canCut() const { return true; }
     bool canExecute() const;
     bool canUndo() const override;

@@ -609,6 +609,26 @@ TEST_F(EditorPageTest, TheContextMenuOffersExecuteAndTheDocumentMenu)
     DataTextEdit::menuRunner_ = nullptr;
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1], QStringLiteral("menu &Document"));
+    // The document menu prints the page and shows its preview.
+    QMenu menu;
+    kelvor::IPage::addOpenMenu(&menu, docked->getKelvorDock());
+    ASSERT_EQ(menu.actions().size(), 1);
+    QMenu* document = menu.actions().first()->menu();
+    ASSERT_NE(document, nullptr);
+    QStringList texts;
+    for (QAction* a : document->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&Save", "Save &As...", "&Print...", "Print Pre&view...",
+                                  "&Close"}));
+    int dialogs = 0;
+    EditorPage::printRunner_ = [&dialogs](QPrintDialog*) {
+        ++dialogs;
+        return false;
+    };
+    EditorPage::previewRunner_ = [&dialogs](QPrintPreviewDialog*) { ++dialogs; };
+    document->actions().at(2)->trigger();
+    document->actions().at(3)->trigger();
+    EXPECT_EQ(dialogs, 2);
     docked.reset();
 }
 

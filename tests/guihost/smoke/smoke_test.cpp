@@ -15,6 +15,8 @@
 #include "guiengine/src/claimprogram.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
+#include "guilib/src/editormodule.h"
+#include "guilib/src/editorpage.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/infopopup.h"
 #include "guilib/src/infowidget.h"
@@ -44,6 +46,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QScreen>
+#include <QtPrintSupport/QPrintDialog>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
@@ -570,6 +573,33 @@ std::vector<Case> cases()
                for (const QString& f : filters)
                    call = call || f.startsWith(QLatin1String("Data File: Call ("));
                check(call, "no data-file type among: " + filters.join(" | "));
+           },
+           {}}},
+         0},
+        // An editor page prints through the print dialog (shown, grabbed and cancelled here).
+        {"editorprint",
+         {},
+         {{"",
+           {},
+           {},
+           [] {
+               EditorModule* editor = EditorModule::instance();
+               EditorPage* page = editor ? editor->prepare(inFolder("spin.dat")) : nullptr;
+               check(page != nullptr, "no editor page");
+               if (!page)
+                   return;
+               static bool shown = false;
+               EditorPage::printRunner_ = [](QPrintDialog* d) {
+                   d->show();
+                   QTest::qWait(300);
+                   shown = d->isVisible();
+                   grab(qEnvironmentVariable("KELVOR_SMOKE_SHOT").replace(".png", "-dialog.png"));
+                   d->hide();
+                   return false;
+               };
+               page->print();
+               EditorPage::printRunner_ = nullptr;
+               check(shown, "the print dialog did not show");
            },
            {}}},
          0},
