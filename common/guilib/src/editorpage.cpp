@@ -21,6 +21,7 @@
 #include "viewgrund/src/guibase.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 #include "viewgrund/src/pagesplitter.h"
+#include "scintilla/src/scintillaprinter.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -31,6 +32,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -52,6 +54,7 @@ QList<EditorPage*> EditorPage::pageList_;
 EditorPage* EditorPage::lastActive_ = nullptr;
 std::function<void(QSaveFile&)> EditorPage::writeHook_;
 std::function<bool(QPrintDialog*)> EditorPage::printRunner_;
+std::function<void(QPrintPreviewDialog*)> EditorPage::previewRunner_;
 
 namespace {
 
@@ -841,7 +844,7 @@ void EditorPage::print()
 {
     if (!textEdit_)
         return;
-    QPrinter printer(QPrinter::HighResolution);
+    QsciPrinter printer(QPrinter::HighResolution);
     if (textEdit_->isCopyAvailable())
         printer.setPrintRange(QPrinter::Selection);
     QPrintDialog dialog(&printer, this);
@@ -858,10 +861,37 @@ void EditorPage::print()
         bool shown;
         ~Restore() { edit->showErrorMargin(shown); }
     } restore{textEdit_, errorMargin};
-    if (printer.printRange() == QPrinter::AllPages)
+    // QsciPrinter::printRange(widget) hides the print range of QPrinter.
+    if (static_cast<QPrinter&>(printer).printRange() == QPrinter::AllPages)
         textEdit_->printWithHeader(&printer, fileName_);
     else
         textEdit_->print(&printer);
+}
+
+void EditorPage::printPreview()
+{
+    if (!textEdit_)
+        return;
+    QsciPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, this);
+    QString failure;
+    const bool errorMargin = textEdit_->isErrorMarginVisible();
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
+        // An error may not cross the dialog's event handling: kept, raised after it closed.
+        textEdit_->hideErrorMargin();
+        try {
+            textEdit_->printWithHeader(p, fileName_);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        textEdit_->showErrorMargin(errorMargin);
+    });
+    if (previewRunner_)
+        previewRunner_(&dialog);
+    else
+        dialog.exec();
+    if (!failure.isEmpty())
+        throw Exception(IString(failure.toStdString()));
 }
 
 } // namespace kelvorxd

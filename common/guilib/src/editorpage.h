@@ -25,6 +25,7 @@
 class HighlightInfo;
 class PythonSyntaxHighlighter;
 class QPrintDialog;
+class QPrintPreviewDialog;
 class QSaveFile;
 class ScintaxHighlighter;
 
@@ -77,7 +78,10 @@ public:
     bool save() override;
     bool saveAs() override;
     bool rename();
-    void print();
+    void print() override;
+    // The pages Print would print, in a preview dialog; a page that cannot be drawn raises
+    // the print's error once the dialog is closed.
+    void printPreview() override;
     void close() override;
     void undo() override;
     void cut();
@@ -88,7 +92,7 @@ public:
     bool canSaveAs() const override { return true; }
     bool canRename() const { return true; }
     bool canClose() const override { return true; }
-    bool canPrint() const { return true; }
+    bool canPrint() const override { return true; }
     bool canCut() const { return true; }
     bool canExecute() const;
     bool canUndo() const override;
@@ -243,6 +247,8 @@ public:
     static std::function<void(QSaveFile&)> writeHook_;
     // Test seam: answers the print dialog instead of exec (true: print).
     static std::function<bool(QPrintDialog*)> printRunner_;
+    // Test seam: runs the print preview instead of exec (it may ask for the pages).
+    static std::function<void(QPrintPreviewDialog*)> previewRunner_;
 
 public Q_SLOTS:
     void modifiedChanged(bool modified) override;

@@ -112,9 +112,18 @@ void KelvorApplication::showContextHelp(const QString& page, const QString& file
         return;
     }
     const QString root = QDir(getApplicationDir()).filePath(getDocDirectory());
-    const QString path = page.isEmpty() ? QDir(root).filePath(file.isEmpty() ? QStringLiteral("index.html") : file)
-                                        : QDir(root).filePath(page);
-    urlOpener()(QUrl::fromLocalFile(path));
+    // A page address may point into the page ("page.html#anchor"): the anchor is the URL's
+    // fragment, not part of the file's name.
+    const int hash = int(page.indexOf(QLatin1Char('#')));
+    const QString pageFile = hash < 0 ? page : page.left(hash);
+    // Cleaned, so that "../" in an address needs no folder on the way.
+    const QString path = QDir::cleanPath(
+        page.isEmpty() ? QDir(root).filePath(file.isEmpty() ? QStringLiteral("index.html") : file)
+                       : QDir(root).filePath(pageFile));
+    QUrl url = QUrl::fromLocalFile(path);
+    if (hash >= 0)
+        url.setFragment(page.mid(hash + 1));
+    urlOpener()(url);
 }
 
 bool KelvorApplication::notify(QObject* receiver, QEvent* event)

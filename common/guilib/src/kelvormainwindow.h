@@ -197,8 +197,13 @@ public:
     // Removes the tile of the plot of that name; throws "The tile cannot be removed." when the
     // viewer refuses.
     void onHidePlot(const QString& name);
-    // The Open/Import dialog; nothing here until the program has one.
-    virtual void onFileOpenItem() {}
+    // The Open/Import dialog (mainwindowopen.cpp): one file dialog over the masks of every
+    // registered open type; each chosen file goes to the type of the chosen filter, else to the
+    // first type whose masks match it. Files of no type (or that their type refuses) are named
+    // in one warning.
+    virtual void onFileOpenItem();
+    // What the dialog does with the chosen files under the chosen filter (its text).
+    void openFiles(const QStringList& paths, const QString& selectedFilter);
     QTabWidget* getConsoleTabs() const { return consoleTabs_; }
     kelvor::KelvorSplitter* getCentralSplitter() const { return centralSplitter_; }
     QToolBar* getContextToolBar() const { return contextToolBar_; }

@@ -30,6 +30,8 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvorxd {
 
 ModelStatePage* ModelStatePage::global_ = nullptr;
@@ -183,6 +185,9 @@ ModelStatePage::ModelStatePage(QWidget* parent) : ConsoleTabsPage(parent)
     header->resizeSection(SizeColumn, int(0.5 * header->sectionSize(SizeColumn)));
     header->resizeSection(OrderColumn, int(0.3 * header->sectionSize(OrderColumn)));
     header->resizeSection(RoleColumn, int(0.3 * header->sectionSize(RoleColumn)));
+    // No column narrower than its header (with the sort mark), whatever the font.
+    for (int i = 0; i < titles.size(); ++i)
+        header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
     tableWidget_->setShowGrid(false);
     tableWidget_->setFocusPolicy(Qt::StrongFocus);
     tableWidget_->setFrameShape(QFrame::NoFrame);

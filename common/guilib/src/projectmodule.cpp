@@ -665,8 +665,14 @@ void ProjectModule::bundleUnpack(const QString& bundleFile)
     } catch (...) {
         opened = false;
     }
-    if (opened)
+    if (opened) {
+        // The lists name the files where they were unpacked, and the project file does too.
+        if (rebaseUnpackedProject(bundleFile, projectFile) > 0) {
+            if (const QString why = window->saveProject(projectFile, false); !why.isEmpty())
+                warn(why);
+        }
         return;
+    }
     // The project could not be opened: its folder is shown instead.
     const QString folder = QDir::toNativeSeparators(QFileInfo(projectFile).absolutePath());
     if (ProjectTreeWidget::startDetached_)

@@ -95,6 +95,12 @@ public:
                               const QFileInfo& file, QString* path);
     // Checks, reports and extracts the bundle, then opens its project when asked.
     void bundleUnpack(const QString& bundleFile);
+    // After the project unpacked from the bundle opened: every listed absolute path that names
+    // a file of the bundle (a project-folder entry by the longest relative path ending it, an
+    // outside one by its unique file name) is renamed to that file where it was extracted
+    // (projectbundlepaths.cpp). The number of paths changed; -1 when the bundle's table
+    // cannot be read.
+    int rebaseUnpackedProject(const QString& bundleFile, const QString& projectFile);
 
     // Test seams: the modal run of showProjectOptions' dialog; the folder of the support tool
     // (unset: "Tools" beside the program).

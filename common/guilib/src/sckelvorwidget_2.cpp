@@ -9,6 +9,7 @@
 #include "guilib/src/pythonsyntaxhighlighter.h"
 #include "guilib/src/scintaxhighlighter.h"
 #include "viewgrund/src/ipage.h"
+#include "scintilla/src/scintillaprinter.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWheelEvent>
@@ -415,9 +416,31 @@ QPoint SckelvorWidget_2::currentPixelLocation() const
                   int(send(SCI_POINTYFROMPOSITION, 0, pos)));
 }
 
-void SckelvorWidget_2::print(QPrinter*)
+void SckelvorWidget_2::print(QPrinter* printer)
 {
-    throw Exception(IString("Printing is not supported."));
+    auto* qsci = dynamic_cast<QsciPrinter*>(printer);
+    if (!qsci)
+        throw Exception(IString("Printing failed: the printer cannot print an editor's text."));
+    // The widget's own styles (its font), black on white, the line-number margin as shown; a
+    // selection prints its lines, anything else the whole text (the printer's page range
+    // chooses the pages).
+    qsci->setWrapMode(QsciScintilla::WrapWord);
+    send(SCI_SETPRINTCOLOURMODE, SC_PRINT_BLACKONWHITE);
+    int from = -1;
+    int to = -1;
+    if (printer->printRange() == QPrinter::Selection && isCopyAvailable()) {
+        const long anchor = send(SCI_GETANCHOR);
+        const long current = send(SCI_GETCURRENTPOS);
+        from = int(send(SCI_LINEFROMPOSITION, std::min(anchor, current)));
+        to = int(send(SCI_LINEFROMPOSITION, std::max(anchor, current)));
+    }
+    if (!qsci->printRange(this, from, to)) {
+        QString why = QStringLiteral("the printer could not be started");
+        if (!printer->outputFileName().isEmpty())
+            why += QStringLiteral(" (output file ") + printer->outputFileName() +
+                   QStringLiteral(")");
+        throw Exception(IString((QStringLiteral("Printing failed: ") + why + '.').toStdString()));
+    }
 }
 
 bool SckelvorWidget_2::isCopyAvailable() const

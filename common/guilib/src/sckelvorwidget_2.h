@@ -81,7 +81,9 @@ public:
     bool isPythonFile() const;
     int pixelLineHeight() const;
     QPoint currentPixelLocation() const;
-    // Always throws: printing is the page's text edit's business.
+    // Prints through QScintilla with the widget's styles and line numbers: the printer must be
+    // a QsciPrinter; its selection range prints the selected lines. Throws Exception
+    // "Printing failed: ..." with the reason when it is not or cannot print.
     void print(QPrinter* printer);
     // A gray that stands out against the packed colour: lighter on a dark sample, darker on a
     // light one.

@@ -1029,6 +1029,7 @@ void TerminalPage::updateTitle()
         title = QFileInfo(currentResultFile_).completeBaseName() + QStringLiteral(" (Result)");
     else
         title = QStringLiteral("None");
+    titleWithoutState_ = currentSaveFile_.isEmpty() && currentResultFile_.isEmpty();
     if (!dataFiles_.isEmpty()) {
         const QFileInfo file(dataFiles_.last());
         title += QStringLiteral(" -- Processing: ") +
@@ -1059,8 +1060,10 @@ void TerminalPage::onTitleChanged(const QString& newTitle)
 {
     if (!titleAction_)
         return;
-    titleAction_->setIconText(newTitle.startsWith(QLatin1String("None")) ? newTitle.mid(4)
-                                                                           : newTitle);
+    // From the state, not the text: a save file may be called "Nonesuch".
+    titleAction_->setIconText(titleWithoutState_ && newTitle.startsWith(QLatin1String("None"))
+                                  ? newTitle.mid(4)
+                                  : newTitle);
     titleAction_->setToolTip(QStringLiteral("Console -- State: ") + newTitle);
 }
 

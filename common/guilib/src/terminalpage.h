@@ -287,6 +287,8 @@ private:
     QString paginationName_;
     QString currentSaveFile_;
     QString currentResultFile_;
+    // The title names no state (it starts with "None"): the title action leaves that word out.
+    bool titleWithoutState_ = true;
     QStringList dataFiles_;
     bool usesFileExtension_ = false;
     bool moveList_ = true;

@@ -89,7 +89,8 @@ protected:
         window_->addPage(page_);
         Page::dragSourceOf_ = [this](const QDropEvent*) { return source_; };
         KelvorApplication::setUrlOpener([this](const QUrl& url) {
-            opened_ << url.toLocalFile();
+            opened_ << url.toLocalFile() +
+                           (url.hasFragment() ? QLatin1Char('#') + url.fragment() : QString());
             return true;
         });
     }

@@ -18,13 +18,18 @@
 #include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 #include "viewgrund/tests/suiteapplication.h"
+#include "scintilla/src/scintillaprinter.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrintPreviewDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -117,6 +122,7 @@ protected:
         GuiProgram::global_->setProgram(nullptr);
         EditorPage::writeHook_ = nullptr;
         EditorPage::printRunner_ = nullptr;
+        EditorPage::previewRunner_ = nullptr;
         kelvor::KelvorFileDialog::setScript(nullptr);
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -479,27 +485,105 @@ TEST_F(EditorPageTest, ModifiedNoticesTellOpenFromParkedPages)
     EXPECT_EQ(back.at(0).at(0).toString(), path("notice.dat"));
 }
 
-TEST_F(EditorPageTest, PrintingFailsAndLeavesEverythingAsItWas)
+// The number of pages of a PDF file (-1 when it is none).
+int editorPdfPages(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    if (!bytes.startsWith("%PDF"))
+        return -1;
+    return int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
+               bytes.count("/Type /Page ") + bytes.count("/Type /Page/"));
+}
+
+// Print goes through QScintilla to the printer the dialog chose (here a PDF file): the whole
+// text with its header, or the selected lines; a printer that cannot start says why. Either
+// way the document, the clipboard and the error margin are as they were.
+TEST_F(EditorPageTest, PrintingWritesThePagesOrSaysWhyNot)
 {
     EditorPage* page = open("print.dat");
-    page->setText(QStringLiteral("line one\nline two"));
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    page->setText(text);
     DataTextEdit* edit = page->textEdit();
+    const QString before = edit->getText();
     edit->showErrorMargin(true);
     QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-    EditorPage::printRunner_ = [](QPrintDialog*) { return true; };
-    try {
-        page->print();
-        ADD_FAILURE() << "printing succeeded";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Printing is not supported.");
+    const struct {
+        const char* name;
+        QString output;
+        bool selection; // the first two lines selected
+        const char* error; // null: printed
+        bool onePage;
+    } cases[] = {
+        {"all", path("all.pdf"), false, nullptr, false},
+        {"selection", path("selection.pdf"), true, nullptr, true},
+        {"no folder", path("missing/none.pdf"), false,
+         "Printing failed: the printer could not be started (output file ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.selection)
+            edit->setSelection(0, 10);
+        else
+            edit->setSelection(0, 0);
+        EditorPage::printRunner_ = [&c](QPrintDialog* d) {
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(c.output);
+            d->printer()->setPrintRange(c.selection ? QPrinter::Selection : QPrinter::AllPages);
+            return true;
+        };
+        QString error;
+        try {
+            page->print();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (c.error) {
+            EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(c.output));
+        } else {
+            EXPECT_EQ(error, QString());
+            const int pages = editorPdfPages(c.output);
+            if (c.onePage) {
+                EXPECT_EQ(pages, 1);
+            } else {
+                EXPECT_GT(pages, 1);
+            }
+        }
+        EXPECT_EQ(edit->getText(), before);
+        EXPECT_FALSE(edit->isModified());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+        EXPECT_TRUE(edit->isErrorMarginVisible());
     }
-    EXPECT_EQ(edit->getText(), QStringLiteral("line one\r\nline two"));
-    EXPECT_FALSE(edit->isModified());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
-    EXPECT_TRUE(edit->isErrorMarginVisible());
     // A cancelled dialog prints nothing.
     EditorPage::printRunner_ = [](QPrintDialog*) { return false; };
     EXPECT_NO_THROW(page->print());
+}
+
+// The print preview draws the pages Print would print.
+TEST_F(EditorPageTest, ThePrintPreviewDrawsThePages)
+{
+    EditorPage* page = open("preview.dat");
+    page->setText(QStringLiteral("one\ntwo\n"));
+    int drawn = 0;
+    EditorPage::previewRunner_ = [&drawn](QPrintPreviewDialog* d) {
+        QObject::connect(d, &QPrintPreviewDialog::paintRequested, [&drawn](QPrinter* p) {
+            if (dynamic_cast<QsciPrinter*>(p))
+                ++drawn;
+        });
+        d->open();
+        QCoreApplication::processEvents();
+        d->reject();
+    };
+    EXPECT_NO_THROW(page->printPreview());
+    EditorPage::previewRunner_ = {};
+    EXPECT_GE(drawn, 1);
+    EXPECT_EQ(page->textEdit()->getText(), QStringLiteral("one\r\ntwo\r\n"));
+    EXPECT_FALSE(page->textEdit()->isModified());
 }
 
 TEST_F(EditorPageTest, TheContextMenuOffersExecuteAndTheDocumentMenu)
@@ -525,6 +609,26 @@ TEST_F(EditorPageTest, TheContextMenuOffersExecuteAndTheDocumentMenu)
     DataTextEdit::menuRunner_ = nullptr;
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1], QStringLiteral("menu &Document"));
+    // The document menu prints the page and shows its preview.
+    QMenu menu;
+    kelvor::IPage::addOpenMenu(&menu, docked->getKelvorDock());
+    ASSERT_EQ(menu.actions().size(), 1);
+    QMenu* document = menu.actions().first()->menu();
+    ASSERT_NE(document, nullptr);
+    QStringList texts;
+    for (QAction* a : document->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&Save", "Save &As...", "&Print...", "Print Pre&view...",
+                                  "&Close"}));
+    int dialogs = 0;
+    EditorPage::printRunner_ = [&dialogs](QPrintDialog*) {
+        ++dialogs;
+        return false;
+    };
+    EditorPage::previewRunner_ = [&dialogs](QPrintPreviewDialog*) { ++dialogs; };
+    document->actions().at(2)->trigger();
+    document->actions().at(3)->trigger();
+    EXPECT_EQ(dialogs, 2);
     docked.reset();
 }
 

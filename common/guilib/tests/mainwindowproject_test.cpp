@@ -29,6 +29,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -657,6 +658,74 @@ TEST_F(MainWindowProject, TheGoldenLayoutProjectKeepsOpening)
     EXPECT_EQ(viewer->root()->sizes(), (QList<int>{400, 498}));
     EXPECT_EQ(std::vector<QString>(window_->getWorkspaceDelegate()->mru()),
               std::vector<QString>{QStringLiteral("Model")});
+}
+
+// The Open/Import dialog offers every registered type's masks, hands each chosen file to its
+// type's handler (several at once: each told so), and names the files of no type in one
+// warning, after the others went on.
+TEST_F(MainWindowProject, OpenImportDispatchesByTypeAndRefusesUnknownFiles)
+{
+    for (const char* name : {"a.sav", "b.result", "c.zzz", "d.sav"})
+        QFile(dir_.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+    auto names = [](const QStringList& paths) {
+        QStringList out;
+        for (const QString& p : paths)
+            out << QFileInfo(p).fileName();
+        return out;
+    };
+    // Through the dialog.
+    QStringList filters;
+    kelvor::KelvorFileDialog::setScript([&](kelvor::KelvorFileDialog* d) {
+        filters = d->nameFilters();
+        d->selectFile(QStringLiteral("\"a.sav\" \"b.result\""));
+        static_cast<QDialog*>(d)->accept();
+    });
+    window_->KelvorMainWindow::onFileOpenItem();
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_TRUE(filters.first().startsWith("All known files (") &&
+                filters.first().contains("*.sav") && filters.first().contains("*.result"))
+        << filters.first().toStdString();
+    EXPECT_TRUE(filters.contains(
+        "Saved State: Add (*.sav *.b3sav *.b2sav *.j3sav *.j2sav *.tmsav)"));
+    EXPECT_EQ(filters.last(), "All files (*)");
+    EXPECT_EQ(names(terminal_->getSaveFileList().getAllUnbrokenFiles()), QStringList{"a.sav"});
+    EXPECT_EQ(names(terminal_->getResultFileList().getAllUnbrokenFiles()),
+              QStringList{"b.result"});
+    // What it does with the files chosen under a filter.
+    const struct {
+        QStringList files;
+        QString filter;
+        QStringList saves;
+        QStringList results;
+        const char* refused; // in the one warning; null: none
+    } cases[] = {
+        {{"c.zzz", "d.sav"}, "All files (*)", {"d.sav"}, {}, "c.zzz"},
+        // The chosen type's filter decides, whatever the names.
+        {{"c.zzz", "d.sav"},
+         "Results File: Add (*.result *.b3result *.b2result *.j3result *.j2result *.tmresult)",
+         {},
+         {"c.zzz", "d.sav"},
+         nullptr},
+        {{}, "All files (*)", {}, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        terminal_->getMutableSaveFileList().clear();
+        terminal_->getMutableResultFileList().clear();
+        QStringList paths;
+        for (const QString& f : c.files)
+            paths << dir_.filePath(f);
+        test::BoxCloser boxes;
+        window_->openFiles(paths, c.filter);
+        EXPECT_EQ(names(terminal_->getSaveFileList().getAllUnbrokenFiles()), c.saves);
+        EXPECT_EQ(names(terminal_->getResultFileList().getAllUnbrokenFiles()), c.results);
+        ASSERT_EQ(boxes.texts_.size(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_TRUE(boxes.texts_.first().contains(QLatin1String(c.refused)) &&
+                        !boxes.texts_.first().contains("d.sav"))
+                << boxes.texts_.first().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QTextBlock>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -647,6 +648,26 @@ TEST_F(ModelState, SortingGoesByTheValuesOfTheCells)
     // A file recorded later goes to the end.
     record_.fileAdded(file("/f/0.dat", t, 1, "Call", 0));
     EXPECT_EQ(column(table, 1).last(), "0.dat");
+}
+
+// Every column of the files table shows its whole header, with room for the sort mark, also
+// in a large font.
+TEST_F(ModelState, TheFilesColumnsAreAtLeastAsWideAsTheirHeaders)
+{
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(16);
+    QApplication::setFont(font);
+    ModelStatePage* pane = makePane();
+    QApplication::setFont(before);
+    QHeaderView* header = pane->tableWidget()->horizontalHeader();
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    const QFontMetrics metrics(header->font());
+    for (int c = 0; c < header->count(); ++c) {
+        const QString title = pane->tableWidget()->horizontalHeaderItem(c)->text();
+        EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(title) + 12)
+            << title.toStdString();
+    }
 }
 
 TEST_F(ModelState, TheUnrepeatableMarkerFollowsTheSettings)

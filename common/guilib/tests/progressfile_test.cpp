@@ -238,7 +238,8 @@ TEST_F(Headers, SaveInformationLines)
 }
 
 // A save file that the engine wrote (the kernel tests' kept text save): the reader takes the
-// engine's header, passes over the labels it does not know and stops before the body.
+// engine's header with its state lines, passes over the labels it does not know and stops
+// before the body.
 TEST_F(Headers, EngineSaveFile)
 {
     shared::FileRead in(KELVOR_ENGINE_SAVE);
@@ -251,8 +252,10 @@ TEST_F(Headers, EngineSaveFile)
     EXPECT_EQ(header.engineName(), "zorv3d");
     EXPECT_EQ(header.build(), 184u);
     EXPECT_EQ(header.superCycles_, uint64_t(0));
-    EXPECT_EQ(header.numEntries_, 0);
-    EXPECT_TRUE(header.modelInfo_.isEmpty() && header.programInfo_.isEmpty());
+    // The state lines the engine wrote: the model's symbols and the program settings.
+    EXPECT_EQ(header.modelInfo_.value("tavi symbol x"), QStringList{"1.5 (float)"});
+    EXPECT_EQ(header.programInfo_.value("echo"), QStringList{"on"});
+    EXPECT_EQ(header.numEntries_, 3 + header.modelInfo_.size() + header.programInfo_.size());
     EXPECT_EQ(a.restoreLabel(), kelvor::Label("InputRecord").encode_);
 }
 

@@ -18,6 +18,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QWindow>
 #include <QtTest/QSignalSpy>
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -246,11 +247,13 @@ TEST_F(WidgetTest, MarginsCaretAndIndentation)
     EXPECT_EQ(widget_->currentLineNumber(), 1);
     EXPECT_EQ(widget_->currentColumnNumber(), 8);
 
+    // Printing needs QScintilla's printer; a plain one is refused with the reason.
+    QPrinter plain;
     try {
-        widget_->print(nullptr);
+        widget_->print(&plain);
         ADD_FAILURE() << "print did not throw";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Printing is not supported.");
+        EXPECT_STREQ(e.what(), "Printing failed: the printer cannot print an editor's text.");
     }
 }
 

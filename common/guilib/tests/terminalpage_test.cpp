@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -449,6 +450,21 @@ TEST_F(TerminalPageTest, TitleMarkersAndTheTitleAction)
     EXPECT_EQ(action->iconText(), QStringLiteral(" -- Processing: setup"));
     Q_EMIT GuiKernel::instance()->restoreModelStateNotice("/m/model1.sav");
     EXPECT_EQ(action->iconText(), QStringLiteral("model1 -- Processing: setup"));
+    // A state whose name begins with "None" keeps its name; the results file too.
+    const struct {
+        std::function<void()> notice;
+        const char* text;
+    } named[] = {
+        {[] { Q_EMIT GuiKernel::instance()->restoreModelStateNotice("/m/Nonesuch.sav"); },
+         "Nonesuch -- Processing: setup"},
+        {[] { Q_EMIT GuiKernel::instance()->resetModelStateNotice(); }, " -- Processing: setup"},
+        {[] { Q_EMIT GuiKernel::instance()->importResultFileNotice("/m/None.res"); },
+         "None (Result) -- Processing: setup"},
+    };
+    for (const auto& n : named) {
+        n.notice();
+        EXPECT_EQ(action->iconText(), QString::fromLatin1(n.text));
+    }
     GuiSettings::global_->attach(nullptr);
 }
 

@@ -294,6 +294,20 @@ public:
     void testSphinx(const QString& line, const QString& source, int lineNumber);
     QString goThroughCommand(QStringList& words);
     bool unrollSymbol(ParseTavi& parse, kelvor::IParse::IMark* mark);
+    // The manual index written from what the engine holds (grammar mode, after start-up):
+    // one command index line per documented keyword ("path address signature", the keywords
+    // in their stored form, so that the index keeps their abbreviations; hidden words left
+    // out; commands that take the range phrase end with "&lt;RANge&gt;", the phrase itself is
+    // the entry "range"), one intrinsic index line per registered intrinsic, and the pages the
+    // addresses name (page path relative to the folder of the index, HTML text). Every address
+    // starts with `pagePrefix`: the way from the folder the program opens help pages in to the
+    // index's folder ("" when they are one).
+    struct ManualIndex {
+        QString commands;
+        QString tavi;
+        QMap<QString, QString> pages;
+    };
+    ManualIndex manualIndexFromGrammar(const QString& pagePrefix) const;
     // The documentation folder handed on with every index entry: the application folder, "/"
     // and the folder the program reports.
     static QString docDirectoryString();

@@ -401,6 +401,10 @@ public:
 protected:
     // The header of a model save written now (the creation time now; tests fix it).
     virtual ArchiveHeader saveFileHeader(bool text, bool readOnly) const;
+    // The save file's state lines ("StateInfo" of its header) from the model-state and
+    // program-settings reports now: "Model State", a "name: value" line per entry ("name"
+    // alone for an empty value), "Program Settings", a line per setting (tests fix them).
+    virtual QStringList stateInfoLines();
     // The header of a results file written now (read-only always).
     virtual ArchiveHeader resultsFileHeader(bool text) const;
     // Milliseconds of a monotonic clock (the results interval's clock mode).

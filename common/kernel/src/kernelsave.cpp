@@ -200,7 +200,9 @@ void Kernel::save(shared::Stream& stream, bool readOnly, bool text)
         throw Exception("Cannot save a model state from an imported results file!.");
     kelvor::Archive2 archive(stream, kelvor::Archive2::State::Save, kelvor::Archive2::Text,
                              kelvor::Archive2::Save);
-    saveModelHeader(archive, saveFileHeader(text, readOnly));
+    ArchiveHeader header = saveFileHeader(text, readOnly);
+    header.setStateInfo(stateInfoLines());
+    saveModelHeader(archive, header);
     KernelInput::save(archive);
     archive.setMode(text ? kelvor::Archive2::Text : kelvor::Archive2::Binary);
     {
@@ -268,6 +270,19 @@ StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
     }
     clearModelChanged();
     return archive.warnings();
+}
+
+QStringList Kernel::stateInfoLines()
+{
+    QStringList lines{QStringLiteral("Model State")};
+    const auto add = [&lines](const QString& key, const QStringList& values) {
+        const QString value = values.value(0);
+        lines << (value.isEmpty() ? key : key + QStringLiteral(": ") + value);
+    };
+    getModelStateInformation().forEach(add);
+    lines << QStringLiteral("Program Settings");
+    getProgramStateInformation().forEach(add);
+    return lines;
 }
 
 ArchiveHeader Kernel::saveFileHeader(bool text, bool readOnly) const

@@ -183,4 +183,86 @@ TEST(DocStartup, InlineHelpThroughTheKernel)
     EXPECT_TRUE(kernel->outputTaviForModel().isEmpty());
 }
 
+// The manual index written from the grammar the engine reads: every address it gives names a
+// page written with it, and an engine started over it is in manual mode, where inline help,
+// keyword expansion (abbreviations too, from the grammar's carets) and the help-tree texts
+// answer from it.
+TEST(DocStartup, TheIndexWrittenFromTheGrammarServesManualMode)
+{
+    kelvorxd::DocManager::ManualIndex index;
+    {
+        enginetest::FakeInput input;
+        enginetest::FakeOutput output;
+        std::unique_ptr<zazevavir::RuvavuVAR, Destroy> engine(new zazevavir::RuvavuVAR());
+        ASSERT_FALSE(engine->initialize(&input, &output)) << output.seen.join('\n').toStdString();
+        ASSERT_FALSE(kelvorxd::DocManager::global_->getDoSphinx());
+        index = kelvorxd::DocManager::global_->manualIndexFromGrammar({});
+    }
+    QStringList lines = index.commands.split('\n', Qt::SkipEmptyParts);
+    lines += index.tavi.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(index.tavi.isEmpty());
+    for (const QString& line : lines) {
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(words.size(), 3) << line.toStdString();
+        EXPECT_TRUE(index.pages.contains(words.at(1).section('#', 0, 0))) << line.toStdString();
+        // No hidden word is documented.
+        EXPECT_FALSE(words.at(0).startsWith('-') || words.at(0).contains(".-"))
+            << line.toStdString();
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& [name, text] : {std::pair{"out_commands.txt", index.commands},
+                                     std::pair{"out_tavi.txt", index.tavi}}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    FolderInput input;
+    input.folder = dir.path().mid(1).toStdString();
+    enginetest::FakeOutput output;
+    std::unique_ptr<zazevavir::RuvavuVAR, Destroy> engine(new zazevavir::RuvavuVAR());
+    ASSERT_FALSE(engine->initialize(&input, &output)) << output.seen.join('\n').toStdString();
+    ASSERT_TRUE(kelvorxd::DocManager::global_->getDoSphinx());
+    auto* kernel = static_cast<kelvor::IKernel*>(engine.get());
+    // Keyword expansion walks the index by the grammar's abbreviations.
+    const struct {
+        QString line;
+        QString address;
+    } expansions[] = {
+        {"model cycle", "model.html#key-m^odel.c^ycle"},
+        {"mod cyc", "model.html#key-m^odel.c^ycle"},
+        {"model cycle 10 calm 5", "model.html#key-m^odel.c^ycle.ca^lm"},
+        {"program call", "program.html#key-pr^ogram.c^all"},
+        // The range phrase's words are the entry "range"'s keywords.
+        {"model range create a cyl", "range.html#key-range.cy^linder"},
+        {"x = table.get", "tavi/table.html#table.get"},
+    };
+    for (const auto& c : expansions) {
+        QString expanded;
+        const QPair<QString, QString> e =
+            kernel->expandCommandKeyword(c.line, expanded, int(c.line.size()));
+        EXPECT_EQ(e.second, c.address) << c.line.toStdString();
+    }
+    // Ctrl+Space: the keywords that may follow, the typed one's own below it.
+    const QString u = "&nbsp;&nbsp;&nbsp;&nbsp;";
+    const QStringList help = kernel->getCommandInformation("mod cyc", 7, false);
+    ASSERT_GE(help.size(), 3);
+    EXPECT_EQ(help.mid(0, 2), (QStringList{"command", "m^odel model.html"}));
+    const int cycle =
+        int(help.indexOf(u + "m^odel c^ycle &lt;cycles&gt; model.html#key-m^odel.c^ycle"));
+    ASSERT_GT(cycle, 1);
+    EXPECT_EQ(help.value(cycle + 1),
+              u + u + "ca^lm &lt;interval&gt; model.html#key-m^odel.c^ycle.ca^lm");
+    EXPECT_EQ(kernel->getCommandInformation("x = table.get", 13, false).mid(0, 3),
+              (QStringList{"tavi table.get.", "table.get",
+                           "table.get(str/int) tavi/table.html#table.get"}));
+    // The help trees' texts keep the carets, so that the trees match abbreviations too.
+    EXPECT_TRUE(kernel->outputCommandsForModel().contains(
+        "    c^ycle <cycles>\tmodel.html#key-m^odel.c^ycle\n"
+        "        ca^lm <interval>\tmodel.html#key-m^odel.c^ycle.ca^lm\n"));
+    EXPECT_TRUE(kernel->outputTaviForModel().contains(
+        "table.get(str/int)\ttavi/table.html#table.get\n"));
+}
+
 } // namespace

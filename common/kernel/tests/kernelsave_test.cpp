@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -90,6 +91,18 @@ public:
         if (fixedTime)
             header.setCreationTime(0);
         return header;
+    }
+
+    // With the fixed time, the state lines leave out the working folder.
+    QStringList stateInfoLines() override
+    {
+        QStringList lines = RuvavuVAR::stateInfoLines();
+        if (fixedTime)
+            lines.erase(std::remove_if(
+                            lines.begin(), lines.end(),
+                            [](const QString& l) { return l.startsWith("directory: "); }),
+                        lines.end());
+        return lines;
     }
 
     bool fixedTime = false;

@@ -54,6 +54,8 @@ void ArchiveHeader::save(kelvor::Archive2& a) const
     a.save(kelvor::headerlabel::superCycles, superCycles_);
     a.save(kelvor::headerlabel::totalCycles, totalCycles_);
     a.save("Text", text_);
+    if (!stateInfo_.isEmpty())
+        a.save(kelvor::headerlabel::stateInformation, stateInfo_);
 }
 
 bool ArchiveHeader::restore(kelvor::Archive2& a, uint64_t label)
@@ -71,6 +73,8 @@ bool ArchiveHeader::restore(kelvor::Archive2& a, uint64_t label)
         return a.restore(totalCycles_);
     case kelvor::Label("Text").encode_:
         return a.restore(text_);
+    case kelvor::headerlabel::stateInformation.encode_:
+        return a.restore(stateInfo_);
     default:
         return GenericSaveFileHeader::restore(a, label);
     }

@@ -37,6 +37,11 @@ public:
     uint64_t totalCycles() const { return totalCycles_; }
     const QStringList& text() const { return text_; }
     void setText(const QStringList& text) { text_ = text; }
+    // The state lines of a save file ("StateInfo"): a title line, "name: value" lines of the
+    // model state, the line "Program Settings", then "name: value" lines of the program
+    // settings; written only when not empty.
+    const QStringList& stateInfo() const { return stateInfo_; }
+    void setStateInfo(const QStringList& lines) { stateInfo_ = lines; }
 
 private:
     uint32_t layout_ = currentLayout;
@@ -45,6 +50,7 @@ private:
     uint64_t superCycles_ = 0;
     uint64_t totalCycles_ = 0;
     QStringList text_;
+    QStringList stateInfo_;
 };
 
 } // namespace kelvorxd

@@ -74,7 +74,12 @@ public:
     bool autoTestMode() const override { return autoTest_; }
     QString getProjectPath() const override { return projectPath_; }
     void setProjectPath(const QString& path) { projectPath_ = path; }
-    std::string getDocDirectory() const override { return "doc"; }
+    // The engine's documentation folder below the program's folder, where its manual index is.
+    // The two builds' programs share that folder and their indexes differ, so the 2D engine has
+    // a folder of its own (the build writes each index: zuz/zazevavir/CMakeLists.txt); the
+    // program's own documentation stays in "doc" (KelvorApplication::getDocDirectory).
+    static constexpr const char* docFolder = KELVOR_DIM == 2 ? "doc2d" : "doc";
+    std::string getDocDirectory() const override { return docFolder; }
     QString getHelpFileFrontPage() const override;
     kelvor::InputLine getInput(const kelvor::InputContext& context) override;
     int getKey() override;

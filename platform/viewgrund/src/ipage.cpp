@@ -191,6 +191,13 @@ void IPage::addOpenMenu(QMenu* menu, KelvorDockWidget* dock)
         sub->addAction(page->getActionIcon(SaveAsAction), QStringLiteral("Save &As..."));
     saveAs->setEnabled(page->canSaveAs());
     QObject::connect(saveAs, &QAction::triggered, [page] { page->saveAs(); });
+    if (page->canPrint()) {
+        QAction* print =
+            sub->addAction(page->getActionIcon(PrintAction), QStringLiteral("&Print..."));
+        QObject::connect(print, &QAction::triggered, [page] { page->print(); });
+        QAction* preview = sub->addAction(QStringLiteral("Print Pre&view..."));
+        QObject::connect(preview, &QAction::triggered, [page] { page->printPreview(); });
+    }
     QAction* close = sub->addAction(page->getActionIcon(CloseAction), QStringLiteral("&Close"));
     close->setEnabled(page->canClose());
     QObject::connect(close, &QAction::triggered, [page] { page->close(); });

@@ -138,6 +138,10 @@ public:
     virtual void close() {}
     virtual bool save() { return false; }
     virtual bool saveAs() { return false; }
+    // Printing: only pages that can print offer it (the document menu's Print entries).
+    virtual bool canPrint() const { return false; }
+    virtual void print() {}
+    virtual void printPreview() {}
     virtual void copy() {}
     virtual void selectAll() {}
     virtual bool canCopy() const { return false; }
@@ -156,8 +160,9 @@ public:
     virtual QIcon getActionIcon(PageAction action) const;
     virtual QIcon getEditMenuIcon(EditMenuEntry entry) const;
 
-    // Adds the "&Document" sub-menu of the dock's page to the menu: Save, Save As and Close,
-    // enabled as the page allows. Nothing without a dock or a page.
+    // Adds the "&Document" sub-menu of the dock's page to the menu: Save, Save As, for a page
+    // that can print "&Print..." and "Print Pre&view...", and Close, enabled as the page
+    // allows. Nothing without a dock or a page.
     static void addOpenMenu(QMenu* menu, KelvorDockWidget* dock);
 
     virtual void gotViewFocus() {}

@@ -105,7 +105,9 @@ public:
     // IKernelInput.
     bool autoTestMode() const override { return autoTest_; }
     QString getProjectPath() const override { return QString(); }
-    std::string getDocDirectory() const override { return "doc"; }
+    // Not the programs' folder beside the host, which holds the build's manual index: the
+    // cases run the engine in grammar mode unless they load an index themselves.
+    std::string getDocDirectory() const override { return "enginehost-doc"; }
     QString getHelpFileFrontPage() const override { return QString(); }
     kelvor::InputLine getInput(const kelvor::InputContext& context) override;
     int getKey() override;

@@ -38,6 +38,7 @@
 #include "shared/tests/testsettings.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/kelvorfiledialog.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -46,7 +47,9 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtGui/QScreen>
+#include <QtPrintSupport/QPrintDialog>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
@@ -184,6 +187,8 @@ struct Step {
     QString recordTitle = {};
 };
 
+void grab(const QString& shot);
+
 struct Case {
     const char* name;
     QStringList arguments;
@@ -195,6 +200,8 @@ struct Case {
     std::function<void()> atQuit = {};
     // The program runs with a small manual index in its documentation folder (inline help).
     bool manual = false;
+    // ... with the index the build wrote beside the programs instead.
+    bool shipped = false;
 };
 
 // Texts of the fixture folder the cases run in (the child's working folder).
@@ -555,6 +562,112 @@ std::vector<Case> cases()
          0,
          {},
          true},
+        // The index the build writes from the grammar: Ctrl+Space after an abbreviated keyword
+        // opens the popup at that keyword among the command's keywords, and F1 opens its page,
+        // which the build wrote too.
+        {"shippedhelp",
+         {},
+         {{"",
+           {},
+           {},
+           [] {
+               QLineEdit* edit = console().getPrompt()->lineEdit();
+               QApplication::setActiveWindow(KelvorMainWindow::instance());
+               QTest::qWait(100);
+               edit->setFocus();
+               QTest::keyClicks(edit, QStringLiteral("model cyc"));
+               console().activate();
+               QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
+               QTest::qWait(200);
+           },
+           [] {
+               InfoTreeWidget* popup = nullptr;
+               for (QWidget* w : QApplication::allWidgets())
+                   if (auto* p = qobject_cast<InfoTreeWidget*>(w); p && p->isVisible())
+                       popup = p;
+               check(popup != nullptr, "no inline-help popup");
+               if (!popup)
+                   return;
+               const QModelIndex current = popup->infoTree()->currentIndex();
+               check(current.data().toString() == QLatin1String("c^ycle <cycles>") &&
+                         current.parent().data().toString() == QLatin1String("m^odel"),
+                     "the popup's entry: " + current.data().toString() + " under " +
+                         current.parent().data().toString());
+               check(popup->infoTree()->model()->rowCount(current.parent()) > 20,
+                     "the keywords of model: too few");
+               grab(qEnvironmentVariable("KELVOR_SMOKE_SHOT").replace(".png", "-popup.png"));
+               QList<QUrl> opened;
+               KelvorApplication::setUrlOpener([&opened](const QUrl& url) {
+                   opened << url;
+                   return true;
+               });
+               QTest::keyClick(popup, Qt::Key_Escape);
+               QLineEdit* edit = console().getPrompt()->lineEdit();
+               edit->setFocus();
+               QTest::keyClick(edit, Qt::Key_F1);
+               QTest::qWait(100);
+               KelvorApplication::setUrlOpener({});
+               check(opened.size() == 1 && QFileInfo(opened.value(0).toLocalFile()).isFile() &&
+                         opened.value(0).fragment() == QLatin1String("key-m^odel.c^ycle"),
+                     "F1 opened: " + (opened.isEmpty() ? QString() : opened[0].toString()));
+           }}},
+         0,
+         {},
+         false,
+         true},
+        // The tile menus' Open/Import... shows one file dialog over every registered type.
+        {"openimport",
+         {},
+         {{"",
+           {},
+           {},
+           [] {
+               static QStringList filters;
+               kelvor::KelvorFileDialog::setScript([](kelvor::KelvorFileDialog* d) {
+                   filters = d->nameFilters();
+                   QTest::qWait(300);
+                   grab(qEnvironmentVariable("KELVOR_SMOKE_SHOT").replace(".png", "-dialog.png"));
+                   d->reject();
+               });
+               KelvorMainWindow::instance()->onFileOpenItem();
+               kelvor::KelvorFileDialog::setScript({});
+               check(filters.value(0).startsWith(QLatin1String("All known files (")) &&
+                         filters.value(0).contains(QLatin1String("*.sav")),
+                     "the dialog's filters: " + filters.join(" | "));
+               bool call = false;
+               for (const QString& f : filters)
+                   call = call || f.startsWith(QLatin1String("Data File: Call ("));
+               check(call, "no data-file type among: " + filters.join(" | "));
+           },
+           {}}},
+         0},
+        // An editor page prints through the print dialog (shown, grabbed and cancelled here).
+        {"editorprint",
+         {},
+         {{"",
+           {},
+           {},
+           [] {
+               EditorModule* editor = EditorModule::instance();
+               EditorPage* page = editor ? editor->prepare(inFolder("spin.dat")) : nullptr;
+               check(page != nullptr, "no editor page");
+               if (!page)
+                   return;
+               static bool shown = false;
+               EditorPage::printRunner_ = [](QPrintDialog* d) {
+                   d->show();
+                   QTest::qWait(300);
+                   shown = d->isVisible();
+                   grab(qEnvironmentVariable("KELVOR_SMOKE_SHOT").replace(".png", "-dialog.png"));
+                   d->hide();
+                   return false;
+               };
+               page->print();
+               EditorPage::printRunner_ = nullptr;
+               check(shown, "the print dialog did not show");
+           },
+           {}}},
+         0},
         // The engine's project commands through the window; the File menu shows the project.
         {"project",
          {},
@@ -846,20 +959,35 @@ QString shellQuoted(const QString& text)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
-// The documentation folder is the program's folder's "doc": a manual index there gives the
-// inline help its trees. This program linked (or copied) into a folder of the fixture, with a
-// small index beside it; "" when that fails.
-QString manualProgram(const QString& self, const QString& work)
+// The engine's documentation folder is below the program's folder: a manual index there gives
+// the inline help its trees. This program linked (or copied) into a folder of the fixture, with
+// a small index beside it (or the build's own); "" when that fails.
+QString manualProgram(const QString& self, const QString& work, bool shipped)
 {
     const QString bin = QDir(work).filePath(QStringLiteral("manual"));
-    if (!QDir().mkpath(bin + QStringLiteral("/doc")))
+    const QString doc = bin + QLatin1Char('/') + QLatin1String(kelvorxd::GuiKernelInput::docFolder);
+    if (!QDir().mkpath(doc))
         return {};
     const QString program = QDir(bin).filePath(QFileInfo(self).fileName());
     if (!QFileInfo::exists(program) &&
         ::link(QFile::encodeName(self).constData(), QFile::encodeName(program).constData()) != 0 &&
         !QFile::copy(self, program))
         return {};
-    QFile index(bin + QStringLiteral("/doc/out_commands.txt"));
+    if (shipped) {
+        // The build's own index and pages, from the folder beside the build's programs.
+        const QString from =
+            QDir(QFileInfo(self).absolutePath())
+                .absoluteFilePath(QStringLiteral("../bin/") +
+                                  QLatin1String(kelvorxd::GuiKernelInput::docFolder));
+        return std::system(QStringLiteral("cp -R %1/. %2")
+                               .arg(shellQuoted(from), shellQuoted(doc))
+                               .toLocal8Bit()
+                               .constData()) == 0 &&
+                       QFileInfo(doc + QStringLiteral("/out_commands.txt")).isFile()
+                   ? program
+                   : QString();
+    }
+    QFile index(doc + QStringLiteral("/out_commands.txt"));
     if (!index.open(QIODevice::WriteOnly))
         return {};
     index.write("model model.html MODel\n"
@@ -922,7 +1050,8 @@ TEST(Smoke, EveryCaseOfTheTable)
         SCOPED_TRACE(c.name);
         const QString log = QDir(work.path()).filePath(QLatin1String(c.name) + ".out");
         const QString shot = QDir(shots).filePath(QLatin1String(c.name) + dim + "d.png");
-        const QString program = c.manual ? manualProgram(self, work.path()) : self;
+        const QString program =
+            c.manual || c.shipped ? manualProgram(self, work.path(), c.shipped) : self;
         ASSERT_FALSE(program.isEmpty());
         const QString command =
             QStringLiteral(

@@ -2,7 +2,8 @@
 // (offscreen): two data files run and a model saved at the console, the project saved, one data
 // file edited afterwards; packing enters the save file with the commands the engine recorded in
 // it and marks the edited file; unpacking into an empty folder gives back every file with its
-// relative path and bytes and opens the extracted project.
+// relative path and bytes and opens the extracted project, whose lists name the unpacked files
+// (the packer's folder is gone by then).
 #include "vurude/src/mainwindowzuz.h"
 
 #include "guiengine/src/guikernelinput.h"
@@ -10,6 +11,7 @@
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/projectmodule.h"
+#include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/bundlereportdialog.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 #include "shared/src/returncode.h"
@@ -171,6 +173,11 @@ TEST(BundleProgram, PackAndUnpackAProjectSavedByTheEngine)
             if (!line(QStringLiteral("stage1.sav ")).contains(QStringLiteral("(save")))
                 fail(17, QStringLiteral("no save file"));
 
+            // The packer's folder goes away (as on another computer), after the files to
+            // compare with are kept.
+            const QString kept = root + QStringLiteral("/kept");
+            if (!QDir(p).rename(p, kept))
+                fail(23, QStringLiteral("cannot move the packed folder"));
             module->bundleUnpack(bundle);
             const QStringList got = filesBelow(into);
             std::fprintf(stderr, "unpacked: %s; boxes [%s]\n",
@@ -187,7 +194,9 @@ TEST(BundleProgram, PackAndUnpackAProjectSavedByTheEngine)
                 fail(18, QStringLiteral("unexpected files"));
             for (const QString& f : {QStringLiteral("a.dat"), QStringLiteral("sub/b.dat"),
                                      QStringLiteral("stage1.sav"), QStringLiteral("tunnel.prj")}) {
-                if (read(into + QLatin1Char('/') + f) != read(p + QLatin1Char('/') + f))
+                // The project file names the files where they were unpacked.
+                if (f != QLatin1String("tunnel.prj") &&
+                    read(into + QLatin1Char('/') + f) != read(kept + QLatin1Char('/') + f))
                     fail(19, f);
             }
             // The command file holds what the engine recorded: the data file run at the
@@ -200,6 +209,20 @@ TEST(BundleProgram, PackAndUnpackAProjectSavedByTheEngine)
             if (QFileInfo(w.getProjectPath()).canonicalFilePath() !=
                 into + QStringLiteral("/tunnel.prj"))
                 fail(21, QStringLiteral("open project [%1]").arg(w.getProjectPath()));
+            // Every file the opened project lists is there, below the folder it was unpacked in.
+            QStringList listed;
+            for (const kelvor::GuiModule* m : kelvor::GuiModuleList::instance()->modules()) {
+                const kelvor::FileDataList files = m->getProjectFileList();
+                for (auto it = files.cbegin(); it != files.cend(); ++it)
+                    listed << it.key();
+            }
+            std::fprintf(stderr, "listed: %s\n", qPrintable(listed.join(QLatin1Char(' '))));
+            if (listed.size() < 3)
+                fail(24, QStringLiteral("too few files listed"));
+            for (const QString& f : listed) {
+                if (!f.startsWith(into + QLatin1Char('/')) || !QFileInfo(f).isFile())
+                    fail(25, QStringLiteral("listed but not found: ") + f);
+            }
             w.close();
         }),
         ::testing::ExitedWithCode(0), "");
