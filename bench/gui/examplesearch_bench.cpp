@@ -1,13 +1,15 @@
 // The examples browser's full-text search over 500 examples with 5 data files each (offscreen):
 // one search for two words, one found in the last data file of every tenth example and one in
 // each documentation page, so every example reads its page, its project file and its data
-// files. Items are examples searched.
+// files. Items are examples searched. The anchor, BM_GrepAnchor, is GNU grep listing the files
+// that hold either word (case ignored) over the same folders, in one process.
 #include "guilib/src/examplewidget.h"
 
 #include "shared/tests/testsettings.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
@@ -90,5 +92,27 @@ void BM_ExampleSearch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * examples);
 }
 BENCHMARK(BM_ExampleSearch)->Unit(benchmark::kMillisecond);
+
+void BM_GrepAnchor(benchmark::State& state)
+{
+    World& w = world();
+    const QStringList arguments{QStringLiteral("-ril"),       QStringLiteral("-e"),
+                                QStringLiteral("alpha"),      QStringLiteral("-e"),
+                                QStringLiteral("beta"),       w.dir.filePath(QStringLiteral("doc")),
+                                w.dir.filePath(QStringLiteral("examples"))};
+    qint64 listed = 0;
+    for (auto _ : state) {
+        QProcess grep;
+        grep.start(QStringLiteral("grep"), arguments);
+        if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit) {
+            state.SkipWithError("grep did not run");
+            return;
+        }
+        listed = grep.readAllStandardOutput().count('\n');
+    }
+    state.counters["files"] = double(listed);
+    state.SetItemsProcessed(state.iterations() * examples);
+}
+BENCHMARK(BM_GrepAnchor)->Unit(benchmark::kMillisecond);
 
 } // namespace

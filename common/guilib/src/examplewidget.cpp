@@ -3,6 +3,8 @@
 
 #include "base/src/baseexception.h"
 #include "guilib/src/kelvorapplication.h"
+#include "shared/src/threadobject.h"
+#include "threadpool/include/threadpool.h"
 #include "viewgrund/src/kelvorfiledialog.h"
 
 #include <QtCore/QCoreApplication>
@@ -28,6 +30,14 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace kelvorxd {
 
 namespace {
@@ -51,6 +61,161 @@ QStringList readUtf8Lines(const QString& path)
     while (!in.atEnd())
         lines.push_back(in.readLine());
     return lines;
+}
+
+// Words the byte search can take: at least one, none empty, all ASCII, none spanning lines.
+bool byteSearchable(const QStringList& words)
+{
+    if (words.isEmpty())
+        return false;
+    for (const QString& word : words) {
+        if (word.isEmpty())
+            return false;
+        for (const QChar c : word)
+            if (c.unicode() >= 0x80 || c == QLatin1Char('\n'))
+                return false;
+    }
+    return true;
+}
+
+// An all-ASCII file's text as the text-mode reader sees it (every '\r' dropped), its letters
+// lowered when asked; false for a file with any other byte (left to the reader).
+bool asciiText(const QByteArray& bytes, bool lowered, std::string& out)
+{
+    out.resize(std::size_t(bytes.size()));
+    std::size_t n = 0;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80)
+            return false;
+        if (c == '\r')
+            continue;
+        out[n++] = lowered && u >= 'A' && u <= 'Z' ? char(u + ('a' - 'A')) : c;
+    }
+    out.resize(n);
+    return true;
+}
+
+// Removes from `remaining` the words that occur in the line (case ignored).
+void dropFoundWords(const QString& line, QStringList& remaining)
+{
+    for (int i = remaining.size() - 1; i >= 0; --i)
+        if (line.contains(remaining.at(i), Qt::CaseInsensitive))
+            remaining.removeAt(i);
+}
+
+// searchInFile over the decoded lines: for files and words that are not all ASCII.
+bool searchLines(const QString& path, bool html, QStringList& words)
+{
+    static thread_local const QRegularExpression link(QStringLiteral("<a(.*?)a>"));
+    QStringList remaining = words;
+    for (QString line : readUtf8Lines(path)) {
+        if (html) {
+            if (!line.startsWith(QLatin1String("<p>")))
+                continue;
+            line.remove(link);
+        }
+        dropFoundWords(line, remaining);
+        if (remaining.isEmpty()) {
+            words.clear();
+            return true;
+        }
+    }
+    words = remaining;
+    return false;
+}
+
+// Where one example of a search keeps its page, its folder and its project file.
+struct ExamplePaths {
+    QString page;
+    QString folder;
+    QString project;
+};
+
+// Whether every word occurs in the example's page or, with those still missing, in the data
+// files of its project's first "DataFiles" list.
+bool exampleMatches(const ExamplePaths& e, const QStringList& words)
+{
+    QStringList w = words;
+    bool found = searchInFile(e.page.toStdString(), w);
+    if (found || !QFileInfo::exists(e.project))
+        return found;
+    // The line after the list's own is skipped, then one file a line up to the line holding
+    // "]".
+    QStringList files;
+    const QStringList lines = readUtf8Lines(e.project);
+    int i = 0;
+    while (i < lines.size() && !lines.at(i).contains(QLatin1String("DataFiles")))
+        ++i;
+    for (i += 2; i < lines.size() && !lines.at(i).contains(QLatin1Char(']')); ++i) {
+        QString file = lines.at(i).trimmed();
+        file.remove(QLatin1Char(','));
+        file = file.trimmed();
+        file.remove(QLatin1Char('"'));
+        files << file;
+    }
+    for (const QString& file : files) {
+        if (file.contains(QLatin1String(".b3grid")) || file.contains(QLatin1String(".b2grid")) ||
+            file.contains(QLatin1String(".brom3d")) || file.contains(QLatin1String(".brom2d")))
+            continue;
+        const QString path = QString(e.folder + QLatin1Char('/') + file).replace('\\', '/');
+        if ((found = searchInFile(path.toStdString(), w)))
+            break;
+    }
+    return found;
+}
+
+// One thread's share of a search: the next example not yet taken, until none is left. An
+// example's error is kept with it.
+class ExampleSearch : public kelvor::ThreadObject {
+public:
+    ExampleSearch(const std::vector<ExamplePaths>& examples, const QStringList& words,
+                  std::vector<char>& found, std::vector<std::exception_ptr>& errors,
+                  std::atomic<std::size_t>& next)
+        : examples_(&examples), words_(&words), found_(&found), errors_(&errors), next_(&next)
+    {
+    }
+    void run(std::uint32_t) override
+    {
+        for (std::size_t i; (i = (*next_)++) < examples_->size();) {
+            try {
+                (*found_)[i] = exampleMatches((*examples_)[i], *words_);
+            } catch (...) {
+                (*errors_)[i] = std::current_exception();
+            }
+        }
+    }
+
+private:
+    const std::vector<ExamplePaths>* examples_;
+    const QStringList* words_;
+    std::vector<char>* found_;
+    std::vector<std::exception_ptr>* errors_;
+    std::atomic<std::size_t>* next_;
+};
+
+// Searches the examples on the thread pool (the program's thread count).
+void searchExamples(const std::vector<ExamplePaths>& examples, const QStringList& words,
+                    std::vector<char>& found, std::vector<std::exception_ptr>& errors)
+{
+    std::atomic<std::size_t> next{0};
+    kelvor::ThreadPool& pool = kelvor::ThreadPool::claimPool();
+    const std::size_t workers = std::min<std::size_t>(pool.getNumberOfThreads(),
+                                                      examples.empty() ? 0 : examples.size() - 1);
+    std::vector<ExampleSearch> shares(workers + 1,
+                                      ExampleSearch(examples, words, found, errors, next));
+    for (std::size_t w = 0; w < workers; ++w)
+        pool.threads_[w]->setObject(&shares[w + 1]);
+    try {
+        pool.startAll();
+    } catch (...) {
+        kelvor::ThreadPool::returnPool(pool);
+        throw;
+    }
+    shares[0].run(0);
+    pool.withdrawUnstarted();
+    pool.waitTillAllDone(0xFFFFFFFF);
+    kelvor::ThreadPool::returnPool(pool);
 }
 
 QString lastPart(const QString& path, Qt::SplitBehavior behavior)
@@ -122,22 +287,43 @@ bool searchInFile(const std::string& file, QStringList& words)
     const QString path = QString::fromStdString(file);
     if (!QFileInfo::exists(path))
         return false;
-    QStringList remaining = words;
     const bool html = path.endsWith(QLatin1String("html"));
-    static const QRegularExpression link(QStringLiteral("<a(.*?)a>"));
-    for (QString line : readUtf8Lines(path)) {
-        if (html) {
-            if (!line.startsWith(QLatin1String("<p>")))
+    if (!byteSearchable(words))
+        return searchLines(path, html, words);
+    // The file is read once. A plain file is searched as a whole: no word spans lines, so a
+    // word found in the text is found in one of its lines.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception("Error opening file %1 for reading.", IString(path));
+    std::string text;
+    if (!asciiText(f.readAll(), !html, text))
+        return searchLines(path, html, words);
+    QStringList remaining = words;
+    if (html) {
+        static thread_local const QRegularExpression link(QStringLiteral("<a(.*?)a>"));
+        const std::string_view all(text);
+        for (std::size_t at = 0; at < all.size() && !remaining.isEmpty();) {
+            std::size_t end = all.find('\n', at);
+            if (end == std::string_view::npos)
+                end = all.size();
+            const std::string_view line = all.substr(at, end - at);
+            at = end + 1;
+            if (line.substr(0, 3) != "<p>")
                 continue;
-            line.remove(link);
+            QString shown = QString::fromLatin1(line.data(), int(line.size()));
+            shown.remove(link);
+            dropFoundWords(shown, remaining);
         }
-        for (int i = remaining.size() - 1; i >= 0; --i)
-            if (line.contains(remaining.at(i), Qt::CaseInsensitive))
+    } else {
+        for (int i = remaining.size() - 1; i >= 0; --i) {
+            const QByteArray word = remaining.at(i).toLatin1().toLower();
+            if (memmem(text.data(), text.size(), word.constData(), std::size_t(word.size())))
                 remaining.removeAt(i);
-        if (remaining.isEmpty()) {
-            words.clear();
-            return true;
         }
+    }
+    if (remaining.isEmpty()) {
+        words.clear();
+        return true;
     }
     words = remaining;
     return false;
@@ -433,41 +619,23 @@ void ExampleWidget::doSearch()
     const QString app = applicationFolder();
     const QString root =
         QString(app + QLatin1Char('/') + KelvorApplication::getDocDirectory()).replace('\\', '/');
+    std::vector<ExamplePaths> examples;
+    examples.reserve(filterResults_.size());
     for (const QString& name : filterResults_) {
-        QStringList w = words;
-        bool found =
-            searchInFile((root + QLatin1Char('/') + totalMapDoc_.value(name)).toStdString(), w);
         const QString folder = app + totalMapName_.value(name);
-        const QString project =
-            QString(folder + QLatin1Char('/') + totalMapProj_.value(name)).replace('\\', '/');
-        if (!found && QFileInfo::exists(project)) {
-            // The first "DataFiles" list: the line after its own is skipped, then one file a
-            // line up to the line holding "]".
-            QStringList files;
-            const QStringList lines = readUtf8Lines(project);
-            int i = 0;
-            while (i < lines.size() && !lines.at(i).contains(QLatin1String("DataFiles")))
-                ++i;
-            for (i += 2; i < lines.size() && !lines.at(i).contains(QLatin1Char(']')); ++i) {
-                QString file = lines.at(i).trimmed();
-                file.remove(QLatin1Char(','));
-                file = file.trimmed();
-                file.remove(QLatin1Char('"'));
-                files << file;
-            }
-            for (const QString& file : files) {
-                if (file.contains(QLatin1String(".b3grid")) ||
-                    file.contains(QLatin1String(".b2grid")) ||
-                    file.contains(QLatin1String(".brom3d")) ||
-                    file.contains(QLatin1String(".brom2d")))
-                    continue;
-                const QString path = QString(folder + QLatin1Char('/') + file).replace('\\', '/');
-                if ((found = searchInFile(path.toStdString(), w)))
-                    break;
-            }
-        }
-        if (found)
-            resultsBox_->addItem(name);
+        examples.push_back(
+            {root + QLatin1Char('/') + totalMapDoc_.value(name), folder,
+             QString(folder + QLatin1Char('/') + totalMapProj_.value(name)).replace('\\', '/')});
+    }
+    std::vector<char> found(examples.size(), 0);
+    std::vector<std::exception_ptr> errors(examples.size());
+    searchExamples(examples, words, found, errors);
+    // As if searched one after the other: the first example that failed ends the search.
+    for (std::size_t i = 0; i < examples.size(); ++i) {
+        if (errors[i])
+            std::rethrow_exception(errors[i]);
+        if (found[i])
+            resultsBox_->addItem(filterResults_[i]);
     }
     if (resultsBox_->count() == 0)
         showOnly({noResults});

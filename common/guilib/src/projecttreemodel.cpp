@@ -101,6 +101,29 @@ ProjectTreeModel::ProjectTreeModel(QObject* parent)
     }
 }
 
+// A row of the flattened report: its place below its parent and its entry (path, then the
+// report's list).
+struct TreeFlatRow {
+    int childPos;
+    int parent;
+    QStringList entry;
+    QVector<QStringList> overflow;
+};
+
+// The last refresh of a branch without overflow lists whose entries matched its rows one for
+// one: its rows, the report's keys and lists in order, and the row of each key. A report with
+// the same keys whose lists differ only in their values then touches just the changed rows.
+struct TreeRefreshMemo {
+    std::vector<TreeFlatRow> rows;
+    std::vector<std::pair<QString, QStringList>> keys;
+    std::vector<int> keyRow;
+};
+
+std::unique_ptr<TreeRefreshMemo>& ProjectTreeModel::refreshMemo(const TreeItems& entries)
+{
+    return memos_[&entries];
+}
+
 ProjectTreeModel::~ProjectTreeModel()
 {
     if (Listen::global_)
@@ -978,6 +1001,7 @@ void firstAdd(ProjectTreeModel* treeModel, ProjectTreeItem* section, const State
                                                              : treeModel->items();
     if (clearItems)
         entries.clear();
+    treeModel->refreshMemo(entries).reset();
     report.forEach([&](const QString& key, const QStringList& list) {
         const QStringList components = key.split(QLatin1Char(' '), Qt::KeepEmptyParts);
         const QString raw = list.value(0);
@@ -1017,27 +1041,132 @@ void firstAdd(ProjectTreeModel* treeModel, ProjectTreeItem* section, const State
 
 namespace {
 
-// A row of the flattened report: its place below its parent and its entry (path, then the
-// report's list).
-struct FlatRow {
-    int childPos;
-    int parent;
-    QStringList entry;
-    QVector<QStringList> overflow;
-};
+using FlatRow = TreeFlatRow;
+
+// Whether the entry of a row whose path is key is still that row's, with another value.
+bool entryOfRow(const QString& entryKey, const QString& key)
+{
+    const int sep = entryKey == key ? int(key.size()) : int(entryKey.indexOf(addAfterName));
+    return sep >= 0 && entryKey.left(sep) == key;
+}
+
+// The refresh by the memo: false, with nothing touched, unless the report has the memo's keys
+// in order and its lists differ from the memo's in their values only.
+bool refreshChangedRows(ProjectTreeModel* treeModel, ProjectTreeItem* section,
+                        TreeRefreshMemo& memo, const StateInfoOutput& report, TreeItems& entries,
+                        kelvor::Poll& poll)
+{
+    if (report.size() != int(memo.keys.size()) || entries.size() != int(memo.rows.size()))
+        return false;
+    std::vector<std::pair<std::size_t, const QStringList*>> changed;
+    std::size_t at = 0;
+    bool same = true;
+    report.forEach([&](const QString& key, const QStringList& list) {
+        if (!same)
+            return;
+        poll(false);
+        const auto& [oldKey, oldList] = memo.keys[at];
+        if (key != oldKey) {
+            same = false;
+            return;
+        }
+        if (list != oldList) {
+            if (list.size() != oldList.size()) {
+                same = false;
+                return;
+            }
+            // A description or action list also shows in the path rows it made.
+            for (int c = 1; c < list.size(); ++c)
+                if (list[c] != oldList[c]) {
+                    same = false;
+                    return;
+                }
+            changed.emplace_back(at, &list);
+        }
+        ++at;
+    });
+    if (!same)
+        return false;
+    for (const auto& [pos, list] : changed) {
+        const int r = memo.keyRow[pos];
+        const QString& key = memo.keys[pos].first;
+        const QString& entryKey = entries[r].first;
+        if (!entryOfRow(entryKey, key) || entryKey == key + addAfterName + list->value(0))
+            return false;
+    }
+    for (const auto& [pos, list] : changed) {
+        const int r = memo.keyRow[pos];
+        const QString& key = memo.keys[pos].first;
+        const QString value0 = list->value(0);
+        memo.rows[std::size_t(r)].entry = QStringList{key} + *list;
+        memo.keys[pos].second = *list;
+        entries[r].first = key + addAfterName + value0;
+        ProjectTreeItem* node = entries[r].second;
+        const QString shown = value0.simplified();
+        node->setData(0, shown.isEmpty() ? node->name() : node->name() + addAfterName + shown);
+        treeModel->announce(node);
+        node->overflow({});
+    }
+    section->overflow({});
+    return true;
+}
+
+// The memo of a refresh whose rows are final; null when the branch has overflow lists or its
+// entries do not match the rows one for one.
+std::unique_ptr<TreeRefreshMemo> memoOf(const StateInfoOutput& report, std::vector<FlatRow>& rows,
+                                        const QVector<QStringList>& sectionOverflow,
+                                        const TreeItems& entries)
+{
+    if (!sectionOverflow.isEmpty() || entries.size() != int(rows.size()))
+        return nullptr;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const FlatRow& row = rows[r];
+        if (!row.overflow.isEmpty())
+            return nullptr;
+        const QString& key = row.entry.first();
+        const QString value0 = row.entry.value(1);
+        const QString& entryKey = entries[int(r)].first;
+        if (!(entryKey == key && value0.isEmpty()) && entryKey != key + addAfterName + value0)
+            return nullptr;
+    }
+    auto memo = std::make_unique<TreeRefreshMemo>();
+    memo->keys.reserve(std::size_t(report.size()));
+    memo->keyRow.reserve(std::size_t(report.size()));
+    std::size_t r = 0;
+    bool found = true;
+    report.forEach([&](const QString& key, const QStringList& list) {
+        while (found && r < rows.size() && rows[r].entry.first() != key)
+            ++r;
+        if (r == rows.size()) {
+            found = false; // a key that shares its row with another differing in letter case
+            return;
+        }
+        memo->keys.emplace_back(key, list);
+        memo->keyRow.push_back(int(r++));
+    });
+    if (!found)
+        return nullptr;
+    memo->rows = std::move(rows);
+    return memo;
+}
 
 } // namespace
 
 void updateTree(ProjectTreeModel* treeModel, ProjectTreeItem* section, const StateInfoOutput& report,
                 QTreeView* widget, TreeItems& entries)
 {
+    std::unique_ptr<TreeRefreshMemo>& memo = treeModel->refreshMemo(entries);
     if (report.isEmpty()) {
+        memo.reset();
         treeModel->removeChildren(section);
         entries.clear();
         section->overflow({});
         return;
     }
     kelvor::Poll poll;
+    if (memo && refreshChangedRows(treeModel, section, *memo, report, entries, poll))
+        return;
+    memo.reset();
 
     // Every proper prefix of a key is a row of its own, without a value.
     std::map<QString, QStringList, kelvor::QStringCILess2> flat;
@@ -1211,6 +1340,7 @@ void updateTree(ProjectTreeModel* treeModel, ProjectTreeItem* section, const Sta
     if (!newRows.isEmpty())
         firstAdd(treeModel, section, newRows, false);
     section->overflow(sectionOverflow);
+    treeModel->refreshMemo(entries) = memoOf(report, rows, sectionOverflow, entries);
 }
 
 void updateWatch(const StateInfoOutput& report, StateInfoOutput& watch)

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ namespace kelvorxd {
 using kelvor::ProjectTreeItem;
 using kelvor::StateInfoOutput;
 using kelvor::TreeItems;
+
+// What a refresh of an engine branch keeps for the next one (updateTree).
+struct TreeRefreshMemo;
 
 // Between a name and its value in every text of the tree.
 extern const QString addAfterName;
@@ -147,6 +151,8 @@ public:
     TreeItems& progItems() { return progItems_; }
     TreeItems& watchItems() { return watchItems_; }
     StateInfoOutput& watch() { return watch_; }
+    // The memo that updateTree keeps for the entry list between refreshes; null for none.
+    std::unique_ptr<TreeRefreshMemo>& refreshMemo(const TreeItems& entries);
     kelvor::IKernel* kernel() const { return kernel_; }
     void setKernel(kelvor::IKernel* kernel) { kernel_ = kernel; }
     bool changed() const { return changed_; }
@@ -208,6 +214,7 @@ private:
     bool restore_ = false;
     bool expandWatch_ = false;
     std::map<QString, kelvor::FileListModel*> fileStorage_;
+    std::map<const TreeItems*, std::unique_ptr<TreeRefreshMemo>> memos_;
     double scale_ = 1.0;
 };
 

@@ -292,6 +292,50 @@ TEST_F(ExampleWidgetTest, FilterWordsAndFullTextSearch)
     }
 }
 
+// One file against a list of words, as the text-mode reader sees it: every carriage return
+// dropped, a word found only within one line, letter case ignored (beyond ASCII too); the words
+// not found are what is left.
+TEST(SearchInFile, WordsFoundLineByLine)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        const char* name;
+        QByteArray text;
+        QStringList words;
+        bool found;
+        QStringList left;
+    } cases[] = {
+        {"both words, any case", "a.dat", "Model ALPHA\nzone beta\n", {"alpha", "BETA"}, true, {}},
+        {"one missing", "a.dat", "alpha\n", {"beta", "alpha", "gamma"}, false, {"beta", "gamma"}},
+        {"a phrase across a line end", "a.dat", "alpha\nbeta\n", {"alpha beta"}, false, {"alpha beta"}},
+        {"a phrase on one line", "a.dat", "x alpha  beta y", {"alpha  beta"}, true, {}},
+        {"carriage returns vanish", "a.dat", "al\rpha\r\nbe\r\rta\r", {"alpha", "beta"}, true, {}},
+        {"an empty phrase in an empty file", "a.dat", "", {""}, false, {""}},
+        {"an empty phrase", "a.dat", "x\n", {""}, true, {}},
+        {"letters beyond ASCII", "a.dat", "\xc3\x9c" "ber \xc3\xa9t\xc3\xa9\n", {"\u00fcber", "\u00c9T\u00c9"}, true, {}},
+        {"an ASCII word in such a file", "a.dat", "\xc3\xa9 alpha\n", {"ALPHA"}, true, {}},
+        {"a page: <p> lines only, no links", "a.html",
+         "<h1>alpha</h1>\n<p>be<a href=x>gamma</a>ta</p>\r\n<P>delta</P>\n",
+         {"alpha", "beta", "gamma", "delta"}, false, {"alpha", "gamma", "delta"}},
+        {"a page's case", "a.html", "<p>ALPHA <A>beta</A></p>\n", {"alpha", "beta"}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        QStringList words = c.words;
+        EXPECT_EQ(kelvorxd::searchInFile(path.toStdString(), words), c.found);
+        EXPECT_EQ(words, c.left);
+    }
+    QStringList words{"alpha"};
+    EXPECT_FALSE(kelvorxd::searchInFile(dir.filePath("none.dat").toStdString(), words));
+    EXPECT_EQ(words, QStringList{"alpha"});
+}
+
 TEST_F(ExampleWidgetTest, SortSwallowAndOpenWithoutSelection)
 {
     auto w = make();

@@ -336,6 +336,47 @@ TEST_F(ProjectTree, RefreshChangesOnlyTheRowsThatDiffer)
     }
 }
 
+// Refreshes in a row, some changing values only (the refresh then touches just their rows),
+// some changing keys or descriptions: after each the branch and its entries are those of a
+// fresh fill from the same report, and only rows whose text changed are announced.
+TEST_F(ProjectTree, RefreshesInARowMatchAFreshFill)
+{
+    struct Step {
+        const char* what;
+        Report report;
+        int inserted, removed, changed;
+    } steps[] = {
+        {"a value", {{"a b", {"5", "d"}}, {"a c", {"2", "d"}}, {"e", {"3"}}}, 0, 0, 1},
+        {"two values", {{"a b", {"5", "d"}}, {"a c", {"6", "d"}}, {"e", {"4"}}}, 0, 0, 2},
+        {"a value emptied", {{"a b", {"", "d"}}, {"a c", {"6", "d"}}, {"e", {"4"}}}, 0, 0, 1},
+        {"a value back", {{"a b", {"9", "d"}}, {"a c", {"6", "d"}}, {"e", {"4"}}}, 0, 0, 1},
+        {"a description", {{"a b", {"9", "x"}}, {"a c", {"6", "d"}}, {"e", {"4"}}}, 0, 0, 0},
+        {"a key comes",
+         {{"a b", {"9", "x"}}, {"a bb", {"7"}}, {"a c", {"6", "d"}}, {"e", {"4"}}}, 1, 0, 0},
+        {"its value",
+         {{"a b", {"9", "x"}}, {"a bb", {"8"}}, {"a c", {"6", "d"}}, {"e", {"4"}}}, 0, 0, 1},
+        {"a key goes", {{"a b", {"9", "x"}}, {"a bb", {"8"}}, {"e", {"4"}}}, 0, 1, 0},
+        {"a path step gets a value",
+         {{"a", {"1"}}, {"a b", {"9", "x"}}, {"a bb", {"8"}}, {"e", {"4"}}}, 0, 0, 1},
+        {"and changes it",
+         {{"a", {"2"}}, {"a b", {"9", "x"}}, {"a bb", {"3"}}, {"e", {"4"}}}, 0, 0, 2},
+    };
+    firstAdd(model_.get(), model(), reportOf({{"a b", {"1", "d"}}, {"a c", {"2", "d"}}, {"e", {"3"}}}),
+             true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Announced spy(model_.get());
+        updateTree(model_.get(), model(), reportOf(step.report), nullptr, model_->items());
+        EXPECT_EQ(spy.inserted.count(), step.inserted);
+        EXPECT_EQ(spy.removed.count(), step.removed);
+        EXPECT_EQ(spy.changed.count(), step.changed);
+        ProjectTreeModel fresh;
+        firstAdd(&fresh, fresh.modelItem(), reportOf(step.report), true);
+        EXPECT_EQ(outline(model()), outline(fresh.modelItem()));
+        EXPECT_EQ(keysOf(model_->items()), keysOf(fresh.items()));
+    }
+}
+
 TEST_F(ProjectTree, FirstFillAndItsEntries)
 {
     firstAdd(model_.get(), model(),

@@ -336,7 +336,7 @@ bool KernelFull::initialize(kelvor::IKernelInput* input, kelvor::IKernelOutput* 
         rangeRegistry_ = std::make_unique<RangeElementRegistry>();
         historyList_ = std::make_unique<HistoryList>();
         traceList_ = std::make_unique<ParticleTraceList>();
-        mail_ = std::make_unique<shared::Mail>(true);
+        mail_ = std::make_unique<shared::Mail>();
         udScalars_ = std::make_unique<UDScalarList>("scalar");
         udVectors_ = std::make_unique<UDVectorList>("vector");
         udTensors_ = std::make_unique<UDTensorList>("tensor");

@@ -11,6 +11,8 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -18,6 +20,60 @@
 namespace shared {
 
 namespace {
+
+// libcurl, loaded on the first send over SMTP rather than with the engine: it brings its TLS,
+// Kerberos, LDAP and SSH libraries, which only mail needs.
+struct Curl {
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+    std::string error; // why it could not be loaded; empty when loaded
+};
+
+constexpr const char* curlLibrary = "libcurl.so.4";
+
+template <typename F>
+bool curlSymbol(void* handle, const char* name, F& into)
+{
+    into = reinterpret_cast<F>(dlsym(handle, name));
+    return into != nullptr;
+}
+
+const Curl& curl()
+{
+    static const Curl loaded = [] {
+        Curl c;
+        void* handle = dlopen(curlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            c.error = std::string("the SMTP library ") + curlLibrary + " cannot be loaded" +
+                      (why ? std::string(" (") + why + ")" : std::string());
+            return c;
+        }
+        using GlobalInit = CURLcode (*)(long);
+        GlobalInit globalInit = nullptr;
+        if (!curlSymbol(handle, "curl_global_init", globalInit) ||
+            !curlSymbol(handle, "curl_easy_init", c.easyInit) ||
+            !curlSymbol(handle, "curl_easy_setopt", c.easySetopt) ||
+            !curlSymbol(handle, "curl_easy_perform", c.easyPerform) ||
+            !curlSymbol(handle, "curl_easy_cleanup", c.easyCleanup) ||
+            !curlSymbol(handle, "curl_easy_strerror", c.easyStrerror) ||
+            !curlSymbol(handle, "curl_slist_append", c.slistAppend) ||
+            !curlSymbol(handle, "curl_slist_free_all", c.slistFreeAll)) {
+            c.error = std::string("the SMTP library ") + curlLibrary + " lacks a function it needs";
+            return c;
+        }
+        if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            c.error = std::string("the SMTP library ") + curlLibrary + " cannot be set up";
+        // Never unloaded: its set-up holds for the rest of the process.
+        return c;
+    }();
+    return loaded;
+}
 
 std::mutex transportMutex;
 Mail::Transport& customTransport()
@@ -135,7 +191,7 @@ bool urlHost(const std::string& host, std::string* out)
 
 } // namespace
 
-Mail::Mail(bool initializeLibrary) : initializeLibrary_(initializeLibrary) {}
+Mail::Mail() = default;
 
 Mail::~Mail()
 {
@@ -145,10 +201,7 @@ Mail::~Mail()
 
 void Mail::initialize()
 {
-    if (!initializeLibrary_)
-        return;
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // Nothing to do now: the real transport loads and sets up libcurl on its first send.
 }
 
 bool Mail::fail(std::string message)
@@ -381,7 +434,12 @@ bool Mail::sendOverSmtp(const Envelope& e, std::string* error)
     const bool implicitTls = e.port == 465;
     const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") + host + ":" +
                             std::to_string(e.port) + "/" + domain;
-    CURL* curl = curl_easy_init();
+    const Curl& lib = curl();
+    if (!lib.error.empty()) {
+        *error = "Mail not sent: " + lib.error + ".";
+        return false;
+    }
+    CURL* curl = lib.easyInit();
     if (!curl) {
         *error = "The SMTP client cannot be started.";
         return false;
@@ -389,37 +447,37 @@ bool Mail::sendOverSmtp(const Envelope& e, std::string* error)
     char buffer[CURL_ERROR_SIZE] = {0};
     curl_slist* recipients = nullptr;
     for (const std::string& r : e.recipients)
-        recipients = curl_slist_append(recipients, ("<" + r + ">").c_str());
+        recipients = lib.slistAppend(recipients, ("<" + r + ">").c_str());
     const std::string from = "<" + e.from + ">";
     Upload upload{&e.message, 0};
     const Settings settings("Mail");
     const std::string authorities = settings.readString("CertificateAuthorities", "");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    lib.easySetopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!authorities.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.c_str());
+        lib.easySetopt(curl, CURLOPT_CAINFO, authorities.c_str());
     if (!e.login.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, e.login.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, e.password.c_str());
+        lib.easySetopt(curl, CURLOPT_USERNAME, e.login.c_str());
+        lib.easySetopt(curl, CURLOPT_PASSWORD, e.password.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, buffer);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+    lib.easySetopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+    lib.easySetopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    lib.easySetopt(curl, CURLOPT_READFUNCTION, readUpload);
+    lib.easySetopt(curl, CURLOPT_READDATA, &upload);
+    lib.easySetopt(curl, CURLOPT_UPLOAD, 1L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib.easySetopt(curl, CURLOPT_TIMEOUT, 120L);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, buffer);
+    const CURLcode code = lib.easyPerform(curl);
+    lib.slistFreeAll(recipients);
+    lib.easyCleanup(curl);
     if (code == CURLE_OK)
         return true;
-    std::string reason = buffer[0] ? std::string(buffer) : std::string(curl_easy_strerror(code));
+    std::string reason = buffer[0] ? std::string(buffer) : std::string(lib.easyStrerror(code));
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
         reason.pop_back();
     if (code == CURLE_USE_SSL_FAILED)

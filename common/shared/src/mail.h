@@ -40,12 +40,12 @@ public:
     // Sends an envelope; false with the reason in *error.
     using Transport = std::function<bool(const Envelope&, std::string* error)>;
 
-    // `initializeLibrary`: set up the transport's library in initialize().
-    explicit Mail(bool initializeLibrary = true);
+    Mail();
     virtual ~Mail();
     Mail(const Mail&) = delete;
     Mail& operator=(const Mail&) = delete;
 
+    // Kept for the kernel's start-up order; libcurl is loaded only by the first send.
     void initialize();
 
     void setSubject(const IString& subject) override;
@@ -79,7 +79,7 @@ public:
 
     // The transport of every Mail from now on; an empty one restores the real transport.
     static void setTransport(Transport transport);
-    // The real transport (libcurl).
+    // The real transport (libcurl, loaded on the first call; an error names it when missing).
     static bool sendOverSmtp(const Envelope& envelope, std::string* error);
 
     static constexpr uint32_t defaultPort = 25;
@@ -87,7 +87,6 @@ public:
 private:
     bool fail(std::string message);
 
-    bool initializeLibrary_;
     IString host_;
     uint32_t port_ = defaultPort;
     IString domain_;

@@ -29,7 +29,7 @@ protected:
     void TearDown() override { shared::Mail::setTransport({}); }
 
     shared::test::SettingsRedirect redirect_;
-    shared::Mail mail_{false};
+    shared::Mail mail_;
     std::vector<shared::Mail::Envelope> sent_;
     std::string answer_;
 };

@@ -1,5 +1,6 @@
 // Poll: the cheap interrupt check that long operations carry. The poll service raises the
-// flag of every registered Poll at a fixed cadence; until then a check costs two byte reads.
+// flag of every registered Poll at a fixed cadence while checks clear them (an idle process's
+// flags stay raised and the raiser sleeps); until then a check costs two byte reads.
 // When the flag is raised, the check runs the full interrupt check of the poll service, which
 // may throw to end the running command.
 #pragma once
@@ -17,6 +18,8 @@ void removeFlag(std::atomic<bool>* flag) noexcept;
 // The full interrupt check: calls the interrupt hook installed by the kernel input, which may
 // throw the interrupt or quit exception. With suppressException set, nothing is thrown.
 void privateInterruptCheck(bool suppressException);
+// A check cleared its flag: the raiser resumes if it slept for want of checks.
+void checked() noexcept;
 } // namespace pollservice
 
 class Poll {
@@ -47,7 +50,8 @@ public:
         if (!flag_.load(std::memory_order_relaxed))
             return;
         pollservice::privateInterruptCheck(suppressException);
-        flag_.store(false, std::memory_order_relaxed);
+        flag_.store(false); // ordered before checked() reads whether the raiser sleeps
+        pollservice::checked();
     }
     void interruptCheck(bool skipTimingCheck = false) { (*this)(false, skipTimingCheck); }
 

@@ -1,5 +1,6 @@
 // The poll service: the registry of Poll flags, the raiser thread that raises them every
-// 25 ms, and the full interrupt check through the hook the kernel input installs.
+// 25 ms while they are checked, and the full interrupt check through the hook the kernel input
+// installs.
 #include "utility/src/pollservice.h"
 
 #include "utility/src/poll.h"
@@ -22,6 +23,10 @@ struct Service {
     std::thread raiser;
     bool enabled = true;
     bool stopping = false;
+    // Set when a tick found every flag still raised (nobody checked since the last one): the
+    // raiser then sleeps until a check clears a flag (checked()), so an idle process has no
+    // wake-ups. The flags stay raised meanwhile, so the next check runs the full check at once.
+    std::atomic<bool> idle{false};
 
     std::mutex hookMutex;
     std::shared_ptr<const InterruptHook> hook;
@@ -30,12 +35,39 @@ struct Service {
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (!stopping) {
+            if (idle) {
+                wake.wait(lock, [this] { return stopping || !idle; });
+                continue;
+            }
             wake.wait_for(lock, cadence, [this] { return stopping; });
             if (stopping)
                 break;
+            bool taken = false;
             for (std::atomic<bool>* f : flags)
-                f->store(true, std::memory_order_relaxed);
+                taken |= !f->exchange(true);
+            if (taken)
+                continue;
+            idle = true;
+            // A check that cleared its flag before it could see `idle` woke nobody: look again
+            // (with checked(), both sides store before they load, in one sequential order).
+            for (std::atomic<bool>* f : flags) {
+                if (!f->load()) {
+                    idle = false;
+                    break;
+                }
+            }
         }
+    }
+
+    void resume()
+    {
+        if (!idle)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            idle = false;
+        }
+        wake.notify_all();
     }
 
     // Called with mutex held.
@@ -43,6 +75,7 @@ struct Service {
     {
         if (enabled && !raiser.joinable() && !flags.empty()) {
             stopping = false;
+            idle = false;
             raiser = std::thread([this] { run(); });
         }
     }
@@ -93,6 +126,16 @@ void removeFlag(std::atomic<bool>* flag) noexcept
     const auto it = std::find(s.flags.rbegin(), s.flags.rend(), flag);
     if (it != s.flags.rend())
         s.flags.erase(std::next(it).base());
+}
+
+void checked() noexcept
+{
+    service().resume();
+}
+
+bool raiserIdle()
+{
+    return service().idle;
 }
 
 void privateInterruptCheck(bool suppressException)

@@ -1,6 +1,6 @@
 // Control of the poll service: the interrupt hook that the kernel input installs, and the
-// raiser thread that raises every registered Poll flag every 25 ms. Tests switch the raiser
-// off and raise the flags by hand.
+// raiser thread that raises every registered Poll flag every 25 ms while checks clear them.
+// Tests switch the raiser off and raise the flags by hand.
 #pragma once
 
 #include <chrono>
@@ -24,5 +24,7 @@ bool raiserEnabled();
 // Raises every registered flag now.
 void raiseAll();
 std::size_t registeredCount();
+// The raiser sleeps because a whole period passed without a check clearing a flag.
+bool raiserIdle();
 
 } // namespace kelvor::pollservice

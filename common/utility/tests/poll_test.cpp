@@ -105,6 +105,25 @@ TEST_F(PollTest, TheRaiserRaisesRegisteredFlags)
     EXPECT_FALSE(ps::raiserEnabled());
 }
 
+// Unchecked flags: the raiser leaves them raised and sleeps; the next check wakes it and the
+// flag is raised again.
+TEST_F(PollTest, TheRaiserSleepsWhileNobodyChecks)
+{
+    ps::setRaiserEnabled(true);
+    Poll p;
+    for (int i = 0; i < 400 && !ps::raiserIdle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ps::raiserIdle());
+    EXPECT_TRUE(p.raised());
+    p();
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(p.raised());
+    for (int i = 0; i < 400 && !p.raised(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(p.raised());
+    ps::setRaiserEnabled(false);
+}
+
 // Polls made and destroyed on several threads while the raiser runs (for the sanitizers).
 TEST_F(PollTest, PollsComeAndGoOnManyThreadsWhileRaised)
 {

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <exception>
-#include <thread>
 
 namespace kelvorxd {
 
@@ -25,7 +24,20 @@ std::atomic<int> runningThreads{0};
 
 void PollThread::stop()
 {
-    stop_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+}
+
+void PollThread::resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        active_ = true;
+    }
+    changed_.notify_all();
 }
 
 int PollThread::running()
@@ -36,15 +48,24 @@ int PollThread::running()
 void PollThread::run()
 {
     ++runningThreads;
-    // Short sleeps, so that stop() is answered within a few milliseconds.
     using clock = std::chrono::steady_clock;
-    auto next = clock::now() + std::chrono::milliseconds(25);
+    constexpr auto period = std::chrono::milliseconds(25);
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto next = clock::now() + period;
     while (!stop_) {
-        if (clock::now() >= next) {
-            permission_ = true;
-            next += std::chrono::milliseconds(25);
+        if (!active_) {
+            changed_.wait(lock, [this] { return stop_ || active_; });
+            next = clock::now() + period;
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // stop() and wake() notify, so the wait ends early only for them.
+        if (changed_.wait_until(lock, next, [this] { return stop_; }))
+            break;
+        next += period;
+        if (clock::now() > next)
+            next = clock::now() + period; // the machine stalled: no burst of ticks
+        if (permission_.exchange(true))
+            active_ = false; // not taken since the last tick
     }
     --runningThreads;
 }
@@ -114,6 +135,8 @@ void GuiProgram::poll(bool userEvents, int maxTime, bool force)
 {
     (void)userEvents; // user input is always delivered: see the header
     (void)force;
+    if (thread_)
+        thread_->wake();
     if (locked_ || inPoll_ || !permission_.exchange(false))
         return;
     inPoll_ = true;

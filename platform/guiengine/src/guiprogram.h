@@ -1,6 +1,7 @@
 // GuiProgram: the program-control object. It holds the engine's program pointer, the F1 help,
 // Execute and Stop actions, the interrupt flags and the poll permission that its poll thread
-// raises every 25 ms; poll() pumps the Qt event loop while the engine works.
+// raises every 25 ms while the engine polls; poll() pumps the Qt event loop while the engine
+// works.
 //
 // What an engine poll delivers: every posted and pending event, user input included (keys and
 // clicks), whatever the engine's `allowUserInput` says: Shift+Esc and a click on Stop must reach
@@ -22,6 +23,8 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QAction;
 class QToolButton;
@@ -33,11 +36,21 @@ class IProgram;
 
 namespace kelvorxd {
 
-// Raises the poll permission every 25 ms until stopped.
+// Raises the poll permission every 25 ms until stopped. A permission still raised at the next
+// tick means nobody polled for a whole period (the engine is idle): the thread then leaves it
+// raised and sleeps until wake() (the next poll) or stop(), so an idle program has no wake-ups.
 class PollThread : public QThread {
 public:
     explicit PollThread(std::atomic<bool>& permission) : permission_(permission) {}
     void stop();
+    // Resumes the ticks after an idle spell; cheap when they run.
+    void wake()
+    {
+        if (!active_.load(std::memory_order_relaxed))
+            resume();
+    }
+    // Whether the thread sleeps for want of polls.
+    bool idle() const { return !active_; }
     // Poll threads whose loop is running, in the whole process.
     static int running();
 
@@ -45,8 +58,13 @@ protected:
     void run() override;
 
 private:
+    void resume();
+
     std::atomic<bool>& permission_;
-    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::atomic<bool> active_{true};
 };
 
 class GuiProgram : public QObject {
@@ -77,6 +95,8 @@ public:
     void setPermission(bool on) { permission_ = on; }
     bool permission() const { return permission_; }
     bool pollThreadRunning() const { return thread_ && thread_->isRunning(); }
+    // The poll thread sleeps because nobody polled for a whole period.
+    bool pollThreadIdle() const { return thread_ && thread_->idle(); }
     int pollThreadPriority() const;
     // Starts the poll thread (the constructor does) at the highest priority.
     void startPollThread();

@@ -268,6 +268,23 @@ TEST_F(Bridge, PollDoesNothingWithoutThePermission)
     program_->startPollThread();
 }
 
+// Nobody polls: the poll thread leaves the permission raised and sleeps; the next poll takes
+// the permission at once and starts the ticks again.
+TEST_F(Bridge, PollThreadSleepsWhileNobodyPolls)
+{
+    ASSERT_TRUE(program_->pollThreadRunning());
+    ASSERT_TRUE(waitFor([&] { return program_->pollThreadIdle(); }));
+    EXPECT_TRUE(program_->permission());
+    bool ran = false;
+    QTimer::singleShot(0, recorder_.get(), [&ran]() { ran = true; });
+    program_->poll(false, 10, false);
+    EXPECT_TRUE(ran); // the poll took the permission
+    EXPECT_TRUE(waitFor([&] { return program_->permission(); }));
+    program_->stopPollThread();
+    EXPECT_FALSE(program_->pollThreadRunning());
+    program_->startPollThread();
+}
+
 // An endless script loop: the first Shift+Esc asks only for a safe interrupt (which a loop
 // inside one command does not reach), the second stops it, and the next command runs.
 TEST_F(Bridge, TwoShiftEscapesStopAnEndlessLoop)
