@@ -1,5 +1,7 @@
 #include "viewshape/src/displayproperties.h"
 
+#include "viewframe/src/attributewidget.h"
+
 #include "shared/src/archive.h"
 
 #include <QtCore/QSettings>
@@ -21,6 +23,7 @@ void DisplayProperties::setActive(bool on)
     if (on == active_)
         return;
     active_ = on;
+    Q_EMIT activeChanged(on);
     Q_EMIT changed();
 }
 
@@ -29,6 +32,7 @@ void DisplayProperties::setBackground(const QColor& colour)
     if (colour == background_ || !colour.isValid())
         return;
     background_ = colour;
+    Q_EMIT backgroundChanged(colour);
     Q_EMIT changed();
 }
 
@@ -37,6 +41,7 @@ void DisplayProperties::setAutoUpdate(bool on)
     if (on == autoUpdate_)
         return;
     autoUpdate_ = on;
+    Q_EMIT autoUpdateChanged(on);
     Q_EMIT changed();
 }
 
@@ -86,10 +91,40 @@ bool DisplayProperties::restore(kelvor::Archive2& a, uint64_t label)
     }
 }
 
-QList<QWidget*> DisplayProperties::addControls(QWidget* parent)
+namespace {
+
+// A panel with one check box joined to a flag and a closing stretch.
+template <class O>
+AttributeWidget* flagPanel(QWidget* parent, const QString& title, const QString& explanation, O* object, bool value,
+                           void (O::*setter)(bool), void (O::*signal)(bool))
 {
-    Q_UNUSED(parent)
-    return {};
+    auto* w = new AttributeWidget(title, parent);
+    w->setWhatsThis(explanation);
+    w->addBoolTool(value);
+    w->addStretchTool(1);
+    w->boolConnect(object, setter, signal);
+    return w;
+}
+
+} // namespace
+
+QList<AttributeWidget*> DisplayProperties::addControls(QWidget* parent, bool includeDefault)
+{
+    Q_UNUSED(includeDefault)
+    QList<AttributeWidget*> panels;
+    panels << flagPanel(parent, QStringLiteral("Active"), QStringLiteral("sets whether the view is drawn and updated"), this,
+                        active_, &DisplayProperties::setActive, &DisplayProperties::activeChanged);
+    auto* background = new AttributeWidget(QStringLiteral("Background"), parent);
+    background->setWhatsThis(QStringLiteral("sets the background colour of the view"));
+    background->addColorTool(background_);
+    background->addStretchTool(1);
+    background->colorConnect(this, &DisplayProperties::setBackground, &DisplayProperties::backgroundChanged);
+    panels << background;
+    panels << outline_->addControls(parent, QStringLiteral("Outline"), QStringLiteral("sets the line drawn around the view"));
+    panels << flagPanel(parent, QStringLiteral("Auto Update"),
+                        QStringLiteral("sets whether the view is redrawn automatically when its contents change"), this,
+                        autoUpdate_, &DisplayProperties::setAutoUpdate, &DisplayProperties::autoUpdateChanged);
+    return panels;
 }
 
 void DisplayProperties::load(QSettings& s, const QString& group)
@@ -129,6 +164,7 @@ void GlobalDisplayProperties::setPickingRender(bool on)
     if (on == pickingRender_)
         return;
     pickingRender_ = on;
+    Q_EMIT pickingRenderChanged(on);
     Q_EMIT changed();
 }
 
@@ -146,6 +182,7 @@ void GlobalDisplayProperties::setAntialiasing(bool on)
     if (on == antialiasing_)
         return;
     antialiasing_ = on;
+    Q_EMIT antialiasingChanged(on);
     Q_EMIT changed();
 }
 
@@ -154,6 +191,7 @@ void GlobalDisplayProperties::setTimedSketch(bool on)
     if (on == timedSketch_)
         return;
     timedSketch_ = on;
+    Q_EMIT timedSketchChanged(on);
     Q_EMIT changed();
 }
 
@@ -191,10 +229,21 @@ bool GlobalDisplayProperties::restore(kelvor::Archive2& a, uint64_t label)
     }
 }
 
-QList<QWidget*> GlobalDisplayProperties::addControls(QWidget* parent)
+QList<AttributeWidget*> GlobalDisplayProperties::addControls(QWidget* parent, bool includeDefaults)
 {
-    Q_UNUSED(parent)
-    return {};
+    Q_UNUSED(includeDefaults)
+    using G = GlobalDisplayProperties;
+    return {flagPanel(parent, QStringLiteral("Picking"), QStringLiteral("sets whether items can be picked with the mouse in every view"),
+                      this, pickingRender_, &G::setPickingRender, &G::pickingRenderChanged),
+            flagPanel(parent, QStringLiteral("Sketch Mode"),
+                      QStringLiteral("sets whether views draw a quick sketch while they are moved"), this, sketchMode_,
+                      &G::setSketchMode, &G::sketchModeChanged),
+            flagPanel(parent, QStringLiteral("Antialiasing"),
+                      QStringLiteral("sets whether views smooth their edges (takes effect when the program starts)"), this,
+                      antialiasing_, &G::setAntialiasing, &G::antialiasingChanged),
+            flagPanel(parent, QStringLiteral("Timed Sketch"),
+                      QStringLiteral("sets whether views change to the sketch while a drawing takes long"), this,
+                      timedSketch_, &G::setTimedSketch, &G::timedSketchChanged)};
 }
 
 void GlobalDisplayProperties::load(QSettings& s, const QString& group)
