@@ -1,11 +1,14 @@
 #include "viewshape/src/displayproperties.h"
 
+#include "viewframe/src/attcolormap.h"
 #include "viewframe/src/attributewidget.h"
 
 #include "shared/src/archive.h"
 
 #include <QtCore/QSettings>
 #include <QtGui/QSurfaceFormat>
+
+#include <algorithm>
 
 namespace kelvorxd {
 
@@ -106,6 +109,17 @@ AttributeWidget* flagPanel(QWidget* parent, const QString& title, const QString&
     return w;
 }
 
+AttributeWidget* maxLabelsPanel(QWidget* parent, GlobalDisplayProperties* global)
+{
+    using G = GlobalDisplayProperties;
+    auto* w = new AttributeWidget(QStringLiteral("Max Labels"), parent);
+    w->setWhatsThis(QStringLiteral("Sets the maximum number of distinct labels that can be present in a color label plot."));
+    w->addIntTool(global->maxLabels(), G::minMaxLabels, G::maxMaxLabels);
+    w->addStretchTool(1);
+    w->intConnect(global, &G::setMaxLabels, &G::maxLabelsChanged);
+    return w;
+}
+
 } // namespace
 
 QList<AttributeWidget*> DisplayProperties::addControls(QWidget* parent, bool includeDefault)
@@ -195,6 +209,23 @@ void GlobalDisplayProperties::setTimedSketch(bool on)
     Q_EMIT changed();
 }
 
+int GlobalDisplayProperties::maxLabels() const
+{
+    return AttColorMap::maxLabels_;
+}
+
+void GlobalDisplayProperties::setMaxLabels(int count)
+{
+    // The clamped value is compared, so a value out of range that clamps to the current one
+    // changes nothing and emits nothing.
+    count = std::clamp(count, minMaxLabels, maxMaxLabels);
+    if (count == AttColorMap::maxLabels_)
+        return;
+    AttColorMap::maxLabels_ = count;
+    Q_EMIT maxLabelsChanged(count);
+    Q_EMIT changed();
+}
+
 void GlobalDisplayProperties::save(kelvor::Archive2& a) const
 {
     a.save("PickingRender", pickingRender_);
@@ -243,7 +274,8 @@ QList<AttributeWidget*> GlobalDisplayProperties::addControls(QWidget* parent, bo
                       antialiasing_, &G::setAntialiasing, &G::antialiasingChanged),
             flagPanel(parent, QStringLiteral("Timed Sketch"),
                       QStringLiteral("sets whether views change to the sketch while a drawing takes long"), this,
-                      timedSketch_, &G::setTimedSketch, &G::timedSketchChanged)};
+                      timedSketch_, &G::setTimedSketch, &G::timedSketchChanged),
+            maxLabelsPanel(parent, this)};
 }
 
 void GlobalDisplayProperties::load(QSettings& s, const QString& group)

@@ -84,10 +84,16 @@ public:
     void setAntialiasing(bool on);
     bool getTimedSketch() const { return timedSketch_; }
     void setTimedSketch(bool on);
+    // The most distinct labels a colour-label plot shows: AttColorMap::maxLabels_, one value
+    // for every map; the setter clamps to minMaxLabels..maxMaxLabels.
+    static constexpr int minMaxLabels = 16;
+    static constexpr int maxMaxLabels = 1024000;
+    int maxLabels() const;
+    void setMaxLabels(int count);
 
     virtual void save(kelvor::Archive2& archive) const;
     virtual bool restore(kelvor::Archive2& archive, uint64_t label);
-    // "Picking", "Sketch Mode", "Antialiasing" and "Timed Sketch".
+    // "Picking", "Sketch Mode", "Antialiasing", "Timed Sketch" and "Max Labels".
     virtual QList<AttributeWidget*> addControls(QWidget* parent, bool includeDefaults);
     virtual void load(QSettings& settings, const QString& group);
     virtual void store(QSettings& settings, const QString& group) const;
@@ -101,6 +107,7 @@ Q_SIGNALS:
     void sketchModeChanged(bool on);
     void antialiasingChanged(bool on);
     void timedSketchChanged(bool on);
+    void maxLabelsChanged(int count);
 
 private:
     bool pickingRender_ = true;

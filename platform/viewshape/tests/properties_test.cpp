@@ -1,7 +1,9 @@
 // The display properties' panels, offscreen: each panel's tool changes its setting (one
-// changed() per change) and follows the setting when it is changed elsewhere.
+// changed() per change) and follows the setting when it is changed elsewhere; the shared
+// label cap clamps and reports only real changes.
 #include "viewshape/src/displayproperties.h"
 
+#include "viewframe/src/attcolormap.h"
 #include "viewframe/src/attributewidget.h"
 #include "viewframe/tests/widgetsuite.h"
 
@@ -47,11 +49,12 @@ TEST_F(PropertiesPanelTest, PanelsComeInOrder)
                            QStringLiteral("Auto Update")}));
     EXPECT_EQ(titles(global.addControls(&host, true)),
               (QStringList{QStringLiteral("Picking"), QStringLiteral("Sketch Mode"), QStringLiteral("Antialiasing"),
-                           QStringLiteral("Timed Sketch")}));
+                           QStringLiteral("Timed Sketch"), QStringLiteral("Max Labels")}));
 }
 
 TEST_F(PropertiesPanelTest, ToolsChangeTheSettingsAndFollowThem)
 {
+    const int savedLabels = AttColorMap::maxLabels_;
     QWidget host;
     DisplayProperties display(nullptr, true);
     GlobalDisplayProperties global(nullptr, true);
@@ -92,6 +95,9 @@ TEST_F(PropertiesPanelTest, ToolsChangeTheSettingsAndFollowThem)
          [&] { return boolText(global.getAntialiasing()); }, boxText, "on", "off"},
         {true, "Timed Sketch", flip, [&] { global.setTimedSketch(false); },
          [&] { return boolText(global.getTimedSketch()); }, boxText, "on", "off"},
+        {true, "Max Labels", [](AttributeWidget* p) { p->lastInt()->setValue(500); }, [&] { global.setMaxLabels(2000); },
+         [] { return QString::number(AttColorMap::maxLabels_); },
+         [](AttributeWidget* p) { return QString::number(p->lastInt()->value()); }, "500", "2000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -109,4 +115,27 @@ TEST_F(PropertiesPanelTest, ToolsChangeTheSettingsAndFollowThem)
         EXPECT_EQ(c.setting(), QString::fromLatin1(c.afterObject));
         EXPECT_EQ(changed.count(), 2);
     }
+    AttColorMap::maxLabels_ = savedLabels;
+}
+
+TEST_F(PropertiesPanelTest, MaxLabelsClampsAndEmitsOnlyOnChange)
+{
+    const int saved = AttColorMap::maxLabels_;
+    GlobalDisplayProperties global(nullptr, true);
+    const struct {
+        int given;
+        int stored;
+        int signals;
+    } steps[] = {{5, 16, 1}, {5, 16, 0}, {16, 16, 0}, {2000000, 1024000, 1}, {1024000, 1024000, 0}, {300, 300, 1}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.given);
+        QSignalSpy spy(&global, &GlobalDisplayProperties::maxLabelsChanged);
+        QSignalSpy changed(&global, &GlobalDisplayProperties::changed);
+        global.setMaxLabels(s.given);
+        EXPECT_EQ(global.maxLabels(), s.stored);
+        EXPECT_EQ(AttColorMap::maxLabels_, s.stored);
+        EXPECT_EQ(spy.count(), s.signals);
+        EXPECT_EQ(changed.count(), s.signals);
+    }
+    AttColorMap::maxLabels_ = saved;
 }
