@@ -1,9 +1,14 @@
 #include "viewshape/src/displayproperties.h"
 
+#include "viewframe/src/attcolormap.h"
+#include "viewframe/src/attributewidget.h"
+
 #include "shared/src/archive.h"
 
 #include <QtCore/QSettings>
 #include <QtGui/QSurfaceFormat>
+
+#include <algorithm>
 
 namespace kelvorxd {
 
@@ -21,6 +26,7 @@ void DisplayProperties::setActive(bool on)
     if (on == active_)
         return;
     active_ = on;
+    Q_EMIT activeChanged(on);
     Q_EMIT changed();
 }
 
@@ -29,6 +35,7 @@ void DisplayProperties::setBackground(const QColor& colour)
     if (colour == background_ || !colour.isValid())
         return;
     background_ = colour;
+    Q_EMIT backgroundChanged(colour);
     Q_EMIT changed();
 }
 
@@ -37,6 +44,7 @@ void DisplayProperties::setAutoUpdate(bool on)
     if (on == autoUpdate_)
         return;
     autoUpdate_ = on;
+    Q_EMIT autoUpdateChanged(on);
     Q_EMIT changed();
 }
 
@@ -86,10 +94,51 @@ bool DisplayProperties::restore(kelvor::Archive2& a, uint64_t label)
     }
 }
 
-QList<QWidget*> DisplayProperties::addControls(QWidget* parent)
+namespace {
+
+// A panel with one check box joined to a flag and a closing stretch.
+template <class O>
+AttributeWidget* flagPanel(QWidget* parent, const QString& title, const QString& explanation, O* object, bool value,
+                           void (O::*setter)(bool), void (O::*signal)(bool))
 {
-    Q_UNUSED(parent)
-    return {};
+    auto* w = new AttributeWidget(title, parent);
+    w->setWhatsThis(explanation);
+    w->addBoolTool(value);
+    w->addStretchTool(1);
+    w->boolConnect(object, setter, signal);
+    return w;
+}
+
+AttributeWidget* maxLabelsPanel(QWidget* parent, GlobalDisplayProperties* global)
+{
+    using G = GlobalDisplayProperties;
+    auto* w = new AttributeWidget(QStringLiteral("Max Labels"), parent);
+    w->setWhatsThis(QStringLiteral("Sets the maximum number of distinct labels that can be present in a color label plot."));
+    w->addIntTool(global->maxLabels(), G::minMaxLabels, G::maxMaxLabels);
+    w->addStretchTool(1);
+    w->intConnect(global, &G::setMaxLabels, &G::maxLabelsChanged);
+    return w;
+}
+
+} // namespace
+
+QList<AttributeWidget*> DisplayProperties::addControls(QWidget* parent, bool includeDefault)
+{
+    Q_UNUSED(includeDefault)
+    QList<AttributeWidget*> panels;
+    panels << flagPanel(parent, QStringLiteral("Active"), QStringLiteral("sets whether the view is drawn and updated"), this,
+                        active_, &DisplayProperties::setActive, &DisplayProperties::activeChanged);
+    auto* background = new AttributeWidget(QStringLiteral("Background"), parent);
+    background->setWhatsThis(QStringLiteral("sets the background colour of the view"));
+    background->addColorTool(background_);
+    background->addStretchTool(1);
+    background->colorConnect(this, &DisplayProperties::setBackground, &DisplayProperties::backgroundChanged);
+    panels << background;
+    panels << outline_->addControls(parent, QStringLiteral("Outline"), QStringLiteral("sets the line drawn around the view"));
+    panels << flagPanel(parent, QStringLiteral("Auto Update"),
+                        QStringLiteral("sets whether the view is redrawn automatically when its contents change"), this,
+                        autoUpdate_, &DisplayProperties::setAutoUpdate, &DisplayProperties::autoUpdateChanged);
+    return panels;
 }
 
 void DisplayProperties::load(QSettings& s, const QString& group)
@@ -129,6 +178,7 @@ void GlobalDisplayProperties::setPickingRender(bool on)
     if (on == pickingRender_)
         return;
     pickingRender_ = on;
+    Q_EMIT pickingRenderChanged(on);
     Q_EMIT changed();
 }
 
@@ -146,6 +196,7 @@ void GlobalDisplayProperties::setAntialiasing(bool on)
     if (on == antialiasing_)
         return;
     antialiasing_ = on;
+    Q_EMIT antialiasingChanged(on);
     Q_EMIT changed();
 }
 
@@ -154,6 +205,24 @@ void GlobalDisplayProperties::setTimedSketch(bool on)
     if (on == timedSketch_)
         return;
     timedSketch_ = on;
+    Q_EMIT timedSketchChanged(on);
+    Q_EMIT changed();
+}
+
+int GlobalDisplayProperties::maxLabels() const
+{
+    return AttColorMap::maxLabels_;
+}
+
+void GlobalDisplayProperties::setMaxLabels(int count)
+{
+    // The clamped value is compared, so a value out of range that clamps to the current one
+    // changes nothing and emits nothing.
+    count = std::clamp(count, minMaxLabels, maxMaxLabels);
+    if (count == AttColorMap::maxLabels_)
+        return;
+    AttColorMap::maxLabels_ = count;
+    Q_EMIT maxLabelsChanged(count);
     Q_EMIT changed();
 }
 
@@ -191,10 +260,22 @@ bool GlobalDisplayProperties::restore(kelvor::Archive2& a, uint64_t label)
     }
 }
 
-QList<QWidget*> GlobalDisplayProperties::addControls(QWidget* parent)
+QList<AttributeWidget*> GlobalDisplayProperties::addControls(QWidget* parent, bool includeDefaults)
 {
-    Q_UNUSED(parent)
-    return {};
+    Q_UNUSED(includeDefaults)
+    using G = GlobalDisplayProperties;
+    return {flagPanel(parent, QStringLiteral("Picking"), QStringLiteral("sets whether items can be picked with the mouse in every view"),
+                      this, pickingRender_, &G::setPickingRender, &G::pickingRenderChanged),
+            flagPanel(parent, QStringLiteral("Sketch Mode"),
+                      QStringLiteral("sets whether views draw a quick sketch while they are moved"), this, sketchMode_,
+                      &G::setSketchMode, &G::sketchModeChanged),
+            flagPanel(parent, QStringLiteral("Antialiasing"),
+                      QStringLiteral("sets whether views smooth their edges (takes effect when the program starts)"), this,
+                      antialiasing_, &G::setAntialiasing, &G::antialiasingChanged),
+            flagPanel(parent, QStringLiteral("Timed Sketch"),
+                      QStringLiteral("sets whether views change to the sketch while a drawing takes long"), this,
+                      timedSketch_, &G::setTimedSketch, &G::timedSketchChanged),
+            maxLabelsPanel(parent, this)};
 }
 
 void GlobalDisplayProperties::load(QSettings& s, const QString& group)

@@ -2,6 +2,8 @@
 // update). GlobalDisplayProperties: the settings of every display (picking render, sketch
 // mode, antialiasing, timed sketch); global_ is the program's one, null until it is made, and
 // the statics answer the defaults without it (picking on, sketch off, antialiasing off).
+// Each addControls gives the panels that edit its settings, joined both ways to the setters
+// and the values' own change signals; subclasses add their panels after these.
 #pragma once
 
 #include "viewframe/src/attline.h"
@@ -20,6 +22,8 @@ class Archive2;
 }
 
 namespace kelvorxd {
+
+class AttributeWidget;
 
 class DisplayProperties : public QObject {
     Q_OBJECT
@@ -41,14 +45,17 @@ public:
     virtual void clear();
     virtual void save(kelvor::Archive2& archive) const;
     virtual bool restore(kelvor::Archive2& archive, uint64_t label);
-    // The panels come with the attribute widgets; none yet.
-    virtual QList<QWidget*> addControls(QWidget* parent);
+    // "Active", "Background", "Outline" (the line's own panel) and "Auto Update".
+    virtual QList<AttributeWidget*> addControls(QWidget* parent, bool includeDefault);
     virtual void load(QSettings& settings, const QString& group);
     virtual void store(QSettings& settings, const QString& group) const;
     virtual void init();
 
 Q_SIGNALS:
     void changed();
+    void activeChanged(bool on);
+    void backgroundChanged(const QColor& colour);
+    void autoUpdateChanged(bool on);
 
 private:
     bool active_ = true;
@@ -77,10 +84,17 @@ public:
     void setAntialiasing(bool on);
     bool getTimedSketch() const { return timedSketch_; }
     void setTimedSketch(bool on);
+    // The most distinct labels a colour-label plot shows: AttColorMap::maxLabels_, one value
+    // for every map; the setter clamps to minMaxLabels..maxMaxLabels.
+    static constexpr int minMaxLabels = 16;
+    static constexpr int maxMaxLabels = 1024000;
+    int maxLabels() const;
+    void setMaxLabels(int count);
 
     virtual void save(kelvor::Archive2& archive) const;
     virtual bool restore(kelvor::Archive2& archive, uint64_t label);
-    virtual QList<QWidget*> addControls(QWidget* parent);
+    // "Picking", "Sketch Mode", "Antialiasing", "Timed Sketch" and "Max Labels".
+    virtual QList<AttributeWidget*> addControls(QWidget* parent, bool includeDefaults);
     virtual void load(QSettings& settings, const QString& group);
     virtual void store(QSettings& settings, const QString& group) const;
     // Sets the default surface format's multisampling from the antialiasing flag.
@@ -89,7 +103,11 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void pickingRenderChanged(bool on);
     void sketchModeChanged(bool on);
+    void antialiasingChanged(bool on);
+    void timedSketchChanged(bool on);
+    void maxLabelsChanged(int count);
 
 private:
     bool pickingRender_ = true;

@@ -204,49 +204,121 @@ bool InteractiveTargetManipulate::keyPressEvent(RenderTarget* target, QKeyEvent*
         return true;
     if (current_ && current_->keyPressEvent(target, event))
         return true;
-    View* v = display_->getView();
-    const int key = event->key();
-    const bool viewKey = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down ||
-                         key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home;
-    if (!viewKey)
-        return false;
-    if (v->getLocked())
-        return true;
-    switch (key) {
+    ViewStep step;
+    switch (event->key()) {
     case Qt::Key_PageUp:
-        v->setMagnification(v->getMagnification() * wheelFactor);
-        return true;
+        step = ViewStep::ZoomIn;
+        break;
     case Qt::Key_PageDown:
-        v->setMagnification(v->getMagnification() / wheelFactor);
-        return true;
+        step = ViewStep::ZoomOut;
+        break;
     case Qt::Key_Home:
-        v->resetView(true, false);
-        return true;
+        step = ViewStep::Reset;
+        break;
+#if KELVOR_DIM == 3
+    case Qt::Key_Left:
+        step = ViewStep::RotateLeft;
+        break;
+    case Qt::Key_Right:
+        step = ViewStep::RotateRight;
+        break;
+    case Qt::Key_Up:
+        step = ViewStep::RotateUp;
+        break;
+    case Qt::Key_Down:
+        step = ViewStep::RotateDown;
+        break;
+#else
+    case Qt::Key_Left:
+        step = ViewStep::PanLeft;
+        break;
+    case Qt::Key_Right:
+        step = ViewStep::PanRight;
+        break;
+    case Qt::Key_Up:
+        step = ViewStep::PanUp;
+        break;
+    case Qt::Key_Down:
+        step = ViewStep::PanDown;
+        break;
+#endif
     default:
+        return false;
+    }
+    stepView(*display_->getView(), step);
+    return true;
+}
+
+void stepView(View& v, ViewStep step)
+{
+    if (v.getLocked())
+        return;
+    const double factor = InteractiveTargetManipulate::wheelFactor;
+    const double angle = 5.0;
+    const double pan = 0.1 * v.getViewRadius() / v.getMagnification();
+#if KELVOR_DIM == 3
+    const DVect right = v.getRight();
+    const DVect up = v.getUp();
+    const auto turn = [](double degrees) {
+        const double d = std::fmod(degrees, 360.0);
+        return d < 0.0 ? d + 360.0 : d;
+    };
+#else
+    const DVect right(1.0, 0.0);
+    const DVect up(0.0, 1.0);
+#endif
+    switch (step) {
+    case ViewStep::PanLeft:
+        v.setViewCenter(v.getViewCenter() - right * pan);
+        break;
+    case ViewStep::PanRight:
+        v.setViewCenter(v.getViewCenter() + right * pan);
+        break;
+    case ViewStep::PanUp:
+        v.setViewCenter(v.getViewCenter() + up * pan);
+        break;
+    case ViewStep::PanDown:
+        v.setViewCenter(v.getViewCenter() - up * pan);
+        break;
+#if KELVOR_DIM == 3
+    case ViewStep::RotateLeft:
+        v.setDipDirection(turn(v.getDipDirection() + angle));
+        break;
+    case ViewStep::RotateRight:
+        v.setDipDirection(turn(v.getDipDirection() - angle));
+        break;
+    case ViewStep::RotateUp:
+        v.setDip(std::clamp(v.getDip() - angle, 0.0, 180.0));
+        break;
+    case ViewStep::RotateDown:
+        v.setDip(std::clamp(v.getDip() + angle, 0.0, 180.0));
+        break;
+    case ViewStep::RollLeft:
+        v.setRoll(turn(v.getRoll() + angle));
+        break;
+    case ViewStep::RollRight:
+        v.setRoll(turn(v.getRoll() - angle));
+        break;
+#else
+    case ViewStep::RotateLeft:
+    case ViewStep::RotateRight:
+    case ViewStep::RotateUp:
+    case ViewStep::RotateDown:
+    case ViewStep::RollLeft:
+    case ViewStep::RollRight:
+        Q_UNUSED(angle)
+        break;
+#endif
+    case ViewStep::ZoomIn:
+        v.setMagnification(v.getMagnification() * factor);
+        break;
+    case ViewStep::ZoomOut:
+        v.setMagnification(v.getMagnification() / factor);
+        break;
+    case ViewStep::Reset:
+        v.resetView(true, false);
         break;
     }
-#if KELVOR_DIM == 3
-    const double step = 5.0;
-    if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        const double dd = std::fmod(v->getDipDirection() + (key == Qt::Key_Left ? step : -step), 360.0);
-        v->setDipDirection(dd < 0.0 ? dd + 360.0 : dd);
-    } else {
-        v->setDip(std::clamp(v->getDip() + (key == Qt::Key_Up ? -step : step), 0.0, 180.0));
-    }
-#else
-    const double step = 0.1 * v->getViewRadius() / v->getMagnification();
-    DVect2 c = v->getViewCenter();
-    if (key == Qt::Key_Left)
-        c.rx() -= step;
-    else if (key == Qt::Key_Right)
-        c.rx() += step;
-    else if (key == Qt::Key_Up)
-        c.ry() += step;
-    else
-        c.ry() -= step;
-    v->setViewCenter(c);
-#endif
-    return true;
 }
 
 } // namespace kelvorxd

@@ -15,6 +15,13 @@
 namespace kelvorxd {
 
 class Display;
+class View;
+
+// One step of the view, as the keys and the shift buttons take it: rotations of 5 degrees
+// (3D), pans of a tenth of the framed radius, zooms by the wheel factor, the reset that fits
+// the model. A locked view does not move; rotations do nothing in 2D.
+enum class ViewStep { PanLeft, PanRight, PanUp, PanDown, RotateLeft, RotateRight, RotateUp, RotateDown, RollLeft, RollRight, ZoomIn, ZoomOut, Reset };
+void stepView(View& view, ViewStep step);
 
 class InteractiveTargetManipulate : public QObject, public InteractiveTarget {
     Q_OBJECT
