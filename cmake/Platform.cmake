@@ -42,8 +42,11 @@ endif()
 # processor time to under 0.1 s on small sources). Its depend mode would save the rest, but it
 # never runs the preprocessor, and a unit of a unity build (which includes its sources by
 # absolute path) is found in the cache from a clone at another path only by its preprocessed
-# text. The launcher sets both settings for every compile of the tree, so that ./test, ./run
-# and a developer's own cmake --build get them alike. A tree configured when ccache switched
+# text (in depend mode the compiler also sees the absolute paths, so an object found from a
+# tree at another path names that tree's sources in __FILE__, which a test group's main refuses).
+# The namespace keeps this tree's entries apart from those that any other configuration stored
+# in a shared cache. The launcher sets all three for every compile of the tree, so that ./test,
+# ./run and a developer's own cmake --build get them alike. A tree configured when ccache switched
 # the precompiled headers off (its cache holds that automatic choice) takes the new default
 # once; -DKELVOR_PCH=OFF still switches them off, for a build that also shows a source missing
 # an include of the standard library, Qt Core or {fmt}.
@@ -55,7 +58,7 @@ option(KELVOR_PCH "Precompile the common headers" ON)
 find_program(KELVOR_CCACHE ccache)
 if(KELVOR_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
-        CCACHE_INODECACHE=1 ${KELVOR_CCACHE})
+        CCACHE_INODECACHE=1 CCACHE_NAMESPACE=kelvor-pch ${KELVOR_CCACHE})
 endif()
 
 # Libraries and programs share one folder and find each other through $ORIGIN, so every
