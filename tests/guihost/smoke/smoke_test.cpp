@@ -1,8 +1,9 @@
 // Smoke cases of the whole program with the real engine of this build. Each case of the table
-// runs in a child process under `xvfb-run -a`: the product's main window as main() makes it,
-// driven in-process (QtTest keys into the console prompt), with the observations read back
-// from the console text, the console page's title and prompt, the State Record pane (its lines
-// against the engine's record after every step, its title) and the Saved States list. The
+// runs in a child process on an X server of its own (cmake/xserver.sh): the product's main
+// window as main() makes it, driven in-process (QtTest keys into the console prompt), with
+// the observations read back from the console text, the console page's title and prompt, the
+// State Record pane (its lines against the engine's record after every step, its title) and
+// the Saved States list. The
 // child grabs the screen at the end of the case into the test's output folder
 // (smoke-shots/<case><dim>d.png) and ends with the program's exit status, or with 1 when an
 // observation failed (its lines on stderr, shown by the parent).
@@ -1010,8 +1011,8 @@ TEST(Smoke, EveryCaseOfTheTable)
             std::_Exit(2);
         runChild(*c, qEnvironmentVariable("KELVOR_SMOKE_SHOT"));
     }
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     {
@@ -1056,10 +1057,11 @@ TEST(Smoke, EveryCaseOfTheTable)
         const QString command =
             QStringLiteral(
                 "cd %1 && KELVOR_SMOKE_CASE=%2 KELVOR_SMOKE_SHOT=%3 %6"
-                "QT_QPA_PLATFORM=xcb timeout 40 xvfb-run -a -s '-screen 0 1280x1024x24' %4 "
+                "QT_QPA_PLATFORM=xcb timeout 40 %7 %4 "
                 "--gtest_filter=Smoke.EveryCaseOfTheTable > %5 2>&1")
                 .arg(shellQuoted(work.path()), QLatin1String(c.name), shellQuoted(shot),
-                     shellQuoted(program), shellQuoted(log), libraryPath);
+                     shellQuoted(program), shellQuoted(log), libraryPath,
+                     shellQuoted(QStringLiteral(KELVOR_XSERVER)));
         const int raw = std::system(command.toLocal8Bit().constData());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         QFile out(log);
