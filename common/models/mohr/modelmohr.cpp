@@ -415,17 +415,23 @@ void ModelMohr::apexCorrection(const double& fric, State* s, DVect3* prin, uint3
 
 double ModelMohr::getStrengthStressRatio(const SymTensor& stress) const
 {
+    return strengthStressRatio(stress, friction_, cohesion_, tension_);
+}
+
+double ModelMohr::strengthStressRatio(const SymTensor& stress, double friction, double cohesion,
+                                      double tension)
+{
     const DVect3 p = stress.getEigenInfo();
-    double cutoff = tension_;
-    if (friction_ != 0.0)
-        cutoff = std::min(cutoff, cohesion_ / std::tan(friction_ * degrad));
+    double cutoff = tension;
+    if (friction != 0.0)
+        cutoff = std::min(cutoff, cohesion / std::tan(friction * degrad));
     if (cutoff - p.z() <= 0.0)
         return 0.0;
-    const double sn = std::sin(friction_ * degrad);
+    const double sn = std::sin(friction * degrad);
     const double n = 1.0 - sn == 0.0 ? DBL_MAX : (1.0 + sn) / (1.0 - sn);
     double r = 10.0;
     if (p.z() - p.x() != 0.0)
-        r = (p.z() - (n * p.z() - 2.0 * cohesion_ * std::sqrt(n))) / (p.z() - p.x());
+        r = (p.z() - (n * p.z() - 2.0 * cohesion * std::sqrt(n))) / (p.z() - p.x());
     return std::min(10.0, r);
 }
 
