@@ -313,7 +313,15 @@ void ModelMohr::runPlaneStress(State* state)
 bool ModelMohr::surelyElastic(const SymTensor& s) const
 {
     const double m = s.trace() / 3.0;
-    const double q = std::sqrt(s.getJ2());
+    const double j2 = s.getJ2();
+    // The shear bound is K q - csn + (N_phi - 1) m with K = 2 (N_phi - 1) / sqrt(3) + 2 > 0,
+    // so that a stress with K^2 J2 beyond (csn - (N_phi - 1) m)^2, or no room at all, fails it:
+    // a yielding step ends here, without the square root.
+    const double room = csn_ - (nph_ - 1.0) * m;
+    const double k = (nph_ - 1.0) * 1.1547005383792517 + 2.0;
+    if (room < 0.0 || k * k * j2 > room * room)
+        return false;
+    const double q = std::sqrt(j2);
     const double p3 = m + 1.1547005383792517 * q; // 2 / sqrt(3), rounded up
     const double margin = 1e-10 * (std::abs(m) + q + csn_ + std::abs(tension_));
     if ((nph_ - 1.0) * p3 + 2.0 * q - csn_ > -margin)
