@@ -95,11 +95,17 @@ DVect3 SymTensor::getEigenInfo(SymTensorInfo* info) const noexcept
         // Shear components below the square root of the smallest double: negligible.
         return finish({d11_, ex}, {d22_, ey}, {d33_, ez}, 1.0, 0.0, 1.0, info);
     }
+    // det(C) = det(A - qI) / p^3, the determinant found while the square root is under way.
+    const double detB = b00 * (b11 * b22 - a12 * a12) - a01 * (a01 * b22 - a12 * a02) +
+                        a02 * (a01 * a12 - b11 * a02);
     const double ip = 1.0 / p;
     const double c00 = b00 * ip, c11 = b11 * ip, c22 = b22 * ip;
     const double c01 = a01 * ip, c02 = a02 * ip, c12 = a12 * ip;
-    const double det = c00 * (c11 * c22 - c12 * c12) - c01 * (c01 * c22 - c12 * c02) +
-                       c02 * (c01 * c12 - c11 * c02);
+    // Where p^3 would leave the normal range, from the scaled components instead.
+    const double det = p > 1e-90 && p < 1e90
+                           ? detB * (ip * ip * ip)
+                           : c00 * (c11 * c22 - c12 * c12) - c01 * (c01 * c22 - c12 * c02) +
+                                 c02 * (c01 * c12 - c11 * c02);
     const double halfDet = std::clamp(0.5 * det, -1.0, 1.0);
     const double beta = halfDet >= 0.0 ? largestRoot(halfDet) : -largestRoot(-halfDet);
 
@@ -107,17 +113,22 @@ DVect3 SymTensor::getEigenInfo(SymTensorInfo* info) const noexcept
     const DVect3 r0(c00 - beta, c01, c02), r1(c01, c11 - beta, c12), r2(c02, c12, c22 - beta);
     const DVect3 x01 = cross(r0, r1), x02 = cross(r0, r2), x12 = cross(r1, r2);
     const double n01 = x01.mag2(), n02 = x02.mag2(), n12 = x12.mag2();
-    DVect3 v;
-    if (n01 >= n02 && n01 >= n12)
-        v = x01 * (1.0 / std::sqrt(n01));
-    else if (n02 >= n12)
-        v = x02 * (1.0 / std::sqrt(n02));
-    else
-        v = x12 * (1.0 / std::sqrt(n12));
-    if (!(v.mag2() > 0.5))
-        v = ex; // cannot happen for a finite tensor with shear; keeps the axes orthonormal
+    DVect3 x = x12;
+    double n = n12;
+    if (n01 >= n02 && n01 >= n12) {
+        x = x01;
+        n = n01;
+    } else if (n02 >= n12) {
+        x = x02;
+        n = n02;
+    }
+    if (!(n > 0.0)) {
+        x = ex; // cannot happen for a finite tensor with shear; keeps the axes orthonormal
+        n = 1.0;
+    }
 
-    // An orthonormal pair u, w completing v.
+    // v and an orthonormal pair u, w completing it.
+    const DVect3 v = x * (1.0 / std::sqrt(n));
     DVect3 u;
     if (std::abs(v.x()) > std::abs(v.y())) {
         const double il = 1.0 / std::sqrt(v.x() * v.x() + v.z() * v.z());
@@ -132,7 +143,20 @@ DVect3 SymTensor::getEigenInfo(SymTensorInfo* info) const noexcept
     const DVect3 cu = c * u, cw = c * w, cv = c * v;
     const double m00 = dot(u, cu), m01 = dot(u, cw), m11 = dot(w, cw);
     Pair pa{m00, u}, pb{m11, w};
-    if (m01 != 0.0) {
+    const double d = 0.5 * (m11 - m00);
+    const double r = std::sqrt(d * d + m01 * m01);
+    const double e = std::abs(d) + r;
+    if (m01 != 0.0 && e > 1e-100) {
+        // The same rotation in closed form: with r the half gap of the block's values and
+        // e = |d| + r, cos = sqrt(e / 2r) and sin = sign(d) m01 / sqrt(2 r e), t m01 = m01^2 / e.
+        const double k = 1.0 / std::sqrt(2.0 * r * e);
+        const double cs = e * k;
+        const double sd = std::signbit(d) ? -1.0 : 1.0;
+        const double sn = sd * m01 * k;
+        const double shift = sd * (m01 * m01 / e);
+        pa = {m00 - shift, u * cs - w * sn};
+        pb = {m11 + shift, u * sn + w * cs};
+    } else if (m01 != 0.0) {
         // Jacobi rotation that zeroes the off-diagonal term of the 2x2 block.
         const double tau = (m11 - m00) / (2.0 * m01);
         const double at = std::abs(tau);

@@ -27,6 +27,19 @@ ModelHoek& ModelHoek::operator=(const ModelHoek& other)
 
 base::Property ModelHoek::getProperty(uint32 index) const
 {
+    if (fitPending_ && index >= 5 && index <= 8) {
+        const Tangent t = currentTangent();
+        switch (index) {
+        case 5:
+            return t.cohesion;
+        case 6:
+            return t.friction;
+        case 7:
+            return t.dilation;
+        default:
+            return t.tension;
+        }
+    }
     switch (index) {
     case 10:
         return hb_mmi_;
@@ -81,6 +94,7 @@ base::Property ModelHoek::getProperty(uint32 index) const
 
 void ModelHoek::setProperty(uint32 index, const base::Property& p, uint32 restoreVersion)
 {
+    applyPendingFit();
     setValid(0);
     switch (index) {
     case 10:
@@ -164,6 +178,12 @@ void ModelHoek::copy(const ConstitutiveModel* source)
     requireSource(source);
     const ModelHoek* m = castSource<ModelHoek>(source);
     ModelMohr::copy(source);
+    const Tangent t = m->currentTangent();
+    cohesion_ = t.cohesion;
+    friction_ = t.friction;
+    dilation_ = t.dilation;
+    tension_ = t.tension;
+    fitPending_ = false;
     hb_mmi_ = m->hb_mmi_;
     hb_mmc_ = m->hb_mmc_;
     hb_ssi_ = m->hb_ssi_;
@@ -191,6 +211,7 @@ void ModelHoek::copy(const ConstitutiveModel* source)
 
 void ModelHoek::scaleProperties(const double& scale, const std::vector<uint32>& indices)
 {
+    applyPendingFit();
     scale_ = scale;
     if (!indices.empty())
         hb_sop = indices.back() == 13 || indices.back() == 29;
@@ -199,6 +220,7 @@ void ModelHoek::scaleProperties(const double& scale, const std::vector<uint32>& 
 
 void ModelHoek::initialize(uint32 dim, State* state)
 {
+    applyPendingFit();
     setValid(dim);
     try {
         ModelElastic::updateParameters(nullptr);
@@ -256,8 +278,9 @@ void ModelHoek::initialize(uint32 dim, State* state)
     hb_scc_ = hb_sci_;
 }
 
-void ModelHoek::fitTangent(double p)
+ModelHoek::Tangent ModelHoek::tangentAt(double p) const
 {
+    Tangent t{};
     const double mb = hb_mmc_, s = hb_ssc_, a = hb_aac_, sci = hb_scc_;
     const bool reduced = scale_ != 0.0 && !hb_sop;
     // q = (s sci^(1/a) + mb p sci^((1-a)/a))^a = sci base^a.
@@ -266,23 +289,88 @@ void ModelHoek::fitTangent(double p)
     const double k = 1.0 + a * mb * power;
     // An infinite slope (no strength s at no confinement) is the limit of 90 degrees.
     const double sinPhi = std::isinf(k) ? 1.0 : std::clamp((k - 1.0) / (k + 1.0), -1.0, 1.0);
-    friction_ = std::asin(sinPhi) / degrad;
+    t.friction = std::asin(sinPhi) / degrad;
     if (reduced)
-        friction_ = std::atan(std::tan(friction_ * degrad) * scale_) / degrad;
+        t.friction = std::atan(std::tan(t.friction * degrad) * scale_) / degrad;
 
     double psi = hoek_psi_;
     if (std::abs(hb_cd_) > DBL_EPSILON)
-        psi = (hb_cd_ == -1.0 ? 1.0 : hb_cd_) * friction_;
-    dilation_ = std::min(psi, friction_);
+        psi = (hb_cd_ == -1.0 ? 1.0 : hb_cd_) * t.friction;
+    t.dilation = std::min(psi, t.friction);
 
     // base^a from the power already found, where that is exact.
     const double q = base > 0.0 ? sci * base * power : sci * std::pow(base, a);
-    cohesion_ = ((1.0 - k) * p + q) / 2.0 / std::sqrt(k);
+    t.cohesion = ((1.0 - k) * p + q) / 2.0 / std::sqrt(k);
     if (reduced)
-        cohesion_ *= scale_;
+        t.cohesion *= scale_;
 
-    tension_ = std::min(tension_, mb != 0.0 ? sci * s / mb : sci * 1e20);
+    t.tension = std::min(tension_, mb != 0.0 ? sci * s / mb : sci * 1e20);
+    return t;
 }
+
+void ModelHoek::fitTangent(double p)
+{
+    const Tangent t = tangentAt(p);
+    friction_ = t.friction;
+    dilation_ = t.dilation;
+    cohesion_ = t.cohesion;
+    tension_ = t.tension;
+    fitPending_ = false;
+}
+
+ModelHoek::Tangent ModelHoek::currentTangent() const
+{
+    if (!fitPending_)
+        return Tangent{friction_, dilation_, cohesion_, tension_};
+    const double z = pendingStress_.getEigenInfo().z();
+    return tangentAt(z <= 0.0 ? -z : 0.0);
+}
+
+void ModelHoek::applyPendingFit()
+{
+    if (!fitPending_)
+        return;
+    const Tangent t = currentTangent();
+    friction_ = t.friction;
+    dilation_ = t.dilation;
+    cohesion_ = t.cohesion;
+    tension_ = t.tension;
+    fitPending_ = false;
+}
+
+// With the mean stress m and q = sqrt(J2), every principal value is at most m + 2 q / sqrt(3)
+// and p3 - p1 is at most 2 q. All compressive, the confinement is at least
+// c0 = -(m + 2 q / sqrt(3)), where the strength sci (mb c0 / sci + s)^a is at least
+// sci min(base, 1) (a <= 1) and never more than at the true confinement. The tangent's apex
+// sci s / (a mb) at no confinement, and higher beyond, is above any compressive stress.
+bool ModelHoek::surelyInside(const SymTensor& st) const
+{
+    const double mb = hb_mmc_, s = hb_ssc_, a = hb_aac_, sci = hb_scc_;
+    if (!(mb > 0.0 && s > 0.0 && a > 0.0 && a <= 0.999 && sci > 0.0))
+        return false;
+    // Below sci s / mb the tangent's apex never lowers the tensile limit.
+    if (!(tension_ <= sci * s / mb))
+        return false;
+    const double m = st.trace() / 3.0;
+    const double q = std::sqrt(st.getJ2());
+    const double p3 = m + 1.1547005383792517 * q; // 2 / sqrt(3), rounded up
+    const double margin = 1e-10 * (std::abs(m) + q + sci + std::abs(tension_));
+    if (p3 > -margin || p3 - tension_ > -margin)
+        return false;
+    const double base = mb * -p3 / sci + s;
+    const double d = 2.0 * q + margin;
+    if (d < sci * std::min(base, 1.0) * (1.0 - 1e-12))
+        return true;
+    return d < sci * std::pow(base, a) * (1.0 - 1e-12);
+}
+
+double ModelHoek::getStrengthStressRatio(const SymTensor& stress) const
+{
+    const Tangent t = currentTangent();
+    return strengthStressRatio(stress, t.friction, t.cohesion, t.tension);
+}
+
+
 
 void ModelHoek::run(uint32 dim, State* state)
 {
@@ -300,13 +388,29 @@ void ModelHoek::run(uint32 dim, State* state)
     if (!canFail())
         return;
 
+    if (scale_ != 0.0 && hb_sop)
+        hb_scc_ = hb_sci_ * scale_;
+    // Without tables nothing reads the confinement sum nor the constants change at the zone's
+    // end, so that a step surely inside the envelope leaves its line to be fitted later.
+    const bool tables = iMTab_ || iSTab_ || iATab_ || iCTab_ || iMULTab_ || iTTab_;
+    if (!tables && !(state->modulus_reduction_factor_ > 0.0) &&
+        state->condition_ == State::D3 && surelyInside(state->stnS_)) {
+        pendingStress_ = state->stnS_;
+        fitPending_ = true;
+    } else {
+        runPlastic(state, v);
+    }
+    endOfStep(dim, state);
+}
+
+void ModelHoek::runPlastic(State* state, double v)
+{
+    double* slot = state->working_;
     SymTensorInfo info;
     DVect3 prin = state->stnS_.getEigenInfo(&info);
     const DVect3 trial = prin;
     const double p = trial.z() <= 0.0 ? -trial.z() : 0.0;
     slot[1] += p * v;
-    if (scale_ != 0.0 && hb_sop)
-        hb_scc_ = hb_sci_ * scale_;
     fitTangent(p);
     double f1 = 0.0, f3 = 0.0;
     updateParameters(false, &f1, &f3, state);
@@ -334,7 +438,11 @@ void ModelHoek::run(uint32 dim, State* state)
                 slot[0] += ((trial.x() - t) + (trial.y() - t) + ft) / bulk_ * v;
         }
     }
+}
 
+void ModelHoek::endOfStep(uint32 dim, State* state)
+{
+    const double* slot = state->working_;
     if (state->sub_zone_ + 1 != state->total_sub_zones_)
         return;
     const double f = zoneAverageFactor(*state);

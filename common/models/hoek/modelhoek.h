@@ -63,6 +63,7 @@ public:
     // Keeps the factor; the last index of a non-empty list decides whether it acts on the
     // compressive strength (13 or 29) or on cohesion and friction.
     void scaleProperties(const double& scale, const std::vector<uint32>& indices) override;
+    double getStrengthStressRatio(const SymTensor& stress) const override;
     bool supportsStrengthStressRatio() const override { return true; }
     bool supportsPropertyScaling() const override { return true; }
     bool supportsPlaneStress() const override { return false; }
@@ -102,8 +103,31 @@ protected:
     double mi_ = 0.0;
 
 private:
+    struct Tangent {
+        double friction, dilation, cohesion, tension;
+    };
     // The tangent Mohr-Coulomb line at confinement p: friction, dilation, cohesion, tension.
+    Tangent tangentAt(double p) const;
     void fitTangent(double p);
+    // The line the last step would have fitted: that of the pending stress, if any.
+    Tangent currentTangent() const;
+    // Fits the line of the pending stress, so that nothing that changes the constants or reads
+    // the line sees an older one.
+    void applyPendingFit();
+    // True when the stress lies, by a margin above rounding, inside the envelope, the tensile
+    // limit and the apex of the tangent line at its own confinement, found from invariants
+    // alone. Only for a concave envelope (a < 1) with strength at no confinement (s > 0).
+    bool surelyInside(const SymTensor& s) const;
+    // The fit and the Mohr-Coulomb returns of a step, with the plastic strain of sub-zone volume v.
+    void runPlastic(State* state, double v);
+    // The accumulated strain and the table updates at the last sub-zone of a zone.
+    void endOfStep(uint32 dim, State* state);
+
+    // An elastic step leaves the fit of its line to whatever reads it next: the stress of that
+    // step, fitTangent not yet applied. The line depends on that stress alone, since the
+    // tensile limit is already below the apex of every tangent.
+    SymTensor pendingStress_;
+    bool fitPending_ = false;
 };
 
 } // namespace models

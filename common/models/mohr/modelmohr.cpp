@@ -313,7 +313,15 @@ void ModelMohr::runPlaneStress(State* state)
 bool ModelMohr::surelyElastic(const SymTensor& s) const
 {
     const double m = s.trace() / 3.0;
-    const double q = std::sqrt(s.getJ2());
+    const double j2 = s.getJ2();
+    // The shear bound is K q - csn + (N_phi - 1) m with K = 2 (N_phi - 1) / sqrt(3) + 2 > 0,
+    // so that a stress with K^2 J2 beyond (csn - (N_phi - 1) m)^2, or no room at all, fails it:
+    // a yielding step ends here, without the square root.
+    const double room = csn_ - (nph_ - 1.0) * m;
+    const double k = (nph_ - 1.0) * 1.1547005383792517 + 2.0;
+    if (room < 0.0 || k * k * j2 > room * room)
+        return false;
+    const double q = std::sqrt(j2);
     const double p3 = m + 1.1547005383792517 * q; // 2 / sqrt(3), rounded up
     const double margin = 1e-10 * (std::abs(m) + q + csn_ + std::abs(tension_));
     if ((nph_ - 1.0) * p3 + 2.0 * q - csn_ > -margin)
@@ -415,17 +423,23 @@ void ModelMohr::apexCorrection(const double& fric, State* s, DVect3* prin, uint3
 
 double ModelMohr::getStrengthStressRatio(const SymTensor& stress) const
 {
+    return strengthStressRatio(stress, friction_, cohesion_, tension_);
+}
+
+double ModelMohr::strengthStressRatio(const SymTensor& stress, double friction, double cohesion,
+                                      double tension)
+{
     const DVect3 p = stress.getEigenInfo();
-    double cutoff = tension_;
-    if (friction_ != 0.0)
-        cutoff = std::min(cutoff, cohesion_ / std::tan(friction_ * degrad));
+    double cutoff = tension;
+    if (friction != 0.0)
+        cutoff = std::min(cutoff, cohesion / std::tan(friction * degrad));
     if (cutoff - p.z() <= 0.0)
         return 0.0;
-    const double sn = std::sin(friction_ * degrad);
+    const double sn = std::sin(friction * degrad);
     const double n = 1.0 - sn == 0.0 ? DBL_MAX : (1.0 + sn) / (1.0 - sn);
     double r = 10.0;
     if (p.z() - p.x() != 0.0)
-        r = (p.z() - (n * p.z() - 2.0 * cohesion_ * std::sqrt(n))) / (p.z() - p.x());
+        r = (p.z() - (n * p.z() - 2.0 * cohesion * std::sqrt(n))) / (p.z() - p.x());
     return std::min(10.0, r);
 }
 

@@ -50,6 +50,9 @@ public:
     void copy(const ConstitutiveModel* source) override;
     void run(uint32 dim, State* state) override;
     double getStrengthStressRatio(const SymTensor& stress) const override;
+    // The same ratio for the line of the given friction angle, cohesion and tensile limit.
+    static double strengthStressRatio(const SymTensor& stress, double friction, double cohesion,
+                                      double tension);
     // Indices 5 ("cohesion") and 8 ("tension") are multiplied by scale; 6 ("friction") and 7
     // ("dilation") become atan(scale tan(angle)), clamped to 0..89 degrees.
     void scaleProperties(const double& scale, const std::vector<uint32>& indices) override;

@@ -34,6 +34,8 @@ constexpr size_t outChunk = 64 * 1024;
 // The deepest nesting of object blocks and arrays that an archive may hold, on save, restore
 // and skip alike; 16 continuation threads of the drivers at most.
 constexpr size_t maxNesting = 8192;
+// Text mode indents no deeper than this many open blocks.
+constexpr size_t maxIndent = 32;
 
 // The label of the integrity check that ends an archive of format 1.1: a UInt32 holding the
 // CRC-32C of every byte before the value (the preamble, the check's label and type included).
@@ -243,11 +245,12 @@ struct Codec {
         fmt::format_to(std::back_inserter(out), "{}", v);
     }
     void putQuoted(const char* data, size_t n);
-    // Text mode: a line break, indented by depth open blocks.
+    // Text mode: a line break, indented by depth open blocks up to maxIndent of them, so that a
+    // deep chain costs bytes linear in its depth (the reader ignores the blanks).
     void putNewline(size_t depth)
     {
         out.push_back('\n');
-        out.append(2 * depth, ' ');
+        out.append(2 * std::min(depth, maxIndent), ' ');
     }
     // A mode mark; the bytes that follow are written in the new mode.
     void putModeMark(Mode m)

@@ -49,6 +49,27 @@ TEST(ArchiveCore, NestedTreeRoundTripsInEveryLayout)
     EXPECT_LT(sampleBytes(layouts[1], *tree).size(), sampleBytes(layouts[0], *tree).size());
 }
 
+// A deep chain's text save indents no more than 32 levels, so that its size grows linearly with
+// the depth, and restores to the same tree.
+TEST(ArchiveCore, DeepTextSaveIndentsAtMostThirtyTwoLevels)
+{
+    auto tree = std::make_unique<Node>();
+    Node* last = tree.get();
+    for (int i = 0; i < 60; ++i) {
+        last->children.push_back(std::make_unique<Node>());
+        last = last->children.back().get();
+        last->id = i;
+    }
+    const std::string bytes = sampleBytes(layouts[2], *tree);
+    size_t widest = 0;
+    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+        const size_t text = bytes.find_first_not_of(' ', at + 1);
+        widest = std::max(widest, (text == std::string::npos ? bytes.size() : text) - at - 1);
+    }
+    EXPECT_EQ(widest, 64u);
+    EXPECT_TRUE(*restoreSample(bytes) == *tree);
+}
+
 TEST(ArchiveCore, NotANumberSurvivesEveryLayout)
 {
     for (const Layout& layout : layouts) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hoek_test {
@@ -198,6 +199,53 @@ TEST(HoekBrown, EquivalentLineIsTheTangent)
         const double slope = (envelope(r, p + dp) - envelope(r, lo)) / (p + dp - lo);
         EXPECT_NEAR(n, slope, p > 0 ? 1e-6 * slope : 1e-3 * slope) << p;
     }
+}
+
+// Every step's line is that of its own confinement, whether the step is well inside the
+// envelope or not: the properties, a copy of the model and its strength-stress ratio read the
+// line of the last step, also after a change of the constants. The reference fits its first
+// step at each stress, where the tensile limit still has to come down.
+TEST(HoekBrown, LineOfEachStep)
+{
+    const Rock r{8, 0.01, 0.52, 8e7};
+    const SymTensor stresses[] = {
+        SymTensor(-3e7, -2.5e7, -2e7, 1e6, -2e5, 3e5), // well inside
+        SymTensor(-2e6, -1.5e6, -1e6),                 // inside, lower confinement
+        SymTensor(-9e6, -2e5, -3e5, 2e5, 3e5, -1e5),   // beyond: a return
+        SymTensor(-5e7, -4e7, -4.5e7, 2e6, 0, 1e6),    // inside again
+        SymTensor(-1e5, 2e5, -1e5),                    // a tensile principal value
+    };
+    const std::pair<const char*, models::uint32> line[] = {
+        {"cohesion", 5}, {"friction", 6}, {"dilation", 7}, {"tension", 8}};
+    const SymTensor probe(-1e7, -8e6, -5e6, 1e6, 0, 0);
+    Hoek h(r);
+    h.set("flag-dilation", 0.5);
+    for (const SymTensor& at : stresses) {
+        SCOPED_TRACE(testing::Message() << at.d11_);
+        h.setStress(at);
+        h.step(SymTensor());
+        Hoek ref(r);
+        ref.set("flag-dilation", 0.5);
+        ref.setStress(at);
+        ref.step(SymTensor());
+        EXPECT_EQ(h.stateText(), ref.stateText());
+        ModelHoek copy(0);
+        copy.copy(&h.model());
+        for (const auto& [name, index] : line) {
+            EXPECT_DOUBLE_EQ(h.value(name), ref.value(name)) << name;
+            EXPECT_DOUBLE_EQ(copy.getProperty(index).to<double>(), ref.value(name)) << name;
+        }
+        EXPECT_DOUBLE_EQ(h.model().getStrengthStressRatio(probe),
+                         ref.model().getStrengthStressRatio(probe));
+    }
+    // A new constant leaves the line of the last step as it was until the next step.
+    h.setStress(stresses[0]);
+    h.step(SymTensor());
+    const double friction = h.value("friction");
+    h.set("constant-mb", 2.0);
+    EXPECT_DOUBLE_EQ(h.value("friction"), friction);
+    h.step(SymTensor());
+    EXPECT_LT(h.value("friction"), friction);
 }
 
 // "flag-dilation": 0 takes "constant-dilation", -1 the friction angle, v otherwise v times it;
