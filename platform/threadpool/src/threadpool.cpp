@@ -143,7 +143,9 @@ void ThreadService::work()
         } catch (...) {
             error = std::current_exception();
         }
-        error_ = error;
+        // Moved, not copied: the worker keeps no reference to the error once it is published,
+        // so the caller alone releases it (a late release here raced with the caller's use).
+        error_ = std::move(error);
         stage_.store(idle, std::memory_order_release);
         if (pool.running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             // The caller may be blocked in waitTillAllDone.
