@@ -309,6 +309,9 @@ void Kernel::restoreModelHeader(kelvor::Archive2& archive, const char* kind,
             throw Exception("The file has the body layout {}; this engine reads layouts {} to {}.",
                             header.layout(), 2, ArchiveHeader::currentLayout);
     } catch (const std::exception& e) {
+        // An archive whose header bytes cannot be read is damaged, not of another kind.
+        if (archive.readFailed())
+            throw damagedFileError(streamFileName(archive.stream()), e);
         throw notASaveFileError(e);
     }
 }

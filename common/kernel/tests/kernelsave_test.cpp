@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <limits>
@@ -523,6 +524,51 @@ TEST_F(KernelSave, FlippedBitsAreRefusedAndTheModelStays)
         EXPECT_EQ(shutDown, 0);
         // Only a text save's final line end lies outside the integrity check.
         EXPECT_LE(restored, c.text ? c.flips / 50 : 0);
+    }
+}
+
+// The text header that opens every save, its state lines in particular, damaged in ways that
+// leave each byte a plausible text byte: refused as damage before the reset, never the
+// shut-down path, and the open model stays.
+TEST_F(KernelSave, DamagedHeaderIsRefusedAndTheModelStays)
+{
+    setValue("v", 6.0);
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"indentation turned into a digit", "\n    \"model", "\n   0\"model"},
+        {"opening quote turned into a letter", "\n    \"model", "\n    xmodel"},
+        {"line end turned into a digit", "\"Model State\"\n", "\"Model State\"0"},
+        {"array bracket turned into a parenthesis", "StateInfo [", "StateInfo ("},
+        {"engine name's quote lost", "\"zorv", " zorv"},
+    };
+    for (const bool text : {false, true}) {
+        shared::StreamBuffer saved;
+        engine_->save(saved, false, text);
+        const std::string good = saved.data();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(text ? "text: " : "binary: ") + c.name);
+            std::string bad = good;
+            const size_t at = bad.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_EQ(std::strlen(c.from), std::strlen(c.to));
+            bad.replace(at, std::strlen(c.from), c.to);
+            shared::StreamBuffer in(bad);
+            QString error;
+            try {
+                engine_->restore(in, nullptr);
+            } catch (const Exception& e) {
+                error = QString::fromUtf8(e.what());
+            } catch (const std::runtime_error& e) {
+                error = QStringLiteral("shut down: ") + QString::fromUtf8(e.what());
+            }
+            EXPECT_TRUE(error.startsWith(QLatin1String("The archive is damaged: ")))
+                << error.toStdString();
+            EXPECT_EQ(value("v"), 6.0);
+        }
     }
 }
 

@@ -265,6 +265,11 @@ uint64_t Archive2::position() const
     return p_->position();
 }
 
+bool Archive2::readFailed() const
+{
+    return p_->failed;
+}
+
 void Archive2::warning(const std::string& text)
 {
     p_->warnings.push_back(text);

@@ -166,6 +166,9 @@ public:
     uint32_t openBlocks() const;
     // Bytes of the stream written or read so far (the preamble included).
     uint64_t position() const;
+    // Whether a read has found the bytes after the preamble corrupt, truncated or failing their
+    // integrity check (not merely holding no archive).
+    bool readFailed() const;
 
     // Labels. saveLabel writes the label (a null label writes nothing). restoreLabel reads the
     // next label of the open block and returns its code, or finish_ at the block's end; it

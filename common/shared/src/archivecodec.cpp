@@ -542,8 +542,11 @@ Token Codec::topLevelToken(uint64_t* labelCode)
 
 void Codec::checkIntegrity()
 {
-    if (failed || integrityDone || pending || pushedWord)
+    if (failed || integrityDone)
         return;
+    // With every block closed nothing may be left read ahead: the reader is out of step.
+    if (pending || pushedWord)
+        corrupt("an item was read ahead and left unread");
     if (minorVersion < 1) {
         integrityDone = true;
         if (integrityFollows())
@@ -709,7 +712,11 @@ Token Codec::nextToken(bool labelPosition, uint64_t* labelCode, Type implicit)
             }
             if (implicit == Type::None)
                 corrupt(build("unknown type name \"{}\"", escaped(name)));
-            // A payload word such as 12, true or inf: an element of the array's type.
+            // A payload word such as 12, true or inf: an element of the array's type. Strings
+            // and tuples are never a bare word; one there would be left unread, out of step.
+            if (!std::strchr("biufd", kindOf(implicit)))
+                corrupt(build("\"{}\" is not a value of type {}", escaped(name),
+                              typeName(implicit)));
             pushedWord = std::move(name);
             t.kind = Tok::Value;
             t.type = implicit;

@@ -675,6 +675,67 @@ TEST(ArchiveCore, WarningsAndRemapState)
 
 // Format 1.1 ends an archive with a CRC-32C of the bytes before it. Whatever the reader leaves
 // unread is read over at cleanup() and counts; a mismatch names the file.
+// In a Text array only numbers and booleans stand as bare words: a word where a string belongs
+// (a digit glued to its quote, a lost quote) is corrupt where it stands, and is never left read
+// ahead for the next label to pick up.
+TEST(ArchiveCore, BareWordsStandOnlyForNumbersInTextArrays)
+{
+    const QStringList lines{"first", "second"};
+    const std::vector<double> numbers{1.5, -2};
+    const std::string good = saveToBytes(layouts[2], [&](Archive2& a) {
+        a.save("Lines", lines);
+        a.save("Numbers", numbers);
+        a.save("After", 7);
+    });
+    const auto replaced = [&](const char* from, const char* to) {
+        std::string b = good;
+        const size_t at = b.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            b.replace(at, std::strlen(from), to);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error; // "" for none
+    };
+    const Case cases[] = {
+        {"intact", good, ""},
+        {"digit glued before a string", replaced(" \"second\"", "0\"second\""),
+         "\"0\" is not a value of type QString"},
+        {"word glued after a string", replaced("\"first\"", "\"first\"x"),
+         "\"x\" is not a value of type QString"},
+        {"string without its quotes", replaced("\"second\"", "second"),
+         "\"second\" is not a value of type QString"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList readLines;
+        std::vector<double> readNumbers;
+        int after = 0;
+        const std::string error = errorOf<Exception>([&] {
+            restoreFromBytes(c.bytes, [&](Archive2& a) {
+                EXPECT_EQ(a.restoreLabel(), Label("Lines").encode_);
+                a.restore(readLines);
+                EXPECT_EQ(a.restoreLabel(), Label("Numbers").encode_);
+                a.restore(readNumbers);
+                EXPECT_EQ(a.restoreLabel(), Label("After").encode_);
+                a.restore(after);
+            });
+        });
+        if (!*c.error) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(readLines, lines);
+            EXPECT_EQ(readNumbers, numbers);
+            EXPECT_EQ(after, 7);
+            continue;
+        }
+        EXPECT_EQ(error.rfind("Corrupt archive at byte ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 TEST(ArchiveCore, IntegrityCheckCoversWhatTheReaderLeftAndNamesTheFile)
 {
     QTemporaryDir dir;
