@@ -405,6 +405,34 @@ bool modelChanged()
     return model;
 }
 
+// Types text at the prompt and asks for inline help (Ctrl+Space).
+void openInlineHelp(const QString& text)
+{
+    QLineEdit* edit = console().getPrompt()->lineEdit();
+    // Without a window manager the window is made active by hand (shortcuts act only in the
+    // active window).
+    QApplication::setActiveWindow(KelvorMainWindow::instance());
+    QTest::qWait(100);
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+    // The console page is not active after start-up until its tab is chosen again (the
+    // inline-help action follows the active page): activated as that tab click does.
+    console().activate();
+    QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
+    QTest::qWait(200);
+}
+
+// The inline-help popup on screen, checked to be there; null when it is not.
+InfoTreeWidget* visiblePopup()
+{
+    InfoTreeWidget* popup = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<InfoTreeWidget*>(w); p && p->isVisible())
+            popup = p;
+    check(popup != nullptr, "no inline-help popup");
+    return popup;
+}
+
 std::vector<Case> cases()
 {
     const QString prompt = engineName() + QLatin1Char('>');
@@ -526,27 +554,9 @@ std::vector<Case> cases()
          {{"",
            {},
            {},
+           [] { openInlineHelp(QStringLiteral("mod")); },
            [] {
-               QLineEdit* edit = console().getPrompt()->lineEdit();
-               // Without a window manager the window is made active by hand (shortcuts act
-               // only in the active window).
-               QApplication::setActiveWindow(KelvorMainWindow::instance());
-               QTest::qWait(100);
-               edit->setFocus();
-               QTest::keyClicks(edit, QStringLiteral("mod"));
-               // The console page is not active after start-up until its tab is chosen
-               // again (the inline-help action follows the active page): activated as that
-               // tab click does.
-               console().activate();
-               QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
-               QTest::qWait(200);
-           },
-           [] {
-               InfoTreeWidget* popup = nullptr;
-               for (QWidget* w : QApplication::allWidgets())
-                   if (auto* p = qobject_cast<InfoTreeWidget*>(w); p && p->isVisible())
-                       popup = p;
-               check(popup != nullptr, "no inline-help popup");
+               InfoTreeWidget* popup = visiblePopup();
                if (!popup)
                    return;
                QAbstractItemModel* model = popup->infoTree()->model();
@@ -571,22 +581,9 @@ std::vector<Case> cases()
          {{"",
            {},
            {},
+           [] { openInlineHelp(QStringLiteral("model cyc")); },
            [] {
-               QLineEdit* edit = console().getPrompt()->lineEdit();
-               QApplication::setActiveWindow(KelvorMainWindow::instance());
-               QTest::qWait(100);
-               edit->setFocus();
-               QTest::keyClicks(edit, QStringLiteral("model cyc"));
-               console().activate();
-               QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
-               QTest::qWait(200);
-           },
-           [] {
-               InfoTreeWidget* popup = nullptr;
-               for (QWidget* w : QApplication::allWidgets())
-                   if (auto* p = qobject_cast<InfoTreeWidget*>(w); p && p->isVisible())
-                       popup = p;
-               check(popup != nullptr, "no inline-help popup");
+               InfoTreeWidget* popup = visiblePopup();
                if (!popup)
                    return;
                const QModelIndex current = popup->infoTree()->currentIndex();
