@@ -114,7 +114,8 @@ public:
     QSize getTargetSize() const { return size_; }
     // x and y in percent of the plot: the bottom-left corner of a floating legend.
     QPoint getPosition() const { return position_; }
-    // The legend's rectangle in window pixels, y up (set by the plot display).
+    // The legend's rectangle in window pixels, y up: (x, y) its lower-left corner (set by the
+    // plot display).
     QRect getQExtent() const { return extent_; }
     bool getViewDip() const { return viewDip_; }
     void setExtent(const QRect& extent) { extent_ = extent; }
@@ -154,7 +155,8 @@ public:
     // information into extent_ (nothing while hidden); the painter is left translated to the
     // legend's top left and clipped to it, for the plot items' entries.
     void render(QPainter& painter, Display* display);
-    // The customer lines at the foot; then the translation and clip of render are undone.
+    // The customer lines at the foot (none while the mark is already below them); the
+    // translation and clip of render are undone either way.
     void renderLast(QPainter& painter);
 
     // The heading's font: the largest of ten fractions (10/10 down to 1/10) of width as the
