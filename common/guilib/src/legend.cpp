@@ -113,15 +113,22 @@ void setLook(AttText& text, int size, const QString& family, AttText::Style styl
 void keepContrast(AttText& text, const QColor& background)
 {
     const QColor c = text.getColor();
-    const double d = std::abs(c.redF() - background.redF()) + std::abs(c.greenF() - background.greenF()) +
+    const double d = std::abs(c.redF() - background.redF()) +
+                     std::abs(c.greenF() - background.greenF()) +
                      std::abs(c.blueF() - background.blueF());
     if (d < 1.4)
         text.setColor(background.value() > 127 ? QColor(Qt::black) : QColor(Qt::white));
 }
 
-bool hasSize(const QFont& font) { return font.pixelSize() > 0 || font.pointSize() > 0; }
+bool hasSize(const QFont& font)
+{
+    return font.pixelSize() > 0 || font.pointSize() > 0;
+}
 
-QString capitalised(const QString& name) { return name.left(1).toUpper() + name.mid(1); }
+QString capitalised(const QString& name)
+{
+    return name.left(1).toUpper() + name.mid(1);
+}
 
 // The position and size of a legend with the setters' bounds. Each setter reports the values
 // it changed through changedX/Y/Width/Height, in the order it changed them.
@@ -137,7 +144,8 @@ struct Geometry {
     // One side: the extent (width or height) changes, moving the start (x or y) back when the
     // end passes 100 and taking the extent down again when the start cannot give way.
     static void setExtent(int e, int& start, int& extent, int minExtent, int maxExtent,
-                          const std::function<int(int)>& cap, const std::function<void(int)>& extentChanged,
+                          const std::function<int(int)>& cap,
+                          const std::function<void(int)>& extentChanged,
                           const std::function<void(int)>& startChanged)
     {
         e = std::clamp(cap(e), minExtent, maxExtent);
@@ -192,7 +200,8 @@ struct Geometry {
             pos.setY(v);
             changedY(v);
         };
-        setExtent(h, y, height, minHeight, maxHeight, [](int v) { return v; }, storeHeight, storeY);
+        setExtent(
+            h, y, height, minHeight, maxHeight, [](int v) { return v; }, storeHeight, storeY);
     }
     void setX(int x)
     {
@@ -217,8 +226,9 @@ struct Geometry {
 };
 
 // Keywords of "plot legend"; the blanks are ignored by the matcher.
-constexpr const char* legendWords = "active   ,placement,size     ,position  ,heading  ,step     ,time-real,"
-                                    "time-model,title-customer,copyright,view-info,view-dip";
+constexpr const char* legendWords =
+    "active   ,placement,size     ,position  ,heading  ,step     ,time-real,"
+    "time-model,title-customer,copyright,view-info,view-dip";
 constexpr const char* placementWords = "left,right,floating";
 
 const char* placementWord(Legend::Placement p)
@@ -238,14 +248,17 @@ using kelvor::Label;
 
 // Labels of older project files, read and dropped: text attributes of parts the legend no
 // longer draws, the line of its former separator and a former switch.
-constexpr const char* oldTextLabels[] = {"Program", "Version", "Company", "Date",   "Cycle",
+constexpr const char* oldTextLabels[] = {"Program", "Version", "Company",  "Date",   "Cycle",
                                          "Units",   "Job",     "Subtitle", "Camera", "Footer"};
 constexpr const char* oldLineLabel = "Separator";
 constexpr const char* oldBoolLabel = "ShowDate";
 
 } // namespace
 
-void Legend::setProcessSource(const LegendProcessSource* source) { processSource() = source; }
+void Legend::setProcessSource(const LegendProcessSource* source)
+{
+    processSource() = source;
+}
 
 Legend::Legend(AttLine* outline, QObject* parent, bool def) : QObject(parent), outline_(outline)
 {
@@ -255,7 +268,8 @@ Legend::Legend(AttLine* outline, QObject* parent, bool def) : QObject(parent), o
     setUses(copyright_, TextUses::Heading);
     for (AttText* t : {&step_, &time_, &modelTime_, &customer_, &viewInfo_})
         setUses(*t, TextUses::Full);
-    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_, &customer_, &viewInfo_})
+    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_,
+                       &customer_, &viewInfo_})
         connect(t, &Entity::changed, this, &Legend::changed);
     connect(this, &Legend::viewDipChanged, this, &Legend::changed);
     clear();
@@ -291,13 +305,25 @@ void Legend::clear()
     }
 }
 
-QSize Legend::getSize() const { return extent_.size(); }
+QSize Legend::getSize() const
+{
+    return extent_.size();
+}
 
-int Legend::getMark() const { return mark_; }
+int Legend::getMark() const
+{
+    return mark_;
+}
 
-void Legend::incrementMark(int pixels) { mark_ += pixels; }
+void Legend::incrementMark(int pixels)
+{
+    mark_ += pixels;
+}
 
-int Legend::getIndent() const { return indent_; }
+int Legend::getIndent() const
+{
+    return indent_;
+}
 
 QVector3D Legend::getTextPosition(int level) const
 {
@@ -307,9 +333,15 @@ QVector3D Legend::getTextPosition(int level) const
     return QVector3D(x, float(mark_), 0.0f);
 }
 
-const AttText& Legend::defaultTitle() const { return title_; }
+const AttText& Legend::defaultTitle() const
+{
+    return title_;
+}
 
-const AttText& Legend::defaultCaption() const { return caption_; }
+const AttText& Legend::defaultCaption() const
+{
+    return caption_;
+}
 
 void Legend::addLine(QPainter& painter, int height)
 {
@@ -333,7 +365,10 @@ void Legend::setCustomerTitle(const QString& line1, const QString& line2)
     customer2_ = line2;
 }
 
-void Legend::setStepNumber(quint64 step) { stepNumber_ = step; }
+void Legend::setStepNumber(quint64 step)
+{
+    stepNumber_ = step;
+}
 
 void Legend::outputViewInfo(QPainter& painter, const IView* view)
 {
@@ -452,7 +487,8 @@ void Legend::interactiveRender(RenderTarget* target)
     target->popAll();
 }
 
-void Legend::interactiveStart(RenderTarget* target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void Legend::interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                              Qt::KeyboardModifiers modifiers)
 {
     if (button != Qt::LeftButton) {
         setMode(0);
@@ -610,13 +646,25 @@ Geometry signalling(QPoint& pos, QSize& size, bool floating, Legend* legend)
 }
 } // namespace
 
-void Legend::setWidth(int w) { signalling(position_, size_, placement_ == LegendFloat, this).setWidth(w); }
+void Legend::setWidth(int w)
+{
+    signalling(position_, size_, placement_ == LegendFloat, this).setWidth(w);
+}
 
-void Legend::setHeight(int h) { signalling(position_, size_, placement_ == LegendFloat, this).setHeight(h); }
+void Legend::setHeight(int h)
+{
+    signalling(position_, size_, placement_ == LegendFloat, this).setHeight(h);
+}
 
-void Legend::setX(int x) { signalling(position_, size_, placement_ == LegendFloat, this).setX(x); }
+void Legend::setX(int x)
+{
+    signalling(position_, size_, placement_ == LegendFloat, this).setX(x);
+}
 
-void Legend::setY(int y) { signalling(position_, size_, placement_ == LegendFloat, this).setY(y); }
+void Legend::setY(int y)
+{
+    signalling(position_, size_, placement_ == LegendFloat, this).setY(y);
+}
 
 void Legend::setViewDip(bool b)
 {
@@ -831,15 +879,18 @@ bool Legend::restore(kelvor::Archive2& a, uint64_t label)
 }
 
 namespace {
-QString groupName(const QString& group) { return group.isEmpty() ? QStringLiteral("Legend") : group; }
+QString groupName(const QString& group)
+{
+    return group.isEmpty() ? QStringLiteral("Legend") : group;
+}
 } // namespace
 
 void Legend::load(QSettings& s, const QString& group)
 {
     s.beginGroup(groupName(group));
     on_ = s.value(QStringLiteral("show"), on_).toBool();
-    placement_ = Placement(std::clamp(s.value(QStringLiteral("placement"), int(placement_)).toInt(), int(LegendLeft),
-                                      int(LegendFloat)));
+    placement_ = Placement(std::clamp(s.value(QStringLiteral("placement"), int(placement_)).toInt(),
+                                      int(LegendLeft), int(LegendFloat)));
     const QSize size = s.value(QStringLiteral("size"), size_).toSize();
     const QPoint pos = s.value(QStringLiteral("position"), position_).toPoint();
     // What was read goes through the setters' bounds (silently), so that a damaged file
@@ -851,7 +902,8 @@ void Legend::load(QSettings& s, const QString& group)
     g.setY(pos.y());
     const QSignalBlocker quiet(this);
     std::vector<std::unique_ptr<QSignalBlocker>> quietTexts;
-    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_, &customer_, &viewInfo_})
+    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_,
+                       &customer_, &viewInfo_})
         quietTexts.push_back(std::make_unique<QSignalBlocker>(t));
     title_.load(QStringLiteral("title"), s);
     caption_.load(QStringLiteral("caption"), s);
@@ -897,43 +949,53 @@ QList<AttributeWidget*> Legend::addControls(QWidget* parent, bool defaultFonts)
         panels << w;
         return w;
     };
-    AttributeWidget* w = panel(QStringLiteral("Placement"),
-                               QStringLiteral("sets legend placement; options are \"Left,\" \"Right,\" and \"Floating\""));
-    w->addListTool({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Floating")}, int(placement_));
+    AttributeWidget* w = panel(
+        QStringLiteral("Placement"),
+        QStringLiteral("sets legend placement; options are \"Left,\" \"Right,\" and \"Floating\""));
+    w->addListTool({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Floating")},
+                   int(placement_));
     w->addStretchTool(1);
     w->listConnect(this, &Legend::setPlacement, &Legend::placementChanged);
 
-    w = panel(QStringLiteral("Width"), QStringLiteral("sets the width (as a percentage of plot width) of the legend"));
+    w = panel(QStringLiteral("Width"),
+              QStringLiteral("sets the width (as a percentage of plot width) of the legend"));
     w->addIntTool(size_.width(), minWidth, maxWidth);
     w->addStretchTool(1);
     w->intConnect(this, &Legend::setWidth, &Legend::widthChanged);
 
-    w = panel(QStringLiteral("Height"), QStringLiteral("sets the height (as a percentage of plot height) of the legend"));
+    w = panel(QStringLiteral("Height"),
+              QStringLiteral("sets the height (as a percentage of plot height) of the legend"));
     w->addIntTool(size_.height(), minHeight, maxHeight);
     w->addStretchTool(1);
     w->intConnect(this, &Legend::setHeight, &Legend::heightChanged);
 
-    w = panel(QStringLiteral("Position"),
-              QStringLiteral("sets the position (as a percentage of the plot area) of the bottom left corner of the "
-                             "legend when it is in a \"Floating\" position"));
+    w = panel(
+        QStringLiteral("Position"),
+        QStringLiteral(
+            "sets the position (as a percentage of the plot area) of the bottom left corner of the "
+            "legend when it is in a \"Floating\" position"));
     w->addIntTool(position_.x(), 0, 100);
     w->intConnect(this, &Legend::setX, &Legend::xChanged);
     w->addIntTool(position_.y(), 0, 100);
     w->intConnect(this, &Legend::setY, &Legend::yChanged);
     w->addStretchTool(1);
 
-    panels << heading_.addControls(parent, QStringLiteral("Heading"),
-                                   QStringLiteral("Font used to render the code name at the top of the legend"));
-    panels << copyright_.addControls(parent, QStringLiteral("Copyright"),
-                                     QStringLiteral("Font used to render the copyright notice at the top of the legend"));
+    panels << heading_.addControls(
+        parent, QStringLiteral("Heading"),
+        QStringLiteral("Font used to render the code name at the top of the legend"));
+    panels << copyright_.addControls(
+        parent, QStringLiteral("Copyright"),
+        QStringLiteral("Font used to render the copyright notice at the top of the legend"));
     const QList<AttributeWidget*> view = viewInfo_.addControls(
-        parent, QStringLiteral("View"), QStringLiteral("Font used to render plot camera view information in the legend"));
+        parent, QStringLiteral("View"),
+        QStringLiteral("Font used to render plot camera view information in the legend"));
     panels << view;
 #if KELVOR_DIM == 3
     if (!view.isEmpty()) {
         auto* dip = new AttributeWidget(QStringLiteral("Dip DD"), view.front());
-        dip->setWhatsThis(QStringLiteral("If checked, outputs view information in terms of dip, dip direction, roll, "
-                                         "and distance instead of eye position and up vector."));
+        dip->setWhatsThis(QStringLiteral(
+            "If checked, outputs view information in terms of dip, dip direction, roll, "
+            "and distance instead of eye position and up vector."));
         dip->addBoolTool(viewDip_);
         dip->addStretchTool(1);
         dip->boolConnect(this, &Legend::setViewDip, &Legend::viewDipChanged);
@@ -942,19 +1004,24 @@ QList<AttributeWidget*> Legend::addControls(QWidget* parent, bool defaultFonts)
         view.front()->addAttributeWidget(dip);
     }
 #endif
-    panels << step_.addControls(parent, QStringLiteral("Step"),
-                                QStringLiteral("Font used to indicate the current step number in the legend"));
+    panels << step_.addControls(
+        parent, QStringLiteral("Step"),
+        QStringLiteral("Font used to indicate the current step number in the legend"));
     panels << modelTime_.addControls(
         parent, QStringLiteral("Model Time"),
-        QStringLiteral("Font used to indicate the total time of all active processes in the legend"));
+        QStringLiteral(
+            "Font used to indicate the total time of all active processes in the legend"));
     panels << time_.addControls(
         parent, QStringLiteral("Time"),
-        QStringLiteral("Font used to indicate the real clock time the plot was rendered in the legend"));
-    panels << customer_.addControls(parent, QStringLiteral("Customer Title"),
-                                    QStringLiteral("Font used to render the customer title at the bottom of the legend"));
+        QStringLiteral(
+            "Font used to indicate the real clock time the plot was rendered in the legend"));
+    panels << customer_.addControls(
+        parent, QStringLiteral("Customer Title"),
+        QStringLiteral("Font used to render the customer title at the bottom of the legend"));
     if (defaultFonts) {
-        panels << title_.addControls(parent, QStringLiteral("Title"),
-                                     QStringLiteral("The default font used for the plot item title in the legend"));
+        panels << title_.addControls(
+            parent, QStringLiteral("Title"),
+            QStringLiteral("The default font used for the plot item title in the legend"));
         panels << caption_.addControls(
             parent, QStringLiteral("Caption"),
             QStringLiteral("The default font used for plot item legend entries below the title"));
@@ -964,12 +1031,15 @@ QList<AttributeWidget*> Legend::addControls(QWidget* parent, bool defaultFonts)
 
 // ---- drawing ----
 
-QString Legend::headingText() { return KelvorApplication::getLabel(false).toUpper(); }
+QString Legend::headingText()
+{
+    return KelvorApplication::getLabel(false).toUpper();
+}
 
 QString Legend::copyrightText()
 {
-    return QString(QChar(0x00A9)) + QLatin1Char(' ') + BuildConstants::buildYear() + QLatin1Char(' ') +
-           BuildConstants::ownerName();
+    return QString(QChar(0x00A9)) + QLatin1Char(' ') + BuildConstants::buildYear() +
+           QLatin1Char(' ') + BuildConstants::ownerName();
 }
 
 std::optional<QFont> Legend::fitHeadingFont(const AttText& heading, const QString& text, int width,
@@ -993,10 +1063,12 @@ void Legend::render(QPainter& painter, Display* display)
         rect_ = display->extentToRect(painter, e);
     } else {
         const int h = painter.device() ? painter.device()->height() : 0;
-        rect_ = QRect(extent_.left(), h - extent_.top() - extent_.height(), extent_.width(), extent_.height());
+        rect_ = QRect(extent_.left(), h - extent_.top() - extent_.height(), extent_.width(),
+                      extent_.height());
     }
     if (display && outline_ && outline_->getBool())
-        display->drawOutline(painter, rect_, placement_ != LegendRight, placement_ != LegendLeft, true, true);
+        display->drawOutline(painter, rect_, placement_ != LegendRight, placement_ != LegendLeft,
+                             true, true);
     const int w = extent_.width();
     indent_ = w / 20;
     mark_ = 0;
@@ -1014,7 +1086,8 @@ void Legend::render(QPainter& painter, Display* display)
         if (hasSize(*font)) {
             painter.setPen(heading_.getColor());
             painter.setFont(*font);
-            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(heading) / 2, 0), mark_), heading);
+            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(heading) / 2, 0), mark_),
+                             heading);
             mark_ += m.descent();
         }
     }
@@ -1029,7 +1102,8 @@ void Legend::render(QPainter& painter, Display* display)
             const QString text = copyrightText();
             painter.setPen(copyright_.getColor());
             painter.setFont(font);
-            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(text) / 2, 0), mark_), text);
+            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(text) / 2, 0), mark_),
+                             text);
             mark_ += m.height() / 2;
         }
     }
@@ -1039,14 +1113,17 @@ void Legend::render(QPainter& painter, Display* display)
         setAttText(step_);
         for (const auto& [name, step] : processes.getStepNumbers()) {
             if (!name.isEmpty())
-                add(painter, capitalised(name) + QStringLiteral(" step : ") + QString::number(step), 1, true);
+                add(painter, capitalised(name) + QStringLiteral(" step : ") + QString::number(step),
+                    1, true);
         }
     }
     if (modelTime_.getBool()) {
         setAttText(modelTime_);
         for (const auto& [name, time] : processes.getModelTimes()) {
             if (!name.isEmpty())
-                add(painter, capitalised(name) + QStringLiteral(" time : ") + toQString(time, 0, 'g'), 1, true);
+                add(painter,
+                    capitalised(name) + QStringLiteral(" time : ") + toQString(time, 0, 'g'), 1,
+                    true);
         }
     }
     if (time_.getBool()) {
