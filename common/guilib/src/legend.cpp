@@ -37,17 +37,17 @@ Legend* Legend::default_ = nullptr;
 
 namespace {
 
-namespace av = attvalues;
+namespace legendAtt = attvalues;
 
-constexpr int minX = 0, maxX = 95;
-constexpr int minWidth = 25, maxWidth = 50;
-constexpr int minHeight = 8, maxHeight = 100;
-constexpr quint64 noStep = ~quint64(0);
+constexpr int legendMinPos = 0, legendMaxPos = 95;
+constexpr int legendMinWidth = 25, legendMaxWidth = 50;
+constexpr int legendMinHeight = 8, legendMaxHeight = 100;
+constexpr quint64 legendNoStep = ~quint64(0);
 
 // The engine's view of the processes: the active ones by name, each at the model's step (the
 // processes cycle together); the engine's process list keeps no model time per process, so it
 // gives no model-time lines.
-class EngineProcesses : public LegendProcessSource {
+class LegendEngineProcesses : public LegendProcessSource {
 public:
     QList<QPair<QString, quint64>> getStepNumbers() const override
     {
@@ -64,42 +64,42 @@ public:
     QList<QPair<QString, double>> getModelTimes() const override { return {}; }
 };
 
-const LegendProcessSource*& processSource()
+const LegendProcessSource*& legendProcessSource()
 {
     static const LegendProcessSource* source = nullptr;
     return source;
 }
 
-const LegendProcessSource& currentProcesses()
+const LegendProcessSource& legendProcesses()
 {
-    static const EngineProcesses engine;
-    const LegendProcessSource* source = processSource();
+    static const LegendEngineProcesses engine;
+    const LegendProcessSource* source = legendProcessSource();
     return source ? *source : engine;
 }
 
 // The parts of a text attribute that its words and panels offer.
-enum class TextUses { Title, Heading, Full };
+enum class LegendTextUses { Title, Heading, Full };
 
-void setUses(AttText& text, TextUses uses)
+void setLegendUses(AttText& text, LegendTextUses uses)
 {
     switch (uses) {
-    case TextUses::Title: // on flag, colour, size, family, style
+    case LegendTextUses::Title: // on flag, colour, size, family, style
         text.setUsesText(false);
         text.setUsesBool(true);
         break;
-    case TextUses::Heading: // size and colour only
+    case LegendTextUses::Heading: // size and colour only
         text.setUsesText(false);
         text.setUsesBool(false);
         text.setUsesFamily(false);
         text.setUsesStyle(false);
         break;
-    case TextUses::Full:
+    case LegendTextUses::Full:
         LegendBase::setDefaultFont(text);
         break;
     }
 }
 
-void setLook(AttText& text, int size, const QString& family, AttText::Style style)
+void setLegendLook(AttText& text, int size, const QString& family, AttText::Style style)
 {
     text.setSize(size);
     text.setFamily(family);
@@ -110,7 +110,7 @@ void setLook(AttText& text, int size, const QString& family, AttText::Style styl
 
 // The heading and copyright turn black or white for good when their colour is too close to the
 // background's (the component differences, 0 to 1 each, adding up to less than 1.4).
-void keepContrast(AttText& text, const QColor& background)
+void keepLegendContrast(AttText& text, const QColor& background)
 {
     const QColor c = text.getColor();
     const double d = std::abs(c.redF() - background.redF()) +
@@ -120,19 +120,19 @@ void keepContrast(AttText& text, const QColor& background)
         text.setColor(background.value() > 127 ? QColor(Qt::black) : QColor(Qt::white));
 }
 
-bool hasSize(const QFont& font)
+bool legendFontHasSize(const QFont& font)
 {
     return font.pixelSize() > 0 || font.pointSize() > 0;
 }
 
-QString capitalised(const QString& name)
+QString legendCapitalised(const QString& name)
 {
     return name.left(1).toUpper() + name.mid(1);
 }
 
 // The position and size of a legend with the setters' bounds. Each setter reports the values
 // it changed through changedX/Y/Width/Height, in the order it changed them.
-struct Geometry {
+struct LegendGeometry {
     QPoint& pos;
     QSize& size;
     bool floating;
@@ -156,7 +156,7 @@ struct Geometry {
             extentChanged(extent);
             if (start + extent <= 100)
                 return;
-            const int s = std::clamp(100 - extent, minX, maxX);
+            const int s = std::clamp(100 - extent, legendMinPos, legendMaxPos);
             if (s == start)
                 return;
             start = s;
@@ -186,7 +186,7 @@ struct Geometry {
             pos.setX(v);
             changedX(v);
         };
-        setExtent(w, x, width, minWidth, maxWidth, widthCap(), storeWidth, storeX);
+        setExtent(w, x, width, legendMinWidth, legendMaxWidth, widthCap(), storeWidth, storeX);
     }
     void setHeight(int h)
     {
@@ -201,11 +201,12 @@ struct Geometry {
             changedY(v);
         };
         setExtent(
-            h, y, height, minHeight, maxHeight, [](int v) { return v; }, storeHeight, storeY);
+            h, y, height, legendMinHeight, legendMaxHeight, [](int v) { return v; }, storeHeight,
+            storeY);
     }
     void setX(int x)
     {
-        x = std::clamp(x, minX, maxX);
+        x = std::clamp(x, legendMinPos, legendMaxPos);
         if (x == pos.x())
             return;
         pos.setX(x);
@@ -215,7 +216,7 @@ struct Geometry {
     }
     void setY(int y)
     {
-        y = std::clamp(y, minX, maxX);
+        y = std::clamp(y, legendMinPos, legendMaxPos);
         if (y == pos.y())
             return;
         pos.setY(y);
@@ -229,9 +230,9 @@ struct Geometry {
 constexpr const char* legendWords =
     "active   ,placement,size     ,position  ,heading  ,step     ,time-real,"
     "time-model,title-customer,copyright,view-info,view-dip";
-constexpr const char* placementWords = "left,right,floating";
+constexpr const char* legendPlacementWords = "left,right,floating";
 
-const char* placementWord(Legend::Placement p)
+const char* legendPlacementWord(Legend::Placement p)
 {
     switch (p) {
     case Legend::LegendRight:
@@ -248,26 +249,27 @@ using kelvor::Label;
 
 // Labels of older project files, read and dropped: text attributes of parts the legend no
 // longer draws, the line of its former separator and a former switch.
-constexpr const char* oldTextLabels[] = {"Program", "Version", "Company",  "Date",   "Cycle",
-                                         "Units",   "Job",     "Subtitle", "Camera", "Footer"};
-constexpr const char* oldLineLabel = "Separator";
-constexpr const char* oldBoolLabel = "ShowDate";
+constexpr const char* legendOldTextLabels[] = {"Program", "Version", "Company", "Date",
+                                               "Cycle",   "Units",   "Job",     "Subtitle",
+                                               "Camera",  "Footer"};
+constexpr const char* legendOldLineLabel = "Separator";
+constexpr const char* legendOldBoolLabel = "ShowDate";
 
 } // namespace
 
 void Legend::setProcessSource(const LegendProcessSource* source)
 {
-    processSource() = source;
+    legendProcessSource() = source;
 }
 
 Legend::Legend(AttLine* outline, QObject* parent, bool def) : QObject(parent), outline_(outline)
 {
-    setUses(title_, TextUses::Title);
-    setUses(caption_, TextUses::Full);
-    setUses(heading_, TextUses::Heading);
-    setUses(copyright_, TextUses::Heading);
+    setLegendUses(title_, LegendTextUses::Title);
+    setLegendUses(caption_, LegendTextUses::Full);
+    setLegendUses(heading_, LegendTextUses::Heading);
+    setLegendUses(copyright_, LegendTextUses::Heading);
     for (AttText* t : {&step_, &time_, &modelTime_, &customer_, &viewInfo_})
-        setUses(*t, TextUses::Full);
+        setLegendUses(*t, LegendTextUses::Full);
     for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_,
                        &customer_, &viewInfo_})
         connect(t, &Entity::changed, this, &Legend::changed);
@@ -293,12 +295,12 @@ void Legend::clear()
     setY(40);
     mark_ = 0;
     indent_ = 0;
-    stepNumber_ = noStep;
+    stepNumber_ = legendNoStep;
     setViewDip(false);
-    setLook(title_, 48, QStringLiteral("Times New Roman"), AttText::BoldStyle);
+    setLegendLook(title_, 48, QStringLiteral("Times New Roman"), AttText::BoldStyle);
     LegendBase::setDefaultFont(caption_);
-    setLook(heading_, 80, QStringLiteral("Times New Roman"), AttText::BoldItalicStyle);
-    setLook(copyright_, 28, QStringLiteral("Arial"), AttText::NormalStyle);
+    setLegendLook(heading_, 80, QStringLiteral("Times New Roman"), AttText::BoldItalicStyle);
+    setLegendLook(copyright_, 28, QStringLiteral("Arial"), AttText::NormalStyle);
     for (AttText* t : {&step_, &time_, &modelTime_, &customer_, &viewInfo_}) {
         LegendBase::setDefaultFont(*t);
         t->setBool(false);
@@ -524,13 +526,13 @@ void Legend::interactiveMove(RenderTarget* target)
     const auto left = [&] {
         const int d = std::max(std::max(std::min(dx, os.width() - 5), os.width() - 50), -o.x());
         setWidth(os.width() - d);
-        setX(std::clamp(o.x() + os.width() - size_.width(), minX, maxX));
+        setX(std::clamp(o.x() + os.width() - size_.width(), legendMinPos, legendMaxPos));
     };
     const auto right = [&] { setWidth(os.width() + std::min(dx, 100 - os.width() - o.x())); };
     const auto bottom = [&] {
         const int d = std::max(std::max(std::min(dy, os.height() - 5), -o.y()), os.height() - 100);
         setHeight(os.height() - d);
-        setY(std::clamp(o.y() + os.height() - size_.height(), minX, maxX));
+        setY(std::clamp(o.y() + os.height() - size_.height(), legendMinPos, legendMaxPos));
     };
     const auto top = [&] { setHeight(os.height() + std::min(dy, 100 - os.height() - o.y())); };
     switch (getMode()) {
@@ -623,9 +625,9 @@ void Legend::setPlacement(int i)
 
 namespace {
 // The legend's geometry, each change signalled with its own signal and changed().
-Geometry signalling(QPoint& pos, QSize& size, bool floating, Legend* legend)
+LegendGeometry signallingLegendGeometry(QPoint& pos, QSize& size, bool floating, Legend* legend)
 {
-    Geometry g{pos, size, floating};
+    LegendGeometry g{pos, size, floating};
     g.changedX = [legend](int v) {
         Q_EMIT legend->xChanged(v);
         Q_EMIT legend->changed();
@@ -648,22 +650,22 @@ Geometry signalling(QPoint& pos, QSize& size, bool floating, Legend* legend)
 
 void Legend::setWidth(int w)
 {
-    signalling(position_, size_, placement_ == LegendFloat, this).setWidth(w);
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setWidth(w);
 }
 
 void Legend::setHeight(int h)
 {
-    signalling(position_, size_, placement_ == LegendFloat, this).setHeight(h);
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setHeight(h);
 }
 
 void Legend::setX(int x)
 {
-    signalling(position_, size_, placement_ == LegendFloat, this).setX(x);
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setX(x);
 }
 
 void Legend::setY(int y)
 {
-    signalling(position_, size_, placement_ == LegendFloat, this).setY(y);
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setY(y);
 }
 
 void Legend::setViewDip(bool b)
@@ -682,31 +684,31 @@ bool Legend::modify(const kelvor::IParse& par)
     // with a bad word changes nothing.
     std::vector<std::function<void()>> actions;
     std::map<AttText*, std::unique_ptr<AttText>> texts;
-    const auto text = [&](AttText& target, TextUses uses) {
+    const auto text = [&](AttText& target, LegendTextUses uses) {
         std::unique_ptr<AttText>& copy = texts[&target];
         if (!copy) {
             copy = std::make_unique<AttText>();
-            setUses(*copy, uses);
+            setLegendUses(*copy, uses);
             *copy = target;
         }
         if (!copy->modify(par))
             par.checkError(kelvor::IParse::rcBad);
     };
-    const bool any = av::readWords(par, legendWords, [&](uint32_t word) {
+    const bool any = legendAtt::readWords(par, legendWords, [&](uint32_t word) {
         switch (word) {
         case 1: {
-            const bool on = av::readBool(par);
+            const bool on = legendAtt::readBool(par);
             actions.push_back([this, on] { setShow(on); });
             break;
         }
         case 2: {
-            const int p = int(par.toKeyword(placementWords)) - 1;
+            const int p = int(par.toKeyword(legendPlacementWords)) - 1;
             actions.push_back([this, p] { setPlacement(p); });
             break;
         }
         case 3: {
-            const int w = par.toInt(nullptr, minWidth, maxWidth);
-            const int h = par.toInt(nullptr, minHeight, maxHeight);
+            const int w = par.toInt(nullptr, legendMinWidth, legendMaxWidth);
+            const int h = par.toInt(nullptr, legendMinHeight, legendMaxHeight);
             actions.push_back([this, w, h] {
                 setWidth(w);
                 setHeight(h);
@@ -723,28 +725,28 @@ bool Legend::modify(const kelvor::IParse& par)
             break;
         }
         case 5:
-            text(heading_, TextUses::Heading);
+            text(heading_, LegendTextUses::Heading);
             break;
         case 6:
-            text(step_, TextUses::Full);
+            text(step_, LegendTextUses::Full);
             break;
         case 7:
-            text(time_, TextUses::Full);
+            text(time_, LegendTextUses::Full);
             break;
         case 8:
-            text(modelTime_, TextUses::Full);
+            text(modelTime_, LegendTextUses::Full);
             break;
         case 9:
-            text(customer_, TextUses::Full);
+            text(customer_, LegendTextUses::Full);
             break;
         case 10:
-            text(copyright_, TextUses::Heading);
+            text(copyright_, LegendTextUses::Heading);
             break;
         case 11:
-            text(viewInfo_, TextUses::Full);
+            text(viewInfo_, LegendTextUses::Full);
             break;
         case 12: {
-            const bool on = av::readBool(par);
+            const bool on = legendAtt::readBool(par);
             actions.push_back([this, on] { setViewDip(on); });
             break;
         }
@@ -768,7 +770,7 @@ QStringList Legend::getCommandSwitches() const
     out << QStringLiteral("copyright") << copyright_.getCommandSwitches();
     if (!on_)
         return out;
-    out << more << QStringLiteral("placement ") + QLatin1String(placementWord(placement_))
+    out << more << QStringLiteral("placement ") + QLatin1String(legendPlacementWord(placement_))
         << QStringLiteral("size %1,%2").arg(size_.width()).arg(size_.height());
     if (placement_ == LegendFloat)
         out << QStringLiteral("position %1,%2").arg(position_.x()).arg(position_.y());
@@ -779,7 +781,7 @@ QStringList Legend::getCommandSwitches() const
     out << more << QStringLiteral("view-info") << viewInfo_.getCommandSwitches();
 #if KELVOR_DIM == 3
     if (viewInfo_.getBool())
-        out << more << QStringLiteral("view-dip ") + av::onOff(viewDip_);
+        out << more << QStringLiteral("view-dip ") + legendAtt::onOff(viewDip_);
 #endif
     return out;
 }
@@ -860,17 +862,17 @@ bool Legend::restore(kelvor::Archive2& a, uint64_t label)
     default:
         break;
     }
-    for (const char* old : oldTextLabels) {
+    for (const char* old : legendOldTextLabels) {
         if (label == kelvor::runtime_encode(old)) {
             AttText scratch;
             return a.restoreObj(scratch);
         }
     }
-    if (label == kelvor::runtime_encode(oldLineLabel)) {
+    if (label == kelvor::runtime_encode(legendOldLineLabel)) {
         AttLine scratch;
         return a.restoreObj(scratch);
     }
-    if (label == kelvor::runtime_encode(oldBoolLabel)) {
+    if (label == kelvor::runtime_encode(legendOldBoolLabel)) {
         bool scratch = false;
         a.restore(scratch);
         return true;
@@ -879,7 +881,7 @@ bool Legend::restore(kelvor::Archive2& a, uint64_t label)
 }
 
 namespace {
-QString groupName(const QString& group)
+QString legendGroupName(const QString& group)
 {
     return group.isEmpty() ? QStringLiteral("Legend") : group;
 }
@@ -887,7 +889,7 @@ QString groupName(const QString& group)
 
 void Legend::load(QSettings& s, const QString& group)
 {
-    s.beginGroup(groupName(group));
+    s.beginGroup(legendGroupName(group));
     on_ = s.value(QStringLiteral("show"), on_).toBool();
     placement_ = Placement(std::clamp(s.value(QStringLiteral("placement"), int(placement_)).toInt(),
                                       int(LegendLeft), int(LegendFloat)));
@@ -895,7 +897,7 @@ void Legend::load(QSettings& s, const QString& group)
     const QPoint pos = s.value(QStringLiteral("position"), position_).toPoint();
     // What was read goes through the setters' bounds (silently), so that a damaged file
     // cannot give a legend of negative size or one off the plot.
-    Geometry g{position_, size_, placement_ == LegendFloat};
+    LegendGeometry g{position_, size_, placement_ == LegendFloat};
     g.setWidth(size.width());
     g.setHeight(size.height());
     g.setX(pos.x());
@@ -920,7 +922,7 @@ void Legend::load(QSettings& s, const QString& group)
 
 void Legend::store(QSettings& s, const QString& group) const
 {
-    s.beginGroup(groupName(group));
+    s.beginGroup(legendGroupName(group));
     s.setValue(QStringLiteral("show"), on_);
     s.setValue(QStringLiteral("placement"), int(placement_));
     s.setValue(QStringLiteral("size"), size_);
@@ -959,13 +961,13 @@ QList<AttributeWidget*> Legend::addControls(QWidget* parent, bool defaultFonts)
 
     w = panel(QStringLiteral("Width"),
               QStringLiteral("sets the width (as a percentage of plot width) of the legend"));
-    w->addIntTool(size_.width(), minWidth, maxWidth);
+    w->addIntTool(size_.width(), legendMinWidth, legendMaxWidth);
     w->addStretchTool(1);
     w->intConnect(this, &Legend::setWidth, &Legend::widthChanged);
 
     w = panel(QStringLiteral("Height"),
               QStringLiteral("sets the height (as a percentage of plot height) of the legend"));
-    w->addIntTool(size_.height(), minHeight, maxHeight);
+    w->addIntTool(size_.height(), legendMinHeight, legendMaxHeight);
     w->addStretchTool(1);
     w->intConnect(this, &Legend::setHeight, &Legend::heightChanged);
 
@@ -1078,12 +1080,12 @@ void Legend::render(QPainter& painter, Display* display)
     const QColor background = painter.background().color();
 
     // The heading, in the largest font that fits.
-    keepContrast(heading_, background);
+    keepLegendContrast(heading_, background);
     const QString heading = headingText();
     if (const std::optional<QFont> font = fitHeadingFont(heading_, heading, w, painter.device())) {
         const QFontMetrics m(*font, painter.device());
         mark_ += m.ascent() + m.leading();
-        if (hasSize(*font)) {
+        if (legendFontHasSize(*font)) {
             painter.setPen(heading_.getColor());
             painter.setFont(*font);
             painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(heading) / 2, 0), mark_),
@@ -1093,12 +1095,12 @@ void Legend::render(QPainter& painter, Display* display)
     }
 
     // The copyright line.
-    keepContrast(copyright_, background);
+    keepLegendContrast(copyright_, background);
     {
         const QFont font = copyright_.getFont(w);
         const QFontMetrics m(font, painter.device());
         mark_ += m.ascent() + m.leading();
-        if (hasSize(font)) {
+        if (legendFontHasSize(font)) {
             const QString text = copyrightText();
             painter.setPen(copyright_.getColor());
             painter.setFont(font);
@@ -1108,13 +1110,14 @@ void Legend::render(QPainter& painter, Display* display)
         }
     }
 
-    const LegendProcessSource& processes = currentProcesses();
-    if (step_.getBool() && stepNumber_ != noStep) {
+    const LegendProcessSource& processes = legendProcesses();
+    if (step_.getBool() && stepNumber_ != legendNoStep) {
         setAttText(step_);
         for (const auto& [name, step] : processes.getStepNumbers()) {
             if (!name.isEmpty())
-                add(painter, capitalised(name) + QStringLiteral(" step : ") + QString::number(step),
-                    1, true);
+                add(painter,
+                    legendCapitalised(name) + QStringLiteral(" step : ") + QString::number(step), 1,
+                    true);
         }
     }
     if (modelTime_.getBool()) {
@@ -1122,8 +1125,8 @@ void Legend::render(QPainter& painter, Display* display)
         for (const auto& [name, time] : processes.getModelTimes()) {
             if (!name.isEmpty())
                 add(painter,
-                    capitalised(name) + QStringLiteral(" time : ") + toQString(time, 0, 'g'), 1,
-                    true);
+                    legendCapitalised(name) + QStringLiteral(" time : ") + toQString(time, 0, 'g'),
+                    1, true);
         }
     }
     if (time_.getBool()) {
