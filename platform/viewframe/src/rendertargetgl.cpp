@@ -35,6 +35,7 @@ bool RenderTargetGL::beginPass(QSize window, bool picking)
     }
     window_ = QSize(std::max(window.width(), 1), std::max(window.height(), 1));
     picking_ = picking;
+    colorArrayOn_ = false;
     gl_->glPushAttrib(GL_ALL_ATTRIB_BITS);
     gl_->glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     gl_->glMatrixMode(GL_PROJECTION);
@@ -594,6 +595,8 @@ void RenderTargetGL::setTexImage1D(int width, const uint8_t* rgba)
 
 void RenderTargetGL::setClientState(ClientState state, bool on)
 {
+    if (state == ColorArrayClientState)
+        colorArrayOn_ = on;
     if (!gl_)
         return;
     if (on && !(picking_ && (state == ColorArrayClientState || state == TextureCoordArrayClientState)))
@@ -629,6 +632,14 @@ void RenderTargetGL::setColorPointer(int components, const uint8_t* data, uint32
     const void* p = data ? static_cast<const void*>(data) : bufferData(bound_);
     if (gl_ && p && !picking_)
         gl_->glColorPointer(components, GL_UNSIGNED_BYTE, GLsizei(stride), p);
+}
+
+void RenderTargetGL::setPickColorPointer(const uint8_t* data, uint32_t stride)
+{
+    if (!gl_ || !picking_ || !data || !colorArrayOn_)
+        return;
+    gl_->glEnableClientState(GL_COLOR_ARRAY);
+    gl_->glColorPointer(4, GL_UNSIGNED_BYTE, GLsizei(stride), data);
 }
 
 void RenderTargetGL::setTexturePointer(const float* data, uint32_t stride)

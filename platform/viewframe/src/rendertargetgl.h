@@ -143,6 +143,7 @@ public:
     void setVertexPointer(int dimension, const float* data, uint64_t count, uint32_t stride) override;
     void setNormalPointer(const float* data, uint32_t stride) override;
     void setColorPointer(int components, const uint8_t* data, uint32_t stride) override;
+    void setPickColorPointer(const uint8_t* data, uint32_t stride) override;
     void setTexturePointer(const float* data, uint32_t stride) override;
     void drawArray(Object object, uint64_t count, const std::vector<uint64_t>* ends) override;
     uint32_t generateBuffer() override;
@@ -174,6 +175,7 @@ private:
     QColor current_ = QColor(Qt::black);
     std::vector<QByteArray> buffers_; // buffer id n is entry n - 1
     uint32_t bound_ = 0;
+    bool colorArrayOn_ = false; // the colour array was asked for (the pick pass keeps it off)
 };
 
 } // namespace kelvorxd
