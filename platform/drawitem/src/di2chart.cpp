@@ -322,10 +322,8 @@ QStringList DI2Chart::getSeriesCommand(int index) const
 QList<QWidget*> DI2Chart::addSeriesControls(QWidget* parent)
 {
     QList<QWidget*> out;
-    for (int i = 0; i < getSeriesCount(); ++i) {
-        for (AttributeWidget* w : series_[size_t(i)].attribute_->addControls(parent, getSeriesCaption(i)))
-            out << w;
-    }
+    for (int i = 0; i < getSeriesCount(); ++i)
+        appendPanels(out, series_[size_t(i)].attribute_->addControls(parent, getSeriesCaption(i)));
     return out;
 }
 
@@ -753,7 +751,6 @@ void DI2Chart::renderLegend(QPainter& painter, LegendBase* legend)
 
 bool DI2Chart::modify(const kelvor::IParse& par)
 {
-    using kelvor::IParse;
     // Read into copies and taken as a whole, so a bad value changes nothing.
     AttAxis x;
     x = *xAxis_;
@@ -765,8 +762,7 @@ bool DI2Chart::modify(const kelvor::IParse& par)
             grid = av::readBool(par);
             return;
         }
-        if (!(word == 1 ? x : y).modify(par))
-            par.checkError(par.isToken() ? IParse::rcBad : IParse::rcMiss);
+        requireWords(par, (word == 1 ? x : y).modify(par));
     });
     *xAxis_ = x;
     *yAxis_ = y;
@@ -776,18 +772,15 @@ bool DI2Chart::modify(const kelvor::IParse& par)
 
 QStringList DI2Chart::getCommandSwitches() const
 {
-    return {QStringLiteral("x-axis ") + xAxis_->getCommandSwitches().join(QLatin1Char(' ')),
-            QStringLiteral("y-axis ") + yAxis_->getCommandSwitches().join(QLatin1Char(' ')),
-            QStringLiteral("grid ") + av::onOff(grid_)};
+    return prefixed(QStringLiteral("x-axis"), xAxis_->getCommandSwitches()) +
+           prefixed(QStringLiteral("y-axis"), yAxis_->getCommandSwitches()) + QStringList{QStringLiteral("grid ") + av::onOff(grid_)};
 }
 
 QList<QWidget*> DI2Chart::addControls(QWidget* parent)
 {
     QList<QWidget*> out;
-    for (AttributeWidget* w : xAxis_->addControls(parent, QStringLiteral("X Axis")))
-        out << w;
-    for (AttributeWidget* w : yAxis_->addControls(parent, QStringLiteral("Y Axis")))
-        out << w;
+    appendPanels(out, xAxis_->addControls(parent, QStringLiteral("X Axis")));
+    appendPanels(out, yAxis_->addControls(parent, QStringLiteral("Y Axis")));
     auto* grid = new AttributeWidget(QStringLiteral("Grid"), parent);
     grid->addBoolTool(grid_);
     grid->boolConnect(this, &DI2Chart::setGrid, &DI2Chart::gridChanged);

@@ -1,6 +1,17 @@
 #include "drawitem/src/displayitem2.h"
 
+#include "viewframe/src/attributewidget.h"
+#include "viewframe/src/iview.h"
+#include "viewframe/src/legendbase.h"
+#include "viewframe/src/rendertarget.h"
+
+#include "kernel/interface/iparse.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QPainter>
+
 #include <algorithm>
+#include <cmath>
 
 namespace kelvorxd {
 
@@ -101,12 +112,89 @@ DVect DisplayItem2::positionAt(const std::vector<float>& array, size_t i)
 #endif
 }
 
+DVect3 DisplayItem2::toVect3(const DVect& p)
+{
+#if KELVOR_DIM == 3
+    return p;
+#else
+    return DVect3(p.x(), p.y(), 0.0);
+#endif
+}
+
+DVect DisplayItem2::fromVect3(const DVect3& p)
+{
+#if KELVOR_DIM == 3
+    return p;
+#else
+    return DVect(p.x(), p.y());
+#endif
+}
+
+DVect3 DisplayItem2::windowOf(const RenderTarget* target, const DVect& p)
+{
+    return target ? target->realToWindow(toVect3(p)) : DVect3();
+}
+
 void DisplayItem2::appendColor(std::vector<uint8_t>& array, const QColor& colour, int alpha)
 {
     array.push_back(uint8_t(colour.red()));
     array.push_back(uint8_t(colour.green()));
     array.push_back(uint8_t(colour.blue()));
     array.push_back(uint8_t(std::clamp(alpha, 0, 255)));
+}
+
+void DisplayItem2::requireWords(const kelvor::IParse& parse, bool taken)
+{
+    if (!taken)
+        parse.checkError(parse.isToken() ? kelvor::IParse::rcBad : kelvor::IParse::rcMiss);
+}
+
+QStringList DisplayItem2::prefixed(const QString& word, const QStringList& switches)
+{
+    if (switches.isEmpty())
+        return {};
+    return {word + QLatin1Char(' ') + switches.join(QLatin1Char(' '))};
+}
+
+void DisplayItem2::appendPanels(QList<QWidget*>& list, const QList<AttributeWidget*>& panels)
+{
+    for (AttributeWidget* w : panels)
+        list << w;
+}
+
+void DisplayItem2::legendEntry(QPainter& painter, LegendBase* legend, const QColor& colour, const QString& text)
+{
+    if (!legend)
+        return;
+    const QFontMetrics metrics(legend->getAttText().getFont(legend->getSize().width()));
+    const QVector3D at = legend->getTextPosition(1);
+    const int side = std::max(metrics.height() - 4, 2);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const double left = std::max(double(legend->getTextPosition(0).x()), double(at.x()) - side - 4.0);
+    painter.drawRect(QRectF(left, at.y() + 2.0, side, side));
+    painter.restore();
+    legend->add(painter, text, 1, true);
+}
+
+double DisplayItem2::pixelLength(const RenderTarget* target)
+{
+    const IView* view = target ? target->getIView() : nullptr;
+    if (!view)
+        return 1.0;
+    const DVect centre = view->getViewCenter();
+    const double radius = view->getViewRadius() > 0.0 ? view->getViewRadius() : 1.0;
+#if KELVOR_DIM == 3
+    const DVect3 side = view->getRight() * radius;
+    const DVect3 a = target->realToWindow(centre);
+    const DVect3 b = target->realToWindow(centre + side);
+#else
+    const DVect3 a = target->realToWindow(DVect3(centre.x(), centre.y(), 0.0));
+    const DVect3 b = target->realToWindow(DVect3(centre.x() + radius, centre.y(), 0.0));
+#endif
+    const double pixels = std::hypot(b.x() - a.x(), b.y() - a.y());
+    return pixels > 0.0 && std::isfinite(pixels) ? radius / pixels : 1.0;
 }
 
 const uint8_t* DisplayItem2::PickColors::get(uint32_t firstPick, const std::vector<uint32_t>& primitiveOfVertex)

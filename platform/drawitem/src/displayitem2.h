@@ -35,6 +35,7 @@ class IParse;
 
 namespace kelvorxd {
 
+class AttributeWidget;
 class CutPlaneInformation;
 class LegendBase;
 class RenderTarget;
@@ -81,8 +82,23 @@ public:
     // A position as three floats (z 0 in two dimensions) appended to an array.
     static void appendPosition(std::vector<float>& array, const DVect& position);
     static DVect positionAt(const std::vector<float>& array, size_t i);
+    // A model point with three components (z 0 in two dimensions), and back.
+    static DVect3 toVect3(const DVect& p);
+    static DVect fromVect3(const DVect3& p);
+    // The window position of a model point (x, y in pixels, y down; the window depth).
+    static DVect3 windowOf(const RenderTarget* target, const DVect& p);
     // A colour as four bytes (RGBA, the alpha given) appended to an array.
     static void appendColor(std::vector<uint8_t>& array, const QColor& colour, int alpha);
+    // After a prefix word: the parser's error unless the words that follow were taken.
+    static void requireWords(const kelvor::IParse& parse, bool taken);
+    // The switches after a prefix word as one phrase; nothing when there are none.
+    static QStringList prefixed(const QString& word, const QStringList& switches);
+    // Appends attribute panels to a control list.
+    static void appendPanels(QList<QWidget*>& list, const QList<AttributeWidget*>& panels);
+    // A legend line: a colour swatch as high as the line, then the text.
+    static void legendEntry(QPainter& painter, LegendBase* legend, const QColor& colour, const QString& text);
+    // The model length of one window pixel about the view's centre (1 without a view).
+    static double pixelLength(const RenderTarget* target);
 
     // The pick colours of a vertex array whose vertex v belongs to the pickable primitive
     // primitiveOfVertex[v] (counted from 0), as RGBA bytes for the target's

@@ -85,10 +85,12 @@ public:
     // One instanced render: count items at positions (three floats each), with a value and an
     // RGBA colour each (either may be null), drawn at size; pick_ is the pick index of the
     // first item, 0 when the items are not pickable. The vector renders take the vector of
-    // each item from vectors_ (three floats each; null: drawn as marks at the positions).
+    // each item from vectors_ (three floats each; null: drawn as marks at the positions);
+    // sizes_, when given, holds one size per item in place of size_.
     struct RenderRecord {
         const float* positions_ = nullptr;
         const float* vectors_ = nullptr;
+        const float* sizes_ = nullptr;
         const float* values_ = nullptr;
         const uint8_t* colors_ = nullptr;
         uint32_t count_ = 0;

@@ -164,6 +164,8 @@ public:
 
 private:
     const uint8_t* bufferData(uint32_t id) const;
+    void recordColors(const RenderRecord& record, uint32_t perItem, std::vector<uint8_t>* scratch);
+    uint32_t renderVectorSegments(const RenderRecord& record, bool heads);
 
     Host* host_;
     IView* view_;
