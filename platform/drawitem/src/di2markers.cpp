@@ -243,16 +243,12 @@ void DI2Markers::renderLegend(QPainter& painter, LegendBase* legend)
     if (!legend || !showColorList_)
         return;
     if (colorByValue_) {
-        legendEntry(painter, legend, contour_.color(contour_.getMinimum()), QString::number(contour_.getMinimum(), 'g'));
-        legendEntry(painter, legend, contour_.color(contour_.getMaximum()), QString::number(contour_.getMaximum(), 'g'));
+        legendRange(painter, legend, contour_);
         return;
     }
     if (!colorIndex_)
         return;
-    for (const AttColorMap::Entry& e : colourMap_.getMap().array_) {
-        if (e.bool_)
-            legendEntry(painter, legend, e.color_, e.alias_.isEmpty() ? e.label_ : e.alias_);
-    }
+    legendColorList(painter, legend, colourMap_);
 }
 
 void DI2Markers::save(kelvor::Archive2& a) const
@@ -260,12 +256,16 @@ void DI2Markers::save(kelvor::Archive2& a) const
     a.saveObj("ColorMap", colourMap_);
     a.saveObj("Mark", mark_);
     a.saveObj("Scale", scale_);
-    a.save("Ramp", contour_.getRamp());
+    contour_.save(a);
     a.save("ShowColorList", showColorList_);
 }
 
 bool DI2Markers::restore(kelvor::Archive2& a, uint64_t label)
 {
+    if (contour_.restore(a, label)) {
+        invalidateColours();
+        return true;
+    }
     using kelvor::Label;
     switch (label) {
     case kelvor::Archive2::start_:
@@ -277,15 +277,6 @@ bool DI2Markers::restore(kelvor::Archive2& a, uint64_t label)
         return a.restoreObj(mark_);
     case Label("Scale").encode_:
         return a.restoreObj(scale_);
-    case Label("Ramp").encode_: {
-        QString ramp;
-        a.restore(ramp);
-        // A ramp that is not registered here falls back to the default.
-        if (!contour_.setRamp(ramp))
-            contour_.setRamp(QString());
-        invalidateColours();
-        return true;
-    }
     case Label("ShowColorList").encode_: {
         bool on = true;
         a.restore(on);

@@ -204,16 +204,12 @@ void DI2Vectors::renderLegend(QPainter& painter, LegendBase* legend)
     if (byMagnitude_) {
         if (!legendRange_)
             return;
-        legendEntry(painter, legend, contour_.color(contour_.getMinimum()), QString::number(contour_.getMinimum(), 'g'));
-        legendEntry(painter, legend, contour_.color(contour_.getMaximum()), QString::number(contour_.getMaximum(), 'g'));
+        legendRange(painter, legend, contour_);
         return;
     }
     if (!legendColors_)
         return;
-    for (const AttColorMap::Entry& e : colourMap_.getMap().array_) {
-        if (e.bool_)
-            legendEntry(painter, legend, e.color_, e.alias_.isEmpty() ? e.label_ : e.alias_);
-    }
+    legendColorList(painter, legend, colourMap_);
 }
 
 void DI2Vectors::save(kelvor::Archive2& a) const
@@ -222,11 +218,13 @@ void DI2Vectors::save(kelvor::Archive2& a) const
     a.saveObj("Scale", scale_);
     a.save("Radius", radius_);
     a.save("Contour", byMagnitude_);
-    a.save("Ramp", contour_.getRamp());
+    contour_.save(a);
 }
 
 bool DI2Vectors::restore(kelvor::Archive2& a, uint64_t label)
 {
+    if (contour_.restore(a, label))
+        return true;
     using kelvor::Label;
     switch (label) {
     case kelvor::Archive2::start_:
@@ -246,13 +244,6 @@ bool DI2Vectors::restore(kelvor::Archive2& a, uint64_t label)
         bool on = false;
         a.restore(on);
         setContourByMagnitude(on);
-        return true;
-    }
-    case Label("Ramp").encode_: {
-        QString ramp;
-        a.restore(ramp);
-        if (!contour_.setRamp(ramp))
-            contour_.setRamp(QString());
         return true;
     }
     default:
