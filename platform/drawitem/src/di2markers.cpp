@@ -120,9 +120,10 @@ uint32_t DI2Markers::render(RenderTarget* target, int alpha, uint32_t firstPick)
         }
         rgbaAlpha_ = alpha;
         coloursValid_ = true;
+        drawScale_ = modelScale();
     }
     // Diameters in pixels.
-    const double factor = pixelRadius_ ? 2.0 : 2.0 * modelScale() / pixelLength(target);
+    const double factor = pixelRadius_ ? 2.0 : 2.0 * drawScale_ / pixelLength(target);
     drawSizes_.resize(n);
     for (size_t i = 0; i < n; ++i)
         drawSizes_[i] = float(std::max(1.0, double(sizes_[i]) * factor));

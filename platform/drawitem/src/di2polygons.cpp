@@ -46,8 +46,16 @@ DVect3 polygonsNormal(const std::vector<DVect3>& points)
 std::vector<std::array<size_t, 3>> DI2PolygonsBase::tessellate(const std::vector<DVect3>& points)
 {
     std::vector<std::array<size_t, 3>> out;
+    // Scratch kept between calls: polygons come by the million.
+    thread_local std::vector<size_t> ring;
+    thread_local std::vector<DVect3> corners;
+    thread_local std::vector<DVect2> p;
+    thread_local std::vector<size_t> left;
+    ring.clear();
+    corners.clear();
+    p.clear();
+    left.clear();
     // The corners without repeats of the one before (the last against the first too).
-    std::vector<size_t> ring;
     for (size_t i = 0; i < points.size(); ++i) {
         if (ring.empty() || points[i] != points[ring.back()])
             ring.push_back(i);
@@ -56,7 +64,6 @@ std::vector<std::array<size_t, 3>> DI2PolygonsBase::tessellate(const std::vector
         ring.pop_back();
     if (ring.size() < 3)
         return out;
-    std::vector<DVect3> corners;
     for (const size_t i : ring)
         corners.push_back(points[i]);
     const DVect3 n = polygonsNormal(corners);
@@ -67,16 +74,13 @@ std::vector<std::array<size_t, 3>> DI2PolygonsBase::tessellate(const std::vector
     // The plane coordinates in the cyclic order after the dropped axis, mirrored when the
     // normal points down that axis, so that the ring runs counter-clockwise.
     const bool mirror = (drop == 0 ? n.x() : drop == 1 ? n.y() : n.z()) < 0.0;
-    std::vector<DVect2> p;
-    p.reserve(corners.size());
     for (const DVect3& c : corners) {
         const double u = drop == 0 ? c.y() : drop == 1 ? c.z() : c.x();
         const double v = drop == 0 ? c.z() : drop == 1 ? c.x() : c.y();
         p.emplace_back(mirror ? -u : u, v);
     }
-    std::vector<size_t> left(corners.size());
-    for (size_t i = 0; i < left.size(); ++i)
-        left[i] = i;
+    for (size_t i = 0; i < corners.size(); ++i)
+        left.push_back(i);
     size_t misses = 0;
     size_t at = 0;
     while (left.size() > 3) {
@@ -116,6 +120,7 @@ DI2PolygonsBase::DI2PolygonsBase(QObject* parent) : DisplayItem2(parent)
     insertEntityPrivate(&cutLine_, nullptr);
     connect(&attPolygons_, &Entity::changed, this, &Entity::changed);
     connect(&cutLine_, &Entity::changed, this, &Entity::changed);
+    connect(this, &Entity::changed, this, [this] { coloursDirty_ = true; });
 }
 
 DI2PolygonsBase::~DI2PolygonsBase() = default;
@@ -129,11 +134,12 @@ void DI2PolygonsBase::markObject(int colourIndex, int flags, bool outlineOnly)
         return;
     const auto index = uint32_t(polygons_.size());
     Polygon p{open_, end, triangles_.size() / 3, triangles_.size() / 3, colourIndex, flags};
+    coloursDirty_ = true;
     if (!outlineOnly) {
-        std::vector<DVect3> corners;
+        corners_.clear();
         for (size_t v = open_; v < end; ++v)
-            corners.push_back(toVect3(getVertex(v)));
-        for (const auto& t : tessellate(corners)) {
+            corners_.push_back(toVect3(getVertex(v)));
+        for (const auto& t : tessellate(corners_)) {
             for (const size_t v : t) {
                 appendPosition(triangles_, getVertex(open_ + v));
                 polygonOfTriangleVertex_.push_back(index);
@@ -208,6 +214,7 @@ void DI2PolygonsBase::clear()
     ends_.clear();
     fillPicks_.invalidate();
     linePicks_.invalidate();
+    coloursDirty_ = true;
 }
 
 uint32_t DI2PolygonsBase::render(RenderTarget* target, int alpha, uint32_t firstPick)
@@ -219,17 +226,26 @@ uint32_t DI2PolygonsBase::render(RenderTarget* target, int alpha, uint32_t first
     const bool outline = attPolygons_.getOutline();
     if (!target || polygons_.empty() || (!fill && !outline))
         return next;
-    std::vector<QColor> colours(polygons_.size());
-    for (size_t i = 0; i < polygons_.size(); ++i)
-        colours[i] = polygonColor(i);
-    target->setState(RenderTarget::LightingState, false);
-    target->setClientState(RenderTarget::VertexArrayClientState, true);
-    target->setClientState(RenderTarget::ColorArrayClientState, true);
-    if (fill) {
+    if (coloursDirty_ || rgbaAlpha_ != alpha) {
+        std::vector<QColor> colours(polygons_.size());
+        for (size_t i = 0; i < polygons_.size(); ++i)
+            colours[i] = polygonColor(i);
         fillRgba_.clear();
         fillRgba_.reserve(4 * polygonOfTriangleVertex_.size());
         for (const uint32_t i : polygonOfTriangleVertex_)
             appendColor(fillRgba_, colours[i], alpha);
+        const int lineAlpha = alpha * (100 - attPolygons_.getWireframeTransparency()) / 100;
+        lineRgba_.clear();
+        lineRgba_.reserve(4 * polygonOfVertex_.size());
+        for (const uint32_t i : polygonOfVertex_)
+            appendColor(lineRgba_, colours[i].darker(150), lineAlpha);
+        coloursDirty_ = false;
+        rgbaAlpha_ = alpha;
+    }
+    target->setState(RenderTarget::LightingState, false);
+    target->setClientState(RenderTarget::VertexArrayClientState, true);
+    target->setClientState(RenderTarget::ColorArrayClientState, true);
+    if (fill) {
         const bool cull = attPolygons_.getCull();
         target->setState(RenderTarget::CullFaceState, cull);
         if (cull)
@@ -247,11 +263,6 @@ uint32_t DI2PolygonsBase::render(RenderTarget* target, int alpha, uint32_t first
         target->setState(RenderTarget::CullFaceState, false);
     }
     if (outline) {
-        const int lineAlpha = alpha * (100 - attPolygons_.getWireframeTransparency()) / 100;
-        lineRgba_.clear();
-        lineRgba_.reserve(4 * polygonOfVertex_.size());
-        for (const uint32_t i : polygonOfVertex_)
-            appendColor(lineRgba_, colours[i].darker(150), lineAlpha);
         target->setLineWidth(1.0f);
         target->setVertexPointer(3, vertices_.data(), polygonOfVertex_.size(), 0);
         target->setColorPointer(4, lineRgba_.data(), 0);

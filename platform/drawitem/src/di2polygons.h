@@ -87,6 +87,9 @@ private:
     std::vector<uint32_t> polygonOfTriangleVertex_;
     std::vector<uint32_t> polygonOfVertex_;
     std::vector<uint64_t> ends_;
+    std::vector<DVect3> corners_; // scratch of markObject
+    bool coloursDirty_ = true;
+    int rgbaAlpha_ = -1;
     std::vector<uint8_t> fillRgba_;
     std::vector<uint8_t> lineRgba_;
     PickColors fillPicks_;
