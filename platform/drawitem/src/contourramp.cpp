@@ -4,6 +4,7 @@
 #include "viewframe/src/colorramp.h"
 
 #include "kernel/interface/iparse.h"
+#include "shared/src/archive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,19 @@ QStringList ContourRamp::getCommandSwitches() const
     if (ramp_.isEmpty())
         return {};
     return {QStringLiteral("ramp ") + attvalues::quoted(ramp_)};
+}
+
+void ContourRamp::save(kelvor::Archive2& a) const { a.save("Ramp", ramp_); }
+
+bool ContourRamp::restore(kelvor::Archive2& a, uint64_t label)
+{
+    if (label != kelvor::Label("Ramp").encode_)
+        return false;
+    QString ramp;
+    a.restore(ramp);
+    if (!setRamp(ramp))
+        setRamp(QString());
+    return true;
 }
 
 } // namespace kelvorxd

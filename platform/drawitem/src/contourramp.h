@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 
+#include <cstdint>
 #include <vector>
 
 namespace kelvor {
@@ -40,6 +41,10 @@ public:
     // error naming it.
     bool modify(const kelvor::IParse& parse);
     QStringList getCommandSwitches() const;
+    // The ramp under the label "Ramp" of the owner's record; restore takes only that label (a
+    // ramp not registered here falls back to the default).
+    void save(kelvor::Archive2& archive) const;
+    bool restore(kelvor::Archive2& archive, uint64_t label);
 
 private:
     QString ramp_;

@@ -281,10 +281,7 @@ QList<QWidget*> DI2Lines::addControls(QWidget* parent)
 
 void DI2Lines::renderLegend(QPainter& painter, LegendBase* legend)
 {
-    for (const AttColorMap::Entry& e : colourMap_.getMap().array_) {
-        if (e.bool_)
-            legendEntry(painter, legend, e.color_, e.alias_.isEmpty() ? e.label_ : e.alias_);
-    }
+    legendColorList(painter, legend, colourMap_);
 }
 
 void DI2Lines::save(kelvor::Archive2& a) const
@@ -354,26 +351,18 @@ void DI2LineContoursVertex::renderLegend(QPainter& painter, LegendBase* legend)
 {
     if (getPieceCount() == 0)
         return;
-    legendEntry(painter, legend, contour_.color(contour_.getMinimum()), QString::number(contour_.getMinimum(), 'g'));
-    legendEntry(painter, legend, contour_.color(contour_.getMaximum()), QString::number(contour_.getMaximum(), 'g'));
+    legendRange(painter, legend, contour_);
 }
 
 void DI2LineContoursVertex::save(kelvor::Archive2& a) const
 {
     DI2LinesBase::save(a);
-    a.save("Ramp", contour_.getRamp());
+    contour_.save(a);
 }
 
 bool DI2LineContoursVertex::restore(kelvor::Archive2& a, uint64_t label)
 {
-    if (label == kelvor::Label("Ramp").encode_) {
-        QString ramp;
-        a.restore(ramp);
-        if (!contour_.setRamp(ramp))
-            contour_.setRamp(QString());
-        return true;
-    }
-    return DI2LinesBase::restore(a, label);
+    return contour_.restore(a, label) || DI2LinesBase::restore(a, label);
 }
 
 } // namespace kelvorxd

@@ -120,9 +120,10 @@ uint32_t DI2Markers::render(RenderTarget* target, int alpha, uint32_t firstPick)
         }
         rgbaAlpha_ = alpha;
         coloursValid_ = true;
+        drawScale_ = modelScale();
     }
     // Diameters in pixels.
-    const double factor = pixelRadius_ ? 2.0 : 2.0 * modelScale() / pixelLength(target);
+    const double factor = pixelRadius_ ? 2.0 : 2.0 * drawScale_ / pixelLength(target);
     drawSizes_.resize(n);
     for (size_t i = 0; i < n; ++i)
         drawSizes_[i] = float(std::max(1.0, double(sizes_[i]) * factor));
@@ -243,16 +244,12 @@ void DI2Markers::renderLegend(QPainter& painter, LegendBase* legend)
     if (!legend || !showColorList_)
         return;
     if (colorByValue_) {
-        legendEntry(painter, legend, contour_.color(contour_.getMinimum()), QString::number(contour_.getMinimum(), 'g'));
-        legendEntry(painter, legend, contour_.color(contour_.getMaximum()), QString::number(contour_.getMaximum(), 'g'));
+        legendRange(painter, legend, contour_);
         return;
     }
     if (!colorIndex_)
         return;
-    for (const AttColorMap::Entry& e : colourMap_.getMap().array_) {
-        if (e.bool_)
-            legendEntry(painter, legend, e.color_, e.alias_.isEmpty() ? e.label_ : e.alias_);
-    }
+    legendColorList(painter, legend, colourMap_);
 }
 
 void DI2Markers::save(kelvor::Archive2& a) const
@@ -260,12 +257,16 @@ void DI2Markers::save(kelvor::Archive2& a) const
     a.saveObj("ColorMap", colourMap_);
     a.saveObj("Mark", mark_);
     a.saveObj("Scale", scale_);
-    a.save("Ramp", contour_.getRamp());
+    contour_.save(a);
     a.save("ShowColorList", showColorList_);
 }
 
 bool DI2Markers::restore(kelvor::Archive2& a, uint64_t label)
 {
+    if (contour_.restore(a, label)) {
+        invalidateColours();
+        return true;
+    }
     using kelvor::Label;
     switch (label) {
     case kelvor::Archive2::start_:
@@ -277,15 +278,6 @@ bool DI2Markers::restore(kelvor::Archive2& a, uint64_t label)
         return a.restoreObj(mark_);
     case Label("Scale").encode_:
         return a.restoreObj(scale_);
-    case Label("Ramp").encode_: {
-        QString ramp;
-        a.restore(ramp);
-        // A ramp that is not registered here falls back to the default.
-        if (!contour_.setRamp(ramp))
-            contour_.setRamp(QString());
-        invalidateColours();
-        return true;
-    }
     case Label("ShowColorList").encode_: {
         bool on = true;
         a.restore(on);

@@ -100,6 +100,7 @@ private:
     std::vector<uint8_t> rgba_;
     int rgbaAlpha_ = -1;
     bool coloursValid_ = false;
+    double drawScale_ = 1.0; // modelScale when the colours were made
     std::vector<float> drawSizes_;
 };
 

@@ -25,6 +25,7 @@ DI2Vectors::DI2Vectors(QObject* parent) : DisplayItem2(parent)
     insertEntityPrivate(&scale_, nullptr);
     connect(&colourMap_, &Entity::changed, this, &Entity::changed);
     connect(&scale_, &Entity::changed, this, &Entity::changed);
+    connect(this, &Entity::changed, this, [this] { dirty_ = true; });
 }
 
 DI2Vectors::~DI2Vectors() = default;
@@ -35,6 +36,7 @@ void DI2Vectors::addVector(const DVect& pos, const DVect& vec, int colourIndex, 
     appendPosition(starts_, centred ? pos - v * 0.5 : pos);
     appendPosition(vectors_, v);
     colours_.push_back(colourIndex);
+    dirty_ = true;
 }
 
 void DI2Vectors::addVector(const CutPlaneInformation* cut, const DVect& pos, const DVect& vec, int colourIndex,
@@ -86,6 +88,7 @@ void DI2Vectors::clear()
     starts_.clear();
     vectors_.clear();
     colours_.clear();
+    dirty_ = true;
 }
 
 uint32_t DI2Vectors::render(RenderTarget* target, int alpha, uint32_t firstPick)
@@ -96,20 +99,26 @@ uint32_t DI2Vectors::render(RenderTarget* target, int alpha, uint32_t firstPick)
     setLastPick(next);
     if (!target || n == 0)
         return next;
-    const float scale = float(drawScale());
-    drawStarts_ = starts_;
-    drawVectors_.resize(vectors_.size());
-    std::transform(vectors_.begin(), vectors_.end(), drawVectors_.begin(), [scale](float f) { return f * scale; });
-    magnitudes_.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        magnitudes_[i] = float(getVector(i).mag());
-    contour_.setRange(magnitudes_);
-    rgba_.clear();
-    rgba_.reserve(4 * n);
-    for (size_t i = 0; i < n; ++i)
-        appendColor(rgba_, byMagnitude_ ? contour_.color(magnitudes_[i]) : colourMap_.getColor(colours_[i]), alpha);
+    if (dirty_) {
+        const float scale = float(drawScale());
+        drawVectors_.resize(vectors_.size());
+        std::transform(vectors_.begin(), vectors_.end(), drawVectors_.begin(), [scale](float f) { return f * scale; });
+        magnitudes_.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            magnitudes_[i] = float(getVector(i).mag());
+        contour_.setRange(magnitudes_);
+        rgbaAlpha_ = -1;
+        dirty_ = false;
+    }
+    if (rgbaAlpha_ != alpha) {
+        rgba_.clear();
+        rgba_.reserve(4 * n);
+        for (size_t i = 0; i < n; ++i)
+            appendColor(rgba_, byMagnitude_ ? contour_.color(magnitudes_[i]) : colourMap_.getColor(colours_[i]), alpha);
+        rgbaAlpha_ = alpha;
+    }
     RenderTarget::RenderRecord r;
-    r.positions_ = drawStarts_.data();
+    r.positions_ = starts_.data();
     r.vectors_ = drawVectors_.data();
     r.values_ = magnitudes_.data();
     r.colors_ = rgba_.data();
@@ -204,16 +213,12 @@ void DI2Vectors::renderLegend(QPainter& painter, LegendBase* legend)
     if (byMagnitude_) {
         if (!legendRange_)
             return;
-        legendEntry(painter, legend, contour_.color(contour_.getMinimum()), QString::number(contour_.getMinimum(), 'g'));
-        legendEntry(painter, legend, contour_.color(contour_.getMaximum()), QString::number(contour_.getMaximum(), 'g'));
+        legendRange(painter, legend, contour_);
         return;
     }
     if (!legendColors_)
         return;
-    for (const AttColorMap::Entry& e : colourMap_.getMap().array_) {
-        if (e.bool_)
-            legendEntry(painter, legend, e.color_, e.alias_.isEmpty() ? e.label_ : e.alias_);
-    }
+    legendColorList(painter, legend, colourMap_);
 }
 
 void DI2Vectors::save(kelvor::Archive2& a) const
@@ -222,11 +227,15 @@ void DI2Vectors::save(kelvor::Archive2& a) const
     a.saveObj("Scale", scale_);
     a.save("Radius", radius_);
     a.save("Contour", byMagnitude_);
-    a.save("Ramp", contour_.getRamp());
+    contour_.save(a);
 }
 
 bool DI2Vectors::restore(kelvor::Archive2& a, uint64_t label)
 {
+    if (contour_.restore(a, label)) {
+        dirty_ = true;
+        return true;
+    }
     using kelvor::Label;
     switch (label) {
     case kelvor::Archive2::start_:
@@ -246,13 +255,6 @@ bool DI2Vectors::restore(kelvor::Archive2& a, uint64_t label)
         bool on = false;
         a.restore(on);
         setContourByMagnitude(on);
-        return true;
-    }
-    case Label("Ramp").encode_: {
-        QString ramp;
-        a.restore(ramp);
-        if (!contour_.setRamp(ramp))
-            contour_.setRamp(QString());
         return true;
     }
     default:

@@ -79,8 +79,10 @@ private:
     AttColorMap colourMap_;
     AttScale scale_;
     ContourRamp contour_;
-    // Drawing arrays made at render.
-    std::vector<float> drawStarts_;
+    // Drawing arrays made at render, again only after a change (the colours also for another
+    // alpha).
+    bool dirty_ = true;
+    int rgbaAlpha_ = -1;
     std::vector<float> drawVectors_;
     std::vector<float> magnitudes_;
     std::vector<uint8_t> rgba_;

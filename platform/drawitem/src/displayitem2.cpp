@@ -1,5 +1,8 @@
 #include "drawitem/src/displayitem2.h"
 
+#include "drawitem/src/contourramp.h"
+
+#include "viewframe/src/attcolormap.h"
 #include "viewframe/src/attributewidget.h"
 #include "viewframe/src/iview.h"
 #include "viewframe/src/legendbase.h"
@@ -176,6 +179,20 @@ void DisplayItem2::legendEntry(QPainter& painter, LegendBase* legend, const QCol
     painter.drawRect(QRectF(left, at.y() + 2.0, side, side));
     painter.restore();
     legend->add(painter, text, 1, true);
+}
+
+void DisplayItem2::legendColorList(QPainter& painter, LegendBase* legend, const AttColorMap& map)
+{
+    for (const AttColorMap::Entry& e : map.getMap().array_) {
+        if (e.bool_)
+            legendEntry(painter, legend, e.color_, e.alias_.isEmpty() ? e.label_ : e.alias_);
+    }
+}
+
+void DisplayItem2::legendRange(QPainter& painter, LegendBase* legend, const ContourRamp& contour)
+{
+    legendEntry(painter, legend, contour.color(contour.getMinimum()), QString::number(contour.getMinimum(), 'g'));
+    legendEntry(painter, legend, contour.color(contour.getMaximum()), QString::number(contour.getMaximum(), 'g'));
 }
 
 double DisplayItem2::pixelLength(const RenderTarget* target)

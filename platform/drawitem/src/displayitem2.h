@@ -35,7 +35,9 @@ class IParse;
 
 namespace kelvorxd {
 
+class AttColorMap;
 class AttributeWidget;
+class ContourRamp;
 class CutPlaneInformation;
 class LegendBase;
 class RenderTarget;
@@ -97,6 +99,10 @@ public:
     static void appendPanels(QList<QWidget*>& list, const QList<AttributeWidget*>& panels);
     // A legend line: a colour swatch as high as the line, then the text.
     static void legendEntry(QPainter& painter, LegendBase* legend, const QColor& colour, const QString& text);
+    // The legend lines of a colour map's shown entries (the alias when there is one), and of a
+    // contour's range (its minimum and maximum with their colours).
+    static void legendColorList(QPainter& painter, LegendBase* legend, const AttColorMap& map);
+    static void legendRange(QPainter& painter, LegendBase* legend, const ContourRamp& contour);
     // The model length of one window pixel about the view's centre (1 without a view).
     static double pixelLength(const RenderTarget* target);
 
