@@ -30,10 +30,6 @@
 #include <limits>
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace kelvorxd;
 
 namespace charttest {
