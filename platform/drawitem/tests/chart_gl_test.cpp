@@ -3,6 +3,7 @@
 // series over the frame.
 #include "drawitem/src/di2chart.h"
 #include "drawitem/src/plotitemchart.h"
+#include "drawitem/tests/chartpixels.h"
 
 #include "viewframe/src/attributes.h"
 #include "viewshape/src/display.h"
@@ -37,20 +38,6 @@ QPoint pixelOf(const DI2Chart& chart, const QSize& window, const DVect2& p)
     const double u = chart.getXScale().unit(p.x());
     const double v = chart.getYScale().unit(p.y());
     return QPointF(area.left() + u * area.width(), area.bottom() - v * area.height()).toPoint();
-}
-
-int countNear(const QImage& image, const QRect& inside, QRgb colour)
-{
-    int n = 0;
-    const QRect r = inside & image.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60 &&
-                 std::abs(qBlue(p) - qBlue(colour)) < 60;
-        }
-    }
-    return n;
 }
 
 TEST_F(ChartGlTest, PicksFindThePointsAndThePainterDrawsTheSeries)
@@ -99,8 +86,8 @@ TEST_F(ChartGlTest, PicksFindThePointsAndThePainterDrawsTheSeries)
     // The painter pass draws both shown series inside the frame.
     const QImage image = d.grabImage(window);
     const QRect area = DI2Chart::plotArea(window).toAlignedRect();
-    EXPECT_GT(countNear(image, area, qRgb(255, 0, 0)), 100);
-    EXPECT_GT(countNear(image, area, qRgb(0, 0, 255)), 100);
+    EXPECT_GT(chartpixels::countColour(image, area, qRgb(255, 0, 0)), 100);
+    EXPECT_GT(chartpixels::countColour(image, area, qRgb(0, 0, 255)), 100);
 }
 
 } // namespace chartgltest

@@ -6,6 +6,7 @@
 #include "drawitem/src/iplotdata.h"
 #include "drawitem/src/plotitemchart.h"
 #include "drawitem/src/plotitemregistry.h"
+#include "drawitem/tests/chartpixels.h"
 
 #include "viewframe/src/attributes.h"
 #include "viewframe/src/attributewidget.h"
@@ -91,21 +92,7 @@ void fillTwo(DI2Chart& chart)
     chart.addPoint(1, DVect2(10.0, 2.0), false);
 }
 
-// The pixels inside the rectangle within 60 of the colour in each channel (antialiased
-// edges blend with the white).
-int countColour(const QImage& image, const QRect& inside, QRgb colour)
-{
-    int n = 0;
-    const QRect r = inside & image.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60 &&
-                 std::abs(qBlue(p) - qBlue(colour)) < 60;
-        }
-    }
-    return n;
-}
+using chartpixels::countColour;
 
 // The tests stay inside the namespace, so its helpers come first in every lookup.
 
