@@ -183,6 +183,10 @@ void RenderTarget::setColorPointer(int components, const uint8_t* data, uint32_t
 {
     KELVOR_NOTE(components, static_cast<const void*>(data), stride);
 }
+void RenderTarget::setPickColorPointer(const uint8_t* data, uint32_t stride)
+{
+    KELVOR_NOTE(static_cast<const void*>(data), stride);
+}
 void RenderTarget::setTexturePointer(const float* data, uint32_t stride) { KELVOR_NOTE(static_cast<const void*>(data), stride); }
 void RenderTarget::drawArray(Object object, uint64_t count, const std::vector<uint64_t>* ends)
 {

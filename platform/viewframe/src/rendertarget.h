@@ -84,9 +84,13 @@ public:
 
     // One instanced render: count items at positions (three floats each), with a value and an
     // RGBA colour each (either may be null), drawn at size; pick_ is the pick index of the
-    // first item, 0 when the items are not pickable.
+    // first item, 0 when the items are not pickable. The vector renders take the vector of
+    // each item from vectors_ (three floats each; null: drawn as marks at the positions);
+    // sizes_, when given, holds one size per item in place of size_.
     struct RenderRecord {
         const float* positions_ = nullptr;
+        const float* vectors_ = nullptr;
+        const float* sizes_ = nullptr;
         const float* values_ = nullptr;
         const uint8_t* colors_ = nullptr;
         uint32_t count_ = 0;
@@ -215,6 +219,10 @@ public:
     virtual void setVertexPointer(int dimension, const float* data, uint64_t count, uint32_t stride);
     virtual void setNormalPointer(const float* data, uint32_t stride);
     virtual void setColorPointer(int components, const uint8_t* data, uint32_t stride);
+    // The colours of the pick pass for the vertex array (RGBA bytes, the pick index in RGB):
+    // used there instead of the colour pointer (with the colour array on), ignored in the
+    // other passes.
+    virtual void setPickColorPointer(const uint8_t* data, uint32_t stride);
     virtual void setTexturePointer(const float* data, uint32_t stride);
     // Draws count vertices of the current vertex pointer; ends, when given, holds the end
     // (exclusive) of each part of a kind drawn in parts.

@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvorxd {
 
@@ -35,6 +36,7 @@ bool RenderTargetGL::beginPass(QSize window, bool picking)
     }
     window_ = QSize(std::max(window.width(), 1), std::max(window.height(), 1));
     picking_ = picking;
+    colorArrayOn_ = false;
     gl_->glPushAttrib(GL_ALL_ATTRIB_BITS);
     gl_->glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     gl_->glMatrixMode(GL_PROJECTION);
@@ -73,41 +75,132 @@ void RenderTargetGL::drawText(QPainter& painter, const QPointF& position, const 
     painter.drawText(position, text);
 }
 
+// The colours of an instanced render's vertices: pick colours in the pick pass (black when the
+// items are not pickable), else the record's colours; perItem vertices per item.
+void RenderTargetGL::recordColors(const RenderRecord& r, uint32_t perItem, std::vector<uint8_t>* scratch)
+{
+    const uint64_t n = uint64_t(r.count_) * perItem;
+    if (picking_ && !r.pick_) {
+        gl_->glColor4ub(0, 0, 0, 255); // not pickable: hides what is behind it
+        return;
+    }
+    if (picking_) {
+        scratch->resize(size_t(n) * 4);
+        for (uint64_t v = 0; v < n; ++v) {
+            const uint32_t p = r.pick_ + uint32_t(v / perItem);
+            (*scratch)[4 * v] = uint8_t(p & 0xFF);
+            (*scratch)[4 * v + 1] = uint8_t((p >> 8) & 0xFF);
+            (*scratch)[4 * v + 2] = uint8_t((p >> 16) & 0xFF);
+            (*scratch)[4 * v + 3] = 255;
+        }
+    } else if (!r.colors_) {
+        return;
+    } else if (perItem == 1) {
+        gl_->glEnableClientState(GL_COLOR_ARRAY);
+        gl_->glColorPointer(4, GL_UNSIGNED_BYTE, 0, r.colors_);
+        return;
+    } else {
+        scratch->resize(size_t(n) * 4);
+        for (uint64_t v = 0; v < n; ++v)
+            std::copy_n(r.colors_ + 4 * (v / perItem), 4, scratch->data() + 4 * v);
+    }
+    gl_->glEnableClientState(GL_COLOR_ARRAY);
+    gl_->glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratch->data());
+}
+
 uint32_t RenderTargetGL::renderScalarsAsMarks(const RenderRecord& r)
 {
     if (!gl_ || !r.positions_ || r.count_ == 0)
         return r.nextPick();
-    gl_->glPointSize(std::max(r.size_, 1.0f));
     gl_->glEnableClientState(GL_VERTEX_ARRAY);
     gl_->glVertexPointer(3, GL_FLOAT, 0, r.positions_);
-    std::vector<uint8_t> picks;
-    if (picking_ && !r.pick_) {
-        gl_->glColor4ub(0, 0, 0, 255); // not pickable: hides what is behind it
-    } else if (picking_) {
-        picks.resize(size_t(r.count_) * 4);
-        for (uint32_t i = 0; i < r.count_; ++i) {
-            const uint32_t p = r.pick_ + i;
-            picks[4 * i] = uint8_t(p & 0xFF);
-            picks[4 * i + 1] = uint8_t((p >> 8) & 0xFF);
-            picks[4 * i + 2] = uint8_t((p >> 16) & 0xFF);
-            picks[4 * i + 3] = 255;
+    std::vector<uint8_t> colours;
+    recordColors(r, 1, &colours);
+    if (!r.sizes_) {
+        gl_->glPointSize(std::max(r.size_, 1.0f));
+        gl_->glDrawArrays(GL_POINTS, 0, GLsizei(r.count_));
+    } else {
+        // One draw per whole-pixel size: the items sorted by size (counting sort).
+        constexpr int maxSize = 64;
+        std::vector<uint32_t> start(maxSize + 2, 0);
+        auto bucket = [&](uint32_t i) {
+            const float s = r.sizes_[i];
+            return std::isfinite(s) ? std::clamp(int(std::lround(s)), 1, maxSize) : 1;
+        };
+        for (uint32_t i = 0; i < r.count_; ++i)
+            ++start[size_t(bucket(i)) + 1];
+        for (int b = 1; b <= maxSize + 1; ++b)
+            start[size_t(b)] += start[size_t(b) - 1];
+        std::vector<uint32_t> order(r.count_);
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (uint32_t i = 0; i < r.count_; ++i)
+            order[at[size_t(bucket(i))]++] = i;
+        for (int b = 1; b <= maxSize; ++b) {
+            const uint32_t first = start[size_t(b)];
+            const uint32_t last = start[size_t(b) + 1];
+            if (last == first)
+                continue;
+            gl_->glPointSize(float(b));
+            gl_->glDrawElements(GL_POINTS, GLsizei(last - first), GL_UNSIGNED_INT, order.data() + first);
         }
-        gl_->glEnableClientState(GL_COLOR_ARRAY);
-        gl_->glColorPointer(4, GL_UNSIGNED_BYTE, 0, picks.data());
-    } else if (r.colors_) {
-        gl_->glEnableClientState(GL_COLOR_ARRAY);
-        gl_->glColorPointer(4, GL_UNSIGNED_BYTE, 0, r.colors_);
     }
-    gl_->glDrawArrays(GL_POINTS, 0, GLsizei(r.count_));
     gl_->glDisableClientState(GL_COLOR_ARRAY);
     gl_->glDisableClientState(GL_VERTEX_ARRAY);
     return r.nextPick();
 }
 
-// The vector and glyph renders are drawn as marks at their positions.
-uint32_t RenderTargetGL::renderVectorsAsArrows(const RenderRecord& r) { return renderScalarsAsMarks(r); }
+// Vectors as line segments from each position along its vector; arrows add two head strokes
+// a fifth of the length long.
+uint32_t RenderTargetGL::renderVectorSegments(const RenderRecord& r, bool heads)
+{
+    if (!gl_ || !r.positions_ || r.count_ == 0)
+        return r.nextPick();
+    if (!r.vectors_)
+        return renderScalarsAsMarks(r);
+    const uint32_t perItem = heads ? 6 : 2;
+    std::vector<float> vertices(size_t(r.count_) * perItem * 3);
+    float* out = vertices.data();
+    auto put = [&out](const DVect3& v) {
+        *out++ = float(v.x());
+        *out++ = float(v.y());
+        *out++ = float(v.z());
+    };
+    for (uint32_t i = 0; i < r.count_; ++i) {
+        const float* p = r.positions_ + 3 * size_t(i);
+        const float* d = r.vectors_ + 3 * size_t(i);
+        const DVect3 from(p[0], p[1], p[2]);
+        const DVect3 along(d[0], d[1], d[2]);
+        const DVect3 to = from + along;
+        put(from);
+        put(to);
+        if (!heads)
+            continue;
+        const double length = along.mag();
+        DVect3 side = length > 0.0 ? cross(along, std::abs(along.z()) < 0.9 * length ? DVect3(0, 0, 1) : DVect3(1, 0, 0))
+                                   : DVect3();
+        if (side.mag() > 0.0)
+            side = side.unit() * (0.1 * length);
+        const DVect3 back = to - along * 0.2;
+        put(to);
+        put(back + side);
+        put(to);
+        put(back - side);
+    }
+    gl_->glEnableClientState(GL_VERTEX_ARRAY);
+    gl_->glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    std::vector<uint8_t> colours;
+    recordColors(r, perItem, &colours);
+    gl_->glLineWidth(std::max(r.size_, 1.0f));
+    gl_->glDrawArrays(GL_LINES, 0, GLsizei(uint64_t(r.count_) * perItem));
+    gl_->glDisableClientState(GL_COLOR_ARRAY);
+    gl_->glDisableClientState(GL_VERTEX_ARRAY);
+    return r.nextPick();
+}
+
+// The vector and glyph renders without vectors are drawn as marks at their positions.
+uint32_t RenderTargetGL::renderVectorsAsArrows(const RenderRecord& r) { return renderVectorSegments(r, true); }
 uint32_t RenderTargetGL::renderVectorsAsDisks(const RenderRecord& r) { return renderScalarsAsMarks(r); }
-uint32_t RenderTargetGL::renderVectorsAsLines(const RenderRecord& r) { return renderScalarsAsMarks(r); }
+uint32_t RenderTargetGL::renderVectorsAsLines(const RenderRecord& r) { return renderVectorSegments(r, false); }
 uint32_t RenderTargetGL::renderCylinders(const RenderRecord& r) { return renderScalarsAsMarks(r); }
 uint32_t RenderTargetGL::renderDisks(const RenderRecord& r) { return renderScalarsAsMarks(r); }
 uint32_t RenderTargetGL::renderRoundedTriangles(const RenderRecord& r) { return renderScalarsAsMarks(r); }
@@ -594,6 +687,8 @@ void RenderTargetGL::setTexImage1D(int width, const uint8_t* rgba)
 
 void RenderTargetGL::setClientState(ClientState state, bool on)
 {
+    if (state == ColorArrayClientState)
+        colorArrayOn_ = on;
     if (!gl_)
         return;
     if (on && !(picking_ && (state == ColorArrayClientState || state == TextureCoordArrayClientState)))
@@ -629,6 +724,14 @@ void RenderTargetGL::setColorPointer(int components, const uint8_t* data, uint32
     const void* p = data ? static_cast<const void*>(data) : bufferData(bound_);
     if (gl_ && p && !picking_)
         gl_->glColorPointer(components, GL_UNSIGNED_BYTE, GLsizei(stride), p);
+}
+
+void RenderTargetGL::setPickColorPointer(const uint8_t* data, uint32_t stride)
+{
+    if (!gl_ || !picking_ || !data || !colorArrayOn_)
+        return;
+    gl_->glEnableClientState(GL_COLOR_ARRAY);
+    gl_->glColorPointer(4, GL_UNSIGNED_BYTE, GLsizei(stride), data);
 }
 
 void RenderTargetGL::setTexturePointer(const float* data, uint32_t stride)

@@ -143,6 +143,7 @@ public:
     void setVertexPointer(int dimension, const float* data, uint64_t count, uint32_t stride) override;
     void setNormalPointer(const float* data, uint32_t stride) override;
     void setColorPointer(int components, const uint8_t* data, uint32_t stride) override;
+    void setPickColorPointer(const uint8_t* data, uint32_t stride) override;
     void setTexturePointer(const float* data, uint32_t stride) override;
     void drawArray(Object object, uint64_t count, const std::vector<uint64_t>* ends) override;
     uint32_t generateBuffer() override;
@@ -163,6 +164,8 @@ public:
 
 private:
     const uint8_t* bufferData(uint32_t id) const;
+    void recordColors(const RenderRecord& record, uint32_t perItem, std::vector<uint8_t>* scratch);
+    uint32_t renderVectorSegments(const RenderRecord& record, bool heads);
 
     Host* host_;
     IView* view_;
@@ -174,6 +177,7 @@ private:
     QColor current_ = QColor(Qt::black);
     std::vector<QByteArray> buffers_; // buffer id n is entry n - 1
     uint32_t bound_ = 0;
+    bool colorArrayOn_ = false; // the colour array was asked for (the pick pass keeps it off)
 };
 
 } // namespace kelvorxd
