@@ -30,6 +30,8 @@ PlotItemRegistry::~PlotItemRegistry()
 {
     for (PlotItem* p : prototypes_)
         delete p;
+    for (PlotItem* p : modelItems_)
+        delete p;
     if (global_ == this)
         global_ = nullptr;
 }
@@ -101,7 +103,28 @@ void PlotItemRegistry::registerFilterPlotItem(PlotItemRange* item, uint32_t type
 
 PlotItemRange* PlotItemRegistry::getFilterPlotItem(uint32_t type) const { return filters_.value(type, nullptr); }
 
-const PlotItem* PlotItemRegistry::getModelPlotItem(const QString& id) const { return modelItems_.value(id, nullptr); }
+void PlotItemRegistry::addModelPlotItem(PlotItem* prototype)
+{
+    if (!prototype)
+        return;
+    for (PlotItem*& p : modelItems_) {
+        if (p->getPluginName() == prototype->getPluginName()) {
+            if (p != prototype)
+                delete p;
+            p = prototype;
+            return;
+        }
+    }
+    modelItems_.push_back(prototype);
+}
+
+const PlotItem* PlotItemRegistry::getModelPlotItem(const QString& id) const
+{
+    for (const PlotItem* p : modelItems_)
+        if (p->getPluginName() == id)
+            return p;
+    return nullptr;
+}
 
 QString PlotItemRegistry::pluginFolder()
 {
