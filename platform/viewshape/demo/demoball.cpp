@@ -20,7 +20,7 @@ namespace demoball {
 
 const QString kindSlot = QStringLiteral("Kind");
 const QString layerSlot = QStringLiteral("Layer");
-const QColor selectedColor(255, 230, 0);
+const QColor selectedColor(220, 0, 220);
 
 bool valid(quint64 id) { return id >= 1 && id <= count; }
 
