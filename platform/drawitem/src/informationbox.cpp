@@ -43,9 +43,15 @@ InformationBox::InformationBox(QWidget* parent) : QDialog(parent)
 
 InformationBox::~InformationBox() = default;
 
-PickObject InformationBox::getPickObject() const { return pick_; }
+PickObject InformationBox::getPickObject() const
+{
+    return pick_;
+}
 
-void InformationBox::setPickObject(const PickObject& pick) { pick_ = pick; }
+void InformationBox::setPickObject(const PickObject& pick)
+{
+    pick_ = pick;
+}
 
 void InformationBox::clear()
 {
@@ -62,27 +68,45 @@ void InformationBox::finish()
     adjustSize();
 }
 
-void InformationBox::setTitle(const QString& title) { setWindowTitle(title); }
+void InformationBox::setTitle(const QString& title)
+{
+    setWindowTitle(title);
+}
 
-void InformationBox::addGeneral(const QString& title, const QString& value) { addRow(title, value); }
+void InformationBox::addGeneral(const QString& title, const QString& value)
+{
+    addRow(title, value);
+}
 
-void InformationBox::addGeneral(const QString& title, int value) { addRow(title, QString::number(value)); }
+void InformationBox::addGeneral(const QString& title, int value)
+{
+    addRow(title, QString::number(value));
+}
 
 void InformationBox::addGeneral(const QString& title, uint64_t value)
 {
     addRow(title, QString::number(qulonglong(value)));
 }
 
-void InformationBox::addGeneral(const QString& title, double value) { addRow(title, numberText(value)); }
+void InformationBox::addGeneral(const QString& title, double value)
+{
+    addRow(title, numberText(value));
+}
 
 void InformationBox::addGeneral(const QString& title, bool value)
 {
     addRow(title, value ? tr("true") : tr("false"));
 }
 
-void InformationBox::addEntry(const QString& title, const QString& value) { addRow(title, value); }
+void InformationBox::addEntry(const QString& title, const QString& value)
+{
+    addRow(title, value);
+}
 
-void InformationBox::addEntry(const QString& title, double value) { addRow(title, numberText(value)); }
+void InformationBox::addEntry(const QString& title, double value)
+{
+    addRow(title, numberText(value));
+}
 
 void InformationBox::addVariant(const QString& title, const QVariant& value)
 {
@@ -104,7 +128,10 @@ void InformationBox::addVector(const QString& title, const DVect3& v)
     addRow(title, vectorText({v.x(), v.y(), v.z()}));
 }
 
-void InformationBox::addVector(const QString& title, const DVect2& v) { addRow(title, vectorText({v.x(), v.y()})); }
+void InformationBox::addVector(const QString& title, const DVect2& v)
+{
+    addRow(title, vectorText({v.x(), v.y()}));
+}
 
 void InformationBox::addMatrix(const QString& title, const DMatrix<3, 3>& m)
 {
@@ -137,7 +164,10 @@ QString InformationBox::rowValue(int i) const
     return label ? label->text() : QString();
 }
 
-QString InformationBox::numberText(double value) { return QString::number(value, 'g', precision_); }
+QString InformationBox::numberText(double value)
+{
+    return QString::number(value, 'g', precision_);
+}
 
 void InformationBox::addRow(const QString& title, const QString& value)
 {

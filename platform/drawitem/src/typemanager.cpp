@@ -6,27 +6,54 @@ namespace kelvorxd {
 
 TypeEntry::~TypeEntry() = default;
 
-bool TypeEntry::supportsPosition(uint32_t) const { return false; }
+bool TypeEntry::supportsPosition(uint32_t) const
+{
+    return false;
+}
 
-bool TypeEntry::supportsQuery(uint32_t) const { return false; }
+bool TypeEntry::supportsQuery(uint32_t) const
+{
+    return false;
+}
 
-QString TypeEntry::getLabel(const PickObject&) const { return {}; }
+QString TypeEntry::getLabel(const PickObject&) const
+{
+    return {};
+}
 
-DVect TypeEntry::getPosition(const PickObject&) const { return DVect(0.0); }
+DVect TypeEntry::getPosition(const PickObject&) const
+{
+    return DVect(0.0);
+}
 
-const kelvor::IThing* TypeEntry::getIThing(const PickObject&) const { return nullptr; }
+const kelvor::IThing* TypeEntry::getIThing(const PickObject&) const
+{
+    return nullptr;
+}
 
 void TypeEntry::query(InformationBox*, const PickObject&) const {}
 
-bool TypeEntry::canConvert(uint32_t) const { return false; }
+bool TypeEntry::canConvert(uint32_t) const
+{
+    return false;
+}
 
-PickObject TypeEntry::convert(const PickObject&, uint32_t) const { return {}; }
+PickObject TypeEntry::convert(const PickObject&, uint32_t) const
+{
+    return {};
+}
 
-QString TypeEntry::getGroup(const PickObject&, const kelvor::ISlotID&) const { return {}; }
+QString TypeEntry::getGroup(const PickObject&, const kelvor::ISlotID&) const
+{
+    return {};
+}
 
 TypeManagerBase* TypeManagerBase::global_ = nullptr;
 
-TypeManagerBase::TypeManagerBase() { global_ = this; }
+TypeManagerBase::TypeManagerBase()
+{
+    global_ = this;
+}
 
 TypeManagerBase::~TypeManagerBase()
 {
@@ -86,13 +113,18 @@ bool TypeManagerBase::query(QWidget* parent, const PickObject& pick)
     if (!supportsQuery(pick.type_))
         return false;
     InformationBox* box = createInformationBox(parent);
+    if (!box)
+        return false;
     box->setAttribute(Qt::WA_DeleteOnClose);
     fillInformationBox(box, pick);
     box->exec();
     return true;
 }
 
-InformationBox* TypeManagerBase::createInformationBox(QWidget* parent) { return new InformationBox(parent); }
+InformationBox* TypeManagerBase::createInformationBox(QWidget* parent)
+{
+    return new InformationBox(parent);
+}
 
 void TypeManagerBase::fillInformationBox(InformationBox* box, const PickObject& pick)
 {

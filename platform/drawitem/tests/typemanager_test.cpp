@@ -22,7 +22,10 @@ constexpr uint32_t zoneType = 78;
 
 // Stands for an engine object; only its address is compared.
 const char ballThing = 0;
-const kelvor::IThing* ballThingAddress() { return reinterpret_cast<const kelvor::IThing*>(&ballThing); }
+const kelvor::IThing* ballThingAddress()
+{
+    return reinterpret_cast<const kelvor::IThing*>(&ballThing);
+}
 
 class BallEntry : public TypeEntry {
 public:
@@ -184,9 +187,10 @@ TEST_F(TypeManager, TheBoxListsItsRowsInTheOrderAddedAndClearEmptiesIt)
     t(0, 1) = 4;
     box.addMatrix(QStringLiteral("Tensor:"), t);
     box.finish();
-    EXPECT_EQ(rowsOf(box), (QStringList{"Text:=a b", "Int:=-4", "Big:=18446744073709551615", "Double:=0.333333",
-                                        "Bool:=true", "Tiny:=1.5e-12", "Variant:=2.5", "V2:=(1,-2)",
-                                        "V3:=(0.5,0,1.23457e+06)", "Tensor:=((1,4,0),(4,2,0),(0,0,3))"}));
+    EXPECT_EQ(rowsOf(box),
+              (QStringList{"Text:=a b", "Int:=-4", "Big:=18446744073709551615", "Double:=0.333333",
+                           "Bool:=true", "Tiny:=1.5e-12", "Variant:=2.5", "V2:=(1,-2)",
+                           "V3:=(0.5,0,1.23457e+06)", "Tensor:=((1,4,0),(4,2,0),(0,0,3))"}));
     box.clear();
     EXPECT_EQ(box.rowCount(), 0);
     box.addEntry(QStringLiteral("After:"), QStringLiteral("x"));

@@ -22,7 +22,10 @@ const QString kindSlot = QStringLiteral("Kind");
 const QString layerSlot = QStringLiteral("Layer");
 const QColor selectedColor(220, 0, 220);
 
-bool valid(quint64 id) { return id >= 1 && id <= count; }
+bool valid(quint64 id)
+{
+    return id >= 1 && id <= count;
+}
 
 DVect3 centre(quint64 id)
 {
@@ -79,9 +82,15 @@ QString idsText(const std::set<quint64>& ids)
     return out.join(QLatin1Char(' '));
 }
 
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
-QString slotText(const kelvor::ISlotID& slot) { return QString::fromStdString(slot.slotName_); }
+QString slotText(const kelvor::ISlotID& slot)
+{
+    return QString::fromStdString(slot.slotName_);
+}
 
 QString vecText(const DVect& v)
 {
@@ -106,9 +115,15 @@ std::set<quint64> allBalls()
 
 DemoBallType::DemoBallType() : ModelObjectType(typeId) {}
 
-ModelObjectType* DemoBallType::instantiate() const { return new DemoBallType; }
+ModelObjectType* DemoBallType::instantiate() const
+{
+    return new DemoBallType;
+}
 
-QStringList DemoBallType::plotItemIDs() const { return {QStringLiteral("DemoBalls")}; }
+QStringList DemoBallType::plotItemIDs() const
+{
+    return {QStringLiteral("DemoBalls")};
+}
 
 DExtent DemoBallType::getSelectionExtent() const
 {
@@ -119,7 +134,8 @@ DExtent DemoBallType::getSelectionExtent() const
 #if KELVOR_DIM == 3
             extent.expandToInclude(DExtent(p - DVect3(radius), p + DVect3(radius)));
 #else
-            extent.expandToInclude(DExtent(DVect2(p.x() - radius, p.y() - radius), DVect2(p.x() + radius, p.y() + radius)));
+            extent.expandToInclude(DExtent(DVect2(p.x() - radius, p.y() - radius),
+                                           DVect2(p.x() + radius, p.y() + radius)));
 #endif
         }
     }
@@ -141,7 +157,8 @@ DemoBallConnection::DemoBallConnection(QObject* parent) : ModelObjectConnection(
     if (Listen* listen = Listen::global_) {
         ClaimProgram claim;
         if (auto* notices = kelvor::findInterface<kelvor::INoticeManager>(claim.program()))
-            listen->registerNotice(notices->reserve(QStringLiteral("DemoBalls")), this, "onModelReset");
+            listen->registerNotice(notices->reserve(QStringLiteral("DemoBalls")), this,
+                                   "onModelReset");
     }
 }
 
@@ -151,31 +168,44 @@ DemoBallConnection::~DemoBallConnection()
         listen->unregister(this);
 }
 
-DemoBallConnection* DemoBallConnection::latest() { return latestConnection(); }
+DemoBallConnection* DemoBallConnection::latest()
+{
+    return latestConnection();
+}
 
-void DemoBallConnection::note(const QString& call) { log_ << call; }
+void DemoBallConnection::note(const QString& call) const
+{
+    log_ << call;
+}
 
-bool DemoBallConnection::existsInModel() const { return true; }
+bool DemoBallConnection::existsInModel() const
+{
+    return true;
+}
 
-bool DemoBallConnection::hasSelection() const { return !selected_.empty(); }
+bool DemoBallConnection::hasSelection() const
+{
+    return !selected_.empty();
+}
 
 bool DemoBallConnection::isSelected(quint64 id, quint64 sub) const
 {
-    const_cast<DemoBallConnection*>(this)->note(QStringLiteral("isSelected(%1,%2)").arg(id).arg(sub));
+    note(QStringLiteral("isSelected(%1,%2)").arg(id).arg(sub));
     return selected_.count(id) > 0;
 }
 
 QList<QPair<QString, QString>> DemoBallConnection::getGroupNameList(quint64 id, quint64 sub,
                                                                     const kelvor::ISlotID& slot,
-                                                                    StandardColorBy colorBy, bool useHidden) const
+                                                                    StandardColorBy colorBy,
+                                                                    bool useHidden) const
 {
     const QString name = slotText(slot);
-    const_cast<DemoBallConnection*>(this)->note(QStringLiteral("getGroupNameList(%1,%2,%3,%4,%5)")
-                                                    .arg(id)
-                                                    .arg(sub)
-                                                    .arg(name)
-                                                    .arg(int(colorBy))
-                                                    .arg(boolText(useHidden)));
+    note(QStringLiteral("getGroupNameList(%1,%2,%3,%4,%5)")
+             .arg(id)
+             .arg(sub)
+             .arg(name)
+             .arg(int(colorBy))
+             .arg(boolText(useHidden)));
     QList<QPair<QString, QString>> out;
     if (!valid(id) || (!useHidden && hidden_.count(id)))
         return out;
@@ -190,7 +220,8 @@ bool DemoBallConnection::doesColorBy(StandardColorBy colorBy) const
     return colorBy == scbColorByGroup || colorBy == scbColorByUniform;
 }
 
-std::set<quint64> DemoBallConnection::members(const QString& slot, const QString& group, bool useHidden) const
+std::set<quint64> DemoBallConnection::members(const QString& slot, const QString& group,
+                                              bool useHidden) const
 {
     std::set<quint64> out;
     for (quint64 id = 1; id <= count; ++id)
@@ -214,7 +245,10 @@ bool DemoBallConnection::setSelection(const std::set<quint64>& selection)
 
 bool DemoBallConnection::select(quint64 id, quint64 sub, bool select, bool keepOthers)
 {
-    note(QStringLiteral("select(%1,%2,%3,%4)").arg(id).arg(sub).arg(boolText(select), boolText(keepOthers)));
+    note(QStringLiteral("select(%1,%2,%3,%4)")
+             .arg(id)
+             .arg(sub)
+             .arg(boolText(select), boolText(keepOthers)));
     if (!valid(id) || hidden_.count(id))
         return false;
     std::set<quint64> next = keepOthers ? selected_ : std::set<quint64>();
@@ -241,14 +275,17 @@ bool DemoBallConnection::selectAll(StandardColorBy colorBy, const QString& slot)
     note(QStringLiteral("selectAll(%1,%2)").arg(int(colorBy)).arg(slot));
     const std::set<quint64> all = allBalls();
     std::set<quint64> next;
-    std::set_difference(all.begin(), all.end(), hidden_.begin(), hidden_.end(), std::inserter(next, next.end()));
+    std::set_difference(all.begin(), all.end(), hidden_.begin(), hidden_.end(),
+                        std::inserter(next, next.end()));
     return setSelection(next);
 }
 
 bool DemoBallConnection::selectGroup(const QString& slot, const QString& group, bool useHidden,
                                      StandardColorBy colorBy)
 {
-    note(QStringLiteral("selectGroup(%1,%2,%3,%4)").arg(slot, group, boolText(useHidden)).arg(int(colorBy)));
+    note(QStringLiteral("selectGroup(%1,%2,%3,%4)")
+             .arg(slot, group, boolText(useHidden))
+             .arg(int(colorBy)));
     const std::set<quint64> add = members(slot, group, false);
     if (add.empty())
         return false;
@@ -258,8 +295,8 @@ bool DemoBallConnection::selectGroup(const QString& slot, const QString& group, 
 }
 
 bool DemoBallConnection::selectByColor(bool select, bool keepOthers, quint64 id, quint64 sub,
-                                       const kelvor::ISlotID& slot, StandardColorBy colorBy, bool useHidden,
-                                       const DVect& origin, const DVect& direction)
+                                       const kelvor::ISlotID& slot, StandardColorBy colorBy,
+                                       bool useHidden, const DVect& origin, const DVect& direction)
 {
     const QString name = slotText(slot);
     note(QStringLiteral("selectByColor(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
@@ -280,8 +317,12 @@ bool DemoBallConnection::selectByColor(bool select, bool keepOthers, quint64 id,
     else
         balls = {id};
     std::set<quint64> next = keepOthers ? selected_ : std::set<quint64>();
-    for (quint64 b : balls)
-        select ? void(next.insert(b)) : void(next.erase(b));
+    for (quint64 b : balls) {
+        if (select)
+            next.insert(b);
+        else
+            next.erase(b);
+    }
     return setSelection(next);
 }
 
@@ -332,14 +373,19 @@ bool DemoBallConnection::hide(quint64 id, quint64 sub)
     return hideBalls({id}, QStringLiteral(";demo hide %1").arg(id));
 }
 
-bool DemoBallConnection::hideGroup(const QString& slot, const QString& group, bool useHidden, StandardColorBy colorBy)
+bool DemoBallConnection::hideGroup(const QString& slot, const QString& group, bool useHidden,
+                                   StandardColorBy colorBy)
 {
-    note(QStringLiteral("hideGroup(%1,%2,%3,%4)").arg(slot, group, boolText(useHidden)).arg(int(colorBy)));
-    return hideBalls(members(slot, group, false), QStringLiteral(";demo hide group %1 %2").arg(slot, group));
+    note(QStringLiteral("hideGroup(%1,%2,%3,%4)")
+             .arg(slot, group, boolText(useHidden))
+             .arg(int(colorBy)));
+    return hideBalls(members(slot, group, false),
+                     QStringLiteral(";demo hide group %1 %2").arg(slot, group));
 }
 
-bool DemoBallConnection::hideByColor(bool hide, quint64 id, quint64 sub, const kelvor::ISlotID& slot,
-                                     StandardColorBy colorBy, const DVect& origin, const DVect& direction)
+bool DemoBallConnection::hideByColor(bool hide, quint64 id, quint64 sub,
+                                     const kelvor::ISlotID& slot, StandardColorBy colorBy,
+                                     const DVect& origin, const DVect& direction)
 {
     const QString name = slotText(slot);
     note(QStringLiteral("hideByColor(%1,%2,%3,%4,%5,%6,%7)")
@@ -354,7 +400,8 @@ bool DemoBallConnection::hideByColor(bool hide, quint64 id, quint64 sub, const k
         return false;
     const QString g = colorBy == scbColorByGroup ? group(id, name) : QString();
     const std::set<quint64> balls = g.isEmpty() ? std::set<quint64>{id} : members(name, g, true);
-    const QString what = g.isEmpty() ? QString::number(id) : QStringLiteral("group %1 %2").arg(name, g);
+    const QString what =
+        g.isEmpty() ? QString::number(id) : QStringLiteral("group %1 %2").arg(name, g);
     return hide ? hideBalls(balls, QStringLiteral(";demo hide ") + what)
                 : showBalls(balls, QStringLiteral(";demo show ") + what);
 }
@@ -387,8 +434,9 @@ bool DemoBallConnection::showAll()
     return showBalls(allBalls(), QStringLiteral(";demo show all"));
 }
 
-bool DemoBallConnection::plotItemClicked(QObject*, QAction* mode, PlotItem*, QMouseEvent*, quint64 id, quint64 sub,
-                                         const QString& slot, StandardColorBy colorBy)
+bool DemoBallConnection::plotItemClicked(QObject*, QAction* mode, PlotItem*, QMouseEvent*,
+                                         quint64 id, quint64 sub, const QString& slot,
+                                         StandardColorBy colorBy)
 {
     note(QStringLiteral("plotItemClicked(%1,%2,%3,%4,%5)")
              .arg(mode ? mode->text() : QString())
@@ -405,8 +453,9 @@ bool DemoBallConnection::unhandledLeftMousePress(QMouseEvent*, QAction* mode)
     return false;
 }
 
-void DemoBallConnection::updateToolButtons(const ModelActionList& mouseModes, const ModelActionList& commands,
-                                           bool enable, bool hasSelection)
+void DemoBallConnection::updateToolButtons(const ModelActionList& mouseModes,
+                                           const ModelActionList& commands, bool enable,
+                                           bool hasSelection)
 {
     note(QStringLiteral("updateToolButtons(%1,%2,%3,%4)")
              .arg(mouseModes.size())
@@ -417,7 +466,8 @@ void DemoBallConnection::updateToolButtons(const ModelActionList& mouseModes, co
 
 void DemoBallConnection::connectToPlotItem(QObject* item)
 {
-    note(QStringLiteral("connectToPlotItem(%1)").arg(item ? item->metaObject()->className() : "null"));
+    note(QStringLiteral("connectToPlotItem(%1)")
+             .arg(item ? item->metaObject()->className() : "null"));
     if (auto* balls = qobject_cast<DemoBallPlotItem*>(item))
         balls->setConnection(this);
 }
@@ -483,9 +533,11 @@ uint32_t DemoBallPlotItem::render(RenderTarget* target, int alpha, uint32_t firs
         positions.insert(positions.end(), {float(p.x()), float(p.y()), float(p.z())});
         const int entry = colorMap_->indexFromLabelFast(group(id, colorSlot_), true);
         colorMap_->setUsed(entry);
-        const QColor c =
-            connection_ && connection_->selected().count(id) ? selectedColor : colorMap_->getColor(entry);
-        colours.insert(colours.end(), {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()), uint8_t(alpha)});
+        const QColor c = connection_ && connection_->selected().count(id)
+                             ? selectedColor
+                             : colorMap_->getColor(entry);
+        colours.insert(colours.end(),
+                       {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()), uint8_t(alpha)});
     }
     if (drawn_.empty())
         return firstPick;
@@ -530,7 +582,8 @@ QStringList DemoBallPlotItem::processMouseOver(RenderTarget*, const QPoint&, uin
     const quint64 id = getPickObject(localPick).id_;
     if (!valid(id))
         return {};
-    return {QStringLiteral("Ball %1").arg(id), QStringLiteral("%1: %2").arg(kindSlot, group(id, kindSlot)),
+    return {QStringLiteral("Ball %1").arg(id),
+            QStringLiteral("%1: %2").arg(kindSlot, group(id, kindSlot)),
             QStringLiteral("%1: %2").arg(layerSlot, group(id, layerSlot))};
 }
 
@@ -570,9 +623,10 @@ bool DemoOperation::operate(ModelObjectType*, ModelObjectConnection* connection,
 void kelvorRegisterViewDemo()
 {
     using namespace kelvorxd;
-    auto* types = ModelObjectTypeRegistry::global_ ? ModelObjectTypeRegistry::global_ : new ModelObjectTypeRegistry;
-    auto* operations =
-        ModelOperationRegistry::global_ ? ModelOperationRegistry::global_ : new ModelOperationRegistry;
+    auto* types = ModelObjectTypeRegistry::global_ ? ModelObjectTypeRegistry::global_
+                                                   : new ModelObjectTypeRegistry;
+    auto* operations = ModelOperationRegistry::global_ ? ModelOperationRegistry::global_
+                                                       : new ModelOperationRegistry;
     if (types->find(QStringLiteral("Demo Ball")))
         return;
     types->registerModelObjectType(new DemoBallType);

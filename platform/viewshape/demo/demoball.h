@@ -88,29 +88,35 @@ public:
     using ModelObjectConnection::hasSelection; // the signal
     bool hasSelection() const override;
     bool isSelected(quint64 id, quint64 sub) const override;
-    QList<QPair<QString, QString>> getGroupNameList(quint64 id, quint64 sub, const kelvor::ISlotID& slot,
-                                                    StandardColorBy colorBy, bool useHidden) const override;
+    QList<QPair<QString, QString>> getGroupNameList(quint64 id, quint64 sub,
+                                                    const kelvor::ISlotID& slot,
+                                                    StandardColorBy colorBy,
+                                                    bool useHidden) const override;
     bool doesColorBy(StandardColorBy colorBy) const override;
     bool select(quint64 id, quint64 sub, bool select, bool keepOthers) override;
     bool inverseSelect(quint64 id, quint64 sub) override;
     bool selectAll(StandardColorBy colorBy, const QString& slot) override;
-    bool selectGroup(const QString& slot, const QString& group, bool useHidden, StandardColorBy colorBy) override;
-    bool selectByColor(bool select, bool keepOthers, quint64 id, quint64 sub, const kelvor::ISlotID& slot,
-                       StandardColorBy colorBy, bool useHidden, const DVect& origin, const DVect& direction) override;
+    bool selectGroup(const QString& slot, const QString& group, bool useHidden,
+                     StandardColorBy colorBy) override;
+    bool selectByColor(bool select, bool keepOthers, quint64 id, quint64 sub,
+                       const kelvor::ISlotID& slot, StandardColorBy colorBy, bool useHidden,
+                       const DVect& origin, const DVect& direction) override;
     bool clearSelection() override;
     bool deleteSelection() override;
     bool hide(quint64 id, quint64 sub) override;
-    bool hideGroup(const QString& slot, const QString& group, bool useHidden, StandardColorBy colorBy) override;
-    bool hideByColor(bool hide, quint64 id, quint64 sub, const kelvor::ISlotID& slot, StandardColorBy colorBy,
-                     const DVect& origin, const DVect& direction) override;
+    bool hideGroup(const QString& slot, const QString& group, bool useHidden,
+                   StandardColorBy colorBy) override;
+    bool hideByColor(bool hide, quint64 id, quint64 sub, const kelvor::ISlotID& slot,
+                     StandardColorBy colorBy, const DVect& origin, const DVect& direction) override;
     bool deselectAndHide() override;
     bool showSelectionOnly(StandardColorBy colorBy) override;
     bool showAll() override;
-    bool plotItemClicked(QObject* origin, QAction* mode, PlotItem* item, QMouseEvent* event, quint64 id, quint64 sub,
-                         const QString& slot, StandardColorBy colorBy) override;
+    bool plotItemClicked(QObject* origin, QAction* mode, PlotItem* item, QMouseEvent* event,
+                         quint64 id, quint64 sub, const QString& slot,
+                         StandardColorBy colorBy) override;
     bool unhandledLeftMousePress(QMouseEvent* event, QAction* mode) override;
-    void updateToolButtons(const ModelActionList& mouseModes, const ModelActionList& commands, bool enable,
-                           bool hasSelection) override;
+    void updateToolButtons(const ModelActionList& mouseModes, const ModelActionList& commands,
+                           bool enable, bool hasSelection) override;
     // A DemoBallPlotItem draws this connection's sets from now on.
     void connectToPlotItem(QObject* item) override;
 
@@ -123,7 +129,7 @@ Q_SIGNALS:
     void setsChanged();
 
 private:
-    void note(const QString& call);
+    void note(const QString& call) const;
     // The balls of group in slot; useHidden keeps the hidden ones.
     std::set<quint64> members(const QString& slot, const QString& group, bool useHidden) const;
     // Takes the new selection; pushes its line and tells of the change when it differs.
@@ -134,7 +140,7 @@ private:
 
     std::set<quint64> selected_;
     std::set<quint64> hidden_;
-    QStringList log_;
+    mutable QStringList log_; // queries are logged too
 };
 
 class DemoBallPlotItem : public ModelPlotItem {
@@ -159,7 +165,8 @@ public:
     PlotItem* clone(QObject* parent, uint32_t code) const override;
     QString getKeyword() const override { return QStringLiteral("demoballs"); }
     PickObject getPickObject(uint32_t localPick) const override;
-    QStringList processMouseOver(RenderTarget* target, const QPoint& pos, uint32_t localPick) override;
+    QStringList processMouseOver(RenderTarget* target, const QPoint& pos,
+                                 uint32_t localPick) override;
 
     int getMpiType() const override { return demoball::typeId; }
     uint32_t getFilterType() const override { return demoball::ttype; }
@@ -185,7 +192,8 @@ public:
     QAction* getDoAction() const override { return doAction_; }
     // Pushes ";demo operate" with the selected balls; false without a demo connection or a
     // selection.
-    bool operate(ModelObjectType* type, ModelObjectConnection* connection, OperationParams* params) override;
+    bool operate(ModelObjectType* type, ModelObjectConnection* connection,
+                 OperationParams* params) override;
 
 private:
     QAction* doAction_;

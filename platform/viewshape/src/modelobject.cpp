@@ -16,13 +16,23 @@ ModelObjectType::ModelObjectType(int id, int parentId) : id_(id), parentId_(pare
 
 ModelObjectType::~ModelObjectType() = default;
 
-uint32_t ModelObjectType::getTType() const { return 0; }
+uint32_t ModelObjectType::getTType() const
+{
+    return 0;
+}
 
-QStringList ModelObjectType::plotItemIDs() const { return {}; }
+QStringList ModelObjectType::plotItemIDs() const
+{
+    return {};
+}
 
-DExtent ModelObjectType::getSelectionExtent() const { return DExtent::nothing(); }
+DExtent ModelObjectType::getSelectionExtent() const
+{
+    return DExtent::nothing();
+}
 
-ModelObjectConnection* ModelObjectType::createModelObjectConnection(QObject* parent, ModelActionList*,
+ModelObjectConnection* ModelObjectType::createModelObjectConnection(QObject* parent,
+                                                                    ModelActionList*,
                                                                     ModelActionList*) const
 {
     return new ModelObjectConnection(parent);
@@ -38,7 +48,8 @@ ModelObjectConnection::~ModelObjectConnection() = default;
 
 int ModelObjectConnection::modIndex(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) + (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) +
+    return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) +
+           (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) +
            (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
@@ -56,70 +67,128 @@ void ModelObjectConnection::applyEscapeSequence(QString* name)
     *name = out;
 }
 
-QString ModelObjectConnection::dataTypeKeyword() const { return {}; }
+QString ModelObjectConnection::dataTypeKeyword() const
+{
+    return {};
+}
 
-QString ModelObjectConnection::cmdModifierPreFilter(bool, bool, bool, bool) const { return {}; }
+QString ModelObjectConnection::cmdModifierPreFilter(bool, bool, bool, bool) const
+{
+    return {};
+}
 
-bool ModelObjectConnection::canUseInternal() const { return false; }
+bool ModelObjectConnection::canUseInternal() const
+{
+    return false;
+}
 
-bool ModelObjectConnection::existsInModel() const { return false; }
+bool ModelObjectConnection::existsInModel() const
+{
+    return false;
+}
 
-bool ModelObjectConnection::hasSelection() const { return false; }
+bool ModelObjectConnection::hasSelection() const
+{
+    return false;
+}
 
-bool ModelObjectConnection::isSelected(quint64, quint64) const { return false; }
+bool ModelObjectConnection::isSelected(quint64, quint64) const
+{
+    return false;
+}
 
-QList<QPair<QString, QString>> ModelObjectConnection::getGroupNameList(quint64, quint64, const kelvor::ISlotID&,
+QList<QPair<QString, QString>> ModelObjectConnection::getGroupNameList(quint64, quint64,
+                                                                       const kelvor::ISlotID&,
                                                                        StandardColorBy, bool) const
 {
     return {};
 }
 
-bool ModelObjectConnection::doesColorBy(StandardColorBy) const { return false; }
-
-bool ModelObjectConnection::select(quint64, quint64, bool, bool) { return false; }
-
-bool ModelObjectConnection::inverseSelect(quint64, quint64) { return false; }
-
-bool ModelObjectConnection::selectAll(StandardColorBy, const QString&) { return false; }
-
-bool ModelObjectConnection::selectGroup(const QString&, const QString&, bool, StandardColorBy) { return false; }
-
-bool ModelObjectConnection::selectByColor(bool, bool, quint64, quint64, const kelvor::ISlotID&, StandardColorBy, bool,
-                                          const DVect&, const DVect&)
+bool ModelObjectConnection::doesColorBy(StandardColorBy) const
 {
     return false;
 }
 
-bool ModelObjectConnection::clearSelection() { return false; }
-
-bool ModelObjectConnection::deleteSelection() { return false; }
-
-bool ModelObjectConnection::hide(quint64, quint64) { return false; }
-
-bool ModelObjectConnection::hideGroup(const QString&, const QString&, bool, StandardColorBy) { return false; }
-
-bool ModelObjectConnection::hideByColor(bool, quint64, quint64, const kelvor::ISlotID&, StandardColorBy, const DVect&,
-                                        const DVect&)
+bool ModelObjectConnection::select(quint64, quint64, bool, bool)
 {
     return false;
 }
 
-bool ModelObjectConnection::deselectAndHide() { return false; }
-
-bool ModelObjectConnection::showSelectionOnly(StandardColorBy) { return false; }
-
-bool ModelObjectConnection::showAll() { return false; }
-
-bool ModelObjectConnection::plotItemClicked(QObject*, QAction*, PlotItem*, QMouseEvent*, quint64, quint64,
-                                            const QString&, StandardColorBy)
+bool ModelObjectConnection::inverseSelect(quint64, quint64)
 {
     return false;
 }
 
-bool ModelObjectConnection::unhandledLeftMousePress(QMouseEvent*, QAction*) { return false; }
+bool ModelObjectConnection::selectAll(StandardColorBy, const QString&)
+{
+    return false;
+}
 
-void ModelObjectConnection::updateToolButtons(const ModelActionList& mouseModes, const ModelActionList& commands,
-                                              bool enable, bool)
+bool ModelObjectConnection::selectGroup(const QString&, const QString&, bool, StandardColorBy)
+{
+    return false;
+}
+
+bool ModelObjectConnection::selectByColor(bool, bool, quint64, quint64, const kelvor::ISlotID&,
+                                          StandardColorBy, bool, const DVect&, const DVect&)
+{
+    return false;
+}
+
+bool ModelObjectConnection::clearSelection()
+{
+    return false;
+}
+
+bool ModelObjectConnection::deleteSelection()
+{
+    return false;
+}
+
+bool ModelObjectConnection::hide(quint64, quint64)
+{
+    return false;
+}
+
+bool ModelObjectConnection::hideGroup(const QString&, const QString&, bool, StandardColorBy)
+{
+    return false;
+}
+
+bool ModelObjectConnection::hideByColor(bool, quint64, quint64, const kelvor::ISlotID&,
+                                        StandardColorBy, const DVect&, const DVect&)
+{
+    return false;
+}
+
+bool ModelObjectConnection::deselectAndHide()
+{
+    return false;
+}
+
+bool ModelObjectConnection::showSelectionOnly(StandardColorBy)
+{
+    return false;
+}
+
+bool ModelObjectConnection::showAll()
+{
+    return false;
+}
+
+bool ModelObjectConnection::plotItemClicked(QObject*, QAction*, PlotItem*, QMouseEvent*, quint64,
+                                            quint64, const QString&, StandardColorBy)
+{
+    return false;
+}
+
+bool ModelObjectConnection::unhandledLeftMousePress(QMouseEvent*, QAction*)
+{
+    return false;
+}
+
+void ModelObjectConnection::updateToolButtons(const ModelActionList& mouseModes,
+                                              const ModelActionList& commands, bool enable, bool)
 {
     for (const auto& [text, action] : mouseModes)
         if (action)
@@ -133,15 +202,27 @@ void ModelObjectConnection::connectToPlotItem(QObject*) {}
 
 // ModelOperation
 
-ModelOperation::ModelOperation(int operationId, QObject* parent) : QObject(parent), operationId_(operationId) {}
+ModelOperation::ModelOperation(int operationId, QObject* parent)
+    : QObject(parent), operationId_(operationId)
+{
+}
 
 ModelOperation::~ModelOperation() = default;
 
-QString ModelOperation::comboChoiceLabel() const { return publicName(); }
+QString ModelOperation::comboChoiceLabel() const
+{
+    return publicName();
+}
 
-QAction* ModelOperation::getModeAction() const { return nullptr; }
+QAction* ModelOperation::getModeAction() const
+{
+    return nullptr;
+}
 
-QAction* ModelOperation::getDoAction() const { return nullptr; }
+QAction* ModelOperation::getDoAction() const
+{
+    return nullptr;
+}
 
 QList<QAction*> ModelOperation::getActionList() const
 {
@@ -159,13 +240,17 @@ void ModelOperation::enableCommands(bool okToEnable, bool hasSelection)
         a->setEnabled(okToEnable && hasSelection);
 }
 
-bool ModelOperation::operate(ModelObjectType*, ModelObjectConnection*, OperationParams*) { return false; }
+bool ModelOperation::operate(ModelObjectType*, ModelObjectConnection*, OperationParams*)
+{
+    return false;
+}
 
 void ModelOperation::selectionChanged(ModelObjectType*, bool) {}
 
 bool ModelOperation::doesMOT(const ModelObjectType* type) const
 {
-    return type && std::any_of(types_.begin(), types_.end(), [type](const ModelObjectType* t) { return *t == *type; });
+    return type && std::any_of(types_.begin(), types_.end(),
+                               [type](const ModelObjectType* t) { return *t == *type; });
 }
 
 void ModelOperation::addObjectType(const ModelObjectType* type)
@@ -200,7 +285,10 @@ void ModelOperation::onShowMode()
 
 ModelObjectTypeRegistry* ModelObjectTypeRegistry::global_ = nullptr;
 
-ModelObjectTypeRegistry::ModelObjectTypeRegistry() { global_ = this; }
+ModelObjectTypeRegistry::ModelObjectTypeRegistry()
+{
+    global_ = this;
+}
 
 ModelObjectTypeRegistry::~ModelObjectTypeRegistry()
 {
@@ -243,7 +331,10 @@ QStringList ModelObjectTypeRegistry::getNames() const
 
 ModelOperationRegistry* ModelOperationRegistry::global_ = nullptr;
 
-ModelOperationRegistry::ModelOperationRegistry() { global_ = this; }
+ModelOperationRegistry::ModelOperationRegistry()
+{
+    global_ = this;
+}
 
 ModelOperationRegistry::~ModelOperationRegistry()
 {

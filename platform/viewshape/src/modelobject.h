@@ -83,7 +83,8 @@ public:
     virtual DExtent getSelectionExtent() const;
     // The type's connection for a page (a Qt child of parent) with the mouse modes and commands
     // it offers appended to the lists given; the base makes a base connection and no actions.
-    virtual ModelObjectConnection* createModelObjectConnection(QObject* parent, ModelActionList* mouseModes,
+    virtual ModelObjectConnection* createModelObjectConnection(QObject* parent,
+                                                               ModelActionList* mouseModes,
                                                                ModelActionList* commands) const;
 
     bool operator==(const ModelObjectType& other) const { return id_ == other.id_; }
@@ -107,7 +108,8 @@ public:
     // Command text.
     virtual QString dataTypeKeyword() const;
     // The range switches that limit a command to the objects in use; empty in the base.
-    virtual QString cmdModifierPreFilter(bool useHidden, bool useInternal, bool useRange, bool useNamed) const;
+    virtual QString cmdModifierPreFilter(bool useHidden, bool useInternal, bool useRange,
+                                         bool useNamed) const;
     virtual bool canUseInternal() const;
 
     // Model queries.
@@ -115,35 +117,41 @@ public:
     virtual bool hasSelection() const;
     virtual bool isSelected(quint64 id, quint64 sub) const;
     // (slot, group) of the object's groups; with a slot given only that slot's.
-    virtual QList<QPair<QString, QString>> getGroupNameList(quint64 id, quint64 sub, const kelvor::ISlotID& slot,
-                                                            StandardColorBy colorBy, bool useHidden) const;
+    virtual QList<QPair<QString, QString>> getGroupNameList(quint64 id, quint64 sub,
+                                                            const kelvor::ISlotID& slot,
+                                                            StandardColorBy colorBy,
+                                                            bool useHidden) const;
     virtual bool doesColorBy(StandardColorBy colorBy) const;
 
     // Selection.
     virtual bool select(quint64 id, quint64 sub, bool select, bool keepOthers);
     virtual bool inverseSelect(quint64 id, quint64 sub);
     virtual bool selectAll(StandardColorBy colorBy, const QString& slot);
-    virtual bool selectGroup(const QString& slot, const QString& group, bool useHidden, StandardColorBy colorBy);
-    virtual bool selectByColor(bool select, bool keepOthers, quint64 id, quint64 sub, const kelvor::ISlotID& slot,
-                               StandardColorBy colorBy, bool useHidden, const DVect& origin, const DVect& direction);
+    virtual bool selectGroup(const QString& slot, const QString& group, bool useHidden,
+                             StandardColorBy colorBy);
+    virtual bool selectByColor(bool select, bool keepOthers, quint64 id, quint64 sub,
+                               const kelvor::ISlotID& slot, StandardColorBy colorBy, bool useHidden,
+                               const DVect& origin, const DVect& direction);
     virtual bool clearSelection();
     virtual bool deleteSelection();
 
     // Hiding and showing.
     virtual bool hide(quint64 id, quint64 sub);
-    virtual bool hideGroup(const QString& slot, const QString& group, bool useHidden, StandardColorBy colorBy);
-    virtual bool hideByColor(bool hide, quint64 id, quint64 sub, const kelvor::ISlotID& slot, StandardColorBy colorBy,
-                             const DVect& origin, const DVect& direction);
+    virtual bool hideGroup(const QString& slot, const QString& group, bool useHidden,
+                           StandardColorBy colorBy);
+    virtual bool hideByColor(bool hide, quint64 id, quint64 sub, const kelvor::ISlotID& slot,
+                             StandardColorBy colorBy, const DVect& origin, const DVect& direction);
     virtual bool deselectAndHide();
     virtual bool showSelectionOnly(StandardColorBy colorBy);
     virtual bool showAll();
 
     // Mouse and tools.
-    virtual bool plotItemClicked(QObject* origin, QAction* mode, PlotItem* item, QMouseEvent* event, quint64 id,
-                                 quint64 sub, const QString& slot, StandardColorBy colorBy);
+    virtual bool plotItemClicked(QObject* origin, QAction* mode, PlotItem* item, QMouseEvent* event,
+                                 quint64 id, quint64 sub, const QString& slot,
+                                 StandardColorBy colorBy);
     virtual bool unhandledLeftMousePress(QMouseEvent* event, QAction* mode);
-    virtual void updateToolButtons(const ModelActionList& mouseModes, const ModelActionList& commands, bool enable,
-                                   bool hasSelection);
+    virtual void updateToolButtons(const ModelActionList& mouseModes,
+                                   const ModelActionList& commands, bool enable, bool hasSelection);
     virtual void connectToPlotItem(QObject* item);
 
 Q_SIGNALS:
@@ -178,7 +186,8 @@ public:
     // Enables the do-action when okToEnable and hasSelection.
     virtual void enableCommands(bool okToEnable, bool hasSelection);
     // Runs on the selection of type through connection; false when nothing was done (the base).
-    virtual bool operate(ModelObjectType* type, ModelObjectConnection* connection, OperationParams* params);
+    virtual bool operate(ModelObjectType* type, ModelObjectConnection* connection,
+                         OperationParams* params);
     virtual void selectionChanged(ModelObjectType* type, bool hasSelection);
 
     // The types the operation works on, matched by id, in the order added (not owned).

@@ -6,14 +6,23 @@ ModelPlotItem::ModelPlotItem(QObject* parent, uint32_t type) : PlotItem(parent, 
 
 ModelPlotItem::~ModelPlotItem() = default;
 
-int ModelPlotItem::getMpiType() const { return 0; }
+int ModelPlotItem::getMpiType() const
+{
+    return 0;
+}
 
-uint32_t ModelPlotItem::getFilterType() const { return 0; }
+uint32_t ModelPlotItem::getFilterType() const
+{
+    return 0;
+}
 
-bool ModelPlotItem::getUseHidden() const { return false; }
+bool ModelPlotItem::getUseHidden() const
+{
+    return false;
+}
 
-bool ModelPlotItem::getObjectAtMousePos(RenderTarget* target, const QPoint& pos, quint64* id, quint64* subId,
-                                        QString* slot, StandardColorBy* colorBy)
+bool ModelPlotItem::getObjectAtMousePos(RenderTarget* target, const QPoint& pos, quint64* id,
+                                        quint64* subId, QString* slot, StandardColorBy* colorBy)
 {
     const std::vector<uint32_t> picks = getLocalPicks(target, pos, 2, true);
     if (picks.empty())
@@ -32,7 +41,10 @@ bool ModelPlotItem::getObjectAtMousePos(RenderTarget* target, const QPoint& pos,
     return true;
 }
 
-StandardColorBy ModelPlotItem::convertColorByToStandard() const { return scbColorByNone; }
+StandardColorBy ModelPlotItem::convertColorByToStandard() const
+{
+    return scbColorByNone;
+}
 
 StandardColorBy ModelPlotItem::getColorByGroupSlot(QString* slot) const
 {
@@ -41,13 +53,25 @@ StandardColorBy ModelPlotItem::getColorByGroupSlot(QString* slot) const
     return convertColorByToStandard();
 }
 
-bool ModelPlotItem::supportsColorMap() const { return false; }
+bool ModelPlotItem::supportsColorMap() const
+{
+    return false;
+}
 
-bool ModelPlotItem::canSelectAll() const { return false; }
+bool ModelPlotItem::canSelectAll() const
+{
+    return false;
+}
 
-bool ModelPlotItem::isShowingParentDataType() const { return false; }
+bool ModelPlotItem::isShowingParentDataType() const
+{
+    return false;
+}
 
-ModelPlotItem* ModelPlotItem::parentPlotItem() const { return nullptr; }
+ModelPlotItem* ModelPlotItem::parentPlotItem() const
+{
+    return nullptr;
+}
 
 void ModelPlotItem::showSelected(bool) {}
 

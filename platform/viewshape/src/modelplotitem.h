@@ -37,8 +37,8 @@ public:
     // The object under pos: true with its id, sub-id, the slot coloured by and the colour-by.
     // The base takes the nearest pick of the item's block, reports its pick object's id with
     // sub-id 0 and the item's colour-by.
-    virtual bool getObjectAtMousePos(RenderTarget* target, const QPoint& pos, quint64* id, quint64* subId,
-                                     QString* slot, StandardColorBy* colorBy);
+    virtual bool getObjectAtMousePos(RenderTarget* target, const QPoint& pos, quint64* id,
+                                     quint64* subId, QString* slot, StandardColorBy* colorBy);
     virtual StandardColorBy convertColorByToStandard() const;
     // The colour-by, with the slot when it colours by group (else slot is emptied).
     virtual StandardColorBy getColorByGroupSlot(QString* slot) const;

@@ -59,7 +59,8 @@ private:
 struct Engine {
     Engine()
     {
-        program_.registerInterface(QString::fromLatin1(typeid(kelvor::INoticeManager).name()), &notices_, false);
+        program_.registerInterface(QString::fromLatin1(typeid(kelvor::INoticeManager).name()),
+                                   &notices_, false);
         gui_.setProgram(&program_);
         input_.setKernel(&program_.kernel());
         listen_.attach(&notices_);
@@ -100,7 +101,8 @@ TEST_F(DemoBalls, TheConnectionAnswersFromItsSetsAndPushesOneLinePerChange)
 {
     Engine engine;
     DemoBallConnection c;
-    QSignalSpy selection(&c, qOverload<ModelObjectConnection*, bool>(&ModelObjectConnection::hasSelection));
+    QSignalSpy selection(
+        &c, qOverload<ModelObjectConnection*, bool>(&ModelObjectConnection::hasSelection));
     const DVect o(0.0);
     const DVect d(1.0);
     // Each step: the call, its answer, the lines it pushed, the selection and the hidden set.
@@ -113,17 +115,35 @@ TEST_F(DemoBalls, TheConnectionAnswersFromItsSetsAndPushesOneLinePerChange)
         std::set<quint64> hidden;
     };
     const Step steps[] = {
-        {"select 1", [&] { return c.select(1, 0, true, false); }, true, {";demo select 1"}, {1}, {}},
-        {"add 5, 9", [&] { return c.select(5, 0, true, true) && c.select(9, 0, true, true); }, true,
-         {";demo select 1 5", ";demo select 1 5 9"}, {1, 5, 9}, {}},
+        {"select 1",
+         [&] { return c.select(1, 0, true, false); },
+         true,
+         {";demo select 1"},
+         {1},
+         {}},
+        {"add 5, 9",
+         [&] { return c.select(5, 0, true, true) && c.select(9, 0, true, true); },
+         true,
+         {";demo select 1 5", ";demo select 1 5 9"},
+         {1, 5, 9},
+         {}},
         {"again 9", [&] { return c.select(9, 0, true, true); }, false, {}, {1, 5, 9}, {}},
         {"unknown ball", [&] { return c.select(99, 0, true, true); }, false, {}, {1, 5, 9}, {}},
         {"hide selected", [&] { return c.hide(5, 0); }, false, {}, {1, 5, 9}, {}},
         {"hide 2", [&] { return c.hide(2, 0); }, true, {";demo hide 2"}, {1, 5, 9}, {2}},
         {"select hidden", [&] { return c.select(2, 0, true, true); }, false, {}, {1, 5, 9}, {2}},
-        {"invert 5", [&] { return c.inverseSelect(5, 0); }, true, {";demo select 1 9"}, {1, 9}, {2}},
-        {"hide by colour of selected", [&] { return c.hideByColor(true, 1, 0, slotNamed("Kind"), scbColorByGroup, o, d); },
-         false, {}, {1, 9}, {2}},
+        {"invert 5",
+         [&] { return c.inverseSelect(5, 0); },
+         true,
+         {";demo select 1 9"},
+         {1, 9},
+         {2}},
+        {"hide by colour of selected",
+         [&] { return c.hideByColor(true, 1, 0, slotNamed("Kind"), scbColorByGroup, o, d); },
+         false,
+         {},
+         {1, 9},
+         {2}},
         {"clear", [&] { return c.clearSelection(); }, true, {";demo select none"}, {}, {2}},
         {"clear again", [&] { return c.clearSelection(); }, false, {}, {}, {2}},
         {"show all", [&] { return c.showAll(); }, true, {";demo show all"}, {}, {}},
@@ -156,15 +176,18 @@ TEST_F(DemoBalls, GroupsAndColoursSelectAndHideWholeGroups)
     // Ball 1 is (-1,-1,-1): a corner of the bottom layer; 14 the centre.
     EXPECT_EQ(c.getGroupNameList(1, 0, slotNamed(""), scbColorByGroup, false),
               (Groups{{"Kind", "corner"}, {"Layer", "bottom"}}));
-    EXPECT_EQ(c.getGroupNameList(14, 0, slotNamed("Kind"), scbColorByGroup, false), (Groups{{"Kind", "centre"}}));
-    EXPECT_EQ(c.getGroupNameList(5, 0, slotNamed("Layer"), scbColorByGroup, false), (Groups{{"Layer", "bottom"}}));
+    EXPECT_EQ(c.getGroupNameList(14, 0, slotNamed("Kind"), scbColorByGroup, false),
+              (Groups{{"Kind", "centre"}}));
+    EXPECT_EQ(c.getGroupNameList(5, 0, slotNamed("Layer"), scbColorByGroup, false),
+              (Groups{{"Layer", "bottom"}}));
     const QString topLayer = QStringLiteral(";demo select 19 20 21 22 23 24 25 26 27");
     const QString corners = QStringLiteral(";demo hide group Kind corner");
     const std::set<quint64> cornerSet{1, 3, 7, 9, 19, 21, 25, 27};
 #else
     EXPECT_EQ(c.getGroupNameList(1, 0, slotNamed(""), scbColorByGroup, false),
               (Groups{{"Kind", "corner"}, {"Layer", "bottom"}}));
-    EXPECT_EQ(c.getGroupNameList(5, 0, slotNamed("Kind"), scbColorByGroup, false), (Groups{{"Kind", "centre"}}));
+    EXPECT_EQ(c.getGroupNameList(5, 0, slotNamed("Kind"), scbColorByGroup, false),
+              (Groups{{"Kind", "centre"}}));
     const QString topLayer = QStringLiteral(";demo select 7 8 9");
     const QString corners = QStringLiteral(";demo hide group Kind corner");
     const std::set<quint64> cornerSet{1, 3, 7, 9};
@@ -174,10 +197,12 @@ TEST_F(DemoBalls, GroupsAndColoursSelectAndHideWholeGroups)
     EXPECT_TRUE(c.doesColorBy(scbColorByGroup));
     EXPECT_FALSE(c.doesColorBy(scbColorBySkin));
 
-    EXPECT_TRUE(c.selectGroup(QStringLiteral("Layer"), QStringLiteral("top"), false, scbColorByGroup));
+    EXPECT_TRUE(
+        c.selectGroup(QStringLiteral("Layer"), QStringLiteral("top"), false, scbColorByGroup));
     EXPECT_EQ(engine.pushed(), QStringList{topLayer});
     // The top corners are selected, so only the others are hidden.
-    EXPECT_TRUE(c.hideGroup(QStringLiteral("Kind"), QStringLiteral("corner"), false, scbColorByGroup));
+    EXPECT_TRUE(
+        c.hideGroup(QStringLiteral("Kind"), QStringLiteral("corner"), false, scbColorByGroup));
     EXPECT_EQ(engine.pushed(), QStringList{corners});
     for (quint64 id : cornerSet)
         EXPECT_EQ(c.hidden().count(id) == 1, !c.isSelected(id, 0)) << id;
@@ -185,12 +210,14 @@ TEST_F(DemoBalls, GroupsAndColoursSelectAndHideWholeGroups)
     EXPECT_TRUE(c.clearSelection());
     engine.pushed();
     // Selecting by colour takes the clicked ball's group in the slot coloured by.
-    EXPECT_TRUE(c.selectByColor(true, false, 1, 0, slotNamed("Kind"), scbColorByGroup, false, o, d));
+    EXPECT_TRUE(
+        c.selectByColor(true, false, 1, 0, slotNamed("Kind"), scbColorByGroup, false, o, d));
     EXPECT_EQ(c.selected(), cornerSet);
     EXPECT_TRUE(c.deselectAndHide());
     EXPECT_EQ(c.hidden(), cornerSet);
     EXPECT_FALSE(c.hasSelection());
-    EXPECT_FALSE(c.hideGroup(QStringLiteral("Kind"), QStringLiteral("corner"), false, scbColorByGroup));
+    EXPECT_FALSE(
+        c.hideGroup(QStringLiteral("Kind"), QStringLiteral("corner"), false, scbColorByGroup));
     EXPECT_EQ(engine.pushed().size(), 3);
 }
 
@@ -221,7 +248,8 @@ TEST_F(DemoBalls, RegistrationAddsTheTypeTheOperationAndThePlotItemOnce)
     EXPECT_EQ(type->publicNamePlural(), QStringLiteral("Demo Balls"));
     EXPECT_TRUE(operations.findOp(QStringLiteral("DemoOperation"))->doesMOT(type));
     ASSERT_EQ(type->plotItemIDs(), QStringList{"DemoBalls"});
-    const PlotItem* prototype = PlotItemRegistry::instance()->getModelPlotItem(QStringLiteral("DemoBalls"));
+    const PlotItem* prototype =
+        PlotItemRegistry::instance()->getModelPlotItem(QStringLiteral("DemoBalls"));
     ASSERT_NE(dynamic_cast<const DemoBallPlotItem*>(prototype), nullptr);
     EXPECT_EQ(PlotItemRegistry::instance()->getModelPlotItem(QStringLiteral("demoballs")), nullptr);
     EXPECT_EQ(PlotItemRegistry::instance()->find(QStringLiteral("DemoBalls")), nullptr);
@@ -229,7 +257,8 @@ TEST_F(DemoBalls, RegistrationAddsTheTypeTheOperationAndThePlotItemOnce)
     // The operation runs on a demo connection's selection only.
     Engine engine;
     DemoBallConnection c;
-    std::unique_ptr<ModelOperation> op(operations.findOp(QStringLiteral("DemoOperation"))->instantiate(nullptr));
+    std::unique_ptr<ModelOperation> op(
+        operations.findOp(QStringLiteral("DemoOperation"))->instantiate(nullptr));
     std::unique_ptr<ModelObjectType> mine(type->instantiate());
     EXPECT_FALSE(op->operate(mine.get(), &c, nullptr));
     c.select(2, 0, true, false);
@@ -260,7 +289,8 @@ struct BallDisplay {
     std::set<quint64> picked()
     {
         std::set<quint64> out;
-        for (const PickObject& p : display_.getPickObjects(display_.getPIndices(QPoint(200, 150), 250)))
+        for (const PickObject& p :
+             display_.getPickObjects(display_.getPIndices(QPoint(200, 150), 250)))
             out.insert(p.id_);
         return out;
     }
@@ -306,7 +336,8 @@ TEST_F(DemoBalls, EveryBallIsDrawnAndPickedByItsIdAndAHiddenOneIsGone)
         EXPECT_EQ(slot, QStringLiteral("Kind"));
         EXPECT_EQ(by, scbColorByGroup);
     }
-    EXPECT_EQ(b.display_.processMouseOver(b.at(nearest), nullptr).value(0), QStringLiteral("Ball %1").arg(nearest));
+    EXPECT_EQ(b.display_.processMouseOver(b.at(nearest), nullptr).value(0),
+              QStringLiteral("Ball %1").arg(nearest));
 
     // Hidden: out of the picture and the picks.
     ASSERT_TRUE(c.hide(nearest, 0));
@@ -316,7 +347,8 @@ TEST_F(DemoBalls, EveryBallIsDrawnAndPickedByItsIdAndAHiddenOneIsGone)
     rest.erase(nearest);
     EXPECT_EQ(b.picked(), rest);
     quint64 got = 0;
-    const bool any = b.balls_->getObjectAtMousePos(target, b.at(nearest), &got, nullptr, nullptr, nullptr);
+    const bool any =
+        b.balls_->getObjectAtMousePos(target, b.at(nearest), &got, nullptr, nullptr, nullptr);
     EXPECT_TRUE(!any || got != nearest);
 }
 

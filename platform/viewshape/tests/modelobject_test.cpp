@@ -62,7 +62,8 @@ struct Heard : shared::Connector {
 
 std::unique_ptr<Parse> parseOf(const QString& text)
 {
-    return std::make_unique<Parse>(kelvor::InputLine(text, QStringLiteral("Command Line"), 1, false, false));
+    return std::make_unique<Parse>(
+        kelvor::InputLine(text, QStringLiteral("Command Line"), 1, false, false));
 }
 
 class ModelObjects : public viewframetest::WidgetSuite {};
@@ -87,7 +88,8 @@ TEST_F(ModelObjects, TypesAreAnnouncedOnceAndFoundByTheirExactName)
         const struct {
             const char* name;
             const ModelObjectType* found;
-        } cases[] = {{"Ball", ball}, {"ball", nullptr}, {"Bal", nullptr}, {"Ball ", nullptr}, {"", nullptr}};
+        } cases[] = {
+            {"Ball", ball}, {"ball", nullptr}, {"Bal", nullptr}, {"Ball ", nullptr}, {"", nullptr}};
         for (const auto& c : cases)
             EXPECT_EQ(registry.find(QString::fromLatin1(c.name)), c.found) << c.name;
     }
@@ -143,7 +145,8 @@ TEST_F(ModelObjects, TheBaseConnectionRefusesEverythingAndHasNoTexts)
         {"inverseSelect", [&] { return c.inverseSelect(1, 0); }},
         {"selectAll", [&] { return c.selectAll(scbColorByGroup, QStringLiteral("Kind")); }},
         {"selectGroup", [&] { return c.selectGroup("Kind", "edge", false, scbColorByGroup); }},
-        {"selectByColor", [&] { return c.selectByColor(true, false, 1, 0, slot, scbColorByGroup, true, o, d); }},
+        {"selectByColor",
+         [&] { return c.selectByColor(true, false, 1, 0, slot, scbColorByGroup, true, o, d); }},
         {"clearSelection", [&] { return c.clearSelection(); }},
         {"deleteSelection", [&] { return c.deleteSelection(); }},
         {"hide", [&] { return c.hide(1, 0); }},
@@ -152,7 +155,10 @@ TEST_F(ModelObjects, TheBaseConnectionRefusesEverythingAndHasNoTexts)
         {"deselectAndHide", [&] { return c.deselectAndHide(); }},
         {"showSelectionOnly", [&] { return c.showSelectionOnly(scbColorByGroup); }},
         {"showAll", [&] { return c.showAll(); }},
-        {"plotItemClicked", [&] { return c.plotItemClicked(nullptr, nullptr, nullptr, nullptr, 1, 0, "", scbColorByNone); }},
+        {"plotItemClicked",
+         [&] {
+             return c.plotItemClicked(nullptr, nullptr, nullptr, nullptr, 1, 0, "", scbColorByNone);
+         }},
         {"unhandledLeftMousePress", [&] { return c.unhandledLeftMousePress(nullptr, nullptr); }},
     };
     for (const auto& [name, call] : refusals)
@@ -193,8 +199,9 @@ TEST_F(ModelObjects, TheModifierIndexNumbersTheEightCombinations)
 
 TEST_F(ModelObjects, AnEscapedNameReadsBackBetweenDoubleQuotes)
 {
-    const QString names[] = {QStringLiteral("plain"), QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
-                             QStringLiteral("ends\\"), QStringLiteral("\""), QStringLiteral("a ; b 'c'")};
+    const QString names[] = {QStringLiteral("plain"),       QStringLiteral("say \"hi\""),
+                             QStringLiteral("back\\slash"), QStringLiteral("ends\\"),
+                             QStringLiteral("\""),          QStringLiteral("a ; b 'c'")};
     for (const QString& name : names) {
         QString escaped = name;
         ModelObjectConnection::applyEscapeSequence(&escaped);
@@ -227,7 +234,8 @@ TEST_F(ModelObjects, OperationsMatchTypesByIdAndMergeAnotherInstancesTypes)
     // The base enables the do-action only with a selection it may work on.
     const struct {
         bool ok, selected, enabled;
-    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    } cases[] = {
+        {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
     for (const auto& c : cases) {
         op.enableCommands(c.ok, c.selected);
         EXPECT_EQ(op.getDoAction()->isEnabled(), c.enabled) << c.ok << c.selected;
@@ -268,7 +276,8 @@ TEST_F(ModelObjects, AModelPlotItemIsFoundFromItsPlotItem)
     EXPECT_EQ(id, 9u);
     EXPECT_EQ(model->getColorByGroupSlot(&slot), scbColorByNone);
     EXPECT_TRUE(slot.isEmpty());
-    EXPECT_FALSE(model->supportsColorMap() || model->canSelectAll() || model->isShowingParentDataType());
+    EXPECT_FALSE(model->supportsColorMap() || model->canSelectAll() ||
+                 model->isShowingParentDataType());
     EXPECT_EQ(model->parentPlotItem(), nullptr);
 }
 
