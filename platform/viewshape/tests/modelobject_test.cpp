@@ -54,10 +54,19 @@ private:
     QAction* doAction_;
 };
 
-// The names a plug-in-added signal carried.
+// The names a plug-in-added signal carried, and whether the registry already held each then.
 struct Heard : shared::Connector {
-    void onAdded(const QString& name) { names << name; }
+    void onAdded(const QString& name)
+    {
+        names << name;
+        const bool in =
+            ModelObjectTypeRegistry::global_ && ModelObjectTypeRegistry::global_->find(name);
+        const bool op =
+            ModelOperationRegistry::global_ && ModelOperationRegistry::global_->findOp(name);
+        allIn = allIn && (in || op);
+    }
     QStringList names;
+    bool allIn = true;
 };
 
 std::unique_ptr<Parse> parseOf(const QString& text)
@@ -84,6 +93,7 @@ TEST_F(ModelObjects, TypesAreAnnouncedOnceAndFoundByTheirExactName)
         NamedType other(3, QStringLiteral("Ball"));
         EXPECT_THROW(registry.registerModelObjectType(&other), Exception);
         EXPECT_EQ(heard.names, (QStringList{"Ball", "Zone"}));
+        EXPECT_TRUE(heard.allIn);
         EXPECT_EQ(registry.getNames(), (QStringList{"Ball", "Zone"}));
         const struct {
             const char* name;
@@ -113,6 +123,7 @@ TEST_F(ModelObjects, OperationsAreAnnouncedOnceFoundExactlyAndMayDieWithTheirPar
         NamedOperation twin(3, QStringLiteral("GroupOp"));
         EXPECT_THROW(registry.registerModelOperation(&twin), Exception);
         EXPECT_EQ(heard.names, (QStringList{"GroupOp", "DemoOperation"}));
+        EXPECT_TRUE(heard.allIn);
         EXPECT_EQ(registry.findOp(QStringLiteral("GroupOp")), grouped);
         EXPECT_EQ(registry.findOp(QStringLiteral("groupop")), nullptr);
         EXPECT_EQ(registry.findOp(QStringLiteral("Group")), nullptr);
