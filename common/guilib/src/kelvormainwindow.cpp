@@ -33,6 +33,9 @@
 #include "viewgrund/src/optionsdialog.h"
 #include "viewgrund/src/pagesplitter.h"
 #include "viewgrund/src/paneaction.h"
+#include "viewshape/src/modelobject.h"
+#include "loader/include/dynamic.h"
+#include "shared/src/debugconsole.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -914,6 +917,26 @@ void KelvorMainWindow::onCreateModelStatePage(kelvor::IPage* page)
             qOverload<const QString&>(&EditorModule::openDataFile), Qt::UniqueConnection);
 }
 
+namespace {
+// Test switch: KELVOR_MODEL_DEMO names the demo model library, whose registration function
+// adds its type, operation and plot item. A file that does not load, or lacks the function,
+// costs one warning; nothing of the demo exists without the variable.
+void loadModelDemo()
+{
+    const QString file = qEnvironmentVariable("KELVOR_MODEL_DEMO");
+    if (file.isEmpty())
+        return;
+    try {
+        using Register = void (*)();
+        auto* registerDemo =
+            reinterpret_cast<Register>(dynamic::findFunction(QFileInfo(file), "kelvorRegisterViewDemo"));
+        registerDemo();
+    } catch (const std::exception& e) {
+        shared::outputToDebugConsole(std::string("Warning: the model demo was not loaded: ") + e.what());
+    }
+}
+} // namespace
+
 void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
@@ -928,6 +951,10 @@ void FullMainWindow::initialize()
     ramps.add(new colorramps::WhiteRed);
     ramps.add(new colorramps::WhiteBlue);
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
+    // The model-object registries exist before the model and plot modules take their entries.
+    modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
+    modelOperations_ = std::make_unique<ModelOperationRegistry>();
+    loadModelDemo();
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane

@@ -49,6 +49,8 @@ class OptionsDialog;
 
 namespace kelvorxd {
 
+class ModelObjectTypeRegistry;
+class ModelOperationRegistry;
 class TerminalModule;
 class TiledViewer;
 class WorkspaceDelegate;
@@ -370,6 +372,9 @@ protected:
 
 private:
     void addTerminalActions(TerminalModule* terminal);
+    // The model-object registries, made before the modules.
+    std::unique_ptr<ModelObjectTypeRegistry> modelTypes_;
+    std::unique_ptr<ModelOperationRegistry> modelOperations_;
 };
 
 } // namespace kelvorxd

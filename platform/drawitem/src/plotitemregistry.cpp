@@ -22,6 +22,22 @@ QString& registryFolderOverride()
     static QString folder;
     return folder;
 }
+
+// Takes ownership of prototype: it replaces the one of the same plug-in name, else is appended.
+void addOrReplace(std::vector<PlotItem*>& list, PlotItem* prototype, Qt::CaseSensitivity cs)
+{
+    if (!prototype)
+        return;
+    for (PlotItem*& p : list) {
+        if (p->getPluginName().compare(prototype->getPluginName(), cs) == 0) {
+            if (p != prototype)
+                delete p;
+            p = prototype;
+            return;
+        }
+    }
+    list.push_back(prototype);
+}
 } // namespace
 
 PlotItemRegistry::PlotItemRegistry() = default;
@@ -29,6 +45,8 @@ PlotItemRegistry::PlotItemRegistry() = default;
 PlotItemRegistry::~PlotItemRegistry()
 {
     for (PlotItem* p : prototypes_)
+        delete p;
+    for (PlotItem* p : modelItems_)
         delete p;
     if (global_ == this)
         global_ = nullptr;
@@ -43,20 +61,7 @@ PlotItemRegistry* PlotItemRegistry::instance()
     return global_;
 }
 
-void PlotItemRegistry::add(PlotItem* prototype)
-{
-    if (!prototype)
-        return;
-    for (PlotItem*& p : prototypes_) {
-        if (p->getPluginName().compare(prototype->getPluginName(), Qt::CaseInsensitive) == 0) {
-            if (p != prototype)
-                delete p;
-            p = prototype;
-            return;
-        }
-    }
-    prototypes_.push_back(prototype);
-}
+void PlotItemRegistry::add(PlotItem* prototype) { addOrReplace(prototypes_, prototype, Qt::CaseInsensitive); }
 
 const PlotItem* PlotItemRegistry::find(const QString& key) const
 {
@@ -101,7 +106,18 @@ void PlotItemRegistry::registerFilterPlotItem(PlotItemRange* item, uint32_t type
 
 PlotItemRange* PlotItemRegistry::getFilterPlotItem(uint32_t type) const { return filters_.value(type, nullptr); }
 
-const PlotItem* PlotItemRegistry::getModelPlotItem(const QString& id) const { return modelItems_.value(id, nullptr); }
+void PlotItemRegistry::addModelPlotItem(PlotItem* prototype)
+{
+    addOrReplace(modelItems_, prototype, Qt::CaseSensitive);
+}
+
+const PlotItem* PlotItemRegistry::getModelPlotItem(const QString& id) const
+{
+    for (const PlotItem* p : modelItems_)
+        if (p->getPluginName() == id)
+            return p;
+    return nullptr;
+}
 
 QString PlotItemRegistry::pluginFolder()
 {

@@ -54,7 +54,10 @@ public:
     // The filter items by range type (not owned).
     void registerFilterPlotItem(PlotItemRange* item, uint32_t type);
     PlotItemRange* getFilterPlotItem(uint32_t type) const;
-    // The prototype of a model object type's item; none are registered yet.
+    // The prototypes of model object types' items, by plug-in name (exact, case-sensitive),
+    // kept apart from the plot-pane types (neither find nor createFromParse reaches them).
+    // Takes ownership; one of a plug-in name already held replaces that one.
+    void addModelPlotItem(PlotItem* prototype);
     const PlotItem* getModelPlotItem(const QString& id) const;
 
     // The prototype the plug-in made (now registered) and a message; a failure gives null and
@@ -70,7 +73,7 @@ public:
 private:
     std::vector<PlotItem*> prototypes_;
     QMap<uint32_t, PlotItemRange*> filters_;
-    QMap<QString, const PlotItem*> modelItems_;
+    std::vector<PlotItem*> modelItems_;
 };
 
 } // namespace kelvorxd

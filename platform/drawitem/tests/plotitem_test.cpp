@@ -12,6 +12,7 @@
 #include "module/src/parse.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
@@ -220,6 +221,24 @@ TEST(PlotItemRegistryTest, LookupAndInstance)
     EXPECT_EQ(registry->getTreeNames2().front().id_, QStringLiteral("Axes"));
     delete registry;
     EXPECT_EQ(PlotItemRegistry::global_, nullptr);
+}
+
+// Model plot items: found by their exact plug-in name only, never as plot-pane types; one of
+// a name already held replaces it (the old prototype is deleted).
+TEST(PlotItemRegistryTest, ModelPlotItemsApartByExactName)
+{
+    PlotItemRegistry registry;
+    QPointer<PlotItem> first = new CountItem;
+    registry.addModelPlotItem(first);
+    registry.addModelPlotItem(first);
+    EXPECT_EQ(registry.getModelPlotItem(QStringLiteral("Counter")), first.data());
+    EXPECT_EQ(registry.getModelPlotItem(QStringLiteral("counter")), nullptr);
+    EXPECT_EQ(registry.find(QStringLiteral("Counter")), nullptr);
+    EXPECT_EQ(registry.size(), 0);
+    auto* second = new CountItem(nullptr, 0, 5);
+    registry.addModelPlotItem(second);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(registry.getModelPlotItem(QStringLiteral("Counter")), second);
 }
 
 TEST(PlotItemRegistryTest, PluginsOnlyFromTheFolderAndNeverACrash)

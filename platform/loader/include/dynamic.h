@@ -49,6 +49,11 @@ QString expandPattern(const QString& pattern, const QString& name, std::uint32_t
 LibInfo createInstance(const QFileInfo& file, const QString& name, std::uint32_t major,
                        std::uint32_t minor, const QString& key);
 
+// Opens the library as createInstance does (the same search, never unloaded) and answers the
+// address of the exported C function `symbol`. No file, a dlopen error or a missing symbol
+// throws Exception with the reason.
+void* findFunction(const QFileInfo& file, const char* symbol);
+
 // The folder holding the loader library; plug-ins and the engine sit there.
 QString libraryDirectory();
 

@@ -48,6 +48,28 @@ QString openedPath(void* handle, const QString& requested)
     return QFileInfo(requested).absoluteFilePath();
 }
 
+// Opens the library (never closed), or Exception with the reason.
+void* openLibrary(const QString& path)
+{
+    if (path.isEmpty())
+        throw Exception("No library file given.");
+    // A bare name is looked for beside the loader first, by path: dlopen's own search would
+    // depend on the run path of whichever object calls it (an interposed dlopen, as under a
+    // sanitizer, has none).
+    QString openPath = path;
+    if (!path.contains(QLatin1Char('/'))) {
+        const QString beside = libraryDirectory() + QLatin1Char('/') + path;
+        if (!libraryDirectory().isEmpty() && QFileInfo::exists(beside))
+            openPath = beside;
+    }
+    const QByteArray encoded = openPath.toUtf8();
+    dlerror();
+    void* handle = dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw Exception("Could not load library \"{}\": {}", path, lastDlError());
+    return handle;
+}
+
 } // namespace
 
 QString expandPattern(const QString& pattern, const QString& name, std::uint32_t version)
@@ -63,23 +85,7 @@ LibInfo createInstance(const QFileInfo& file, const QString& name, std::uint32_t
 {
     (void)key;
     const QString path = file.filePath();
-    if (path.isEmpty())
-        throw Exception("No library file given.");
-
-    // A bare name is looked for beside the loader first, by path: dlopen's own search would
-    // depend on the run path of whichever object calls it (an interposed dlopen, as under a
-    // sanitizer, has none).
-    QString openPath = path;
-    if (!path.contains(QLatin1Char('/'))) {
-        const QString beside = libraryDirectory() + QLatin1Char('/') + path;
-        if (!libraryDirectory().isEmpty() && QFileInfo::exists(beside))
-            openPath = beside;
-    }
-    const QByteArray encoded = openPath.toUtf8();
-    dlerror();
-    void* handle = dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        throw Exception("Could not load library \"{}\": {}", path, lastDlError());
+    void* handle = openLibrary(path);
 
     auto getName = reinterpret_cast<GetNameFunc>(entryPoint(handle, "getName", path));
     auto getMajor = reinterpret_cast<GetVersionFunc>(entryPoint(handle, "getMajorVersion", path));
@@ -116,6 +122,17 @@ LibInfo createInstance(const QFileInfo& file, const QString& name, std::uint32_t
     info.version_ = static_cast<std::uint32_t>(libMinor);
     info.file_ = openedPath(handle, path);
     return info;
+}
+
+void* findFunction(const QFileInfo& file, const char* symbol)
+{
+    const QString path = file.filePath();
+    void* handle = openLibrary(path);
+    dlerror();
+    void* address = dlsym(handle, symbol);
+    if (!address)
+        throw Exception("Library \"{}\" does not export {}.", path, std::string(symbol));
+    return address;
 }
 
 QString libraryDirectory()

@@ -106,4 +106,30 @@ TEST(CreateInstance, FailuresThrowWithTheReason)
     EXPECT_EQ(liveObjects(pluginFile("alpha")), 0);
 }
 
+// A C function of a library by its name, and the reasons when there is none.
+TEST(FindFunction, AnswersTheExportedFunctionOrThrowsTheReason)
+{
+    auto* getName = reinterpret_cast<dynamic::GetNameFunc>(
+        dynamic::findFunction(QFileInfo(pluginFile("alpha")), "getName"));
+    ASSERT_NE(getName, nullptr);
+    EXPECT_EQ(std::string(getName()), kind.toStdString());
+    const struct {
+        QString file;
+        const char* symbol;
+        const char* reason;
+    } cases[] = {
+        {QString(), "getName", "No library file given."},
+        {pluginFile("missing"), "getName", "Could not load library"},
+        {pluginFile("alpha"), "noSuchFunction", "does not export noSuchFunction."},
+    };
+    for (const auto& c : cases) {
+        try {
+            dynamic::findFunction(QFileInfo(c.file), c.symbol);
+            ADD_FAILURE() << "no exception for " << c.file.toStdString();
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
 } // namespace

@@ -21,6 +21,9 @@
 #include "kernel/interface/iinputrecord.h"
 #include "kernel/interface/iprogram.h"
 #include "viewgrund/src/application.h"
+#include "viewshape/src/modelobject.h"
+#include "drawitem/src/plotitemregistry.h"
+#include "shared/src/debugconsole.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
@@ -511,6 +514,61 @@ TEST_F(Program, AnEngineThatCannotStartShowsTheStartupError)
             ::testing::ExitedWithCode(1), expected);
         qunsetenv("KELVOR_ENGINE_FILE");
     }
+}
+
+// The demo model library named by KELVOR_MODEL_DEMO: registered before the modules, and the
+// program runs a data file and ends with 0; a file that does not load costs one warning and
+// the program still runs the file; without the variable nothing of the demo exists.
+TEST_F(Program, TheModelDemoIsLoadedOnlyThroughItsVariable)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("run.dat"));
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("model new\n[1 + 1]\n");
+    file.close();
+    const struct {
+        const char* library;
+        bool registered;
+        int warnings;
+    } cases[] = {{MODEL_DEMO, true, 0}, {"/nonexistent/libviewdemo.so", false, 1}, {"", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        if (*c.library)
+            qputenv("KELVOR_MODEL_DEMO", c.library);
+        else
+            qunsetenv("KELVOR_MODEL_DEMO");
+        static bool registered;
+        static int warnings;
+        static int seen;
+        registered = c.registered;
+        warnings = c.warnings;
+        seen = 0;
+        EXPECT_EXIT(
+            {
+                shared::setDebugConsoleHandler([](const std::string& line) {
+                    if (line.find("model demo") != std::string::npos)
+                        ++seen;
+                });
+                runProgram(
+                    [](KelvorMainWindow&) {
+                        const auto* types = kelvorxd::ModelObjectTypeRegistry::global_;
+                        const auto* operations = kelvorxd::ModelOperationRegistry::global_;
+                        if (!types || !operations)
+                            std::_Exit(5);
+                        if ((types->find(QStringLiteral("Demo Ball")) != nullptr) != registered ||
+                            (operations->findOp(QStringLiteral("DemoOperation")) != nullptr) != registered ||
+                            (kelvorxd::PlotItemRegistry::instance()->getModelPlotItem(
+                                 QStringLiteral("DemoBalls")) != nullptr) != registered)
+                            std::_Exit(6);
+                        if (seen != warnings)
+                            std::_Exit(7);
+                    },
+                    {QStringLiteral("--auto-test"), QStringLiteral("call"), data, QStringLiteral("quit")});
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    qunsetenv("KELVOR_MODEL_DEMO");
 }
 
 } // namespace
