@@ -32,6 +32,7 @@
 #include "viewgrund/src/optionsdialog.h"
 #include "viewgrund/src/pagesplitter.h"
 #include "viewgrund/src/paneaction.h"
+#include "viewframe/src/guirangeelement.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -917,6 +918,9 @@ void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
+    // The GUI range elements, before the modules that edit ranges.
+    rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
+    rangeElements_->addStandard();
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane

@@ -49,6 +49,7 @@ class OptionsDialog;
 
 namespace kelvorxd {
 
+class GuiRangeElementRegistry;
 class TerminalModule;
 class TiledViewer;
 class WorkspaceDelegate;
@@ -370,6 +371,9 @@ protected:
 
 private:
     void addTerminalActions(TerminalModule* terminal);
+
+    // The GUI range-element prototypes (GuiRangeElementRegistry::global_ while it lives).
+    std::unique_ptr<GuiRangeElementRegistry> rangeElements_;
 };
 
 } // namespace kelvorxd

@@ -6,6 +6,7 @@
 // with the slot as the entry after the keyword.
 #pragma once
 
+#include "kernel/interface/irangeelementextra.h"
 #include "kernel/src/rangeelementvalue.h"
 
 namespace tavi {

@@ -242,7 +242,7 @@ bool GuiRange::restore(kelvor::Archive2& a, uint64_t label)
 bool GuiRange::modify(const kelvor::IParse& parse)
 {
     Range read;
-    if (!RangeList::findAndParse(&read, parse, nullptr, true))
+    if (!RangeList::findAndParse(&read, parse, nullptr, false))
         return false;
     replaceRange(read);
     return true;

@@ -6,8 +6,8 @@
 // inactive one passes everything), whether the range draws in a render mode of its own
 // ("specific"), and whether its extent is the model's (else the screen's).
 //
-// modify reads "range <phrase>" with the engine's phrase parser: the phrase replaces the
-// range, and an error leaves it as it was. getCommandSwitches gives the engine range's words
+// modify reads "range <phrase>" with the engine's phrase parser: the phrase (up to the first
+// word no element or qualifier claims) replaces the range, and an error leaves it as it was. getCommandSwitches gives the engine range's words
 // after "range". Record (a nested object): "Range" (the engine range's own record), "Type",
 // "Active", "RenderSpecific", "ExtentModel". saveElement writes one element as "Type" and
 // "Element" (its record); restoreElement reads that pair and appends the element.
