@@ -16,10 +16,10 @@ namespace kelvorxd {
 
 namespace {
 // The pick radius of a handle, in pixels.
-constexpr double handleRadius = 6.0;
-constexpr int handleSize = 4;
+constexpr double clipHandleRadius = 6.0;
+constexpr int clipHandleSize = 4;
 
-DExtent3 ordered(const DVect3& a, const DVect3& b)
+DExtent3 orderedBox(const DVect3& a, const DVect3& b)
 {
     return DExtent3(DVect3(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z())),
                     DVect3(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z())));
@@ -42,7 +42,7 @@ ClipBox& ClipBox::operator=(const ClipBox& other)
 
 void ClipBox::setBox(const DExtent3& box)
 {
-    const DExtent3 b = ordered(box.lowerBound(), box.upperBound());
+    const DExtent3 b = orderedBox(box.lowerBound(), box.upperBound());
     const bool lower = !(b.lowerBound() == box_.lowerBound());
     const bool upper = !(b.upperBound() == box_.upperBound());
     if (!lower && !upper)
@@ -172,7 +172,7 @@ void ClipBox::interactiveRender(RenderTarget* target)
     target->renderInteractiveBox(box_);
     for (int face = 0; face < 6; ++face) {
         const DVect3 w = target->realToWindow(faceCenter(face));
-        target->renderControlPoint(QPoint(int(std::lround(w.x())), int(std::lround(w.y()))), handleSize,
+        target->renderControlPoint(QPoint(int(std::lround(w.x())), int(std::lround(w.y()))), clipHandleSize,
                                    getMode() == 1 && face == dragFace_);
     }
 }
@@ -182,7 +182,7 @@ int ClipBox::faceAt(RenderTarget* target, const QPoint& pos) const
     if (!target)
         return -1;
     int best = -1;
-    double bestDistance = handleRadius;
+    double bestDistance = clipHandleRadius;
     for (int face = 0; face < 6; ++face) {
         const DVect3 w = target->realToWindow(faceCenter(face));
         const double d = std::hypot(w.x() - pos.x(), w.y() - pos.y());

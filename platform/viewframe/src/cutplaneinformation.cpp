@@ -8,7 +8,7 @@
 namespace kelvorxd {
 
 namespace {
-CutPlaneInformation::ToolFactory& factory()
+CutPlaneInformation::ToolFactory& cutToolFactory()
 {
     static CutPlaneInformation::ToolFactory f;
     return f;
@@ -28,7 +28,7 @@ CutPlaneInformation& CutPlaneInformation::operator=(const CutPlaneInformation& o
     return *this;
 }
 
-void CutPlaneInformation::setToolFactory(ToolFactory f) { factory() = std::move(f); }
+void CutPlaneInformation::setToolFactory(ToolFactory f) { cutToolFactory() = std::move(f); }
 
 const QString& CutPlaneInformation::defaultCutType()
 {
@@ -38,9 +38,9 @@ const QString& CutPlaneInformation::defaultCutType()
 
 ICutPlaneTool* CutPlaneInformation::tool()
 {
-    if (!tool_ && !triedTool_ && factory()) {
+    if (!tool_ && !triedTool_ && cutToolFactory()) {
         triedTool_ = true;
-        tool_.reset(factory()(cutType_));
+        tool_.reset(cutToolFactory()(cutType_));
         if (tool_)
             tool_->setInPlotPane(inPlotPane_);
     }

@@ -36,7 +36,6 @@ class IThing;
 namespace kelvorxd {
 
 class GuiRangeElement;
-class IRange;
 class IRangeElement;
 
 class GuiRange : public QObject {
@@ -54,10 +53,9 @@ public:
     // Null outside 0 .. getNumberOfElements() - 1.
     IRangeElement* getIRangeElement(int index) const;
     GuiRangeElement* getGuiRangeElement(int index) const;
-    IRange* getIRange() { return &range_; }
-    const IRange* getIRange() const { return &range_; }
-    Range& engineRange() { return range_; }
-    const Range& engineRange() const { return range_; }
+    // The engine range (an IRange; its union signal, recursion check and copy are Range's).
+    Range* getIRange() { return &range_; }
+    const Range* getIRange() const { return &range_; }
     uint32_t getType() const { return type_; }
     // The object type it filters; given to the elements' counterparts too.
     void setType(uint32_t type);

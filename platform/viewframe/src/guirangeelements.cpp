@@ -33,7 +33,7 @@ namespace kelvorxd {
 
 namespace {
 
-DVect3 to3(const DVect& v)
+DVect3 rangeTo3(const DVect& v)
 {
 #if KELVOR_DIM == 3
     return v;
@@ -42,7 +42,7 @@ DVect3 to3(const DVect& v)
 #endif
 }
 
-DVect uniform(double d)
+DVect uniformVect(double d)
 {
     DVect v;
     for (unsigned i = 0; i < DVect::size(); ++i)
@@ -51,14 +51,14 @@ DVect uniform(double d)
 }
 
 // A panel of one tool, its explanation and a stretch.
-AttributeWidget* panelOf(const QString& title, const QString& whatsThis, QWidget* parent)
+AttributeWidget* rangePanel(const QString& title, const QString& whatsThis, QWidget* parent)
 {
     auto* panel = new AttributeWidget(title, parent);
     panel->setWhatsThis(whatsThis);
     return panel;
 }
 
-QString idText(uint64_t v) { return QString::number(qulonglong(v)); }
+QString idText64(uint64_t v) { return QString::number(qulonglong(v)); }
 
 } // namespace
 
@@ -94,16 +94,16 @@ QList<QWidget*> GuiRangeElementPosition::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!box_)
         return panels;
-    auto* lower = panelOf(tr("Lower Corner"), tr("the smallest coordinates of the box"), parent);
+    auto* lower = rangePanel(tr("Lower Corner"), tr("the smallest coordinates of the box"), parent);
     lower->addDVectTool(box_->getLowerBound());
     lower->dvectConnect(this, &GuiRangeElementPosition::setLower, &GuiRangeElementPosition::lowerChanged);
-    auto* upper = panelOf(tr("Upper Corner"), tr("the largest coordinates of the box"), parent);
+    auto* upper = rangePanel(tr("Upper Corner"), tr("the largest coordinates of the box"), parent);
     upper->addDVectTool(box_->getUpperBound());
     upper->dvectConnect(this, &GuiRangeElementPosition::setUpper, &GuiRangeElementPosition::upperChanged);
-    auto* center = panelOf(tr("Center"), tr("the centre of the box; its size is kept"), parent);
+    auto* center = rangePanel(tr("Center"), tr("the centre of the box; its size is kept"), parent);
     center->addDVectTool(box_->getCenter());
     center->dvectConnect(this, &GuiRangeElementPosition::setCenter, &GuiRangeElementPosition::centerChanged);
-    auto* half = panelOf(tr("Half-Width"), tr("half the box's size on each axis; its centre is kept"),
+    auto* half = rangePanel(tr("Half-Width"), tr("half the box's size on each axis; its centre is kept"),
                          parent);
     half->addDVectTool(box_->getTolerance(), 0.0);
     half->dvectConnect(this, &GuiRangeElementPosition::setHalfWidth,
@@ -119,7 +119,7 @@ void GuiRangeElementPosition::calculateDefault(IView* view, const kelvor::IProgr
     if (!box_ || !view)
         return;
     const DVect c = view->getViewCenter();
-    const DVect h = uniform(0.5 * view->getViewRadius());
+    const DVect h = uniformVect(0.5 * view->getViewRadius());
     box_->setLowerBound(c - h);
     box_->setUpperBound(c + h);
 }
@@ -128,7 +128,7 @@ void GuiRangeElementPosition::interactiveRender(RenderTarget* target)
 {
     if (!box_ || !target)
         return;
-    target->renderInteractiveBox(DExtent3(to3(box_->getLowerBound()), to3(box_->getUpperBound())));
+    target->renderInteractiveBox(DExtent3(rangeTo3(box_->getLowerBound()), rangeTo3(box_->getUpperBound())));
 }
 
 DExtent GuiRangeElementPosition::getExtent() const
@@ -191,15 +191,15 @@ QList<QWidget*> GuiRangeElementSphere::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!sphere_)
         return panels;
-    auto* center = panelOf(tr("Center"), tr("the centre of the sphere"), parent);
+    auto* center = rangePanel(tr("Center"), tr("the centre of the sphere"), parent);
     center->addDVectTool(sphere_->getCenter());
     center->dvectConnect(this, &GuiRangeElementSphere::setCenter, &GuiRangeElementSphere::centerChanged);
-    auto* radius = panelOf(tr("Radius"), tr("the (outer) radius"), parent);
+    auto* radius = rangePanel(tr("Radius"), tr("the (outer) radius"), parent);
     radius->addDoubleTool(sphere_->getRadius2(), 0.0);
     radius->doubleConnect(this, &GuiRangeElementSphere::setRadius, &GuiRangeElementSphere::radiusChanged);
     panels << center << radius;
     if (sphere_->isAnnulus()) {
-        auto* inner = panelOf(tr("Inner Radius"), tr("what lies nearer the centre does not pass"), parent);
+        auto* inner = rangePanel(tr("Inner Radius"), tr("what lies nearer the centre does not pass"), parent);
         inner->addDoubleTool(sphere_->getRadius1(), 0.0);
         inner->doubleConnect(this, &GuiRangeElementSphere::setInnerRadius,
                              &GuiRangeElementSphere::innerRadiusChanged);
@@ -225,16 +225,16 @@ void GuiRangeElementSphere::interactiveRender(RenderTarget* target)
 {
     if (!sphere_ || !target)
         return;
-    target->renderInteractiveSphere(to3(sphere_->getCenter()), sphere_->getRadius2(), 10, 10);
+    target->renderInteractiveSphere(rangeTo3(sphere_->getCenter()), sphere_->getRadius2(), 10, 10);
     if (sphere_->isAnnulus() && sphere_->getRadius1() > 0.0)
-        target->renderInteractiveSphere(to3(sphere_->getCenter()), sphere_->getRadius1(), 10, 10);
+        target->renderInteractiveSphere(rangeTo3(sphere_->getCenter()), sphere_->getRadius1(), 10, 10);
 }
 
 DExtent GuiRangeElementSphere::getExtent() const
 {
     if (!sphere_)
         return DExtent::nothing();
-    const DVect r = uniform(sphere_->getRadius2());
+    const DVect r = uniformVect(sphere_->getRadius2());
     return DExtent(sphere_->getCenter() - r, sphere_->getCenter() + r);
 }
 
@@ -289,16 +289,16 @@ QList<QWidget*> GuiRangeElementCylinder::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!cylinder_)
         return panels;
-    auto* begin = panelOf(tr("End 1"), tr("the centre of the first end"), parent);
+    auto* begin = rangePanel(tr("End 1"), tr("the centre of the first end"), parent);
     begin->addDVectTool(cylinder_->getBegin());
     begin->dvectConnect(this, &GuiRangeElementCylinder::setBegin, &GuiRangeElementCylinder::beginChanged);
-    auto* end = panelOf(tr("End 2"), tr("the centre of the second end"), parent);
+    auto* end = rangePanel(tr("End 2"), tr("the centre of the second end"), parent);
     end->addDVectTool(cylinder_->getEnd());
     end->dvectConnect(this, &GuiRangeElementCylinder::setEnd, &GuiRangeElementCylinder::endChanged);
-    auto* radius = panelOf(tr("Radius"), tr("the outer radius"), parent);
+    auto* radius = rangePanel(tr("Radius"), tr("the outer radius"), parent);
     radius->addDoubleTool(cylinder_->getRadius2(), 0.0);
     radius->doubleConnect(this, &GuiRangeElementCylinder::setRadius, &GuiRangeElementCylinder::radiusChanged);
-    auto* inner = panelOf(tr("Inner Radius"), tr("what lies nearer the axis does not pass"), parent);
+    auto* inner = rangePanel(tr("Inner Radius"), tr("what lies nearer the axis does not pass"), parent);
     inner->addDoubleTool(cylinder_->getRadius1(), 0.0);
     inner->doubleConnect(this, &GuiRangeElementCylinder::setInnerRadius,
                          &GuiRangeElementCylinder::innerRadiusChanged);
@@ -387,18 +387,18 @@ QList<QWidget*> GuiRangeElementPlane::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!plane_)
         return panels;
-    auto* origin = panelOf(tr("Origin"), tr("a point of the plane"), parent);
+    auto* origin = rangePanel(tr("Origin"), tr("a point of the plane"), parent);
     origin->addDVectTool(plane_->getOrigin());
     origin->dvectConnect(this, &GuiRangeElementPlane::setOrigin, &GuiRangeElementPlane::originChanged);
-    auto* normal = panelOf(tr("Normal"), tr("the direction the plane faces (above is that side)"), parent);
+    auto* normal = rangePanel(tr("Normal"), tr("the direction the plane faces (above is that side)"), parent);
     normal->addDVectTool(plane_->getOrientation().getNormalUser());
     normal->dvectConnect(this, &GuiRangeElementPlane::setNormal, &GuiRangeElementPlane::normalChanged);
-    auto* kind = panelOf(tr("Passes"), tr("what passes: the side above, the side below, or what "
+    auto* kind = rangePanel(tr("Passes"), tr("what passes: the side above, the side below, or what "
                                           "lies within the distance"),
                          parent);
     kind->addListTool({tr("Above"), tr("Below"), tr("Within Distance")}, int(plane_->getKind()));
     kind->listConnect(this, &GuiRangeElementPlane::setKind, &GuiRangeElementPlane::kindChanged);
-    auto* distance = panelOf(tr("Distance"), tr("how far from the plane an object may lie"), parent);
+    auto* distance = rangePanel(tr("Distance"), tr("how far from the plane an object may lie"), parent);
     distance->addDoubleTool(plane_->getDistance(), 0.0);
     distance->doubleConnect(this, &GuiRangeElementPlane::setDistance, &GuiRangeElementPlane::distanceChanged);
     panels << origin << normal << kind << distance;
@@ -419,8 +419,8 @@ void GuiRangeElementPlane::interactiveRender(RenderTarget* target)
 {
     if (!plane_ || !target)
         return;
-    const DVect3 n = to3(plane_->getOrientation().getNormal());
-    target->renderInteractivePlane(to3(plane_->getOrigin()), Orientation3(n), size_);
+    const DVect3 n = rangeTo3(plane_->getOrientation().getNormal());
+    target->renderInteractivePlane(rangeTo3(plane_->getOrigin()), Orientation3(n), size_);
 }
 
 void GuiRangeElementPlane::rangeElementDestroyed(shared::Connector* connector)
@@ -475,10 +475,10 @@ QList<QWidget*> GuiRangeElementGroup::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!group_)
         return panels;
-    auto* group = panelOf(tr("Group"), tr("the name of the group whose objects pass"), parent);
+    auto* group = rangePanel(tr("Group"), tr("the name of the group whose objects pass"), parent);
     group->addStringTool(group_->getGroupName());
     group->stringConnect(this, &GuiRangeElementGroup::setGroup, &GuiRangeElementGroup::groupChanged);
-    auto* slot = panelOf(tr("Slot"), tr("the slot the group is looked for in; any slot when empty"), parent);
+    auto* slot = rangePanel(tr("Slot"), tr("the slot the group is looked for in; any slot when empty"), parent);
     slot->addStringTool(group_->getSlotName());
     slot->stringConnect(this, &GuiRangeElementGroup::setSlot, &GuiRangeElementGroup::slotChanged);
     panels << group << slot;
@@ -515,8 +515,8 @@ GuiRangeElementUIntPtr::GuiRangeElementUIntPtr(IRangeElement* element, QObject* 
         return;
     ids_->rangeChanged.connect(listener(), [this](uint64_t a, uint64_t b) {
         echo([&] {
-            Q_EMIT firstChanged(idText(a));
-            Q_EMIT secondChanged(idText(b));
+            Q_EMIT firstChanged(idText64(a));
+            Q_EMIT secondChanged(idText64(b));
         });
     });
 }
@@ -531,11 +531,11 @@ QList<QWidget*> GuiRangeElementUIntPtr::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!ids_)
         return panels;
-    auto* first = panelOf(tr("From"), tr("the first identifier that passes"), parent);
-    first->addStringTool(idText(ids_->getFirst()));
+    auto* first = rangePanel(tr("From"), tr("the first identifier that passes"), parent);
+    first->addStringTool(idText64(ids_->getFirst()));
     first->stringConnect(this, &GuiRangeElementUIntPtr::setFirst, &GuiRangeElementUIntPtr::firstChanged);
-    auto* second = panelOf(tr("To"), tr("the last identifier that passes"), parent);
-    second->addStringTool(idText(ids_->getSecond()));
+    auto* second = rangePanel(tr("To"), tr("the last identifier that passes"), parent);
+    second->addStringTool(idText64(ids_->getSecond()));
     second->stringConnect(this, &GuiRangeElementUIntPtr::setSecond, &GuiRangeElementUIntPtr::secondChanged);
     panels << first << second;
     return panels;
@@ -560,7 +560,7 @@ void GuiRangeElementUIntPtr::setFromText(const QString& text, bool first)
     const uint64_t b = ids_->getSecond();
     if (!ok || v == 0) {
         // Not an identifier: the field shows the value again.
-        echo([&] { Q_EMIT first ? firstChanged(idText(a)) : secondChanged(idText(b)); });
+        echo([&] { Q_EMIT first ? firstChanged(idText64(a)) : secondChanged(idText64(b)); });
         return;
     }
     if (v != (first ? a : b))
@@ -593,10 +593,10 @@ QList<QWidget*> GuiRangeElementReal::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!real_)
         return panels;
-    auto* low = panelOf(tr("Lower Bound"), tr("the smallest value that passes"), parent);
+    auto* low = rangePanel(tr("Lower Bound"), tr("the smallest value that passes"), parent);
     low->addDoubleTool(real_->getLow());
     low->doubleConnect(this, &GuiRangeElementReal::setLow, &GuiRangeElementReal::lowChanged);
-    auto* high = panelOf(tr("Upper Bound"), tr("the largest value that passes"), parent);
+    auto* high = rangePanel(tr("Upper Bound"), tr("the largest value that passes"), parent);
     high->addDoubleTool(real_->getHigh());
     high->doubleConnect(this, &GuiRangeElementReal::setHigh, &GuiRangeElementReal::highChanged);
     panels << low << high;
@@ -641,7 +641,7 @@ QList<QWidget*> GuiRangeElementExtra::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElementReal::addControls(parent);
     if (!extra_)
         return panels;
-    auto* index = panelOf(tr("Extra Slot"), tr("the extra variable (from 1) whose value is tested"), parent);
+    auto* index = rangePanel(tr("Extra Slot"), tr("the extra variable (from 1) whose value is tested"), parent);
     index->addIntTool(extra_->getIndex(), 1, INT_MAX);
     index->intConnect(this, &GuiRangeElementExtra::setIndex, &GuiRangeElementExtra::indexChanged);
     panels << index;
@@ -683,7 +683,7 @@ QList<QWidget*> GuiRangeElementName::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!names_)
         return panels;
-    auto* names = panelOf(tr("Names"), tr("the names of the objects that pass, separated by blanks"), parent);
+    auto* names = rangePanel(tr("Names"), tr("the names of the objects that pass, separated by blanks"), parent);
     names->addStringTool(getNamesText());
     names->stringConnect(this, &GuiRangeElementName::setNames, &GuiRangeElementName::namesChanged);
     panels << names;
@@ -740,7 +740,7 @@ QList<QWidget*> GuiRangeElementNamed::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!named_)
         return panels;
-    auto* name = panelOf(tr("Range Name"), tr("the named range whose objects pass"), parent);
+    auto* name = rangePanel(tr("Range Name"), tr("the named range whose objects pass"), parent);
     name->addStringTool(named_->getFilterName());
     name->stringConnect(this, &GuiRangeElementNamed::setRangeName, &GuiRangeElementNamed::rangeNameChanged);
     panels << name;
@@ -778,7 +778,7 @@ QList<QWidget*> GuiRangeElementGeneric::addControls(QWidget* parent)
     QList<QWidget*> panels = GuiRangeElement::addControls(parent);
     if (!rangeElement())
         return panels;
-    auto* words = panelOf(tr("Words"), tr("the element as the range command writes it"), parent);
+    auto* words = rangePanel(tr("Words"), tr("the element as the range command writes it"), parent);
     words->addStringTool(getWords());
     QLineEdit* edit = words->lastString();
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
