@@ -666,11 +666,9 @@ void GuiRangeElementExtra::setIndex(int index)
 GuiRangeElementName::GuiRangeElementName(IRangeElement* element, QObject* parent)
     : GuiRangeElement(element, parent), names_(as<IRangeElementName>())
 {
-    if (!names_)
-        return;
-    auto changed = [this](const QString&) { echo([this] { Q_EMIT namesChanged(getNamesText()); }); };
-    names_->nameAdded.connect(listener(), changed);
-    names_->nameRemoved.connect(listener(), changed);
+    // Every change of the names, a whole new set included, ends in the element's changed.
+    if (names_)
+        element->changed.connect(listener(), [this] { echo([this] { Q_EMIT namesChanged(getNamesText()); }); });
 }
 
 GuiRangeElement* GuiRangeElementName::clone(IRangeElement* element, QObject* parent) const
@@ -714,10 +712,6 @@ void GuiRangeElementName::setNames(const QString& text)
     if (wanted == names_->getNames(true))
         return;
     names_->setNames(wanted);
-    // setNames announces no single name: tell the controls and the range here.
-    echo([this] { Q_EMIT namesChanged(getNamesText()); });
-    if (IRangeElement* e = getElement())
-        e->changed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -834,9 +828,15 @@ bool GuiRangeElementGeneric::setWords(const QString& text, QString* error)
     const RangeElement* read = parsed.getNumberOfElements() == 1 ? parsed.getElement(0u) : nullptr;
     if (!read || read->getType() != e->getType())
         return fail(tr("Give one %1 element.").arg(e->getName()));
-    e->copy(read);
-    // copy announces only the qualifiers it changed: the element's values changed too.
-    e->changed();
+    // copy announces the qualifiers it changes, not always the values: announce once.
+    bool announced = false;
+    {
+        shared::Connector probe;
+        e->changed.connect(&probe, [&announced] { announced = true; });
+        e->copy(read);
+    }
+    if (!announced)
+        e->changed();
     return true;
 }
 

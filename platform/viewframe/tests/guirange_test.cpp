@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -496,4 +497,61 @@ TEST_F(GuiRangeRegistered, IdListTakesTheObjectsUnderTheMouse)
     ids->calculateDefault(nullptr, nullptr, false);
     EXPECT_EQ(ids->getAllEntries(true).size(), 3);
     EXPECT_TRUE(ids->getAllEntries(false).isEmpty());
+}
+
+TEST_F(GuiRangeRegistered, PropertyFieldsSetTheirElementOnce)
+{
+    struct Case {
+        const char* phrase;
+        std::function<void(GuiRangeElement*)> edit;
+        const char* words; // the element's words afterwards
+    };
+    const Case cases[] = {
+        {"range id 3", [](GuiRangeElement* g) { static_cast<GuiRangeElementUIntPtr*>(g)->setSecond(QStringLiteral("9")); },
+         "id 3 9"},
+        {"range volume 1 2", [](GuiRangeElement* g) { static_cast<GuiRangeElementReal*>(g)->setHigh(5.0); },
+         "volume 1 5"},
+        {"range group 'a'", [](GuiRangeElement* g) { static_cast<GuiRangeElementGroup*>(g)->setGroup(QStringLiteral("b")); },
+         "group b"},
+        {"range extra 2 1 3", [](GuiRangeElement* g) { static_cast<GuiRangeElementExtra*>(g)->setIndex(4); },
+         "extra 4 1 3"},
+        {"range name a b", [](GuiRangeElement* g) { static_cast<GuiRangeElementName*>(g)->setNames(QStringLiteral("C d")); },
+         ""}, // the engine writes no names (its switches are the qualifiers only)
+        {"range component-id-list 3", [](GuiRangeElement* g) {
+             static_cast<GuiRangeElementGeneric*>(g)->setWords(QStringLiteral("component-id-list 4"));
+         },
+         "component-id-list 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        GuiRange range;
+        ASSERT_TRUE(modifyRange(range, QString::fromLatin1(c.phrase)));
+        GuiRangeElement* g = range.getGuiRangeElement(0);
+        QSignalSpy changed(g, &GuiRangeElement::changed);
+        c.edit(g);
+        EXPECT_EQ(changed.count(), 1);
+        QStringList words;
+        for (const QString& w : static_cast<RangeElement*>(g->getElement())->getCommandSwitches())
+            if (!w.trimmed().isEmpty())
+                words << w.trimmed();
+        EXPECT_EQ(words.join(QLatin1Char(' ')), QString::fromLatin1(c.words));
+    }
+    // The names, lower-cased; a text that is no identifier changes nothing and the field gets
+    // the value back.
+    GuiRange range;
+    ASSERT_TRUE(modifyRange(range, QStringLiteral("range id 3")));
+    range.addElement(QStringLiteral("Name"), QString());
+    auto* names = static_cast<GuiRangeElementName*>(range.getGuiRangeElement(1));
+    QSignalSpy namesText(names, &GuiRangeElementName::namesChanged);
+    names->setNames(QStringLiteral("Zed  y"));
+    EXPECT_EQ(names->getNamesText(), QStringLiteral("y zed"));
+    ASSERT_EQ(namesText.count(), 1);
+    auto* ids = static_cast<GuiRangeElementUIntPtr*>(range.getGuiRangeElement(0));
+    QSignalSpy first(ids, &GuiRangeElementUIntPtr::firstChanged);
+    QSignalSpy changed(ids, &GuiRangeElement::changed);
+    for (const char* bad : {"x", "0", "-2", ""})
+        ids->setFirst(QString::fromLatin1(bad));
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EQ(first.count(), 4);
+    EXPECT_EQ(first.last().at(0).toString(), QStringLiteral("3"));
 }
