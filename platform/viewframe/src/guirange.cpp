@@ -10,7 +10,8 @@
 #include "kernel/interface/iparse.h"
 #include "shared/src/archive.h"
 
-#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
 
 #include <memory>
 
@@ -261,30 +262,37 @@ QStringList GuiRange::getCommandSwitches() const
 
 QList<QWidget*> GuiRange::addControls(QWidget* parent)
 {
-    auto* panel = new AttributeWidget(tr("Range"), parent);
-    panel->setWhatsThis(tr("How the range's elements combine (\"Union\": an object passes "
-                           "one of them; else it passes all), whether the range filters at all, "
-                           "whether it draws in a render mode of its own, and whether its extent "
-                           "is the model's. The buttons load a named range into this one and "
-                           "store this one as a named range."));
-    panel->addBoolTool(getUnion(), tr("Union"));
-    panel->boolConnect(this, &GuiRange::setUnion, &GuiRange::unionChanged);
-    panel->addBoolTool(active_, tr("Active"));
-    panel->boolConnect(this, &GuiRange::setActive, &GuiRange::activeChanged);
-    panel->addBoolTool(renderSpecific_, tr("Specific Render"));
-    panel->boolConnect(this, &GuiRange::setRenderModeSpecific, &GuiRange::renderModeChanged);
-    panel->addBoolTool(extentModel_, tr("Model Extent"));
-    panel->boolConnect(this, &GuiRange::setExtentModel, &GuiRange::extentModelChanged);
-    const int load = panel->addButtonTool(QIcon(), -1, tr("Load a named range"));
-    const int store = panel->addButtonTool(QIcon(), -1, tr("Store as a named range"));
-    connect(panel, &AttributeWidget::buttonPressed, this, [this, load, store](int index) {
-        if (index == load)
+    auto* combine = new AttributeWidget(tr("Range"), parent);
+    combine->setWhatsThis(tr("\"Union\": an object passes when it passes one of the elements (else "
+                             "it must pass all); \"Active\": the range filters at all."));
+    combine->addBoolTool(getUnion(), tr("Union"));
+    combine->boolConnect(this, &GuiRange::setUnion, &GuiRange::unionChanged);
+    combine->addBoolTool(active_, tr("Active"));
+    combine->boolConnect(this, &GuiRange::setActive, &GuiRange::activeChanged);
+    combine->addStretchTool(1);
+    auto* render = new AttributeWidget(tr("Render"), parent);
+    render->setWhatsThis(tr("\"Specific\": the range draws in a render mode of its own; \"Model "
+                            "Extent\": its extent is the model's, else the screen's."));
+    render->addBoolTool(renderSpecific_, tr("Specific"));
+    render->boolConnect(this, &GuiRange::setRenderModeSpecific, &GuiRange::renderModeChanged);
+    render->addBoolTool(extentModel_, tr("Model Extent"));
+    render->boolConnect(this, &GuiRange::setExtentModel, &GuiRange::extentModelChanged);
+    render->addStretchTool(1);
+    auto* named = new AttributeWidget(tr("Named Range"), parent);
+    named->setWhatsThis(tr("loads a named range into this range, or stores this range as a named "
+                           "range of the project"));
+    const QStyle* style = QApplication::style();
+    // The buttons report 0 and 1.
+    named->addButtonTool(style->standardIcon(QStyle::SP_DialogOpenButton), 0, tr("Load a named range"));
+    named->addButtonTool(style->standardIcon(QStyle::SP_DialogSaveButton), 1, tr("Store as a named range"));
+    connect(named, &AttributeWidget::buttonPressed, this, [this](int index) {
+        if (index == 0)
             Q_EMIT loadRange();
-        else if (index == store)
+        else if (index == 1)
             Q_EMIT storeRange();
     });
-    panel->addStretchTool(1);
-    return {panel};
+    named->addStretchTool(1);
+    return {combine, render, named};
 }
 
 void GuiRange::sync() const

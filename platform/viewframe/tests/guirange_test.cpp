@@ -27,9 +27,12 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -554,4 +557,33 @@ TEST_F(GuiRangeRegistered, PropertyFieldsSetTheirElementOnce)
     EXPECT_EQ(changed.count(), 0);
     ASSERT_EQ(first.count(), 4);
     EXPECT_EQ(first.last().at(0).toString(), QStringLiteral("3"));
+}
+
+TEST_F(GuiRangeRegistered, PanelSetsTheRangeAndAsksToLoadAndStore)
+{
+    GuiRange range;
+    QWidget parent;
+    const QList<QWidget*> panels = range.addControls(&parent);
+    QSignalSpy load(&range, &GuiRange::loadRange);
+    QSignalSpy store(&range, &GuiRange::storeRange);
+    QList<QToolButton*> buttons;
+    QList<QCheckBox*> boxes;
+    for (QWidget* w : panels) {
+        buttons += w->findChildren<QToolButton*>();
+        boxes += w->findChildren<QCheckBox*>();
+    }
+    // The panels' own open arrows are tool buttons too: the two with tool tips are ours.
+    buttons.erase(std::remove_if(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->toolTip().isEmpty(); }),
+                  buttons.end());
+    ASSERT_EQ(buttons.size(), 2);
+    buttons[1]->click();
+    buttons[0]->click();
+    buttons[0]->click();
+    EXPECT_EQ(load.count(), 2);
+    EXPECT_EQ(store.count(), 1);
+    ASSERT_EQ(boxes.size(), 4);
+    boxes[0]->click();
+    EXPECT_TRUE(range.getUnion());
+    range.setRenderModeSpecific(true);
+    EXPECT_TRUE(boxes[2]->isChecked());
 }
