@@ -213,6 +213,16 @@ TEST_F(GuiRangeRegistered, EveryElementHasACounterpartOfItsKind)
     QSignalSpy list(&range, &GuiRange::elementListChanged);
     EXPECT_EQ(range.addElement(QStringLiteral("teapot"), QString()), nullptr);
     EXPECT_EQ(list.count(), 0);
+
+    // The second name picks the counterpart: by display or element name, and only one that
+    // serves the element's kind.
+    const int n = range.getNumberOfElements();
+    range.addElement(QStringLiteral("Model Named Range"), QStringLiteral("Model Named Range"));
+    range.addElement(QStringLiteral("ID"), QStringLiteral("Sphere"));
+    range.addElement(QStringLiteral("Remove"), QStringLiteral("ID List"));
+    EXPECT_NE(dynamic_cast<GuiRangeElementNamed*>(range.getGuiRangeElement(n)), nullptr);
+    EXPECT_EQ(typeid(*range.getGuiRangeElement(n + 1)), typeid(GuiRangeElementUIntPtr));
+    EXPECT_NE(dynamic_cast<GuiRangeElementGeneric*>(range.getGuiRangeElement(n + 2)), nullptr);
 }
 
 TEST_F(GuiRangeTest, WithoutARegistryEveryCounterpartIsTheGenericOne)
