@@ -412,15 +412,17 @@ void GuiRangeElementPlane::calculateDefault(IView* view, const kelvor::IProgram*
     if (!plane_ || !view)
         return;
     plane_->setOrigin(view->getViewCenter());
-    size_ = view->getViewRadius();
 }
 
 void GuiRangeElementPlane::interactiveRender(RenderTarget* target)
 {
     if (!plane_ || !target)
         return;
+    // As large as the view shows the model.
+    const IView* view = target->getIView();
+    const double size = view ? view->getViewRadius() : 1.0;
     const DVect3 n = rangeTo3(plane_->getOrientation().getNormal());
-    target->renderInteractivePlane(rangeTo3(plane_->getOrigin()), Orientation3(n), size_);
+    target->renderInteractivePlane(rangeTo3(plane_->getOrigin()), Orientation3(n), size);
 }
 
 void GuiRangeElementPlane::rangeElementDestroyed(shared::Connector* connector)

@@ -141,7 +141,6 @@ Q_SIGNALS:
 
 private:
     IRangeElementPlane* plane_ = nullptr;
-    double size_ = 1.0; // the drawn plane's size, from the last default
 };
 
 // "Group": a group name and the slot it is looked for in (any slot when empty).

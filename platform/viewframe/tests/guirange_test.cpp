@@ -10,6 +10,8 @@
 #include "viewframe/src/view.h"
 #include "widgetsuite.h"
 
+#include "kernel/interface/irangeelementcylinder.h"
+#include "kernel/interface/irangeelementplane.h"
 #include "kernel/interface/irangeelementposition.h"
 #include "kernel/interface/irangeelementsphere.h"
 #include "kernel/src/rangeelements.h"
@@ -424,26 +426,46 @@ TEST_F(GuiRangeRegistered, ControlsAndElementFollowEachOther)
 TEST_F(GuiRangeRegistered, GeometricDefaultsComeFromTheViewAndAreDrawn)
 {
     GuiRange range;
-    ASSERT_TRUE(modifyRange(range, QStringLiteral("range sphere center (0,0,0) radius 1 position (0,0,0) (1,1,1)")));
+    QString text = QStringLiteral("range sphere center (0,0,0) radius 1 position (0,0,0) (1,1,1) "
+                                  "plane origin (0,0,0) normal (1,0,0)");
+#if KELVOR_DIM == 3
+    text += QStringLiteral(" cylinder end-1 (0,0,0) end-2 (0,0,1) radius 1");
+#endif
+    ASSERT_TRUE(modifyRange(range, text));
     View view;
     view.setViewCenter(vec(2, 4, 6));
     const double r = view.getViewRadius();
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < range.getNumberOfElements(); ++i) {
+        EXPECT_TRUE(range.getGuiRangeElement(i)->usesDefaultButton());
         range.getGuiRangeElement(i)->calculateDefault(&view, nullptr, false);
-    auto* engine = static_cast<RangeElement*>(range.getIRangeElement(0));
-    auto* sphere = static_cast<IRangeElementSphere*>(engine->convertToTypeNC(IRangeElementSphere::type_));
+    }
+    const auto as = [&range](int i, uint32_t type) {
+        return static_cast<RangeElement*>(range.getIRangeElement(i))->convertToTypeNC(type);
+    };
+    auto* sphere = static_cast<IRangeElementSphere*>(as(0, IRangeElementSphere::type_));
     EXPECT_EQ(sphere->getCenter(), vec(2, 4, 6));
     EXPECT_DOUBLE_EQ(sphere->getRadius2(), 0.5 * r);
-    auto* box = static_cast<IRangeElementPosition*>(
-        static_cast<RangeElement*>(range.getIRangeElement(1))->convertToTypeNC(IRangeElementPosition::type_));
+    auto* box = static_cast<IRangeElementPosition*>(as(1, IRangeElementPosition::type_));
     EXPECT_EQ(box->getCenter(), vec(2, 4, 6));
     EXPECT_EQ(box->getTolerance(), vec(0.5 * r, 0.5 * r, 0.5 * r));
+    auto* plane = static_cast<IRangeElementPlane*>(as(2, IRangeElementPlane::type_));
+    EXPECT_EQ(plane->getOrigin(), vec(2, 4, 6));
+#if KELVOR_DIM == 3
+    auto* cylinder = static_cast<IRangeElementCylinder*>(as(3, IRangeElementCylinder::type_));
+    EXPECT_NEAR((cylinder->getEnd() - cylinder->getBegin()).mag(), r, 1e-12 * r);
+    EXPECT_NEAR(((cylinder->getEnd() + cylinder->getBegin()) / 2.0 - vec(2, 4, 6)).mag(), 0.0, 1e-12 * r);
+    EXPECT_DOUBLE_EQ(cylinder->getRadius2(), 0.25 * r);
+#endif
 
-    RenderTargetRecord target;
-    range.getGuiRangeElement(0)->interactiveRender(&target);
-    range.getGuiRangeElement(1)->interactiveRender(&target);
+    RenderTargetRecord target(&view);
+    for (int i = 0; i < range.getNumberOfElements(); ++i)
+        range.getGuiRangeElement(i)->interactiveRender(&target);
     EXPECT_EQ(target.count(QStringLiteral("renderInteractiveSphere")), 1);
     EXPECT_EQ(target.count(QStringLiteral("renderInteractiveBox")), 1);
+    EXPECT_EQ(target.count(QStringLiteral("renderInteractivePlane")), 1);
+#if KELVOR_DIM == 3
+    EXPECT_EQ(target.count(QStringLiteral("renderInteractiveCylinder")), 1);
+#endif
 }
 
 TEST_F(GuiRangeRegistered, GenericWordsReadBackThroughThePhrase)
