@@ -152,15 +152,24 @@ QList<QWidget*> GuiRangeElementUIntPtrList::addControls(QWidget* parent)
                            "the view to add them."));
     auto* box = new QListWidget(panel);
     panel->addContentWidget(box);
+    // Rows are made again only when the ids changed; a state changes its row in place (a row
+    // is never deleted while its own change is being handled).
     auto fill = [this, box] {
         const QSignalBlocker block(box);
-        box->clear();
-        for (quint64 id : getAllEntries(true)) {
-            auto* row = new QListWidgetItem(QString::number(id), box);
-            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            row->setData(Qt::UserRole, QVariant::fromValue<quint64>(id));
-            row->setCheckState(getEntryState(id) ? Qt::Checked : Qt::Unchecked);
+        const QVector<quint64> ids = getAllEntries(true);
+        bool same = box->count() == ids.size();
+        for (int i = 0; same && i < ids.size(); ++i)
+            same = box->item(i)->data(Qt::UserRole).value<quint64>() == ids[i];
+        if (!same) {
+            box->clear();
+            for (quint64 id : ids) {
+                auto* row = new QListWidgetItem(QString::number(id), box);
+                row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                row->setData(Qt::UserRole, QVariant::fromValue<quint64>(id));
+            }
         }
+        for (int i = 0; i < ids.size(); ++i)
+            box->item(i)->setCheckState(getEntryState(ids[i]) ? Qt::Checked : Qt::Unchecked);
     };
     fill();
     connect(this, &GuiRangeElementUIntPtrList::entriesChanged, box, fill);

@@ -30,6 +30,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -532,6 +533,23 @@ TEST_F(GuiRangeRegistered, IdListTakesTheObjectsUnderTheMouse)
     ids->calculateDefault(nullptr, nullptr, false);
     EXPECT_EQ(ids->getAllEntries(true).size(), 3);
     EXPECT_TRUE(ids->getAllEntries(false).isEmpty());
+
+    // The entries' list: a tick sets the entry, an entry added or set shows there.
+    QWidget parent;
+    QListWidget* list = nullptr;
+    for (QWidget* w : ids->addControls(&parent))
+        if (auto* l = w->findChild<QListWidget*>())
+            list = l;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(ids->getAllEntries(false), (QVector<quint64>{5}));
+    ids->addEntry(30, true);
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("30"));
+    EXPECT_EQ(list->item(3)->checkState(), Qt::Checked);
+    ids->setEntryState(4, true);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
 }
 
 TEST_F(GuiRangeRegistered, PropertyFieldsSetTheirElementOnce)
