@@ -36,6 +36,7 @@
 #include "viewshape/src/modelobject.h"
 #include "loader/include/dynamic.h"
 #include "shared/src/debugconsole.h"
+#include "viewframe/src/guirangeelement.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -955,6 +956,9 @@ void FullMainWindow::initialize()
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
     modelOperations_ = std::make_unique<ModelOperationRegistry>();
     loadModelDemo();
+    // The GUI range elements, before the modules that edit ranges.
+    rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
+    rangeElements_->addStandard();
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
     // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane

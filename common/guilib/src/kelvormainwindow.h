@@ -51,6 +51,7 @@ namespace kelvorxd {
 
 class ModelObjectTypeRegistry;
 class ModelOperationRegistry;
+class GuiRangeElementRegistry;
 class TerminalModule;
 class TiledViewer;
 class WorkspaceDelegate;
@@ -375,6 +376,9 @@ private:
     // The model-object registries, made before the modules.
     std::unique_ptr<ModelObjectTypeRegistry> modelTypes_;
     std::unique_ptr<ModelOperationRegistry> modelOperations_;
+
+    // The GUI range-element prototypes (GuiRangeElementRegistry::global_ while it lives).
+    std::unique_ptr<GuiRangeElementRegistry> rangeElements_;
 };
 
 } // namespace kelvorxd

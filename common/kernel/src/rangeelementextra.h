@@ -6,6 +6,7 @@
 // with the slot as the entry after the keyword.
 #pragma once
 
+#include "kernel/interface/irangeelementextra.h"
 #include "kernel/src/rangeelementvalue.h"
 
 namespace tavi {
@@ -13,22 +14,6 @@ class IParameter;
 }
 
 namespace kelvorxd {
-
-class IRangeElementExtra {
-public:
-    static constexpr TType type_ = 1283546050;
-
-    shared::Signal<int> indexChanged;
-
-    // The extra slot, 1-based.
-    virtual int getIndex() const = 0;
-    // i below 2 counts as 1.
-    virtual void setIndex(int i) = 0;
-    virtual IRangeElement* getIRangeElement() = 0;
-
-protected:
-    ~IRangeElementExtra() = default;
-};
 
 // What both extra elements share over their base: the slot, its signal, record entry, listing
 // and switches, and the test of the object's value in that slot, which Derived's

@@ -5,6 +5,7 @@
 // is. Record: "Names" and "NotNames" after the base's labels; the switches are the base's only.
 #pragma once
 
+#include "kernel/interface/irangeelementname.h"
 #include "plugshape/include/rangeelement.h"
 
 #include <QtCore/QSet>
@@ -12,24 +13,6 @@
 #include <memory>
 
 namespace kelvorxd {
-
-class IRangeElementName {
-public:
-    static constexpr TType type_ = 1430164961;
-
-    shared::Signal<const QString&> nameAdded;
-    shared::Signal<const QString&> nameRemoved;
-
-    virtual IRangeElement* getIRangeElement() = 0;
-    // The names in use (inUse) or those taken out.
-    virtual QSet<QString> getNames(bool inUse) const = 0;
-    virtual void setNames(const QSet<QString>& names) = 0;
-    virtual void addName(const QString& name) = 0;
-    virtual void removeName(const QString& name) = 0;
-
-protected:
-    ~IRangeElementName() = default;
-};
 
 class RangeElementName : public RangeElement, public IRangeElementName {
 public:

@@ -9,6 +9,7 @@
 // Record: "Name" after the base's labels; switches "<keyword> <name>", then the base's.
 #pragma once
 
+#include "kernel/interface/irangeelementnamed.h"
 #include "plugshape/include/rangeelement.h"
 
 #include "base/src/spinlock.h"
@@ -19,19 +20,6 @@ namespace kelvorxd {
 
 class Range;
 class RangeList;
-
-class IRangeElementNamed {
-public:
-    static constexpr TType type_ = 1283546035;
-
-    shared::Signal<const QString&> nameChanged;
-
-    virtual QString getFilterName() const = 0;
-    virtual void setFilterName(const QString& name) = 0;
-
-protected:
-    ~IRangeElementNamed() = default;
-};
 
 class RangeElementNamedBase : public RangeElement, public IRangeElementNamed {
 public:

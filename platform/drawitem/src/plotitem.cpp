@@ -1,5 +1,7 @@
 #include "drawitem/src/plotitem.h"
 
+#include "viewframe/src/clipbox.h"
+#include "viewframe/src/cutplaneinformation.h"
 #include "viewframe/src/rendertarget.h"
 
 #include "base/src/baseexception.h"
@@ -9,12 +11,24 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace kelvorxd {
 
 namespace {
 const char* const plotItemWords = "active,legend,transparency";
+
+// Restores the nested record into part; an item without that part reads it over.
+template <class T>
+bool restorePart(kelvor::Archive2& a, T* part)
+{
+    if (part)
+        a.restoreObj(*part);
+    else
+        a.restoreObjFunc([](kelvor::Archive2&, uint64_t) { return false; });
+    return true;
 }
+} // namespace
 
 PlotItem::PlotItem(QObject* parent, uint32_t type) : Entity(parent), type_(type) {}
 
@@ -54,6 +68,14 @@ void PlotItem::save(kelvor::Archive2& a) const
     a.save("Active", getActive());
     a.save("Legend", showLegend_);
     a.save("Transparency", int32_t(transparency_));
+    if (const GuiRange* range = getRange())
+        a.saveObj("Range", *range);
+    if (const CutPlaneInformation* cut = getCutPlaneInformation())
+        a.saveObj("CutPlane", *cut);
+#if KELVOR_DIM == 3
+    if (const ClipBox* box = getClipBox())
+        a.saveObj("ClipBox", *box);
+#endif
 }
 
 bool PlotItem::restore(kelvor::Archive2& a, uint64_t label)
@@ -78,6 +100,14 @@ bool PlotItem::restore(kelvor::Archive2& a, uint64_t label)
         setTransparency(std::clamp(int(t), 0, 100));
         return true;
     }
+    case Label("Range").encode_:
+        return restorePart(a, getRange());
+    case Label("CutPlane").encode_:
+        return restorePart(a, getCutPlaneInformation());
+#if KELVOR_DIM == 3
+    case Label("ClipBox").encode_:
+        return restorePart(a, getClipBox());
+#endif
     default:
         return false;
     }
@@ -109,6 +139,8 @@ bool PlotItem::modify(const kelvor::IParse& par)
     using kelvor::IParse;
     if (!par.isToken())
         return false;
+    if (GuiRange* range = getRange(); range && range->modify(par))
+        return true;
     const uint32_t word = par.keywordTestEnum(plotItemWords);
     switch (word) {
     case 1:
@@ -145,8 +177,14 @@ bool PlotItem::modifyLegend(const kelvor::IParse& par)
 QStringList PlotItem::getCommandSwitches() const
 {
     auto on = [](bool b) { return b ? QStringLiteral("on") : QStringLiteral("off"); };
-    return {QStringLiteral("active ") + on(getActive()), QStringLiteral("legend ") + on(showLegend_),
-            QStringLiteral("transparency %1").arg(transparency_)};
+    QStringList words{QStringLiteral("active ") + on(getActive()), QStringLiteral("legend ") + on(showLegend_),
+                      QStringLiteral("transparency %1").arg(transparency_)};
+    if (const GuiRange* range = getRange()) {
+        const QStringList phrase = range->getCommandSwitches();
+        if (!phrase.isEmpty())
+            words << QStringLiteral("range ") + phrase.join(QLatin1Char(' '));
+    }
+    return words;
 }
 
 QStringList PlotItem::getLegendCommandSwitches() const { return {}; }
@@ -176,8 +214,84 @@ QString PlotItem::getFullCommand() const
 bool PlotItem::isDataAvailable() const { return false; }
 void PlotItem::getData(IPlotData& data) const { Q_UNUSED(data) }
 bool PlotItem::usesRange() const { return false; }
-GuiRange* PlotItem::getRange() { return usesRange() ? &range_ : nullptr; }
-const GuiRange* PlotItem::getRange() const { return usesRange() ? &range_ : nullptr; }
+GuiRange* PlotItem::getRange() { return std::as_const(*this).getRange() ? range_ : nullptr; }
+
+const GuiRange* PlotItem::getRange() const
+{
+    if (!usesRange())
+        return nullptr;
+    if (!range_) {
+        auto* self = const_cast<PlotItem*>(this);
+        range_ = new GuiRange(self);
+        connect(range_, &GuiRange::elementListChanged, self, &PlotItem::regenerateRequired);
+        connect(range_, &GuiRange::elementChanged, self, &PlotItem::regenerateRequired);
+        connect(range_, &GuiRange::activeChanged, self, &PlotItem::regenerateRequired);
+        connect(range_, &GuiRange::unionChanged, self, &PlotItem::regenerateRequired);
+    }
+    return range_;
+}
+
+CutPlaneInformation* PlotItem::getCutPlaneInformation() const
+{
+    if (!usesCutPlane())
+        return nullptr;
+    if (!cutPlane_) {
+        auto* self = const_cast<PlotItem*>(this);
+        cutPlane_ = new CutPlaneInformation(self);
+        cutPlane_->setInPlotPane(inPlotPane_);
+        connect(cutPlane_, &CutPlaneInformation::changed, self, &PlotItem::regenerateRequired);
+    }
+    return cutPlane_;
+}
+
+ClipBox* PlotItem::getClipBox() const
+{
+#if KELVOR_DIM == 3
+    if (!usesClipBox())
+        return nullptr;
+    if (!clipBox_) {
+        auto* self = const_cast<PlotItem*>(this);
+        clipBox_ = new ClipBox(self);
+        clipBox_->setInPlotPane(inPlotPane_);
+        connect(clipBox_, &ClipBox::changed, self, &Entity::renderRequired);
+    }
+    return clipBox_;
+#else
+    return nullptr;
+#endif
+}
+
+bool PlotItem::isFilterActive() const
+{
+    const GuiRange* range = getRange();
+    return range && range->getActive();
+}
+
+void PlotItem::toggleFilterActive()
+{
+    if (GuiRange* range = getRange())
+        range->setActive(!range->getActive());
+}
+
+uint32_t PlotItem::renderThrough(RenderTarget* target, int alpha, uint32_t firstPick)
+{
+#if KELVOR_DIM == 3
+    const ClipBox* box = getClipBox();
+    if (!box || !box->getActive())
+        return render(target, alpha, firstPick);
+    box->applyClipPlanes(target);
+    try {
+        const uint32_t next = render(target, alpha, firstPick);
+        box->releaseClipPlanes(target);
+        return next;
+    } catch (...) {
+        box->releaseClipPlanes(target);
+        throw;
+    }
+#else
+    return render(target, alpha, firstPick);
+#endif
+}
 void PlotItem::setFilter(GuiRange* range) { Q_UNUSED(range) }
 QVariant PlotItem::getRangePlotItemData() const { return QVariant(); }
 bool PlotItem::usesCutPlane() const { return false; }
@@ -293,7 +407,16 @@ PlotItem::Entry2 PlotItem::treeEntry() const
     return {names[0], names[1], getPluginName(), names[3]};
 }
 
-void PlotItem::setInPlotPane(bool inPlotPane) { inPlotPane_ = inPlotPane; }
+void PlotItem::setInPlotPane(bool inPlotPane)
+{
+    inPlotPane_ = inPlotPane;
+    if (cutPlane_)
+        cutPlane_->setInPlotPane(inPlotPane);
+#if KELVOR_DIM == 3
+    if (clipBox_)
+        clipBox_->setInPlotPane(inPlotPane);
+#endif
+}
 bool PlotItem::inPlotPane() const { return inPlotPane_; }
 
 void PlotItem::setOverrideCursorForMode(int mode, const QCursor& cursor)

@@ -4,9 +4,15 @@
 // display-item children in order, passing the pick on.
 //
 // The base's words of modify and getCommandSwitches: "active on|off", "legend on|off",
-// "transparency n" (0 to 100); getFullCommand is the keyword followed by the switches, so the
+// "transparency n" (0 to 100), and for an item that uses a range "range <phrase>" (the phrase
+// replaces the range); getFullCommand is the keyword followed by the switches, so the
 // registry's createFromParse of it makes an equal item. Notices: the engine notice codes the
 // item regenerates on (0xFFFFFFFF: every notice).
+//
+// An item whose usesRange, usesCutPlane or usesClipBox is true gets a GuiRange, a
+// CutPlaneInformation or a ClipBox (3D) on first use, a child that it saves and restores with
+// itself ("Range", "CutPlane", "ClipBox") and whose changes regenerate it; renderThrough draws
+// the item inside its active clip box.
 #pragma once
 
 #include "viewframe/src/entity.h"
@@ -158,8 +164,14 @@ public:
     void setView(View* view) { view_ = view; }
     View* getView() const { return view_; }
     bool isCurrentManipulateTarget() const { return current_; }
-    CutPlaneInformation* getCutPlaneInformation() const { return nullptr; }
-    ClipBox* getClipBox() const { return nullptr; }
+    // Null unless the item uses them.
+    CutPlaneInformation* getCutPlaneInformation() const;
+    ClipBox* getClipBox() const;
+    // The range filters (an item without a range: false).
+    bool isFilterActive() const;
+    void toggleFilterActive();
+    // render with the clip box's planes set around it while the box is active.
+    uint32_t renderThrough(RenderTarget* target, int alpha, uint32_t firstPick);
 
 public Q_SLOTS:
     void regenerateRequired();
@@ -180,7 +192,10 @@ private:
     bool inPlotPane_ = false;
     bool current_ = false;
     QPointer<View> view_;
-    GuiRange range_;
+    // Made on first use (the uses* answers are the derived type's).
+    mutable GuiRange* range_ = nullptr;
+    mutable CutPlaneInformation* cutPlane_ = nullptr;
+    mutable ClipBox* clipBox_ = nullptr;
 };
 
 } // namespace kelvorxd

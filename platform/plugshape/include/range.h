@@ -84,6 +84,8 @@ public:
     RangeElement* lastElement() { return elements_.empty() ? nullptr : elements_.back(); }
     // Takes ownership.
     void addElement(RangeElement* element);
+    // Destroys the element at index (nothing outside the list).
+    void removeElement(uint32_t index);
     // Destroys the elements.
     void clearElements();
     void setUnion(bool on);

@@ -99,6 +99,15 @@ void Range::addElement(RangeElement* element)
         elements_.push_back(element);
 }
 
+void Range::removeElement(uint32_t index)
+{
+    if (index >= elements_.size())
+        return;
+    RangeElement* e = elements_[index];
+    elements_.erase(elements_.begin() + index);
+    e->destroy();
+}
+
 void Range::clearElements()
 {
     for (RangeElement* e : elements_)

@@ -255,7 +255,7 @@ uint32_t Display::renderPlotItems(RenderTarget* target, bool picking)
             if (!item->getActive() || item->usesTransparency() != bool(transparentPass))
                 continue;
             const uint32_t first = pick;
-            pick = item->render(target, item->getAlpha(), first);
+            pick = item->renderThrough(target, item->getAlpha(), first);
             item->setFirstPick(first);
             item->setLastPick(pick);
         }
