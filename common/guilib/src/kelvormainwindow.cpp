@@ -20,6 +20,7 @@
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
 #include "plotitem/src/colorramps.h"
+#include "guilib/src/plotmodule.h"
 #include "base/src/baseexception.h"
 
 #include "guiengine/src/guikernelinput.h"
@@ -28,6 +29,7 @@
 #include "kernel/interface/ikernel.h"
 #include "shared/src/returncode.h"
 #include "viewgrund/src/guibase.h"
+#include "viewgrund/src/controlpanel.h"
 #include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvordockwidget.h"
@@ -626,10 +628,36 @@ void KelvorMainWindow::onHidePlot(const QString& name)
 {
     kelvor::KelvorDockWidget* dock =
         workspaceDelegate_ ? workspaceDelegate_->findPlotInWorkspace(name) : nullptr;
-    if (!dock)
+    if (!dock) {
+        if (PlotModule* plots = PlotModule::instance(); plots && plots->doesHiddenPlotExist(name, 0))
+            throw Exception("A plot with name %1 has already been hidden", name);
         throw Exception("The plot %1 does not exist in onHidePlot.", name);
+    }
     if (tiledViewer_->removeTileWithWidget(*dock) != TiledViewer::success)
         throw Exception("The tile cannot be removed.");
+}
+
+void KelvorMainWindow::onShowPlot(const QString& name, int side)
+{
+    if (PlotModule* plots = PlotModule::instance())
+        plots->onShowPlot(name, side);
+}
+
+void KelvorMainWindow::onDestroyPlot(const QString& name)
+{
+    try {
+        onHidePlot(name);
+    } catch (const Exception&) {
+        // A plot without a tile, or hidden already: there is only the hidden plot to forget.
+    }
+    if (PlotModule* plots = PlotModule::instance())
+        plots->deleteHiddenPlot(name);
+}
+
+void KelvorMainWindow::ensurePanelOpen()
+{
+    if (kelvor::ControlPanel2* panel = kelvor::ControlPanel2::global_; panel && panel->isHidden())
+        panel->show();
 }
 
 QStringList KelvorMainWindow::openedEditsProject() const
@@ -936,10 +964,10 @@ void FullMainWindow::initialize()
     ramps.add(new colorramps::WhiteRed);
     ramps.add(new colorramps::WhiteBlue);
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
-    // The modules are created and registered here, in this order, as each is built: the
-    // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
-    // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
-    // ("Model") and the plots ("Plot"). The project, editor and console modules exist yet.
+    // The modules are created and registered here, in this order: the project module
+    // ("Project"; its guiCommand slot takes GuiKernelOutput's guiCommandSignal), the editor
+    // ("Editor"), the console ("Terminal"), the model pane ("Model", not built yet) and the
+    // plots ("Plot").
     auto* project = new ProjectModule();
     registerModule(project);
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
@@ -949,6 +977,7 @@ void FullMainWindow::initialize()
     registerModule(editor);
     auto* terminal = new TerminalModule();
     registerModule(terminal);
+    registerModule(new PlotModule());
     initializeModules();
     addTerminalActions(terminal);
     // The console, the default page, first in the console tab area.
