@@ -19,22 +19,6 @@
 
 namespace kelvorxd {
 
-namespace {
-
-// The properties' attributes whether their getters answer references or pointers.
-template <class T>
-T& deref(T& t)
-{
-    return t;
-}
-template <class T>
-T& deref(T* t)
-{
-    return *t;
-}
-
-} // namespace
-
 PlotDisplay::PlotDisplay(PlotPage* page)
     : Display(page), plotPage_(page),
       actionAddPlotItem_(new QAction(QStringLiteral("Add Plot Item..."), this)),
@@ -160,7 +144,7 @@ void PlotDisplay::renderDevice(QPainter& painter, RenderTarget* target, int pass
         return;
     const bool supports2D = target && target->getSupports2D();
     if (prop && supports2D &&
-        (deref(prop->getJobTitle()).getBool() || deref(prop->getViewTitle()).getBool())) {
+        (prop->getJobTitle()->getBool() || prop->getViewTitle()->getBool())) {
         painter.save();
         plotPage_->renderTitle(painter);
         painter.restore();
@@ -174,8 +158,8 @@ int PlotDisplay::titleBandHeight(int portWidth) const
     const PlotPageProperties* prop = plotPage_ ? plotPage_->getProperties() : nullptr;
     if (!prop)
         return 0;
-    const AttText& job = deref(prop->getJobTitle());
-    const AttText& view = deref(prop->getViewTitle());
+    const AttText& job = *prop->getJobTitle();
+    const AttText& view = *prop->getViewTitle();
     int t = 0;
     if (job.getBool()) {
         const QFontMetrics metrics(job.getFont(portWidth));
@@ -231,8 +215,8 @@ DExtent2 PlotDisplay::calcPortExtent() const
             break;
         }
     }
-    const AttText& job = deref(prop->getJobTitle());
-    const AttText& view = deref(prop->getViewTitle());
+    const AttText& job = *prop->getJobTitle();
+    const AttText& view = *prop->getViewTitle();
     if (job.getBool() || view.getBool()) {
         const int x1 = int(port.tx1_);
         const int x2 = int(port.tx2_) - 1;

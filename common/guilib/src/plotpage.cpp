@@ -46,18 +46,8 @@ bool PlotPage::suppressPaint_ = false;
 
 namespace {
 
-bool altHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
+bool plotAltHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
 
-template <class T>
-T& deref(T& t)
-{
-    return t;
-}
-template <class T>
-T& deref(T* t)
-{
-    return *t;
-}
 
 } // namespace
 
@@ -66,7 +56,7 @@ PlotPage::PlotPage(unsigned id, bool withID, QWidget* parent) : Page(parent), id
     titleExtent_ = QRect(QPoint(0, 0), QPoint(-1, -1));
     PlotModule* module = PlotModule::global_;
     if (module)
-        module->maxID_ = std::max(module->maxID_, id);
+        module->updateMaxID(id);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,16 +76,10 @@ PlotPage::PlotPage(unsigned id, bool withID, QWidget* parent) : Page(parent), id
 
     display_ = new PlotDisplay(this);
     setFocusProxy(display_);
-    if (module) {
-        connect(display_, &Display::keyQHit, module, &PlotModule::onQueryToggled);
-        connect(display_, &Display::keyCHit, module, &PlotModule::onFreezeToggled);
-    }
 
     const QString entryName = QStringLiteral("0x%1").arg(quintptr(this), 0, 16);
     pagePanelEntry_ = new ControlPanelEntryPlotPage(this, entryName, module);
     pagePanelEntry_->add(this);
-    if (module)
-        module->connectControlPanelEntryToModule(pagePanelEntry_);
     splitter_->addWidget(display_);
     splitter_->addWidget(pagePanelEntry_);
     splitter_->setControlPanel(pagePanelEntry_);
@@ -107,11 +91,11 @@ PlotPage::PlotPage(unsigned id, bool withID, QWidget* parent) : Page(parent), id
     if (!currentCommandTarget_)
         currentCommandTarget_ = this;
 
-    if (module && module->plotHelpAction_) {
-        addAction(module->plotHelpAction_);
-        module->plotHelpAction_->setEnabled(true);
+    if (QAction* help = module ? module->plotHelpAction() : nullptr) {
+        addAction(help);
+        help->setEnabled(true);
     }
-    if (GuiProgram* program = GuiProgram::instance())
+    if (GuiProgram* program = ProgramAccess::instance())
         if (QAction* f1 = program->f1HelpAction())
             f1->setEnabled(false);
     connect(display_, &Display::plotitemsActiveChanged, this, &PlotPage::onPlotItemsActiveChanged);
@@ -125,9 +109,10 @@ PlotPage::~PlotPage()
     leaveID();
     if (PlotModule* module = PlotModule::global_) {
         const QString key = getTabName().toLower();
-        auto it = module->names_.find(key);
-        if (it != module->names_.end() && it.value() == this)
-            module->names_.erase(it);
+        PlotModule::NameMap& names = module->getNameMap();
+        auto it = names.find(key);
+        if (it != names.end() && it.value() == this)
+            names.erase(it);
     }
     prop_ = nullptr;
     if (currentCommandTarget_ == this)
@@ -156,7 +141,7 @@ void PlotPage::initialize(const QString& name)
     if (plotName.isEmpty() && module)
         plotName = module->makeUniqueName(this);
     if (module)
-        module->names_[plotName.toLower()] = this;
+        module->getNameMap()[plotName.toLower()] = this;
     if (prop_) {
         prop_->setName(plotName);
         connect(prop_, &PlotPageProperties::plotNameChanged, this,
@@ -193,8 +178,8 @@ void PlotPage::enterID()
     PlotModule* module = PlotModule::global_;
     if (!module)
         return;
-    module->maxID_ = std::max(module->maxID_, id_);
-    module->ids_[id_] = this;
+    module->updateMaxID(id_);
+    module->getIDMap()[id_] = this;
 }
 
 void PlotPage::leaveID()
@@ -202,9 +187,10 @@ void PlotPage::leaveID()
     PlotModule* module = PlotModule::global_;
     if (!module)
         return;
-    auto it = module->ids_.find(id_);
-    if (it != module->ids_.end() && it.value() == this)
-        module->ids_.erase(it);
+    PlotModule::IDMap& ids = module->getIDMap();
+    auto it = ids.find(id_);
+    if (it != ids.end() && it.value() == this)
+        ids.erase(it);
 }
 
 // ---- page answers ----
@@ -475,44 +461,38 @@ void PlotPage::exportToCSV()
 
 // ---- view settings and status ----
 
-void PlotPage::showGlobalViewSettings()
-{
-    kelvor::OptionsDialog dialog(Application::getCenterWidget());
-    dialog.addTab(new DisplayOptionsTab(false, true, nullptr));
-    dialog.setHelp(QStringLiteral("ui/doc/options.html#display"));
-    dialog.exec();
-}
+void PlotPage::showGlobalViewSettings() {}
 
-void PlotPage::showLocalViewSettings()
-{
-    kelvor::OptionsDialog dialog(Application::getCenterWidget());
-    dialog.addTab(new DisplayOptionsTab(true, false, this));
-    dialog.setHelp(QStringLiteral("ui/doc/options.html#display"));
-    dialog.exec();
-}
+void PlotPage::showLocalViewSettings() {}
 
 void PlotPage::onViewChanged()
 {
+#if KELVOR_DIM == 3
     if (!handlesStatus(PerspectiveView))
         return;
     if (View* view = getView())
         Q_EMIT toggleStatus(PerspectiveView, view->getPerspective());
+#endif
 }
 
 void PlotPage::onStatusToggled(int statusBarToggle, bool on)
 {
     Q_UNUSED(on)
-    if (!handlesStatus(statusBarToggle) || statusBarToggle != PerspectiveView || !display_)
+#if KELVOR_DIM == 3
+    if (statusBarToggle != PerspectiveView || !display_)
         return;
     if (View* view = getView())
         view->setPerspective(!view->getPerspective());
+#else
+    Q_UNUSED(statusBarToggle)
+#endif
 }
 
 void PlotPage::onPeriodicUpdate()
 {
     IPage::onPeriodicUpdate();
     if (handlesStatus(FloatingNav))
-        Q_EMIT toggleStatus(FloatingNav, !altHeld());
+        Q_EMIT toggleStatus(FloatingNav, !plotAltHeld());
 }
 
 void PlotPage::setActive(bool active)
@@ -521,8 +501,8 @@ void PlotPage::setActive(bool active)
     if (!window)
         return;
     PlotModule* module = PlotModule::global_;
-    QAction* help = module ? module->plotHelpAction_ : nullptr;
-    GuiProgram* program = GuiProgram::instance();
+    QAction* help = module ? module->plotHelpAction() : nullptr;
+    GuiProgram* program = ProgramAccess::instance();
     QAction* f1 = program ? program->f1HelpAction() : nullptr;
     if (window->statusBar())
         window->statusBar()->clearMessage();
@@ -533,7 +513,7 @@ void PlotPage::setActive(bool active)
         if (f1)
             f1->setEnabled(false);
         if (handlesStatus(FloatingNav))
-            Q_EMIT toggleStatus(FloatingNav, !altHeld());
+            Q_EMIT toggleStatus(FloatingNav, !plotAltHeld());
         onViewChanged();
         if (display_)
             for (int i = 0; i < display_->size(); ++i)
@@ -557,7 +537,7 @@ void PlotPage::setPageTitle(const QString& title) { Q_UNUSED(title) }
 
 void PlotPage::showContextHelp(const QString& path)
 {
-    if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<kelvor::Application*>(QCoreApplication::instance()))
         app->showContextHelp(path, QString(), QString());
 }
 
@@ -569,7 +549,7 @@ void PlotPage::rename()
 {
     RenamePlotDialog dialog(getTabName(), QString(), this);
     if (dialog.exec() == QDialog::Accepted)
-        rename(dialog.getName(), true);
+        rename(dialog.name(), true);
 }
 
 void PlotPage::rename(const QString& name, bool errorOnDuplicate)
@@ -581,7 +561,8 @@ void PlotPage::rename(const QString& name, bool errorOnDuplicate)
     PlotModule* module = PlotModule::global_;
     QString newName = name;
     if (module && name.compare(old, Qt::CaseInsensitive) != 0) {
-        const bool taken = module->names_.contains(name.toLower()) || module->doesHiddenPlotExist(name, id_);
+        const bool taken =
+            module->getNameMap().contains(name.toLower()) || module->doesHiddenPlotExist(name, id_);
         if (taken) {
             if (errorOnDuplicate)
                 throw ::Exception("A view with name {} or id {} already exists!", name, id_);
@@ -592,14 +573,15 @@ void PlotPage::rename(const QString& name, bool errorOnDuplicate)
         }
     }
     if (module) {
-        auto it = module->names_.find(old.toLower());
-        if (it != module->names_.end() && it.value() == this)
-            module->names_.erase(it);
+        PlotModule::NameMap& names = module->getNameMap();
+        auto it = names.find(old.toLower());
+        if (it != names.end() && it.value() == this)
+            names.erase(it);
     }
     if (prop_)
         prop_->setName(newName);
     if (module)
-        module->names_[newName.toLower()] = this;
+        module->getNameMap()[newName.toLower()] = this;
     if (pagePanelEntry_)
         pagePanelEntry_->setName(newName);
     Q_EMIT plotNameChanged(newName);
@@ -612,12 +594,12 @@ void PlotPage::setID(unsigned id)
     if (id == id_)
         return;
     PlotModule* module = PlotModule::global_;
+    leaveID();
     unsigned free = id;
     if (module) {
-        while (module->ids_.contains(free) || module->doesHiddenPlotExist(QString(), free))
+        while (module->getIDMap().contains(free) || module->doesHiddenPlotExist(QString(), free))
             ++free;
     }
-    leaveID();
     id_ = free;
     enterID();
     Q_EMIT titleChanged(getPageTitle());
@@ -640,8 +622,8 @@ void PlotPage::renderTitle(QPainter& p)
     p.setClipRect(QRect(0, 0, W, height), Qt::ReplaceClip);
     const int m = W / 80;
     auto usable = [](const QFont& font) { return font.pixelSize() > 0 || font.pointSize() > 0; };
-    const AttText& job = deref(prop_->getJobTitle());
-    const AttText& view = deref(prop_->getViewTitle());
+    const AttText& job = *prop_->getJobTitle();
+    const AttText& view = *prop_->getViewTitle();
     int f = 0;
     if (job.getBool()) {
         const QFont font = job.getFont(W);

@@ -31,12 +31,19 @@ namespace kelvorxd {
 
 // ---- tool bar ----
 
+namespace {
+
+// The plot module's actions shared by every plot pane, which come first in each pane's tool
+// bar. The module offers none so far.
+QList<QAction*> moduleToolbarActions() { return {}; }
+
+} // namespace
+
 QList<QAction*> PlotPage::getToolbarActionList()
 {
     if (!toolbarActions_.isEmpty())
         return toolbarActions_;
-    if (PlotModule* module = PlotModule::global_)
-        toolbarActions_ = module->getToolbarActionList();
+    toolbarActions_ = moduleToolbarActions();
     if (localToolbarActions_.isEmpty() || !localToolbarActions_.last()->isSeparator()) {
         auto* separator = new QAction(this);
         separator->setSeparator(true);
@@ -126,10 +133,8 @@ void PlotPage::registerInteractiveTarget(InteractiveTargetPlotPage* target)
     // Once the tool bar list is built, the tool goes before its separator and settings button.
     const bool built = !toolbarActions_.isEmpty();
     localToolbarActions_.insert(built ? localToolbarActions_.size() - 2 : localToolbarActions_.size(), action);
-    if (built) {
-        toolbarActions_ = PlotModule::global_ ? PlotModule::global_->getToolbarActionList() : QList<QAction*>();
-        toolbarActions_ << localToolbarActions_;
-    }
+    if (built)
+        toolbarActions_ = moduleToolbarActions() + localToolbarActions_;
     connect(action, &QAction::triggered, target, &InteractiveTargetPlotPage::onTrigger);
     connect(target, &InteractiveTargetPlotPage::hasBeenActivated, this, &PlotPage::setInteractiveTarget);
     connect(target, &InteractiveTargetPlotPage::oneShotCompleted, this, &PlotPage::onOneShotCompleted);
