@@ -150,7 +150,7 @@ void PlotPage::initialize(const QString& name)
     pagePanelEntry_->setName(plotName);
 
     itManip_ = new InteractiveTargetManipulate(display_);
-    // The dock's hide, when the main window asks the panes to step back.
+    display_->setInteractiveTarget(itManip_);
     modeGroup_ = new QActionGroup(this);
     modeGroup_->setExclusive(true);
     manipulateModeAction_ = new QAction(QIcon(QStringLiteral(":/Icons/mouseobject.svg")),

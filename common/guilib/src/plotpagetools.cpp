@@ -138,6 +138,11 @@ void PlotPage::registerInteractiveTarget(InteractiveTargetPlotPage* target)
     connect(action, &QAction::triggered, target, &InteractiveTargetPlotPage::onTrigger);
     connect(target, &InteractiveTargetPlotPage::hasBeenActivated, this, &PlotPage::setInteractiveTarget);
     connect(target, &InteractiveTargetPlotPage::oneShotCompleted, this, &PlotPage::onOneShotCompleted);
+    // The display's context menu offers the tools too.
+    connect(this, &PlotPage::requestActionList, action, [action](QActionList* list, bool toolbar) {
+        if (list && !toolbar)
+            list->append(action);
+    });
 }
 
 void PlotPage::setInteractiveTarget(InteractiveTarget* target)
