@@ -101,7 +101,8 @@ public:
     QString getInteractiveMessage(RenderTarget* target, int mode) const override;
     // The frame and its eight control points while shown.
     void interactiveRender(RenderTarget* target) override;
-    void interactiveStart(RenderTarget* target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers) override;
     void interactiveMove(RenderTarget* target) override;
     // Placement, size and position back to their values at the start.
     void interactiveAbort(RenderTarget* target) override;
@@ -114,7 +115,8 @@ public:
     QSize getTargetSize() const { return size_; }
     // x and y in percent of the plot: the bottom-left corner of a floating legend.
     QPoint getPosition() const { return position_; }
-    // The legend's rectangle in window pixels, y up (set by the plot display).
+    // The legend's rectangle in window pixels, y up: (x, y) its lower-left corner (set by the
+    // plot display).
     QRect getQExtent() const { return extent_; }
     bool getViewDip() const { return viewDip_; }
     void setExtent(const QRect& extent) { extent_ = extent; }
@@ -154,14 +156,15 @@ public:
     // information into extent_ (nothing while hidden); the painter is left translated to the
     // legend's top left and clipped to it, for the plot items' entries.
     void render(QPainter& painter, Display* display);
-    // The customer lines at the foot; then the translation and clip of render are undone.
+    // The customer lines at the foot (none while the mark is already below them); the
+    // translation and clip of render are undone either way.
     void renderLast(QPainter& painter);
 
     // The heading's font: the largest of ten fractions (10/10 down to 1/10) of width as the
     // attribute's reference width in which text is at most nine tenths of width wide on
     // device; none when no fraction fits.
-    static std::optional<QFont> fitHeadingFont(const AttText& heading, const QString& text, int width,
-                                               const QPaintDevice* device);
+    static std::optional<QFont> fitHeadingFont(const AttText& heading, const QString& text,
+                                               int width, const QPaintDevice* device);
     // The heading's text: the program's label in capitals.
     static QString headingText();
     // "© <year> <owner>" from the build constants.
