@@ -1,12 +1,13 @@
 #include "guilib/src/plotpageproperties.h"
 
+#include "guilib/src/legend.h"
+
 #include "viewframe/src/attributewidget.h"
 #include "viewframe/src/attvalues.h"
 
 #include "shared/src/archive.h"
 
 #include <QtCore/QSettings>
-#include <QtWidgets/QLineEdit>
 
 namespace kelvorxd {
 
@@ -16,7 +17,9 @@ PlotPageProperties::PlotPageProperties(QObject* parent, bool def) : DisplayPrope
 {
     if (def)
         default_ = this;
+    legend_ = new Legend(getOutline(), this, def);
     clear();
+    connect(legend_, &Legend::changed, this, &DisplayProperties::changed);
     connect(&jobTitle_, &Entity::changed, this, &DisplayProperties::changed);
     connect(&viewTitle_, &Entity::changed, this, &DisplayProperties::changed);
 }
@@ -88,6 +91,7 @@ void clearPlotTitle(AttText& title, bool ownText)
 void PlotPageProperties::clear()
 {
     DisplayProperties::clear();
+    legend_->clear();
     clearPlotTitle(jobTitle_, false);
     clearPlotTitle(viewTitle_, true);
     viewTitle_.setText(QStringLiteral("Plot Title"));
@@ -96,6 +100,7 @@ void PlotPageProperties::clear()
 void PlotPageProperties::save(kelvor::Archive2& a) const
 {
     DisplayProperties::save(a);
+    a.saveObj("Legend", *legend_);
     a.save("Movie", movie_);
     a.save("NextMovieIndex", int32_t(nextMovieIndex_));
     a.saveObj("JobTitle", jobTitle_);
@@ -109,6 +114,8 @@ bool PlotPageProperties::restore(kelvor::Archive2& a, uint64_t label)
     if (DisplayProperties::restore(a, label))
         return true;
     switch (label) {
+    case Label("Legend").encode_:
+        return a.restoreObj(*legend_);
     case Label("Movie").encode_: {
         bool on = false;
         a.restore(on);
@@ -186,21 +193,28 @@ QList<AttributeWidget*> PlotPageProperties::addControls(QWidget* widget, bool in
         auto* legend = new AttributeWidget(QStringLiteral("Legend"), widget);
         legend->setWhatsThis(
             QStringLiteral("sets whether to include the item on the plot legend."));
+        legend->addBoolTool(legend_->isActive());
+        legend->addStretchTool(1);
+        legend->boolConnect(legend_, &Legend::setShow, &Legend::showChanged);
+        for (AttributeWidget* own : legend_->addControls(legend, true))
+            legend->addAttributeWidget(own);
         panels << legend;
     }
     return panels;
 }
 
-void PlotPageProperties::addLegendControls(QWidget* parent, bool defaults)
+QList<AttributeWidget*> PlotPageProperties::addLegendControls(QWidget* parent, bool defaults)
 {
-    Q_UNUSED(parent)
-    Q_UNUSED(defaults)
+    if (!legend_)
+        return {};
+    return legend_->addControls(parent, defaults);
 }
 
 void PlotPageProperties::load(QSettings& s, const QString& group)
 {
     DisplayProperties::load(s, group);
     s.beginGroup(group);
+    legend_->load(s);
     jobTitle_.load(QStringLiteral("job title"), s);
     viewTitle_.load(QStringLiteral("view title"), s);
     bool movie = false;
@@ -219,6 +233,7 @@ void PlotPageProperties::store(QSettings& s, const QString& group) const
 {
     DisplayProperties::store(s, group);
     s.beginGroup(group);
+    legend_->store(s);
     jobTitle_.store(QStringLiteral("job title"), s);
     viewTitle_.store(QStringLiteral("view title"), s);
     s.setValue(QStringLiteral("movie"), movie_);

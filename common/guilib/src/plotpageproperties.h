@@ -61,8 +61,8 @@ public:
     const AttText* getViewTitle() const { return &viewTitle_; }
     bool getTarget() const { return target_; }
     IString getName() const { return IString(name_); }
-    // The legend's own controls in parent; nothing without a legend.
-    void addLegendControls(QWidget* parent, bool defaults);
+    // The legend's own panels in parent; none without a legend.
+    QList<AttributeWidget*> addLegendControls(QWidget* parent, bool defaults);
 
 public Q_SLOTS:
     void setMovie(bool on);
