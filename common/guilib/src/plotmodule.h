@@ -99,6 +99,8 @@ public:
     // The dialog of createAndName is given to this instead of being run when a test sets it
     // (it answers the dialog's exec result).
     static std::function<int(RenamePlotDialog&)> nameDialogRunner_;
+    // Writes the movie frames in place of the pages' createMovieImage when a test sets it.
+    static std::function<void(PlotPage&)> movieFrameWriter_;
 
     // Lookups; none creates a page unless it says so.
     PlotPage* getByID(quint32 id) const;
@@ -187,6 +189,11 @@ public Q_SLOTS:
     void removePlotFromProject(const QString& name);
     void markPlotOpened(const QString& name);
     void markPlotClosed(const QString& name);
+    // The project plot list's requests: show a plot at a side (openPlotSide: side 1) or hide
+    // it, when the workspace's focus tile may give up its content.
+    void openPlot(const QString& name, int side);
+    void openPlotSide(const QString& name);
+    void closePlot(const QString& name);
     // Movie frames: every open page with its movie flag on writes one image at each multiple
     // of the global movie interval (0: never).
     void onCycleCompleted(uint64_t step);
@@ -217,6 +224,9 @@ private:
     bool nameTaken(const QString& name) const;
     // Hides one open page (onHidePlot's work without the dock checks).
     void hidePage(PlotPage* page);
+    // The global movie interval in steps (0: no frames) and a page's movie flag.
+    static int movieInterval();
+    static bool movieOn(const PlotPage& page);
 
     using HiddenStream = std::pair<QString, std::unique_ptr<shared::StreamBuffer>>;
     std::unordered_map<QString, HiddenStream> hiddenPlotStreams_;
