@@ -2,11 +2,14 @@
 // bookkeeping and movie frames.
 #include "guilib/src/plotmodule.h"
 
+#include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/interactivetargetplotpage.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/plotdisplay.h"
+#include "guilib/src/plotoptionstabs.h"
 #include "guilib/src/plotpage.h"
+#include "guilib/src/plotpageproperties.h"
 #include "guilib/src/renameplotdialog.h"
 #include "guilib/src/terminalmodule.h"
 #include "viewshape/src/interactivetargetmanipulate.h"
@@ -92,6 +95,11 @@ PlotModule::PlotModule(QObject* parent) : DisplayModule(parent)
     // The engine's "plot" runs inside its command, on this thread.
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         connect(output, &GuiKernelOutput::plotCommandSignal, this, &PlotModule::plotCommand);
+    // The defaults new plots copy and the settings all plots share, from the settings.
+    (new PlotPageProperties(this, true))->load();
+    auto* global = new GlobalPlotPageProperties(this, false);
+    global->load();
+    connect(global, &GlobalPlotPageProperties::changed, this, [this]() { setInternalModified(); });
     if (kelvor::OptionsDialogHook* hook = kelvor::OptionsDialogHook::global_)
         connect(hook, &kelvor::OptionsDialogHook::optionsDialog, this, &PlotModule::optionsDialog,
                 Qt::DirectConnection);
@@ -115,6 +123,10 @@ PlotModule::~PlotModule()
         IPlotCommands::global_ = nullptr;
     qDeleteAll(interactiveList_);
     interactiveList_.clear();
+    if (const PlotPageProperties* defaults = PlotPageProperties::default_)
+        defaults->store();
+    if (const GlobalPlotPageProperties* global = GlobalPlotPageProperties::global_)
+        global->store();
 }
 
 void PlotModule::checkPlotName(const QString& name)
@@ -223,6 +235,8 @@ PlotPage* PlotModule::create(quint32 id, const QString& requested, bool mustSucc
     connect(page, &PlotPage::modifiedChanged, this, &PlotModule::onModifyChanged);
     connect(page, &QObject::destroyed, this, [this]() { setInternalModified(); });
     connect(page, &PlotPage::dataFileCreated, this, &PlotModule::dataFileCreated);
+    if (PlotPageProperties* properties = page->getProperties())
+        connect(properties, &PlotPageProperties::movieChanged, this, &PlotModule::onMovieChanged);
     if (kelvor::FileListModel_Plots* list = projectPlotList())
         connect(page, &PlotPage::renameNotice, list,
                 [list](const QString& oldName, const QString& newName) {
@@ -657,12 +671,25 @@ void PlotModule::closePlot(const QString& name)
 
 // --- Movie frames, tabs, options, commands
 
-int PlotModule::movieInterval() { return 0; }
+int PlotModule::movieInterval()
+{
+    const GlobalPlotPageProperties* global = GlobalPlotPageProperties::global_;
+    return global ? global->getMovieInterval() : 0;
+}
 
 bool PlotModule::movieOn(const PlotPage& page)
 {
-    Q_UNUSED(page)
-    return false;
+    const PlotPageProperties* properties = page.getProperties();
+    return properties && properties->getMovie();
+}
+
+void PlotModule::onMovieChanged(bool on)
+{
+    Q_UNUSED(on)
+    bool any = false;
+    for (PlotPage* page : std::as_const(ids_))
+        any = any || (page && movieOn(*page));
+    Q_EMIT anyMovieActive(any);
 }
 
 void PlotModule::onCycleCompleted(uint64_t step)
@@ -693,7 +720,13 @@ void PlotModule::onTabifiedDockWidgetActivated(QDockWidget* dock)
             widget->update();
 }
 
-void PlotModule::optionsDialog(kelvor::OptionsDialog* dialog) { Q_UNUSED(dialog) }
+void PlotModule::optionsDialog(kelvor::OptionsDialog* dialog)
+{
+    if (!dialog)
+        return;
+    dialog->addTab(new DisplayOptionsTab(true, true, nullptr));
+    dialog->addTab(new MovieOptionsTab());
+}
 
 void PlotModule::plotCommand(const kelvor::IParse& parse)
 {

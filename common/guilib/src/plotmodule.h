@@ -194,6 +194,8 @@ public Q_SLOTS:
     void openPlot(const QString& name, int side);
     void openPlotSide(const QString& name);
     void closePlot(const QString& name);
+    // Emits anyMovieActive with whether any open page has its movie flag on.
+    void onMovieChanged(bool on);
     // Movie frames: every open page with its movie flag on writes one image at each multiple
     // of the global movie interval (0: never).
     void onCycleCompleted(uint64_t step);
