@@ -669,6 +669,8 @@ void PlotModule::closePlot(const QString& name)
     Q_EMIT plotHidden(name);
 }
 
+void PlotModule::connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry) { Q_UNUSED(entry) }
+
 // --- Movie frames, tabs, options, commands
 
 int PlotModule::movieInterval()

@@ -43,6 +43,7 @@ class StreamBuffer;
 
 namespace kelvorxd {
 
+class ControlPanelEntryPlotPage;
 class Display;
 class InteractiveTargetPlotPage;
 class PlotPage;
@@ -50,6 +51,9 @@ class RenamePlotDialog;
 
 class PlotModule : public DisplayModule, public IPlotCommands, public shared::Connector {
     Q_OBJECT
+    // A page enters and leaves the ID and name tables itself as its ID and name are set.
+    friend class PlotPage;
+
 public:
     // Open pages by ID, and by lower-cased name.
     using IDMap = QHash<quint32, PlotPage*>;
@@ -163,6 +167,12 @@ public:
     bool internalModified() const { return internalModified_; }
     // The "Plot Control Help" action the pages show; null before initialize.
     QAction* plotHelpAction() const { return plotHelpAction_; }
+    // The module's tool-bar actions, which every plot page shows before its own.
+    QList<QAction*> getToolbarActionList() const { return actionListTool_; }
+    // Called by each page's constructor for its control-panel entry. The entry's plot-item
+    // requests are taken by the plot actions, which are not part of the module yet: nothing is
+    // connected.
+    void connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry);
 
     // IPlotCommands.
     bool createAndName(QString* name) override;
@@ -205,6 +215,10 @@ public Q_SLOTS:
     void optionsDialog(kelvor::OptionsDialog* dialog);
     void kernelStartup() {}
     void lastActiveChanged() {}
+    // The Q and C keys of a plot display: the mouse-over box's query mode and freeze. The box
+    // is not part of the module yet: nothing happens.
+    void onQueryToggled() {}
+    void onFreezeToggled() {}
 
 Q_SIGNALS:
     void interactiveMessageChanged(const QString& message);
