@@ -28,6 +28,7 @@
 #include "guiengine/src/guiprogram.h"
 #include "kernel/interface/ikernel.h"
 #include "shared/src/returncode.h"
+#include "viewgrund/src/guibase.h"
 #include "viewgrund/src/controlpanel.h"
 #include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/ipage.h"
@@ -79,6 +80,11 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
     setObjectName(QStringLiteral("KelvorMainWindow"));
     // The placeholder shows the modified mark of the project.
     setWindowTitle(KelvorApplication::getLabel(true) + QStringLiteral("[*]"));
+    // The automatic-test flag ("--auto-test", "-test") as the helpers below this library ask.
+    kelvor::guibase::setTestModeSource([]() {
+        const GuiKernelInput* input = GuiKernelInput::global_;
+        return input && input->autoTestMode();
+    });
     if (GuiKernelInput* input = GuiKernelInput::global_) {
         connect(input, &GuiKernelInput::saveProjectSignal, this,
                 &KelvorMainWindow::onEngineSaveProject, Qt::DirectConnection);
@@ -103,8 +109,10 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
 
 KelvorMainWindow::~KelvorMainWindow()
 {
-    if (global_ == this)
+    if (global_ == this) {
         global_ = nullptr;
+        kelvor::guibase::setTestModeSource({});
+    }
     kelvor::MainWindow::global_ = nullptr;
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         output->setStatusBar(nullptr);

@@ -34,6 +34,8 @@ public:
 
     PlotPage* getPlotPage() const;
     bool isRestoring() const { return restoring_; }
+    // Off while the page captures the display off screen (the view square is left out then).
+    void setInteractive(bool on) { interactive_ = on; }
 
     using Display::showContextHelp;
 
