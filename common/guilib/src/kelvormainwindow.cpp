@@ -19,8 +19,8 @@
 #include "guilib/src/workspaceutils.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
-#include "plotitem/src/colorramps.h"
 #include "guilib/src/plotmodule.h"
+#include "plotitem/src/colorramps.h"
 #include "base/src/baseexception.h"
 
 #include "guiengine/src/guikernelinput.h"

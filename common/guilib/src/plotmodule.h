@@ -43,6 +43,7 @@ class StreamBuffer;
 
 namespace kelvorxd {
 
+class ControlPanelEntryPlotPage;
 class Display;
 class InteractiveTargetPlotPage;
 class PlotPage;
@@ -50,6 +51,9 @@ class RenamePlotDialog;
 
 class PlotModule : public DisplayModule, public IPlotCommands, public shared::Connector {
     Q_OBJECT
+    // A page enters and leaves the ID and name tables itself as its ID and name are set.
+    friend class PlotPage;
+
 public:
     // Open pages by ID, and by lower-cased name.
     using IDMap = QHash<quint32, PlotPage*>;
@@ -99,6 +103,8 @@ public:
     // The dialog of createAndName is given to this instead of being run when a test sets it
     // (it answers the dialog's exec result).
     static std::function<int(RenamePlotDialog&)> nameDialogRunner_;
+    // Writes the movie frames in place of the pages' createMovieImage when a test sets it.
+    static std::function<void(PlotPage&)> movieFrameWriter_;
 
     // Lookups; none creates a page unless it says so.
     PlotPage* getByID(quint32 id) const;
@@ -161,6 +167,12 @@ public:
     bool internalModified() const { return internalModified_; }
     // The "Plot Control Help" action the pages show; null before initialize.
     QAction* plotHelpAction() const { return plotHelpAction_; }
+    // The module's tool-bar actions, which every plot page shows before its own.
+    QList<QAction*> getToolbarActionList() const { return actionListTool_; }
+    // Called by each page's constructor for its control-panel entry. The entry's plot-item
+    // requests are taken by the plot actions, which are not part of the module yet: nothing is
+    // connected.
+    void connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry);
 
     // IPlotCommands.
     bool createAndName(QString* name) override;
@@ -187,6 +199,13 @@ public Q_SLOTS:
     void removePlotFromProject(const QString& name);
     void markPlotOpened(const QString& name);
     void markPlotClosed(const QString& name);
+    // The project plot list's requests: show a plot at a side (openPlotSide: side 1) or hide
+    // it, when the workspace's focus tile may give up its content.
+    void openPlot(const QString& name, int side);
+    void openPlotSide(const QString& name);
+    void closePlot(const QString& name);
+    // Emits anyMovieActive with whether any open page has its movie flag on.
+    void onMovieChanged(bool on);
     // Movie frames: every open page with its movie flag on writes one image at each multiple
     // of the global movie interval (0: never).
     void onCycleCompleted(uint64_t step);
@@ -196,6 +215,10 @@ public Q_SLOTS:
     void optionsDialog(kelvor::OptionsDialog* dialog);
     void kernelStartup() {}
     void lastActiveChanged() {}
+    // The Q and C keys of a plot display: the mouse-over box's query mode and freeze. The box
+    // is not part of the module yet: nothing happens.
+    void onQueryToggled() {}
+    void onFreezeToggled() {}
 
 Q_SIGNALS:
     void interactiveMessageChanged(const QString& message);
@@ -217,6 +240,9 @@ private:
     bool nameTaken(const QString& name) const;
     // Hides one open page (onHidePlot's work without the dock checks).
     void hidePage(PlotPage* page);
+    // The global movie interval in steps (0: no frames) and a page's movie flag.
+    static int movieInterval();
+    static bool movieOn(const PlotPage& page);
 
     using HiddenStream = std::pair<QString, std::unique_ptr<shared::StreamBuffer>>;
     std::unordered_map<QString, HiddenStream> hiddenPlotStreams_;

@@ -91,7 +91,7 @@ TEST_F(RenamePlotDialogTest, AcceptGivesTheFieldsText)
 
 TEST_F(RenamePlotDialogTest, AnEmptyNameIsRefusedAndTheDialogStays)
 {
-    test::BoxCloser boxes;
+    kelvorxd::test::BoxCloser boxes;
     RenamePlotDialog dialog(QStringLiteral("Plot03"), QString(), nullptr);
     bool stayed = false;
     const int result = run(dialog, [&]() {
