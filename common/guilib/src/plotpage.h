@@ -32,6 +32,7 @@
 #include <QtWidgets/QWidgetAction>
 
 #include <cstdint>
+#include <functional>
 
 class QActionGroup;
 class QMenu;
@@ -42,6 +43,7 @@ class QToolButton;
 namespace kelvor {
 class Archive2;
 class KelvorDockWidget;
+class OptionsDialog;
 class PageSplitter;
 } // namespace kelvor
 
@@ -89,6 +91,8 @@ public:
     static PlotPage* currentCommandTarget_;
     static PlotPage* lastActive_;
     static bool suppressPaint_;
+    // The view settings dialogs are given to this instead of being run when a test sets it.
+    static std::function<void(kelvor::OptionsDialog*)> optionsRunner_;
     // Switches painting off (or on) for every plot display.
     static void suppressPaint(bool on) { suppressPaint_ = on; }
 

@@ -34,8 +34,11 @@ namespace kelvorxd {
 namespace {
 
 // The plot module's actions shared by every plot pane, which come first in each pane's tool
-// bar. The module offers none so far.
-QList<QAction*> moduleToolbarActions() { return {}; }
+// bar.
+QList<QAction*> moduleToolbarActions()
+{
+    return PlotModule::global_ ? PlotModule::global_->getToolbarActionList() : QList<QAction*>();
+}
 
 } // namespace
 
