@@ -15,6 +15,7 @@
 #include "guilib/src/workspacedelegate.h"
 #include "base/src/baseexception.h"
 #include "base/tests/errorof.h"
+#include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/listen.h"
 #include "viewgrund/src/filelistmodel.h"
 #include "viewgrund/src/kelvordockwidget.h"
@@ -404,7 +405,8 @@ TEST_F(PlotModuleTest, OpeningPlotFiles)
     file.write("this is no plot file\n");
     file.close();
     // A missing file does nothing; one the page cannot read (with or without an error) leaves
-    // no page, dock or list entry.
+    // no page, dock or list entry. In automatic-test mode the page shows no box for it.
+    GuiKernelInput::global_->setAutoTestMode(true);
     for (const QString& path : {missing, garbage}) {
         SCOPED_TRACE(path.toStdString());
         const State before = state();
@@ -415,6 +417,7 @@ TEST_F(PlotModuleTest, OpeningPlotFiles)
         QCoreApplication::processEvents();
         EXPECT_EQ(state(), before);
     }
+    GuiKernelInput::global_->setAutoTestMode(false);
     // The open type reaches the module.
     EXPECT_TRUE(window_->openWith(QStringLiteral("Plot File: Copy into Project"), missing, false));
 }
