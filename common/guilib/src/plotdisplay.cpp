@@ -235,6 +235,8 @@ void PlotDisplay::paintGL(RenderTarget* target)
 {
     if (restoring_ || PlotPage::suppressPaint())
         return;
+    // The legend's and the title's places for this window, which the painter pass draws in.
+    calcPortExtent();
     if (PlotPage* page = plotPage_.data()) {
         PlotPageProperties* prop = page->getProperties();
         if (Legend* legend = prop ? prop->getLegend() : nullptr) {

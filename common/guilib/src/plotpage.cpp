@@ -90,6 +90,9 @@ PlotPage::PlotPage(unsigned id, bool withID, QWidget* parent) : Page(parent), id
     splitter_->addWidget(display_);
     splitter_->addWidget(pagePanelEntry_);
     splitter_->setControlPanel(pagePanelEntry_);
+    // The display takes what the window gains; the entry keeps its width.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
 
     if (withID && id_ == 0 && module)
         id_ = module->makeUniqueID(this);
