@@ -123,7 +123,9 @@ public:
     bool canSaveAs() const override { return true; }
     virtual bool canRename() const { return true; }
     bool canClose() const override { return true; }
-    bool canPrint() const override { return true; }
+    // False until the page can print (its image export), so no menu offers a print that does
+    // nothing.
+    bool canPrint() const override { return false; }
     virtual bool canExport() const { return true; }
     bool canDestroy() const override { return true; }
     virtual bool canBeActive() const;
