@@ -232,18 +232,7 @@ QDockWidget* PlotPage::getDock() { return Page::getDock(); }
 
 kelvor::KelvorDockWidget* PlotPage::getKelvorDock() const { return Page::getKelvorDock(); }
 
-void PlotPage::useDockWidget()
-{
-    KelvorDockWidget* dock = getKelvorDock();
-    if (!dock)
-        return;
-    dock->setCanShowMenu(true);
-    connect(dock, &KelvorDockWidget::showTitleBarMenu, this,
-            [this](KelvorDockWidget* d, QPoint at) { showTitleBarMenu(d, at); });
-    connect(this, &Page::titleChanged, dock, [dock]() { dock->updateTitle(); });
-    if (splitter_ && splitter_->getControlPanel() && !dock->isFloating())
-        splitter_->getControlPanel()->hide();
-}
+void PlotPage::useDockWidget() { Page::useDockWidget(); }
 
 void PlotPage::close() { deleteLater(); }
 
@@ -535,6 +524,7 @@ void PlotPage::setActive(bool active)
         window->statusBar()->clearMessage();
     if (active) {
         lastActive_ = this;
+        timeActivated_ = QDateTime::currentDateTime();
         if (help)
             help->setEnabled(true);
         if (f1)
