@@ -20,6 +20,7 @@
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/tests/suiteapplication.h"
 
+#include "guilib/tests/boxanswers.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <QtCore/QDir>
@@ -403,20 +404,39 @@ TEST_F(PlotModuleTest, OpeningPlotFiles)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is no plot file\n");
     file.close();
-    // A missing file does nothing; one the page cannot read (with or without an error) leaves
-    // no page, dock or list entry.
-    for (const QString& path : {missing, garbage}) {
-        SCOPED_TRACE(path.toStdString());
+    // A missing file does nothing; one the page cannot read leaves no page, dock or list
+    // entry (the page reports why).
+    kelvorxd::test::BoxCloser boxes;
+    const struct {
+        QString path;
+        int boxes;
+    } cases[] = {{missing, 0}, {garbage, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        boxes.texts_.clear();
         const State before = state();
-        const QString error = plotErrorOf([&]() { module_->open(path, false); });
-        if (path == missing) {
-            EXPECT_EQ(error, QString());
-        }
+        EXPECT_EQ(plotErrorOf([&]() { module_->open(c.path, false); }), QString());
         QCoreApplication::processEvents();
         EXPECT_EQ(state(), before);
+        EXPECT_EQ(boxes.texts_.size(), c.boxes) << boxes.texts_.join("; ").toStdString();
     }
-    // The open type reaches the module.
-    EXPECT_TRUE(window_->openWith(QStringLiteral("Plot File: Copy into Project"), missing, false));
+    // A plot written to a file comes back as a new plot of its name, shown and listed.
+    const QString good = dir.filePath(QStringLiteral("saved.plt"));
+    PlotPage* saved = make(QStringLiteral("Saved"));
+    ASSERT_TRUE(saved->saveDisplay(good));
+    delete saved->getKelvorDock();
+    ASSERT_EQ(module_->count(), 0);
+    module_->setInternalModified(false);
+    boxes.texts_.clear();
+    // Through the open type, as the Open dialog hands it over.
+    EXPECT_TRUE(window_->openWith(QStringLiteral("Plot File: Copy into Project"), good, false));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(module_->count(), 1);
+    EXPECT_TRUE(module_->getByName(QStringLiteral("Saved")));
+    EXPECT_TRUE(inWorkspace(QStringLiteral("Saved")));
+    EXPECT_EQ(listState(QStringLiteral("Saved")), kelvor::FileData::Opened);
+    EXPECT_TRUE(module_->internalModified());
+    EXPECT_TRUE(boxes.texts_.isEmpty()) << boxes.texts_.join("; ").toStdString();
 }
 
 // --- Reset and hiding every plot
