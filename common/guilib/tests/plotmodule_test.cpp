@@ -12,6 +12,7 @@
 #include "guilib/src/plotpageproperties.h"
 #include "guilib/src/renameplotdialog.h"
 #include "guilib/src/terminalmodule.h"
+#include "guilib/src/tiledviewer.h"
 #include "guilib/src/workspacedelegate.h"
 #include "base/src/baseexception.h"
 #include "base/tests/errorof.h"
@@ -21,13 +22,16 @@
 #include "viewgrund/tests/suiteapplication.h"
 
 #include "guilib/tests/boxanswers.h"
+#include "guilib/tests/menuaction.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
 
@@ -371,6 +375,46 @@ TEST_F(PlotModuleTest, TheMainWindowHidesShowsAndDestroysPlotsByName)
     EXPECT_FALSE(module_->exists(QStringLiteral("Alpha")));
     EXPECT_TRUE(module_->doesHiddenPlotExist(QString(), id));
     EXPECT_EQ(make(QStringLiteral("Alpha"))->getTabName(), QStringLiteral("Alpha"));
+}
+
+TEST_F(PlotModuleTest, TheTileMenusReachTheModule)
+{
+    QStringList proposals;
+    PlotModule::nameDialogRunner_ = [&](RenamePlotDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>();
+        proposals << field->text();
+        field->setText(QStringLiteral("Mine"));
+        dialog.accept();
+        return dialog.result();
+    };
+    QSignalSpy created(window_.get(), &KelvorMainWindow::kelvorMainCreatedPlotAndOpen);
+    QSignalSpy opened(window_.get(), &KelvorMainWindow::kelvorMainOpenedPlot);
+    TiledViewer* viewer = window_->getTiledViewer();
+    // The focus tile's document selector, as the user picks from it.
+    const auto pick = [&](const QString& payload) {
+        std::unique_ptr<QMenu> menu(viewer->selectorMenuForWidget(*viewer->getFocusTile()));
+        QAction* action = kelvorxd::test::findMenuAction(menu.get(), payload);
+        ASSERT_TRUE(action) << payload.toStdString();
+        action->trigger();
+        QCoreApplication::processEvents();
+    };
+    // "New" > "Plot": the naming dialog with the next default name, then the plot in the tile.
+    make(QStringLiteral("Other"));
+    pick(QStringLiteral("New_Plot"));
+    EXPECT_EQ(proposals, QStringList{"Plot02"});
+    EXPECT_TRUE(inWorkspace(QStringLiteral("Mine")));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0][0].toString(), QStringLiteral("Mine"));
+    // The "Plots" entry of a hidden plot brings it back into the tile.
+    window_->onHide(module_->getByName(QStringLiteral("Mine"))->getKelvorDock());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(hidden(QStringLiteral("Mine")));
+    pick(QStringLiteral("Plot Mine"));
+    EXPECT_TRUE(inWorkspace(QStringLiteral("Mine")));
+    EXPECT_FALSE(hidden(QStringLiteral("Mine")));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(listState(QStringLiteral("Mine")), kelvor::FileData::Opened);
 }
 
 // --- Modified flag
