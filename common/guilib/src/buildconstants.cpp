@@ -20,10 +20,19 @@ QString BuildConstants::buildDate()
     return date.isEmpty() ? QStringLiteral(KELVOR_BUILD_DATE) : date;
 }
 
-QString BuildConstants::buildYear() { return buildDate().mid(7, 4); }
+QString BuildConstants::buildYear()
+{
+    return buildDate().mid(7, 4);
+}
 
-QString BuildConstants::ownerName() { return QStringLiteral("Kelvor"); }
+QString BuildConstants::ownerName()
+{
+    return QStringLiteral("Kelvor");
+}
 
-void BuildConstants::setBuildDate(const QString& date) { buildDateOverride() = date; }
+void BuildConstants::setBuildDate(const QString& date)
+{
+    buildDateOverride() = date;
+}
 
 } // namespace kelvorxd

@@ -37,17 +37,17 @@ Legend* Legend::default_ = nullptr;
 
 namespace {
 
-namespace av = attvalues;
+namespace legendAtt = attvalues;
 
-constexpr int minX = 0, maxX = 95;
-constexpr int minWidth = 25, maxWidth = 50;
-constexpr int minHeight = 8, maxHeight = 100;
-constexpr quint64 noStep = ~quint64(0);
+constexpr int legendMinPos = 0, legendMaxPos = 95;
+constexpr int legendMinWidth = 25, legendMaxWidth = 50;
+constexpr int legendMinHeight = 8, legendMaxHeight = 100;
+constexpr quint64 legendNoStep = ~quint64(0);
 
 // The engine's view of the processes: the active ones by name, each at the model's step (the
 // processes cycle together); the engine's process list keeps no model time per process, so it
 // gives no model-time lines.
-class EngineProcesses : public LegendProcessSource {
+class LegendEngineProcesses : public LegendProcessSource {
 public:
     QList<QPair<QString, quint64>> getStepNumbers() const override
     {
@@ -64,42 +64,42 @@ public:
     QList<QPair<QString, double>> getModelTimes() const override { return {}; }
 };
 
-const LegendProcessSource*& processSource()
+const LegendProcessSource*& legendProcessSource()
 {
     static const LegendProcessSource* source = nullptr;
     return source;
 }
 
-const LegendProcessSource& currentProcesses()
+const LegendProcessSource& legendProcesses()
 {
-    static const EngineProcesses engine;
-    const LegendProcessSource* source = processSource();
+    static const LegendEngineProcesses engine;
+    const LegendProcessSource* source = legendProcessSource();
     return source ? *source : engine;
 }
 
 // The parts of a text attribute that its words and panels offer.
-enum class TextUses { Title, Heading, Full };
+enum class LegendTextUses { Title, Heading, Full };
 
-void setUses(AttText& text, TextUses uses)
+void setLegendUses(AttText& text, LegendTextUses uses)
 {
     switch (uses) {
-    case TextUses::Title: // on flag, colour, size, family, style
+    case LegendTextUses::Title: // on flag, colour, size, family, style
         text.setUsesText(false);
         text.setUsesBool(true);
         break;
-    case TextUses::Heading: // size and colour only
+    case LegendTextUses::Heading: // size and colour only
         text.setUsesText(false);
         text.setUsesBool(false);
         text.setUsesFamily(false);
         text.setUsesStyle(false);
         break;
-    case TextUses::Full:
+    case LegendTextUses::Full:
         LegendBase::setDefaultFont(text);
         break;
     }
 }
 
-void setLook(AttText& text, int size, const QString& family, AttText::Style style)
+void setLegendLook(AttText& text, int size, const QString& family, AttText::Style style)
 {
     text.setSize(size);
     text.setFamily(family);
@@ -110,22 +110,29 @@ void setLook(AttText& text, int size, const QString& family, AttText::Style styl
 
 // The heading and copyright turn black or white for good when their colour is too close to the
 // background's (the component differences, 0 to 1 each, adding up to less than 1.4).
-void keepContrast(AttText& text, const QColor& background)
+void keepLegendContrast(AttText& text, const QColor& background)
 {
     const QColor c = text.getColor();
-    const double d = std::abs(c.redF() - background.redF()) + std::abs(c.greenF() - background.greenF()) +
+    const double d = std::abs(c.redF() - background.redF()) +
+                     std::abs(c.greenF() - background.greenF()) +
                      std::abs(c.blueF() - background.blueF());
     if (d < 1.4)
         text.setColor(background.value() > 127 ? QColor(Qt::black) : QColor(Qt::white));
 }
 
-bool hasSize(const QFont& font) { return font.pixelSize() > 0 || font.pointSize() > 0; }
+bool legendFontHasSize(const QFont& font)
+{
+    return font.pixelSize() > 0 || font.pointSize() > 0;
+}
 
-QString capitalised(const QString& name) { return name.left(1).toUpper() + name.mid(1); }
+QString legendCapitalised(const QString& name)
+{
+    return name.left(1).toUpper() + name.mid(1);
+}
 
 // The position and size of a legend with the setters' bounds. Each setter reports the values
 // it changed through changedX/Y/Width/Height, in the order it changed them.
-struct Geometry {
+struct LegendGeometry {
     QPoint& pos;
     QSize& size;
     bool floating;
@@ -137,7 +144,8 @@ struct Geometry {
     // One side: the extent (width or height) changes, moving the start (x or y) back when the
     // end passes 100 and taking the extent down again when the start cannot give way.
     static void setExtent(int e, int& start, int& extent, int minExtent, int maxExtent,
-                          const std::function<int(int)>& cap, const std::function<void(int)>& extentChanged,
+                          const std::function<int(int)>& cap,
+                          const std::function<void(int)>& extentChanged,
                           const std::function<void(int)>& startChanged)
     {
         e = std::clamp(cap(e), minExtent, maxExtent);
@@ -148,7 +156,7 @@ struct Geometry {
             extentChanged(extent);
             if (start + extent <= 100)
                 return;
-            const int s = std::clamp(100 - extent, minX, maxX);
+            const int s = std::clamp(100 - extent, legendMinPos, legendMaxPos);
             if (s == start)
                 return;
             start = s;
@@ -178,7 +186,7 @@ struct Geometry {
             pos.setX(v);
             changedX(v);
         };
-        setExtent(w, x, width, minWidth, maxWidth, widthCap(), storeWidth, storeX);
+        setExtent(w, x, width, legendMinWidth, legendMaxWidth, widthCap(), storeWidth, storeX);
     }
     void setHeight(int h)
     {
@@ -192,11 +200,13 @@ struct Geometry {
             pos.setY(v);
             changedY(v);
         };
-        setExtent(h, y, height, minHeight, maxHeight, [](int v) { return v; }, storeHeight, storeY);
+        setExtent(
+            h, y, height, legendMinHeight, legendMaxHeight, [](int v) { return v; }, storeHeight,
+            storeY);
     }
     void setX(int x)
     {
-        x = std::clamp(x, minX, maxX);
+        x = std::clamp(x, legendMinPos, legendMaxPos);
         if (x == pos.x())
             return;
         pos.setX(x);
@@ -206,7 +216,7 @@ struct Geometry {
     }
     void setY(int y)
     {
-        y = std::clamp(y, minX, maxX);
+        y = std::clamp(y, legendMinPos, legendMaxPos);
         if (y == pos.y())
             return;
         pos.setY(y);
@@ -217,11 +227,12 @@ struct Geometry {
 };
 
 // Keywords of "plot legend"; the blanks are ignored by the matcher.
-constexpr const char* legendWords = "active   ,placement,size     ,position  ,heading  ,step     ,time-real,"
-                                    "time-model,title-customer,copyright,view-info,view-dip";
-constexpr const char* placementWords = "left,right,floating";
+constexpr const char* legendWords =
+    "active   ,placement,size     ,position  ,heading  ,step     ,time-real,"
+    "time-model,title-customer,copyright,view-info,view-dip";
+constexpr const char* legendPlacementWords = "left,right,floating";
 
-const char* placementWord(Legend::Placement p)
+const char* legendPlacementWord(Legend::Placement p)
 {
     switch (p) {
     case Legend::LegendRight:
@@ -238,24 +249,29 @@ using kelvor::Label;
 
 // Labels of older project files, read and dropped: text attributes of parts the legend no
 // longer draws, the line of its former separator and a former switch.
-constexpr const char* oldTextLabels[] = {"Program", "Version", "Company", "Date",   "Cycle",
-                                         "Units",   "Job",     "Subtitle", "Camera", "Footer"};
-constexpr const char* oldLineLabel = "Separator";
-constexpr const char* oldBoolLabel = "ShowDate";
+constexpr const char* legendOldTextLabels[] = {"Program", "Version", "Company", "Date",
+                                               "Cycle",   "Units",   "Job",     "Subtitle",
+                                               "Camera",  "Footer"};
+constexpr const char* legendOldLineLabel = "Separator";
+constexpr const char* legendOldBoolLabel = "ShowDate";
 
 } // namespace
 
-void Legend::setProcessSource(const LegendProcessSource* source) { processSource() = source; }
+void Legend::setProcessSource(const LegendProcessSource* source)
+{
+    legendProcessSource() = source;
+}
 
 Legend::Legend(AttLine* outline, QObject* parent, bool def) : QObject(parent), outline_(outline)
 {
-    setUses(title_, TextUses::Title);
-    setUses(caption_, TextUses::Full);
-    setUses(heading_, TextUses::Heading);
-    setUses(copyright_, TextUses::Heading);
+    setLegendUses(title_, LegendTextUses::Title);
+    setLegendUses(caption_, LegendTextUses::Full);
+    setLegendUses(heading_, LegendTextUses::Heading);
+    setLegendUses(copyright_, LegendTextUses::Heading);
     for (AttText* t : {&step_, &time_, &modelTime_, &customer_, &viewInfo_})
-        setUses(*t, TextUses::Full);
-    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_, &customer_, &viewInfo_})
+        setLegendUses(*t, LegendTextUses::Full);
+    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_,
+                       &customer_, &viewInfo_})
         connect(t, &Entity::changed, this, &Legend::changed);
     connect(this, &Legend::viewDipChanged, this, &Legend::changed);
     clear();
@@ -279,25 +295,37 @@ void Legend::clear()
     setY(40);
     mark_ = 0;
     indent_ = 0;
-    stepNumber_ = noStep;
+    stepNumber_ = legendNoStep;
     setViewDip(false);
-    setLook(title_, 48, QStringLiteral("Times New Roman"), AttText::BoldStyle);
+    setLegendLook(title_, 48, QStringLiteral("Times New Roman"), AttText::BoldStyle);
     LegendBase::setDefaultFont(caption_);
-    setLook(heading_, 80, QStringLiteral("Times New Roman"), AttText::BoldItalicStyle);
-    setLook(copyright_, 28, QStringLiteral("Arial"), AttText::NormalStyle);
+    setLegendLook(heading_, 80, QStringLiteral("Times New Roman"), AttText::BoldItalicStyle);
+    setLegendLook(copyright_, 28, QStringLiteral("Arial"), AttText::NormalStyle);
     for (AttText* t : {&step_, &time_, &modelTime_, &customer_, &viewInfo_}) {
         LegendBase::setDefaultFont(*t);
         t->setBool(false);
     }
 }
 
-QSize Legend::getSize() const { return extent_.size(); }
+QSize Legend::getSize() const
+{
+    return extent_.size();
+}
 
-int Legend::getMark() const { return mark_; }
+int Legend::getMark() const
+{
+    return mark_;
+}
 
-void Legend::incrementMark(int pixels) { mark_ += pixels; }
+void Legend::incrementMark(int pixels)
+{
+    mark_ += pixels;
+}
 
-int Legend::getIndent() const { return indent_; }
+int Legend::getIndent() const
+{
+    return indent_;
+}
 
 QVector3D Legend::getTextPosition(int level) const
 {
@@ -307,9 +335,15 @@ QVector3D Legend::getTextPosition(int level) const
     return QVector3D(x, float(mark_), 0.0f);
 }
 
-const AttText& Legend::defaultTitle() const { return title_; }
+const AttText& Legend::defaultTitle() const
+{
+    return title_;
+}
 
-const AttText& Legend::defaultCaption() const { return caption_; }
+const AttText& Legend::defaultCaption() const
+{
+    return caption_;
+}
 
 void Legend::addLine(QPainter& painter, int height)
 {
@@ -333,7 +367,10 @@ void Legend::setCustomerTitle(const QString& line1, const QString& line2)
     customer2_ = line2;
 }
 
-void Legend::setStepNumber(quint64 step) { stepNumber_ = step; }
+void Legend::setStepNumber(quint64 step)
+{
+    stepNumber_ = step;
+}
 
 void Legend::outputViewInfo(QPainter& painter, const IView* view)
 {
@@ -452,7 +489,8 @@ void Legend::interactiveRender(RenderTarget* target)
     target->popAll();
 }
 
-void Legend::interactiveStart(RenderTarget* target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void Legend::interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                              Qt::KeyboardModifiers modifiers)
 {
     if (button != Qt::LeftButton) {
         setMode(0);
@@ -488,13 +526,13 @@ void Legend::interactiveMove(RenderTarget* target)
     const auto left = [&] {
         const int d = std::max(std::max(std::min(dx, os.width() - 5), os.width() - 50), -o.x());
         setWidth(os.width() - d);
-        setX(std::clamp(o.x() + os.width() - size_.width(), minX, maxX));
+        setX(std::clamp(o.x() + os.width() - size_.width(), legendMinPos, legendMaxPos));
     };
     const auto right = [&] { setWidth(os.width() + std::min(dx, 100 - os.width() - o.x())); };
     const auto bottom = [&] {
         const int d = std::max(std::max(std::min(dy, os.height() - 5), -o.y()), os.height() - 100);
         setHeight(os.height() - d);
-        setY(std::clamp(o.y() + os.height() - size_.height(), minX, maxX));
+        setY(std::clamp(o.y() + os.height() - size_.height(), legendMinPos, legendMaxPos));
     };
     const auto top = [&] { setHeight(os.height() + std::min(dy, 100 - os.height() - o.y())); };
     switch (getMode()) {
@@ -587,9 +625,9 @@ void Legend::setPlacement(int i)
 
 namespace {
 // The legend's geometry, each change signalled with its own signal and changed().
-Geometry signalling(QPoint& pos, QSize& size, bool floating, Legend* legend)
+LegendGeometry signallingLegendGeometry(QPoint& pos, QSize& size, bool floating, Legend* legend)
 {
-    Geometry g{pos, size, floating};
+    LegendGeometry g{pos, size, floating};
     g.changedX = [legend](int v) {
         Q_EMIT legend->xChanged(v);
         Q_EMIT legend->changed();
@@ -610,13 +648,25 @@ Geometry signalling(QPoint& pos, QSize& size, bool floating, Legend* legend)
 }
 } // namespace
 
-void Legend::setWidth(int w) { signalling(position_, size_, placement_ == LegendFloat, this).setWidth(w); }
+void Legend::setWidth(int w)
+{
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setWidth(w);
+}
 
-void Legend::setHeight(int h) { signalling(position_, size_, placement_ == LegendFloat, this).setHeight(h); }
+void Legend::setHeight(int h)
+{
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setHeight(h);
+}
 
-void Legend::setX(int x) { signalling(position_, size_, placement_ == LegendFloat, this).setX(x); }
+void Legend::setX(int x)
+{
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setX(x);
+}
 
-void Legend::setY(int y) { signalling(position_, size_, placement_ == LegendFloat, this).setY(y); }
+void Legend::setY(int y)
+{
+    signallingLegendGeometry(position_, size_, placement_ == LegendFloat, this).setY(y);
+}
 
 void Legend::setViewDip(bool b)
 {
@@ -634,31 +684,31 @@ bool Legend::modify(const kelvor::IParse& par)
     // with a bad word changes nothing.
     std::vector<std::function<void()>> actions;
     std::map<AttText*, std::unique_ptr<AttText>> texts;
-    const auto text = [&](AttText& target, TextUses uses) {
+    const auto text = [&](AttText& target, LegendTextUses uses) {
         std::unique_ptr<AttText>& copy = texts[&target];
         if (!copy) {
             copy = std::make_unique<AttText>();
-            setUses(*copy, uses);
+            setLegendUses(*copy, uses);
             *copy = target;
         }
         if (!copy->modify(par))
             par.checkError(kelvor::IParse::rcBad);
     };
-    const bool any = av::readWords(par, legendWords, [&](uint32_t word) {
+    const bool any = legendAtt::readWords(par, legendWords, [&](uint32_t word) {
         switch (word) {
         case 1: {
-            const bool on = av::readBool(par);
+            const bool on = legendAtt::readBool(par);
             actions.push_back([this, on] { setShow(on); });
             break;
         }
         case 2: {
-            const int p = int(par.toKeyword(placementWords)) - 1;
+            const int p = int(par.toKeyword(legendPlacementWords)) - 1;
             actions.push_back([this, p] { setPlacement(p); });
             break;
         }
         case 3: {
-            const int w = par.toInt(nullptr, minWidth, maxWidth);
-            const int h = par.toInt(nullptr, minHeight, maxHeight);
+            const int w = par.toInt(nullptr, legendMinWidth, legendMaxWidth);
+            const int h = par.toInt(nullptr, legendMinHeight, legendMaxHeight);
             actions.push_back([this, w, h] {
                 setWidth(w);
                 setHeight(h);
@@ -675,28 +725,28 @@ bool Legend::modify(const kelvor::IParse& par)
             break;
         }
         case 5:
-            text(heading_, TextUses::Heading);
+            text(heading_, LegendTextUses::Heading);
             break;
         case 6:
-            text(step_, TextUses::Full);
+            text(step_, LegendTextUses::Full);
             break;
         case 7:
-            text(time_, TextUses::Full);
+            text(time_, LegendTextUses::Full);
             break;
         case 8:
-            text(modelTime_, TextUses::Full);
+            text(modelTime_, LegendTextUses::Full);
             break;
         case 9:
-            text(customer_, TextUses::Full);
+            text(customer_, LegendTextUses::Full);
             break;
         case 10:
-            text(copyright_, TextUses::Heading);
+            text(copyright_, LegendTextUses::Heading);
             break;
         case 11:
-            text(viewInfo_, TextUses::Full);
+            text(viewInfo_, LegendTextUses::Full);
             break;
         case 12: {
-            const bool on = av::readBool(par);
+            const bool on = legendAtt::readBool(par);
             actions.push_back([this, on] { setViewDip(on); });
             break;
         }
@@ -720,7 +770,7 @@ QStringList Legend::getCommandSwitches() const
     out << QStringLiteral("copyright") << copyright_.getCommandSwitches();
     if (!on_)
         return out;
-    out << more << QStringLiteral("placement ") + QLatin1String(placementWord(placement_))
+    out << more << QStringLiteral("placement ") + QLatin1String(legendPlacementWord(placement_))
         << QStringLiteral("size %1,%2").arg(size_.width()).arg(size_.height());
     if (placement_ == LegendFloat)
         out << QStringLiteral("position %1,%2").arg(position_.x()).arg(position_.y());
@@ -731,7 +781,7 @@ QStringList Legend::getCommandSwitches() const
     out << more << QStringLiteral("view-info") << viewInfo_.getCommandSwitches();
 #if KELVOR_DIM == 3
     if (viewInfo_.getBool())
-        out << more << QStringLiteral("view-dip ") + av::onOff(viewDip_);
+        out << more << QStringLiteral("view-dip ") + legendAtt::onOff(viewDip_);
 #endif
     return out;
 }
@@ -812,17 +862,17 @@ bool Legend::restore(kelvor::Archive2& a, uint64_t label)
     default:
         break;
     }
-    for (const char* old : oldTextLabels) {
+    for (const char* old : legendOldTextLabels) {
         if (label == kelvor::runtime_encode(old)) {
             AttText scratch;
             return a.restoreObj(scratch);
         }
     }
-    if (label == kelvor::runtime_encode(oldLineLabel)) {
+    if (label == kelvor::runtime_encode(legendOldLineLabel)) {
         AttLine scratch;
         return a.restoreObj(scratch);
     }
-    if (label == kelvor::runtime_encode(oldBoolLabel)) {
+    if (label == kelvor::runtime_encode(legendOldBoolLabel)) {
         bool scratch = false;
         a.restore(scratch);
         return true;
@@ -831,27 +881,31 @@ bool Legend::restore(kelvor::Archive2& a, uint64_t label)
 }
 
 namespace {
-QString groupName(const QString& group) { return group.isEmpty() ? QStringLiteral("Legend") : group; }
+QString legendGroupName(const QString& group)
+{
+    return group.isEmpty() ? QStringLiteral("Legend") : group;
+}
 } // namespace
 
 void Legend::load(QSettings& s, const QString& group)
 {
-    s.beginGroup(groupName(group));
+    s.beginGroup(legendGroupName(group));
     on_ = s.value(QStringLiteral("show"), on_).toBool();
-    placement_ = Placement(std::clamp(s.value(QStringLiteral("placement"), int(placement_)).toInt(), int(LegendLeft),
-                                      int(LegendFloat)));
+    placement_ = Placement(std::clamp(s.value(QStringLiteral("placement"), int(placement_)).toInt(),
+                                      int(LegendLeft), int(LegendFloat)));
     const QSize size = s.value(QStringLiteral("size"), size_).toSize();
     const QPoint pos = s.value(QStringLiteral("position"), position_).toPoint();
     // What was read goes through the setters' bounds (silently), so that a damaged file
     // cannot give a legend of negative size or one off the plot.
-    Geometry g{position_, size_, placement_ == LegendFloat};
+    LegendGeometry g{position_, size_, placement_ == LegendFloat};
     g.setWidth(size.width());
     g.setHeight(size.height());
     g.setX(pos.x());
     g.setY(pos.y());
     const QSignalBlocker quiet(this);
     std::vector<std::unique_ptr<QSignalBlocker>> quietTexts;
-    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_, &customer_, &viewInfo_})
+    for (AttText* t : {&title_, &caption_, &heading_, &copyright_, &step_, &time_, &modelTime_,
+                       &customer_, &viewInfo_})
         quietTexts.push_back(std::make_unique<QSignalBlocker>(t));
     title_.load(QStringLiteral("title"), s);
     caption_.load(QStringLiteral("caption"), s);
@@ -868,7 +922,7 @@ void Legend::load(QSettings& s, const QString& group)
 
 void Legend::store(QSettings& s, const QString& group) const
 {
-    s.beginGroup(groupName(group));
+    s.beginGroup(legendGroupName(group));
     s.setValue(QStringLiteral("show"), on_);
     s.setValue(QStringLiteral("placement"), int(placement_));
     s.setValue(QStringLiteral("size"), size_);
@@ -897,43 +951,53 @@ QList<AttributeWidget*> Legend::addControls(QWidget* parent, bool defaultFonts)
         panels << w;
         return w;
     };
-    AttributeWidget* w = panel(QStringLiteral("Placement"),
-                               QStringLiteral("sets legend placement; options are \"Left,\" \"Right,\" and \"Floating\""));
-    w->addListTool({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Floating")}, int(placement_));
+    AttributeWidget* w = panel(
+        QStringLiteral("Placement"),
+        QStringLiteral("sets legend placement; options are \"Left,\" \"Right,\" and \"Floating\""));
+    w->addListTool({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Floating")},
+                   int(placement_));
     w->addStretchTool(1);
     w->listConnect(this, &Legend::setPlacement, &Legend::placementChanged);
 
-    w = panel(QStringLiteral("Width"), QStringLiteral("sets the width (as a percentage of plot width) of the legend"));
-    w->addIntTool(size_.width(), minWidth, maxWidth);
+    w = panel(QStringLiteral("Width"),
+              QStringLiteral("sets the width (as a percentage of plot width) of the legend"));
+    w->addIntTool(size_.width(), legendMinWidth, legendMaxWidth);
     w->addStretchTool(1);
     w->intConnect(this, &Legend::setWidth, &Legend::widthChanged);
 
-    w = panel(QStringLiteral("Height"), QStringLiteral("sets the height (as a percentage of plot height) of the legend"));
-    w->addIntTool(size_.height(), minHeight, maxHeight);
+    w = panel(QStringLiteral("Height"),
+              QStringLiteral("sets the height (as a percentage of plot height) of the legend"));
+    w->addIntTool(size_.height(), legendMinHeight, legendMaxHeight);
     w->addStretchTool(1);
     w->intConnect(this, &Legend::setHeight, &Legend::heightChanged);
 
-    w = panel(QStringLiteral("Position"),
-              QStringLiteral("sets the position (as a percentage of the plot area) of the bottom left corner of the "
-                             "legend when it is in a \"Floating\" position"));
+    w = panel(
+        QStringLiteral("Position"),
+        QStringLiteral(
+            "sets the position (as a percentage of the plot area) of the bottom left corner of the "
+            "legend when it is in a \"Floating\" position"));
     w->addIntTool(position_.x(), 0, 100);
     w->intConnect(this, &Legend::setX, &Legend::xChanged);
     w->addIntTool(position_.y(), 0, 100);
     w->intConnect(this, &Legend::setY, &Legend::yChanged);
     w->addStretchTool(1);
 
-    panels << heading_.addControls(parent, QStringLiteral("Heading"),
-                                   QStringLiteral("Font used to render the code name at the top of the legend"));
-    panels << copyright_.addControls(parent, QStringLiteral("Copyright"),
-                                     QStringLiteral("Font used to render the copyright notice at the top of the legend"));
+    panels << heading_.addControls(
+        parent, QStringLiteral("Heading"),
+        QStringLiteral("Font used to render the code name at the top of the legend"));
+    panels << copyright_.addControls(
+        parent, QStringLiteral("Copyright"),
+        QStringLiteral("Font used to render the copyright notice at the top of the legend"));
     const QList<AttributeWidget*> view = viewInfo_.addControls(
-        parent, QStringLiteral("View"), QStringLiteral("Font used to render plot camera view information in the legend"));
+        parent, QStringLiteral("View"),
+        QStringLiteral("Font used to render plot camera view information in the legend"));
     panels << view;
 #if KELVOR_DIM == 3
     if (!view.isEmpty()) {
         auto* dip = new AttributeWidget(QStringLiteral("Dip DD"), view.front());
-        dip->setWhatsThis(QStringLiteral("If checked, outputs view information in terms of dip, dip direction, roll, "
-                                         "and distance instead of eye position and up vector."));
+        dip->setWhatsThis(QStringLiteral(
+            "If checked, outputs view information in terms of dip, dip direction, roll, "
+            "and distance instead of eye position and up vector."));
         dip->addBoolTool(viewDip_);
         dip->addStretchTool(1);
         dip->boolConnect(this, &Legend::setViewDip, &Legend::viewDipChanged);
@@ -942,19 +1006,24 @@ QList<AttributeWidget*> Legend::addControls(QWidget* parent, bool defaultFonts)
         view.front()->addAttributeWidget(dip);
     }
 #endif
-    panels << step_.addControls(parent, QStringLiteral("Step"),
-                                QStringLiteral("Font used to indicate the current step number in the legend"));
+    panels << step_.addControls(
+        parent, QStringLiteral("Step"),
+        QStringLiteral("Font used to indicate the current step number in the legend"));
     panels << modelTime_.addControls(
         parent, QStringLiteral("Model Time"),
-        QStringLiteral("Font used to indicate the total time of all active processes in the legend"));
+        QStringLiteral(
+            "Font used to indicate the total time of all active processes in the legend"));
     panels << time_.addControls(
         parent, QStringLiteral("Time"),
-        QStringLiteral("Font used to indicate the real clock time the plot was rendered in the legend"));
-    panels << customer_.addControls(parent, QStringLiteral("Customer Title"),
-                                    QStringLiteral("Font used to render the customer title at the bottom of the legend"));
+        QStringLiteral(
+            "Font used to indicate the real clock time the plot was rendered in the legend"));
+    panels << customer_.addControls(
+        parent, QStringLiteral("Customer Title"),
+        QStringLiteral("Font used to render the customer title at the bottom of the legend"));
     if (defaultFonts) {
-        panels << title_.addControls(parent, QStringLiteral("Title"),
-                                     QStringLiteral("The default font used for the plot item title in the legend"));
+        panels << title_.addControls(
+            parent, QStringLiteral("Title"),
+            QStringLiteral("The default font used for the plot item title in the legend"));
         panels << caption_.addControls(
             parent, QStringLiteral("Caption"),
             QStringLiteral("The default font used for plot item legend entries below the title"));
@@ -964,12 +1033,15 @@ QList<AttributeWidget*> Legend::addControls(QWidget* parent, bool defaultFonts)
 
 // ---- drawing ----
 
-QString Legend::headingText() { return KelvorApplication::getLabel(false).toUpper(); }
+QString Legend::headingText()
+{
+    return KelvorApplication::getLabel(false).toUpper();
+}
 
 QString Legend::copyrightText()
 {
-    return QString(QChar(0x00A9)) + QLatin1Char(' ') + BuildConstants::buildYear() + QLatin1Char(' ') +
-           BuildConstants::ownerName();
+    return QString(QChar(0x00A9)) + QLatin1Char(' ') + BuildConstants::buildYear() +
+           QLatin1Char(' ') + BuildConstants::ownerName();
 }
 
 std::optional<QFont> Legend::fitHeadingFont(const AttText& heading, const QString& text, int width,
@@ -993,10 +1065,12 @@ void Legend::render(QPainter& painter, Display* display)
         rect_ = display->extentToRect(painter, e);
     } else {
         const int h = painter.device() ? painter.device()->height() : 0;
-        rect_ = QRect(extent_.left(), h - extent_.top() - extent_.height(), extent_.width(), extent_.height());
+        rect_ = QRect(extent_.left(), h - extent_.top() - extent_.height(), extent_.width(),
+                      extent_.height());
     }
     if (display && outline_ && outline_->getBool())
-        display->drawOutline(painter, rect_, placement_ != LegendRight, placement_ != LegendLeft, true, true);
+        display->drawOutline(painter, rect_, placement_ != LegendRight, placement_ != LegendLeft,
+                             true, true);
     const int w = extent_.width();
     indent_ = w / 20;
     mark_ = 0;
@@ -1006,47 +1080,53 @@ void Legend::render(QPainter& painter, Display* display)
     const QColor background = painter.background().color();
 
     // The heading, in the largest font that fits.
-    keepContrast(heading_, background);
+    keepLegendContrast(heading_, background);
     const QString heading = headingText();
     if (const std::optional<QFont> font = fitHeadingFont(heading_, heading, w, painter.device())) {
         const QFontMetrics m(*font, painter.device());
         mark_ += m.ascent() + m.leading();
-        if (hasSize(*font)) {
+        if (legendFontHasSize(*font)) {
             painter.setPen(heading_.getColor());
             painter.setFont(*font);
-            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(heading) / 2, 0), mark_), heading);
+            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(heading) / 2, 0), mark_),
+                             heading);
             mark_ += m.descent();
         }
     }
 
     // The copyright line.
-    keepContrast(copyright_, background);
+    keepLegendContrast(copyright_, background);
     {
         const QFont font = copyright_.getFont(w);
         const QFontMetrics m(font, painter.device());
         mark_ += m.ascent() + m.leading();
-        if (hasSize(font)) {
+        if (legendFontHasSize(font)) {
             const QString text = copyrightText();
             painter.setPen(copyright_.getColor());
             painter.setFont(font);
-            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(text) / 2, 0), mark_), text);
+            painter.drawText(QPointF(std::max(w / 2 - m.horizontalAdvance(text) / 2, 0), mark_),
+                             text);
             mark_ += m.height() / 2;
         }
     }
 
-    const LegendProcessSource& processes = currentProcesses();
-    if (step_.getBool() && stepNumber_ != noStep) {
+    const LegendProcessSource& processes = legendProcesses();
+    if (step_.getBool() && stepNumber_ != legendNoStep) {
         setAttText(step_);
         for (const auto& [name, step] : processes.getStepNumbers()) {
             if (!name.isEmpty())
-                add(painter, capitalised(name) + QStringLiteral(" step : ") + QString::number(step), 1, true);
+                add(painter,
+                    legendCapitalised(name) + QStringLiteral(" step : ") + QString::number(step), 1,
+                    true);
         }
     }
     if (modelTime_.getBool()) {
         setAttText(modelTime_);
         for (const auto& [name, time] : processes.getModelTimes()) {
             if (!name.isEmpty())
-                add(painter, capitalised(name) + QStringLiteral(" time : ") + toQString(time, 0, 'g'), 1, true);
+                add(painter,
+                    legendCapitalised(name) + QStringLiteral(" time : ") + toQString(time, 0, 'g'),
+                    1, true);
         }
     }
     if (time_.getBool()) {

@@ -101,7 +101,8 @@ public:
     QString getInteractiveMessage(RenderTarget* target, int mode) const override;
     // The frame and its eight control points while shown.
     void interactiveRender(RenderTarget* target) override;
-    void interactiveStart(RenderTarget* target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers) override;
     void interactiveMove(RenderTarget* target) override;
     // Placement, size and position back to their values at the start.
     void interactiveAbort(RenderTarget* target) override;
@@ -162,8 +163,8 @@ public:
     // The heading's font: the largest of ten fractions (10/10 down to 1/10) of width as the
     // attribute's reference width in which text is at most nine tenths of width wide on
     // device; none when no fraction fits.
-    static std::optional<QFont> fitHeadingFont(const AttText& heading, const QString& text, int width,
-                                               const QPaintDevice* device);
+    static std::optional<QFont> fitHeadingFont(const AttText& heading, const QString& text,
+                                               int width, const QPaintDevice* device);
     // The heading's text: the program's label in capitals.
     static QString headingText();
     // "© <year> <owner>" from the build constants.

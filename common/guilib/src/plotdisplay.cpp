@@ -55,9 +55,13 @@ bool PlotDisplay::restore(kelvor::Archive2& archive, uint64_t label)
         case Label("DisplayBegin").encode_:
             restoring_ = true;
             return Display::restore(archive, label);
-        case Label("DisplayEnd").encode_:
+        case Label("DisplayEnd").encode_: {
+            // The span closes here; the label is the display's own, so it is read rather than
+            // reported as skipped.
             restoring_ = false;
-            return false;
+            bool end = true;
+            return archive.restore(end);
+        }
         case Label("ID").encode_: {
             uint32_t id = 0;
             archive.restore(id);
@@ -235,6 +239,8 @@ void PlotDisplay::paintGL(RenderTarget* target)
 {
     if (restoring_ || PlotPage::suppressPaint())
         return;
+    // The legend's and the title's places for this window, which the painter pass draws in.
+    calcPortExtent();
     if (PlotPage* page = plotPage_.data()) {
         PlotPageProperties* prop = page->getProperties();
         if (Legend* legend = prop ? prop->getLegend() : nullptr) {

@@ -9,6 +9,7 @@
 #include "guilib/src/legend.h"
 #include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotmodule.h"
+#include "guilib/src/plotoptionstabs.h"
 #include "guilib/src/plotpageproperties.h"
 #include "guilib/src/renameplotdialog.h"
 
@@ -76,13 +77,22 @@ PlotPage::PlotPage(unsigned id, bool withID, QWidget* parent) : Page(parent), id
 
     display_ = new PlotDisplay(this);
     setFocusProxy(display_);
+    if (module) {
+        connect(display_, &Display::keyQHit, module, &PlotModule::onQueryToggled);
+        connect(display_, &Display::keyCHit, module, &PlotModule::onFreezeToggled);
+    }
 
     const QString entryName = QStringLiteral("0x%1").arg(quintptr(this), 0, 16);
     pagePanelEntry_ = new ControlPanelEntryPlotPage(this, entryName, module);
     pagePanelEntry_->add(this);
+    if (module)
+        module->connectControlPanelEntryToModule(pagePanelEntry_);
     splitter_->addWidget(display_);
     splitter_->addWidget(pagePanelEntry_);
     splitter_->setControlPanel(pagePanelEntry_);
+    // The display takes what the window gains; the entry keeps its width.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
 
     if (withID && id_ == 0 && module)
         id_ = module->makeUniqueID(this);
@@ -150,7 +160,7 @@ void PlotPage::initialize(const QString& name)
     pagePanelEntry_->setName(plotName);
 
     itManip_ = new InteractiveTargetManipulate(display_);
-    // The dock's hide, when the main window asks the panes to step back.
+    display_->setInteractiveTarget(itManip_);
     modeGroup_ = new QActionGroup(this);
     modeGroup_->setExclusive(true);
     manipulateModeAction_ = new QAction(QIcon(QStringLiteral(":/Icons/mouseobject.svg")),
@@ -461,9 +471,26 @@ void PlotPage::exportToCSV()
 
 // ---- view settings and status ----
 
-void PlotPage::showGlobalViewSettings() {}
+namespace {
 
-void PlotPage::showLocalViewSettings() {}
+void runDisplayOptions(kelvor::OptionsTab* tab)
+{
+    kelvor::OptionsDialog dialog(kelvor::Application::getCenterWidget());
+    dialog.setHelp(QStringLiteral("ui/doc/options.html#display"));
+    dialog.addTab(tab);
+    if (PlotPage::optionsRunner_)
+        PlotPage::optionsRunner_(&dialog);
+    else
+        dialog.exec();
+}
+
+} // namespace
+
+std::function<void(kelvor::OptionsDialog*)> PlotPage::optionsRunner_;
+
+void PlotPage::showGlobalViewSettings() { runDisplayOptions(new DisplayOptionsTab(false, true, nullptr)); }
+
+void PlotPage::showLocalViewSettings() { runDisplayOptions(new DisplayOptionsTab(true, false, this)); }
 
 void PlotPage::onViewChanged()
 {

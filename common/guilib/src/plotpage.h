@@ -32,6 +32,7 @@
 #include <QtWidgets/QWidgetAction>
 
 #include <cstdint>
+#include <functional>
 
 class QActionGroup;
 class QMenu;
@@ -42,6 +43,7 @@ class QToolButton;
 namespace kelvor {
 class Archive2;
 class KelvorDockWidget;
+class OptionsDialog;
 class PageSplitter;
 } // namespace kelvor
 
@@ -89,6 +91,8 @@ public:
     static PlotPage* currentCommandTarget_;
     static PlotPage* lastActive_;
     static bool suppressPaint_;
+    // The view settings dialogs are given to this instead of being run when a test sets it.
+    static std::function<void(kelvor::OptionsDialog*)> optionsRunner_;
     // Switches painting off (or on) for every plot display.
     static void suppressPaint(bool on) { suppressPaint_ = on; }
 
@@ -119,7 +123,9 @@ public:
     bool canSaveAs() const override { return true; }
     virtual bool canRename() const { return true; }
     bool canClose() const override { return true; }
-    bool canPrint() const override { return true; }
+    // False until the page can print (its image export), so no menu offers a print that does
+    // nothing.
+    bool canPrint() const override { return false; }
     virtual bool canExport() const { return true; }
     bool canDestroy() const override { return true; }
     virtual bool canBeActive() const;

@@ -34,8 +34,11 @@ namespace kelvorxd {
 namespace {
 
 // The plot module's actions shared by every plot pane, which come first in each pane's tool
-// bar. The module offers none so far.
-QList<QAction*> moduleToolbarActions() { return {}; }
+// bar.
+QList<QAction*> moduleToolbarActions()
+{
+    return PlotModule::global_ ? PlotModule::global_->getToolbarActionList() : QList<QAction*>();
+}
 
 } // namespace
 
@@ -138,6 +141,11 @@ void PlotPage::registerInteractiveTarget(InteractiveTargetPlotPage* target)
     connect(action, &QAction::triggered, target, &InteractiveTargetPlotPage::onTrigger);
     connect(target, &InteractiveTargetPlotPage::hasBeenActivated, this, &PlotPage::setInteractiveTarget);
     connect(target, &InteractiveTargetPlotPage::oneShotCompleted, this, &PlotPage::onOneShotCompleted);
+    // The display's context menu offers the tools too.
+    connect(this, &PlotPage::requestActionList, action, [action](QActionList* list, bool toolbar) {
+        if (list && !toolbar)
+            list->append(action);
+    });
 }
 
 void PlotPage::setInteractiveTarget(InteractiveTarget* target)

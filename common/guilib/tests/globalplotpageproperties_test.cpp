@@ -4,6 +4,7 @@
 // nothing, the command lines and the extension helpers, and the panels.
 #include "guilib/src/globalplotpageproperties.h"
 
+#include "guilib/tests/archiverecord.h"
 #include "guilib/tests/signallog.h"
 
 #include "base/src/baseexception.h"
@@ -29,6 +30,8 @@
 #include <functional>
 
 using namespace kelvorxd;
+using guitest::Record;
+using guitest::topLabels;
 using G = GlobalPlotPageProperties;
 
 namespace {
@@ -94,23 +97,6 @@ QString withDefaults(const QString& changes)
         all[all.indexOf(words[i]) + 1] = words[i + 1];
     return all.join(QLatin1Char(' '));
 }
-
-// The labels of the items directly inside the object "Object" of a Text archive.
-QStringList topLabels(const QByteArray& text)
-{
-    QStringList out;
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith("  ") && !line.startsWith("   "))
-            out << QString::fromUtf8(line.mid(2).split(' ').value(0));
-    }
-    return out;
-}
-
-// A record of the labels given, for restoring into the properties.
-struct Record {
-    std::function<void(kelvor::Archive2&)> write;
-    void save(kelvor::Archive2& a) const { write(a); }
-};
 
 QString modifyError(G& g, const QString& text)
 {

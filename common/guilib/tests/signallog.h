@@ -5,6 +5,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
 
 namespace guitest {
 
@@ -26,6 +27,7 @@ private:
     static QString text(int v) { return QString::number(v); }
     static QString text(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
     static QString text(const QString& v) { return v; }
+    static QString text(const QColor& v) { return v.name(QColor::HexArgb); }
     static QString entry(const char* name, const QStringList& args)
     {
         return QString::fromLatin1(name) + QLatin1Char('(') + args.join(QLatin1Char(',')) +
