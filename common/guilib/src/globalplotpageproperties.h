@@ -56,8 +56,8 @@ public:
     // older records and ignores its value.
     void save(kelvor::Archive2& archive) const override;
     bool restore(kelvor::Archive2& archive, uint64_t label) override;
-    // The base's panels ("Max Labels" among them, placed after "DXF Warning"), then "Print
-    // Size", "DXF Warning" and "Movie" with "Interval", "Type", "Size" and "Prefix" inside.
+    // The base's panels except its "Max Labels", then "Print Size", "DXF Warning", the base's
+    // "Max Labels" and "Movie" with "Interval", "Type", "Size" and "Prefix" inside.
     QList<AttributeWidget*> addControls(QWidget* widget, bool includeDefaults) override;
     // The base's keys, then "print size", "movie interval", "movie file extension", "movie
     // image size", "movie file prefix", "dxf warning" and "max labels2" in group; each value

@@ -758,8 +758,9 @@ TEST_F(LegendTest, BadWordsAreTheParsersErrorsAndChangeNothing)
         {"active maybe", "\"maybe\" is not a valid boolean (on or off)."},
         {"size 30", "Missing integer after \"30\"."},
         // A text keyword with no switch it takes.
-        {"active off heading bogus", "\"bogus\""},
-        {"heading style bold", "\"style\""},
+        {"active off heading bogus", "Unrecognized keyword \"bogus\"."},
+        {"heading style bold", "Unrecognized keyword \"style\"."},
+        {"active off heading", "Missing keyword after \"heading\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
