@@ -12,22 +12,26 @@
 #include "guilib/src/plotpageproperties.h"
 #include "guilib/src/renameplotdialog.h"
 #include "guilib/src/terminalmodule.h"
+#include "guilib/src/tiledviewer.h"
 #include "guilib/src/workspacedelegate.h"
 #include "base/src/baseexception.h"
 #include "base/tests/errorof.h"
-#include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/listen.h"
 #include "viewgrund/src/filelistmodel.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/tests/suiteapplication.h"
 
+#include "guilib/tests/boxanswers.h"
+#include "guilib/tests/menuaction.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +377,46 @@ TEST_F(PlotModuleTest, TheMainWindowHidesShowsAndDestroysPlotsByName)
     EXPECT_EQ(make(QStringLiteral("Alpha"))->getTabName(), QStringLiteral("Alpha"));
 }
 
+TEST_F(PlotModuleTest, TheTileMenusReachTheModule)
+{
+    QStringList proposals;
+    PlotModule::nameDialogRunner_ = [&](RenamePlotDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>();
+        proposals << field->text();
+        field->setText(QStringLiteral("Mine"));
+        dialog.accept();
+        return dialog.result();
+    };
+    QSignalSpy created(window_.get(), &KelvorMainWindow::kelvorMainCreatedPlotAndOpen);
+    QSignalSpy opened(window_.get(), &KelvorMainWindow::kelvorMainOpenedPlot);
+    TiledViewer* viewer = window_->getTiledViewer();
+    // The focus tile's document selector, as the user picks from it.
+    const auto pick = [&](const QString& payload) {
+        std::unique_ptr<QMenu> menu(viewer->selectorMenuForWidget(*viewer->getFocusTile()));
+        QAction* action = kelvorxd::test::findMenuAction(menu.get(), payload);
+        ASSERT_TRUE(action) << payload.toStdString();
+        action->trigger();
+        QCoreApplication::processEvents();
+    };
+    // "New" > "Plot": the naming dialog with the next default name, then the plot in the tile.
+    make(QStringLiteral("Other"));
+    pick(QStringLiteral("New_Plot"));
+    EXPECT_EQ(proposals, QStringList{"Plot02"});
+    EXPECT_TRUE(inWorkspace(QStringLiteral("Mine")));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0][0].toString(), QStringLiteral("Mine"));
+    // The "Plots" entry of a hidden plot brings it back into the tile.
+    window_->onHide(module_->getByName(QStringLiteral("Mine"))->getKelvorDock());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(hidden(QStringLiteral("Mine")));
+    pick(QStringLiteral("Plot Mine"));
+    EXPECT_TRUE(inWorkspace(QStringLiteral("Mine")));
+    EXPECT_FALSE(hidden(QStringLiteral("Mine")));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(listState(QStringLiteral("Mine")), kelvor::FileData::Opened);
+}
+
 // --- Modified flag
 
 TEST_F(PlotModuleTest, TheModifiedFlag)
@@ -404,22 +448,39 @@ TEST_F(PlotModuleTest, OpeningPlotFiles)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is no plot file\n");
     file.close();
-    // A missing file does nothing; one the page cannot read (with or without an error) leaves
-    // no page, dock or list entry. In automatic-test mode the page shows no box for it.
-    GuiKernelInput::global_->setAutoTestMode(true);
-    for (const QString& path : {missing, garbage}) {
-        SCOPED_TRACE(path.toStdString());
+    // A missing file does nothing; one the page cannot read leaves no page, dock or list
+    // entry (the page reports why).
+    kelvorxd::test::BoxCloser boxes;
+    const struct {
+        QString path;
+        int boxes;
+    } cases[] = {{missing, 0}, {garbage, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        boxes.texts_.clear();
         const State before = state();
-        const QString error = plotErrorOf([&]() { module_->open(path, false); });
-        if (path == missing) {
-            EXPECT_EQ(error, QString());
-        }
+        EXPECT_EQ(plotErrorOf([&]() { module_->open(c.path, false); }), QString());
         QCoreApplication::processEvents();
         EXPECT_EQ(state(), before);
+        EXPECT_EQ(boxes.texts_.size(), c.boxes) << boxes.texts_.join("; ").toStdString();
     }
-    GuiKernelInput::global_->setAutoTestMode(false);
-    // The open type reaches the module.
-    EXPECT_TRUE(window_->openWith(QStringLiteral("Plot File: Copy into Project"), missing, false));
+    // A plot written to a file comes back as a new plot of its name, shown and listed.
+    const QString good = dir.filePath(QStringLiteral("saved.plt"));
+    PlotPage* saved = make(QStringLiteral("Saved"));
+    ASSERT_TRUE(saved->saveDisplay(good));
+    delete saved->getKelvorDock();
+    ASSERT_EQ(module_->count(), 0);
+    module_->setInternalModified(false);
+    boxes.texts_.clear();
+    // Through the open type, as the Open dialog hands it over.
+    EXPECT_TRUE(window_->openWith(QStringLiteral("Plot File: Copy into Project"), good, false));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(module_->count(), 1);
+    EXPECT_TRUE(module_->getByName(QStringLiteral("Saved")));
+    EXPECT_TRUE(inWorkspace(QStringLiteral("Saved")));
+    EXPECT_EQ(listState(QStringLiteral("Saved")), kelvor::FileData::Opened);
+    EXPECT_TRUE(module_->internalModified());
+    EXPECT_TRUE(boxes.texts_.isEmpty()) << boxes.texts_.join("; ").toStdString();
 }
 
 // --- Reset and hiding every plot
