@@ -5,10 +5,12 @@
 
 #include "base/src/baseexception.h"
 #include "guiengine/src/guisettings.h"
+#include "guilib/src/controlpanelentryplotpage.h"
 #include "guilib/src/legend.h"
 #include "guilib/src/plotdisplay.h"
 #include "viewframe/src/displaytarget.h"
 #include "viewframe/src/rendertargetrecord.h"
+#include "viewshape/src/controlsets.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
@@ -138,6 +140,22 @@ TEST_F(PlotPageRename, TheFirstPageIsTheDefaultCommandTargetUntilItGoes)
     EXPECT_TRUE(nameTable().isEmpty());
     PlotPage* third = makePage(QStringLiteral("C"));
     EXPECT_EQ(PlotPage::currentCommandTarget_, third);
+}
+
+TEST_F(PlotPageRename, TheControlPanelEntryFollowsThePage)
+{
+    PlotPage* page = makePage(QStringLiteral("Alpha"), 1);
+    ControlPanelEntryPlotPage* entry = page->getPagePanelEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(page->getEntry(), entry);
+    EXPECT_EQ(entry->name(), QStringLiteral("Alpha"));
+    EXPECT_EQ(entry->viewStats()->getView(), page->getView());
+    EXPECT_EQ(entry->shift()->getView(), page->getView());
+    page->rename(QStringLiteral("Beta"), true);
+    EXPECT_EQ(entry->name(), QStringLiteral("Beta"));
+    // Unique to the page instance.
+    PlotPage* other = makePage(QStringLiteral("Gamma"), 2);
+    EXPECT_NE(other->getPagePanelEntry()->entryName(), entry->entryName());
 }
 
 // ---- titles ----
