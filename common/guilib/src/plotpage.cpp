@@ -114,6 +114,9 @@ PlotPage::PlotPage(unsigned id, bool withID, QWidget* parent) : Page(parent), id
 
 PlotPage::~PlotPage()
 {
+    // The display outlives this body (it is a child); it must not hold a target that goes now.
+    if (display_)
+        display_->setInteractiveTarget(nullptr);
     delete itManip_;
     itManip_ = nullptr;
     leaveID();
