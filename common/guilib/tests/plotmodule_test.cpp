@@ -497,14 +497,17 @@ TEST_F(PlotModuleTest, ResetHidesEveryPlotAndStartsAfresh)
     // A page without a dock.
     QPointer<PlotPage> bare = new PlotPage(0, true, nullptr);
     bare->finishConstruction();
+    // A page without an ID: in the name table only.
+    QPointer<PlotPage> noID = module_->create(0, QStringLiteral("NoID"), false, false);
     ASSERT_EQ(module_->count(), 3);
+    ASSERT_EQ(module_->getByName(QStringLiteral("NoID")), noID);
     module_->destroyAll();
     QCoreApplication::processEvents();
     EXPECT_EQ(module_->count(), 0);
     EXPECT_TRUE(module_->getNameMap().isEmpty());
-    for (const char* name : {"Tile", "Loose"})
+    for (const char* name : {"Tile", "Loose", "NoID"})
         EXPECT_TRUE(hidden(QString::fromUtf8(name))) << name;
-    EXPECT_TRUE(tile && loose && bare);
+    EXPECT_TRUE(tile && loose && bare && noID);
 
     module_->resetProject(true);
     QCoreApplication::processEvents();
@@ -512,9 +515,9 @@ TEST_F(PlotModuleTest, ResetHidesEveryPlotAndStartsAfresh)
     EXPECT_EQ(module_->count(), 0);
     EXPECT_TRUE(module_->getIDMap().isEmpty());
     EXPECT_TRUE(module_->getNameMap().isEmpty());
-    for (const char* name : {"Tile", "Loose"})
+    for (const char* name : {"Tile", "Loose", "NoID"})
         EXPECT_FALSE(hidden(QString::fromUtf8(name))) << name;
-    EXPECT_FALSE(tile || loose || bare);
+    EXPECT_FALSE(tile || loose || bare || noID);
     // Numbering starts again.
     EXPECT_EQ(make()->getTabName(), QStringLiteral("Plot01"));
 }
