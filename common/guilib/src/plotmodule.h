@@ -61,7 +61,7 @@ public:
     using NameMap = QHash<QString, PlotPage*>;
 
     explicit PlotModule(QObject* parent = nullptr);
-    // Stores the default and global plot properties and the page globals into the settings.
+    // Stores the default and global plot properties into the settings.
     ~PlotModule() override;
 
     static PlotModule* global_;
