@@ -7,13 +7,12 @@
 //   the module's frame-writer seam, so this is the module's own share of a movie step.
 // - BM_CreateAndDock100, BM_Create100: 100 plots in a row made, with and without placing each
 //   in the workspace's focus tile (each placing hides the plot before it); per plot.
-#include "guihost/src/testmainwindow.h"
+#include "guihost/src/plotwindow.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/plotmodule.h"
 #include "guilib/src/plotpage.h"
 #include "guilib/src/plotpageproperties.h"
-#include "guilib/src/terminalmodule.h"
 #include "guiengine/src/listen.h"
 #include "viewgrund/tests/suiteapplication.h"
 
@@ -36,28 +35,14 @@ struct World {
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app.start("plot_bench");
-        start();
-    }
-    void start()
-    {
-        window = std::make_unique<test::TestMainWindow>(nullptr,
-                                                        test::TestMainWindow::Workspace::tiled);
-        auto* terminal = new TerminalModule();
-        window->registerModule(terminal);
-        module = new PlotModule();
-        window->registerModule(module);
-        module->initialize(window.get());
-        window->resize(1600, 1200);
-        window->show();
-        QCoreApplication::processEvents();
+        restart();
     }
     // A fresh module and window: no plots, the numbering from 1.
     void restart()
     {
-        delete module;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        start();
+        plots.reset();
+        plots = std::make_unique<test::PlotWindow>();
+        module = plots->module;
     }
     void twoPlots(bool movie)
     {
@@ -66,7 +51,7 @@ struct World {
             module->create(0, QString(), false, true)->getProperties()->setMovie(movie);
     }
     guitest::SuiteApplication<KelvorApplication> app;
-    std::unique_ptr<test::TestMainWindow> window;
+    std::unique_ptr<test::PlotWindow> plots;
     PlotModule* module = nullptr;
 };
 

@@ -457,12 +457,32 @@ void PlotModule::hidePage(PlotPage* page)
         names_.remove(key);
 }
 
+bool PlotModule::isOpen(const PlotPage* page) const
+{
+    return page && (ids_.value(page->getID()) == page ||
+                    names_.value(page->getTabName().toLower()) == page);
+}
+
+QList<QPointer<PlotPage>> PlotModule::openPages() const
+{
+    QList<QPointer<PlotPage>> pages;
+    const auto take = [&pages](PlotPage* page) {
+        if (page && !pages.contains(page))
+            pages << page;
+    };
+    for (PlotPage* page : ids_)
+        take(page);
+    for (PlotPage* page : names_)
+        take(page);
+    return pages;
+}
+
 void PlotModule::onHidePlot(kelvor::KelvorDockWidget* dock)
 {
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
     // Decided by the page, not by the dock's title: a plot is hidden whatever its name.
     auto* page = dock ? dynamic_cast<PlotPage*>(dock->getPage()) : nullptr;
-    if (!page || ids_.value(page->getID()) != page)
+    if (!isOpen(page))
         return;
     const QString name = page->getTabName();
     hidePage(page);
@@ -536,21 +556,19 @@ void PlotModule::destroyPage(PlotPage* page)
 
 void PlotModule::destroyAll()
 {
-    if (ids_.isEmpty())
+    if (ids_.isEmpty() && names_.isEmpty())
         return;
-    QList<QPointer<PlotPage>> pages;
-    for (PlotPage* page : std::as_const(ids_))
-        pages << page;
+    const QList<QPointer<PlotPage>> pages = openPages();
     KelvorMainWindow* main = KelvorMainWindow::global_;
-    for (const QPointer<PlotPage>& page : std::as_const(pages)) {
-        if (!page || ids_.value(page->getID()) != page)
+    for (const QPointer<PlotPage>& page : pages) {
+        if (!isOpen(page))
             continue;
         kelvor::KelvorDockWidget* dock = page->getKelvorDock();
         // A workspace tile reaches onHidePlot through the main window; a dock placed anywhere
         // else is hidden here, and a page without a dock leaves the tables as a hidden plot.
         if (main && dock)
             main->onHide(dock);
-        if (!page || ids_.value(page->getID()) != page)
+        if (!isOpen(page))
             continue;
         hidePage(page);
         if (dock)

@@ -13,6 +13,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPair>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -60,7 +61,7 @@ public:
     using NameMap = QHash<QString, PlotPage*>;
 
     explicit PlotModule(QObject* parent = nullptr);
-    // Stores the default and global plot properties and the page globals into the settings.
+    // Stores the default and global plot properties into the settings.
     ~PlotModule() override;
 
     static PlotModule* global_;
@@ -238,6 +239,10 @@ private:
     // The name with "_Copy" appended until neither an open nor a hidden plot has it.
     QString freeName(QString name) const;
     bool nameTaken(const QString& name) const;
+    // A page is open while either table holds it (a page restored without an ID is in the name
+    // table only); openPages: the open pages, each once.
+    bool isOpen(const PlotPage* page) const;
+    QList<QPointer<PlotPage>> openPages() const;
     // Hides one open page (onHidePlot's work without the dock checks).
     void hidePage(PlotPage* page);
     // The global movie interval in steps (0: no frames) and a page's movie flag.

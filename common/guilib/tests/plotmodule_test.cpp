@@ -5,7 +5,7 @@
 // by the test.
 #include "guilib/src/plotmodule.h"
 
-#include "guihost/src/testmainwindow.h"
+#include "guihost/src/plotwindow.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/plotpage.h"
@@ -62,27 +62,20 @@ public:
     void SetUp() override { start(); }
     void TearDown() override { stop(); }
 
-    // A fresh window with the console module (for the project plot list) and the plot module.
     void start()
     {
-        window_ = std::make_unique<TestMainWindow>(nullptr, TestMainWindow::Workspace::tiled);
-        terminal_ = new TerminalModule();
-        window_->registerModule(terminal_);
-        module_ = new PlotModule();
-        window_->registerModule(module_);
-        module_->initialize(window_.get());
-        window_->resize(1000, 700);
-        window_->show();
-        QCoreApplication::processEvents();
+        world_ = std::make_unique<kelvorxd::test::PlotWindow>();
+        window_ = world_->window.get();
+        terminal_ = world_->terminal;
+        module_ = world_->module;
     }
     void stop()
     {
         PlotModule::nameDialogRunner_ = nullptr;
         PlotModule::movieFrameWriter_ = nullptr;
-        delete module_.data();
-        window_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        world_.reset();
     }
+    // A fresh window and modules: no plots, the numbering from 1.
     void restart()
     {
         stop();
@@ -127,7 +120,8 @@ public:
     }
 
     static inline guitest::SuiteApplication<KelvorApplication> suite_;
-    std::unique_ptr<TestMainWindow> window_;
+    std::unique_ptr<kelvorxd::test::PlotWindow> world_;
+    TestMainWindow* window_ = nullptr;
     QPointer<TerminalModule> terminal_;
     QPointer<PlotModule> module_;
 };
@@ -387,8 +381,8 @@ TEST_F(PlotModuleTest, TheTileMenusReachTheModule)
         dialog.accept();
         return dialog.result();
     };
-    QSignalSpy created(window_.get(), &KelvorMainWindow::kelvorMainCreatedPlotAndOpen);
-    QSignalSpy opened(window_.get(), &KelvorMainWindow::kelvorMainOpenedPlot);
+    QSignalSpy created(window_, &KelvorMainWindow::kelvorMainCreatedPlotAndOpen);
+    QSignalSpy opened(window_, &KelvorMainWindow::kelvorMainOpenedPlot);
     TiledViewer* viewer = window_->getTiledViewer();
     // The focus tile's document selector, as the user picks from it.
     const auto pick = [&](const QString& payload) {
@@ -497,14 +491,17 @@ TEST_F(PlotModuleTest, ResetHidesEveryPlotAndStartsAfresh)
     // A page without a dock.
     QPointer<PlotPage> bare = new PlotPage(0, true, nullptr);
     bare->finishConstruction();
+    // A page without an ID: in the name table only.
+    QPointer<PlotPage> noID = module_->create(0, QStringLiteral("NoID"), false, false);
     ASSERT_EQ(module_->count(), 3);
+    ASSERT_EQ(module_->getByName(QStringLiteral("NoID")), noID);
     module_->destroyAll();
     QCoreApplication::processEvents();
     EXPECT_EQ(module_->count(), 0);
     EXPECT_TRUE(module_->getNameMap().isEmpty());
-    for (const char* name : {"Tile", "Loose"})
+    for (const char* name : {"Tile", "Loose", "NoID"})
         EXPECT_TRUE(hidden(QString::fromUtf8(name))) << name;
-    EXPECT_TRUE(tile && loose && bare);
+    EXPECT_TRUE(tile && loose && bare && noID);
 
     module_->resetProject(true);
     QCoreApplication::processEvents();
@@ -512,9 +509,9 @@ TEST_F(PlotModuleTest, ResetHidesEveryPlotAndStartsAfresh)
     EXPECT_EQ(module_->count(), 0);
     EXPECT_TRUE(module_->getIDMap().isEmpty());
     EXPECT_TRUE(module_->getNameMap().isEmpty());
-    for (const char* name : {"Tile", "Loose"})
+    for (const char* name : {"Tile", "Loose", "NoID"})
         EXPECT_FALSE(hidden(QString::fromUtf8(name))) << name;
-    EXPECT_FALSE(tile || loose || bare);
+    EXPECT_FALSE(tile || loose || bare || noID);
     // Numbering starts again.
     EXPECT_EQ(make()->getTabName(), QStringLiteral("Plot01"));
 }
