@@ -19,6 +19,7 @@
 #include "guilib/src/workspaceutils.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
+#include "guilib/src/plotmodule.h"
 #include "plotitem/src/colorramps.h"
 #include "base/src/baseexception.h"
 
@@ -27,6 +28,8 @@
 #include "guiengine/src/guiprogram.h"
 #include "kernel/interface/ikernel.h"
 #include "shared/src/returncode.h"
+#include "viewgrund/src/guibase.h"
+#include "viewgrund/src/controlpanel.h"
 #include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/ipage.h"
 #include "viewgrund/src/kelvordockwidget.h"
@@ -81,6 +84,11 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
     setObjectName(QStringLiteral("KelvorMainWindow"));
     // The placeholder shows the modified mark of the project.
     setWindowTitle(KelvorApplication::getLabel(true) + QStringLiteral("[*]"));
+    // The automatic-test flag ("--auto-test", "-test") as the helpers below this library ask.
+    kelvor::guibase::setTestModeSource([]() {
+        const GuiKernelInput* input = GuiKernelInput::global_;
+        return input && input->autoTestMode();
+    });
     if (GuiKernelInput* input = GuiKernelInput::global_) {
         connect(input, &GuiKernelInput::saveProjectSignal, this,
                 &KelvorMainWindow::onEngineSaveProject, Qt::DirectConnection);
@@ -105,8 +113,10 @@ KelvorMainWindow::KelvorMainWindow(QWidget* parent) : kelvor::MainWindow(parent)
 
 KelvorMainWindow::~KelvorMainWindow()
 {
-    if (global_ == this)
+    if (global_ == this) {
         global_ = nullptr;
+        kelvor::guibase::setTestModeSource({});
+    }
     kelvor::MainWindow::global_ = nullptr;
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         output->setStatusBar(nullptr);
@@ -622,10 +632,36 @@ void KelvorMainWindow::onHidePlot(const QString& name)
 {
     kelvor::KelvorDockWidget* dock =
         workspaceDelegate_ ? workspaceDelegate_->findPlotInWorkspace(name) : nullptr;
-    if (!dock)
+    if (!dock) {
+        if (PlotModule* plots = PlotModule::instance(); plots && plots->doesHiddenPlotExist(name, 0))
+            throw Exception("A plot with name %1 has already been hidden", name);
         throw Exception("The plot %1 does not exist in onHidePlot.", name);
+    }
     if (tiledViewer_->removeTileWithWidget(*dock) != TiledViewer::success)
         throw Exception("The tile cannot be removed.");
+}
+
+void KelvorMainWindow::onShowPlot(const QString& name, int side)
+{
+    if (PlotModule* plots = PlotModule::instance())
+        plots->onShowPlot(name, side);
+}
+
+void KelvorMainWindow::onDestroyPlot(const QString& name)
+{
+    try {
+        onHidePlot(name);
+    } catch (const Exception&) {
+        // A plot without a tile, or hidden already: there is only the hidden plot to forget.
+    }
+    if (PlotModule* plots = PlotModule::instance())
+        plots->deleteHiddenPlot(name);
+}
+
+void KelvorMainWindow::ensurePanelOpen()
+{
+    if (kelvor::ControlPanel2* panel = kelvor::ControlPanel2::global_; panel && panel->isHidden())
+        panel->show();
 }
 
 QStringList KelvorMainWindow::openedEditsProject() const
@@ -959,10 +995,10 @@ void FullMainWindow::initialize()
     // The GUI range elements, before the modules that edit ranges.
     rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
     rangeElements_->addStandard();
-    // The modules are created and registered here, in this order, as each is built: the
-    // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
-    // guiCommandSignal), the editor ("Editor"), the console ("Terminal"), the model pane
-    // ("Model") and the plots ("Plot"). The project, editor and console modules exist yet.
+    // The modules are created and registered here, in this order: the project module
+    // ("Project"; its guiCommand slot takes GuiKernelOutput's guiCommandSignal), the editor
+    // ("Editor"), the console ("Terminal"), the model pane ("Model", not built yet) and the
+    // plots ("Plot").
     auto* project = new ProjectModule();
     registerModule(project);
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
@@ -972,6 +1008,7 @@ void FullMainWindow::initialize()
     registerModule(editor);
     auto* terminal = new TerminalModule();
     registerModule(terminal);
+    registerModule(new PlotModule());
     initializeModules();
     addTerminalActions(terminal);
     // The console, the default page, first in the console tab area.

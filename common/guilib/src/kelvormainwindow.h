@@ -197,9 +197,16 @@ public:
     // lets the plot module keep the plot hidden and hides the page's control-panel entry when
     // no plot tile remains.
     void hidePlot(kelvor::KelvorDockWidget* dock);
-    // Removes the tile of the plot of that name; throws "The tile cannot be removed." when the
-    // viewer refuses.
+    // Removes the tile of the plot of that name; throws "The plot %1 does not exist in
+    // onHidePlot." when no tile shows it ("A plot with name %1 has already been hidden" when
+    // it is a hidden plot) and "The tile cannot be removed." when the viewer refuses.
     void onHidePlot(const QString& name);
+    // The plot module's requests (its plotShown and plotDestroyed): show the named plot at a
+    // side of the workspace; remove its tile, if any, and forget the hidden plot.
+    void onShowPlot(const QString& name, int side);
+    void onDestroyPlot(const QString& name);
+    // Shows the control panel when the program has one and it is hidden.
+    void ensurePanelOpen();
     // The Open/Import dialog (mainwindowopen.cpp): one file dialog over the masks of every
     // registered open type; each chosen file goes to the type of the chosen filter, else to the
     // first type whose masks match it. Files of no type (or that their type refuses) are named
@@ -263,7 +270,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Copy may have become available or unavailable; read the Copy action's state.
     void copyAvailable();
-    // A plot tile was closed (the plot's name).
+    // A plot tile was made and opened, opened, or closed (the plot's name).
+    void kelvorMainCreatedPlotAndOpen(const QString& name);
+    void kelvorMainOpenedPlot(const QString& name);
     void kelvorMainClosedPlot(const QString& name);
     // A project was read completely (modules, layout, panes, remap).
     void restoreProjectComplete(bool interactive);

@@ -6,6 +6,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/printpage.h"
+#include "guilib/src/projectpage.h"
 #include "guilib/src/promptdialog.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/warningdialog.h"
@@ -239,8 +240,12 @@ void TerminalModule::initialize(QMainWindow* mainWindow)
     // 11. Wait notices.
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         connect(output, &GuiKernelOutput::waitNoticeSignal, this, &TerminalModule::onWaitNotice);
-    // 12. The project tree's sections come with the project pane, which this program does not
-    // have yet.
+    // 12. The three lists are sections of the project pane's object tree.
+    if (ProjectPage* project = ProjectPage::instance()) {
+        project->registerModel(&plots_, QStringLiteral("plots"));
+        project->registerModel(&saveFiles_, QStringLiteral("save files"));
+        project->registerModel(&resultFiles_, QStringLiteral("results files"));
+    }
     // 13. The end of a project restore.
     if (auto* main = qobject_cast<KelvorMainWindow*>(mainWindow))
         connect(main, &KelvorMainWindow::restoreProjectComplete, this,

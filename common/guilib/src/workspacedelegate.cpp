@@ -569,7 +569,8 @@ QWidget* WorkspaceDelegate::getWidgetFromMenuItem(const WidgetMetaData& item)
     if (payload == text(newPlotMagic)) {
         QString name;
         if (IPlotCommands* plots = IPlotCommands::global_)
-            plots->createAndName(&name);
+            if (plots->createAndName(&name) && window_)
+                Q_EMIT window_->kelvorMainCreatedPlotAndOpen(name);
         return drop(item);
     }
     if (payload == text(newDataMagic)) {
@@ -602,6 +603,8 @@ QWidget* WorkspaceDelegate::getWidgetFromMenuItem(const WidgetMetaData& item)
             if (const int row = list.findRow(name); row >= 0)
                 list.setState(row, kelvor::FileData::Opened);
         }
+        if (window_)
+            Q_EMIT window_->kelvorMainOpenedPlot(name);
         kelvor::KelvorDockWidget* dock = page->getKelvorDock();
         return dock ? place(dock) : drop(item);
     }

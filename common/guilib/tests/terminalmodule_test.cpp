@@ -11,6 +11,8 @@
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/printpage.h"
+#include "guilib/src/projectpage.h"
+#include "guilib/src/projecttreemodel.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/textoutput.h"
 #include "guilib/src/warningdialog.h"
@@ -766,6 +768,25 @@ TEST_F(TerminalModuleTest, TheProjectListsSavedStatesAndResultsFiles)
     const kelvor::FileDataList both = module_->getProjectFileList();
     EXPECT_EQ(both.size(), 3);
     EXPECT_EQ(both.value(cwd_ + "/a.sav").type_, "Result");
+}
+
+TEST_F(TerminalModuleTest, TheThreeListsAreSectionsOfTheObjectTree)
+{
+    // Made after the project pane, the module enters its lists into the pane's tree.
+    auto project = std::make_unique<ProjectPage>(nullptr);
+    TerminalModule module;
+    module.initialize(window_.get());
+    ProjectTreeModel* tree = project->model();
+    EXPECT_EQ(tree->getFileListModel(QStringLiteral("plots")), &module.getMutablePlotsList());
+    EXPECT_EQ(tree->getFileListModel(QStringLiteral("save files")), &module.getSaveFileList());
+    EXPECT_EQ(tree->getFileListModel(QStringLiteral("results files")),
+              &module.getResultFileList());
+    // The plot list shows under "Plots".
+    const QModelIndex projectRow = tree->index(0, 0);
+    QStringList sections;
+    for (int row = 0; row < tree->rowCount(projectRow); ++row)
+        sections << tree->index(row, 0, projectRow).data().toString();
+    EXPECT_TRUE(sections.contains(QStringLiteral("Plots"))) << sections.join(", ").toStdString();
 }
 
 // --- Compression

@@ -30,6 +30,7 @@
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/tests/suiteapplication.h"
 
+#include "guilib/tests/menuaction.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <QtCore/QDir>
@@ -961,19 +962,7 @@ public:
     {
         QMenu* m = tiled_->selectorMenuForWidget(*tiled_->getFocusTile());
         ASSERT_TRUE(m);
-        Q_EMIT m->aboutToShow();
-        QAction* found = nullptr;
-        std::function<void(QMenu*)> visit = [&](QMenu* menu) {
-            for (QAction* a : menu->actions()) {
-                if (a->menu()) {
-                    Q_EMIT a->menu()->aboutToShow();
-                    visit(a->menu());
-                } else if (!found && a->data().toString() == payload) {
-                    found = a;
-                }
-            }
-        };
-        visit(m);
+        QAction* found = findMenuAction(m, payload);
         ASSERT_TRUE(found) << payload.toStdString();
         found->trigger();
         delete m;

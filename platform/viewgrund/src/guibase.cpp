@@ -60,6 +60,25 @@ QString addExtension(const QString& name, const QString& selectedFilter)
     return out + match.captured(1);
 }
 
+namespace {
+std::function<bool()>& testModeSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+} // namespace
+
+bool isTestMode()
+{
+    const std::function<bool()>& source = testModeSource();
+    return source && source();
+}
+
+void setTestModeSource(std::function<bool()> source)
+{
+    testModeSource() = std::move(source);
+}
+
 void warn(const QString& text)
 {
     QMessageBox::warning(Application::getCenterWidget(), Application::getDialogTitle(), text);

@@ -6,6 +6,8 @@
 #include <QtCore/QString>
 #include <QtGui/QIcon>
 
+#include <functional>
+
 class QWidget;
 
 namespace kelvor::guibase {
@@ -29,6 +31,12 @@ QString getDelimitedString(const QString& text);
 // a name with one, or a filter whose first pattern names no extension ("*", "*.*"), leaves
 // the name unchanged.
 QString addExtension(const QString& name, const QString& selectedFilter);
+
+// Whether the program runs in automatic-test mode (then pages show no message boxes; their
+// results are the same). The answer comes from the source the main window hands over (the
+// kernel input's automatic-test flag sits in a library above this one); false without one.
+bool isTestMode();
+void setTestModeSource(std::function<bool()> source);
 
 // A warning box with the text over the program's centre widget, titled as its dialogs are.
 void warn(const QString& text);

@@ -132,6 +132,8 @@ public:
     RenderTargetGL* getRenderTarget();
     InteractiveTarget* getITarget() const;
     void setInteractiveTarget(InteractiveTarget* target);
+    // The status text last announced (interactiveMessageChanged).
+    const QString& getInteractiveMessage() const { return message_; }
     InteractiveTargetManipulate* getManipulate() const { return manipulate_; }
     void setDisplayTarget(DisplayTarget* target);
     DisplayTarget* getDisplayTarget() const { return displayTarget_; }

@@ -26,12 +26,17 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/modelstatepage.h"
 #include "guilib/src/modelstatetext.h"
+#include "guilib/src/plotmodule.h"
 #include "guilib/src/progressfile.h"
+#include "guilib/src/projectpage.h"
+#include "guilib/src/projecttreewidget.h"
 #include "guilib/src/prompt.h"
 #include "guilib/src/promptdialog.h"
+#include "guilib/src/renameplotdialog.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/terminalpage.h"
 #include "guilib/src/textoutput.h"
+#include "guilib/src/workspacedelegate.h"
 #include "kernel/interface/iinputrecord.h"
 #include "kernel/interface/iprogram.h"
 #include "shared/src/returncode.h"
@@ -431,6 +436,57 @@ InfoTreeWidget* visiblePopup()
             popup = p;
     check(popup != nullptr, "no inline-help popup");
     return popup;
+}
+
+// The plot-name dialogs that showed ("title: proposal"); the next one is answered with the name
+// given (its proposal when the name is empty).
+QStringList nameDialogs;
+
+void answerNameDialog(const QString& name)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, name] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<RenamePlotDialog*>(w);
+            QLineEdit* field = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+            if (!field || !dialog->isVisible())
+                continue;
+            nameDialogs << dialog->windowTitle() + QStringLiteral(": ") + field->text();
+            if (!name.isEmpty())
+                field->setText(name);
+            dialog->accept();
+            timer->deleteLater();
+            return;
+        }
+    });
+    timer->start();
+}
+
+// The plot's tile in the workspace, its title beginning with "Plot" and naming the plot.
+bool plotTile(const QString& name)
+{
+    const WorkspaceDelegate* delegate = KelvorMainWindow::instance()->getWorkspaceDelegate();
+    const kelvor::KelvorDockWidget* dock = delegate ? delegate->findPlotInWorkspace(name) : nullptr;
+    return dock && dock->getTitle().startsWith(QLatin1String("Plot")) &&
+           dock->getTitle().contains(name);
+}
+
+// The plot's state in the project's plot list (None when it is not listed).
+kelvor::FileData::State listedPlot(const QString& name)
+{
+    const auto& list = TerminalModule::instance()->getMutablePlotsList();
+    const int row = list.findRow(name);
+    return row < 0 ? kelvor::FileData::None : list.getState(row);
+}
+
+void checkPlots(const QString& shown, const QString& hidden)
+{
+    check(plotTile(shown), "no tile shows the plot " + shown);
+    check(!plotTile(hidden) && PlotModule::instance()->doesHiddenPlotExist(hidden, 0),
+          "the plot " + hidden + " is not hidden");
+    check(listedPlot(shown) == kelvor::FileData::Opened, shown + " is not listed as open");
+    check(listedPlot(hidden) == kelvor::FileData::Closed, hidden + " is not listed as closed");
 }
 
 std::vector<Case> cases()
@@ -847,6 +903,58 @@ std::vector<Case> cases()
                check(text.size() < 20000, QStringLiteral("console holds %1 characters").arg(text.size()));
            }},
           {"[2+3]", {"\n5"}, {}, {}, {}}},
+         0},
+        // Plots from the workspace commands: "Create new plot" proposes the next default name,
+        // a plot whose tile another one takes is hidden, "open" (any case) shows it again, and
+        // the saved project names the plot's tile; the object tree lists both plots.
+        {"plots",
+         {},
+         {{"program -gui workspace create plot",
+           {},
+           {},
+           [] { answerNameDialog(QStringLiteral("Stress")); },
+           [] {
+               check(nameDialogs == QStringList{"Create new plot: Plot01"},
+                     "name dialogs: " + nameDialogs.join(" | "));
+               check(plotTile(QStringLiteral("Stress")), "no tile shows the plot Stress");
+               check(listedPlot(QStringLiteral("Stress")) == kelvor::FileData::Opened,
+                     "Stress is not listed as open");
+           }},
+          {"program -gui workspace create plot",
+           {},
+           {},
+           [] { answerNameDialog(QString()); },
+           [] {
+               check(nameDialogs.value(1) == QLatin1String("Create new plot: Plot02"),
+                     "name dialogs: " + nameDialogs.join(" | "));
+               checkPlots(QStringLiteral("Plot02"), QStringLiteral("Stress"));
+           }},
+          {"program -gui workspace open plot \"stress\"",
+           {},
+           {},
+           {},
+           [] { checkPlots(QStringLiteral("Stress"), QStringLiteral("Plot02")); }},
+          {"project save \"plots.prj\"",
+           {},
+           {},
+           {},
+           [] {
+               QFile saved(inFolder(QStringLiteral("plots.prj")));
+               check(saved.open(QIODevice::ReadOnly) &&
+                         saved.readAll().contains("Plot_Stress"),
+                     "the saved project's layout does not name the tile Plot_Stress");
+           }},
+          // The object tree open for the screenshot: Stress shown, Plot02 closed.
+          {"",
+           {},
+           {},
+           [] {
+               QTest::qWait(300);
+               if (ProjectPage* pane = ProjectPage::instance(); pane && pane->ntv())
+                   pane->ntv()->expandAll();
+               QTest::qWait(300);
+           },
+           {}}},
          0},
     };
 }

@@ -1,0 +1,278 @@
+// PlotModule: the GUI module "Plot", the owner of every plot page. It creates, names, numbers,
+// finds, opens and destroys the pages, keeps the open ones in two tables (by ID and by
+// lower-cased name; the pages enter and leave them themselves as their ID and name are set)
+// and the closed ("hidden") ones aside, keeps the project's plot list (the console module's
+// plots_) in step, and writes movie frames every N engine steps. One instance exists while the
+// program runs (global_); it is also the program's IPlotCommands.
+#pragma once
+
+#include "guilib/src/moduleservices.h"
+#include "shared/src/signal.h"
+#include "viewshape/src/displaymodule.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QMainWindow;
+class QMenu;
+
+namespace kelvor {
+class IParse;
+class KelvorDockWidget;
+class OptionsDialog;
+} // namespace kelvor
+
+namespace shared {
+class StreamBuffer;
+} // namespace shared
+
+namespace kelvorxd {
+
+class ControlPanelEntryPlotPage;
+class Display;
+class InteractiveTargetPlotPage;
+class PlotPage;
+class RenamePlotDialog;
+
+class PlotModule : public DisplayModule, public IPlotCommands, public shared::Connector {
+    Q_OBJECT
+    // A page enters and leaves the ID and name tables itself as its ID and name are set.
+    friend class PlotPage;
+
+public:
+    // Open pages by ID, and by lower-cased name.
+    using IDMap = QHash<quint32, PlotPage*>;
+    using NameMap = QHash<QString, PlotPage*>;
+
+    explicit PlotModule(QObject* parent = nullptr);
+    // Stores the default and global plot properties into the settings.
+    ~PlotModule() override;
+
+    static PlotModule* global_;
+    static PlotModule* instance() { return global_; }
+
+    // The one rule on the text of a plot name, for every way a plot gets one: a double quote
+    // cannot be written in the commands that name the plot, so such a name throws
+    // "The plot name %1 cannot hold a double quote.".
+    static void checkPlotName(const QString& name);
+
+    // GuiModule.
+    QString getPluginName() const override { return QStringLiteral("Plot"); }
+    // Status messages, the "*.plt" open type, the bitmap shortcuts, the project plot list's
+    // icons and requests, and the plot signals to and from the main window. Nothing without
+    // the main window.
+    void initialize(QMainWindow* mainWindow) override;
+    // Every open page hidden, the hidden ones deleted, the highest ID back to 0.
+    void resetProject(bool interactive) override;
+    // Tabifies every open page's dock onto the main layout area's dock.
+    void setLayout(kelvor::PresetLayout layout) override;
+
+    // DisplayModule: the last active page's display, null when it has gone; throws like
+    // lastActive.
+    Display* lastActiveDisplay() const override;
+    // The last active page's display's status message; empty when the display has gone.
+    QString getInteractiveMessage() const;
+
+    // Creation. create throws, changing nothing, on a taken ID ("A plot with id %1 already
+    // exists!"), a taken name ("A plot with name %1 already exists!"; with mustSucceed
+    // "_Copy" is appended until the name is free), a bad name (checkPlotName) and native
+    // OpenGL over a remote desktop ("Cannot create a plot using native OpenGL under RDP.").
+    // The new page is in a new dock that is not shown.
+    PlotPage* create(quint32 id, const QString& name, bool mustSucceed, bool withID);
+    // create, then the dock into the main window (side 0).
+    PlotPage* createAndPushToMainWindow(quint32 id, const QString& name, bool mustSucceed,
+                                        bool withID);
+    // Asks for the name ("Create new plot", the next default name proposed; a taken name asks
+    // again), creates the page, docks it and opens the control panel. Null when cancelled.
+    PlotPage* createAndName();
+    // The dialog of createAndName is given to this instead of being run when a test sets it
+    // (it answers the dialog's exec result).
+    static std::function<int(RenamePlotDialog&)> nameDialogRunner_;
+    // Writes the movie frames in place of the pages' createMovieImage when a test sets it.
+    static std::function<void(PlotPage&)> movieFrameWriter_;
+
+    // Lookups; none creates a page unless it says so.
+    PlotPage* getByID(quint32 id) const;
+    // The index-th open page in the ID table's order; null out of range.
+    PlotPage* getByIndex(int index) const;
+    int count() const { return int(ids_.size()); }
+    // Case-insensitive; a hidden plot of that name is shown again first. Null when the name is
+    // neither open nor hidden.
+    PlotPage* getByName(const QString& name);
+    // An open or a hidden plot has the name.
+    bool exists(const QString& name) const;
+    // The last active page; throws "No lastActive in PlotModule" when there is none.
+    static PlotPage* lastActive();
+    // The page plot commands act on by default; with none, a first page is created, docked and
+    // entered into the project plot list.
+    PlotPage* currentCommandTarget();
+    // The plot the command names next (created when autocreate, else "Failed to find plot
+    // %1."), null when no name follows.
+    PlotPage* get(const kelvor::IParse& parse, bool autocreate);
+    // get, else currentCommandTarget.
+    PlotPage* getOrCurrent(const kelvor::IParse& parse, bool autocreate);
+    // The names of the project plot list (not the module's own tables).
+    static QStringList getPlotNamesOfProject();
+
+    // Names and IDs. makeUniqueID: without a page the highest ID plus one (which becomes the
+    // highest); a page registered under its own ID keeps it; a free non-zero requested ID is
+    // given unchanged (the page raises the highest ID itself, updateMaxID); otherwise the
+    // highest plus one. makeUniqueName: "Plot" and the page's ID when that is free for it,
+    // else the highest ID plus one, with at least two digits.
+    quint32 makeUniqueID(const PlotPage* page);
+    QString makeUniqueName(const PlotPage* page) const;
+    // The highest ID handed out so far; updateMaxID raises it to id when that is larger.
+    quint32 maxID() const { return maxID_; }
+    void updateMaxID(quint32 id);
+    // The tables of the open pages, which the pages keep themselves.
+    IDMap& getIDMap() { return ids_; }
+    const IDMap& getIDMap() const { return ids_; }
+    NameMap& getNameMap() { return names_; }
+    const NameMap& getNameMap() const { return names_; }
+    // A hidden plot has the name (compared lower-cased) or the ID; false while a page is
+    // rebuilt from its buffer. Callers asking only about a name pass 0.
+    bool doesHiddenPlotExist(const QString& name, const quint32& id) const;
+
+    // Hidden plots. prepareFromStream takes a hidden plot back among the open ones (its page;
+    // null when no hidden plot has the name); onShowPlot shows it, or brings an open one
+    // forward, at a side of the main window; deleteHiddenPlot forgets it (its ID stays
+    // reserved).
+    kelvor::IPage* prepareFromStream(const QString& name) override;
+    void deleteHiddenPlot(const QString& name);
+
+    // Bookkeeping. destroyPage schedules the page's deletion and marks the module modified
+    // (nothing for no page); destroyAll hides every open page; closeAllPlots is
+    // resetProject(true).
+    void destroyPage(const QString& name);
+    void destroyPage(PlotPage* page);
+    void destroyAll();
+    void closeAllPlots() { resetProject(true); }
+    void setOnRestoreProject(bool on) { onRestoreProject_ = on; }
+    bool onRestoreProject() const { return onRestoreProject_; }
+    bool internalModified() const { return internalModified_; }
+    // The "Plot Control Help" action the pages show; null before initialize.
+    QAction* plotHelpAction() const { return plotHelpAction_; }
+    // The module's tool-bar actions, which every plot page shows before its own.
+    QList<QAction*> getToolbarActionList() const { return actionListTool_; }
+    // Called by each page's constructor for its control-panel entry. The entry's plot-item
+    // requests are taken by the plot actions, which are not part of the module yet: nothing is
+    // connected.
+    void connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry);
+
+    // IPlotCommands.
+    bool createAndName(QString* name) override;
+    void showPlot(const QString& name, int side) override { onShowPlot(name, side); }
+    // The engine's "plot" command (the words after "plot").
+    void plotCommand(const kelvor::IParse& parse) override;
+    QStringList getPlotNames() const override { return getPlotNamesOfProject(); }
+    QObject* plotSignals() override { return this; }
+    // A plot's dock was closed: the page is kept among the hidden plots.
+    void onHidePlot(kelvor::KelvorDockWidget* dock) override;
+
+public Q_SLOTS:
+    // Loads a plot file (".plt") into a new page: nothing for a missing file; a file the page
+    // cannot read leaves no page. The second form opens each file in turn, and with process
+    // lets the program handle pending events after each.
+    void open(const QString& file, bool multiple);
+    void open(const QStringList& files, bool process);
+    void onShowPlot(const QString& name, int side);
+    void setInternalModified(bool modified = true);
+    void onModifyChanged();
+    // The project plot list (TerminalModule::plots_): enter a name (add it, mark it Opened),
+    // remove a non-empty name, mark a listed name Opened or Closed.
+    void addPlotToProject(const QString& name);
+    void removePlotFromProject(const QString& name);
+    void markPlotOpened(const QString& name);
+    void markPlotClosed(const QString& name);
+    // The project plot list's requests: show a plot at a side (openPlotSide: side 1) or hide
+    // it, when the workspace's focus tile may give up its content.
+    void openPlot(const QString& name, int side);
+    void openPlotSide(const QString& name);
+    void closePlot(const QString& name);
+    // Emits anyMovieActive with whether any open page has its movie flag on.
+    void onMovieChanged(bool on);
+    // Movie frames: every open page with its movie flag on writes one image at each multiple
+    // of the global movie interval (0: never).
+    void onCycleCompleted(uint64_t step);
+    // A plot's tab came to the front: its page repaints.
+    void onTabifiedDockWidgetActivated(QDockWidget* dock);
+    // The program's options dialog: the plot display and movie tabs.
+    void optionsDialog(kelvor::OptionsDialog* dialog);
+    void kernelStartup() {}
+    void lastActiveChanged() {}
+    // The Q and C keys of a plot display: the mouse-over box's query mode and freeze. The box
+    // is not part of the module yet: nothing happens.
+    void onQueryToggled() {}
+    void onFreezeToggled() {}
+
+Q_SIGNALS:
+    void interactiveMessageChanged(const QString& message);
+    void anyMovieActive(bool active);
+    void dataFileCreated(const QString& file);
+    // A plot name as written.
+    void plotShown(const QString& name, int side);
+    void plotHidden(const QString& name);
+    void plotDestroyed(const QString& name);
+
+private:
+    // When the module is not yet marked modified: marks it (internal flag and the main
+    // window).
+    void markModified();
+    // True when internalModified_ or an open page is modified (the scan ends at a null page).
+    bool anyModified() const;
+    // The name with "_Copy" appended until neither an open nor a hidden plot has it.
+    QString freeName(QString name) const;
+    bool nameTaken(const QString& name) const;
+    // A page is open while either table holds it (a page restored without an ID is in the name
+    // table only); openPages: the open pages, each once.
+    bool isOpen(const PlotPage* page) const;
+    QList<QPointer<PlotPage>> openPages() const;
+    // Hides one open page (onHidePlot's work without the dock checks).
+    void hidePage(PlotPage* page);
+    // The global movie interval in steps (0: no frames) and a page's movie flag.
+    static int movieInterval();
+    static bool movieOn(const PlotPage& page);
+
+    using HiddenStream = std::pair<QString, std::unique_ptr<shared::StreamBuffer>>;
+    std::unordered_map<QString, HiddenStream> hiddenPlotStreams_;
+    std::set<quint32> hiddenPlotIDs_;
+    QHash<QString, QPair<int, PlotPage*>> hiddenPlots_;
+    QList<InteractiveTargetPlotPage*> interactiveList_;
+    QAction* plotHelpAction_ = nullptr;
+    bool internalModified_ = false;
+    QList<QAction*> actionListTool_;
+    QList<QAction*> actionListMenu_;
+    QActionGroup* modeGroup_ = nullptr;
+    QMenu* plotActionMenu_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
+    QAction* csvAction_ = nullptr;
+    QAction* plotModeAction_ = nullptr;
+    QTimer timer_;
+    bool processing_ = false;
+    quint32 maxID_ = 0;
+    IDMap ids_;
+    NameMap names_;
+    bool remapping_ = false;
+    std::vector<std::pair<QString, bool>> restoredProjStates_;
+    bool addToProj_ = true;
+    int hiddenLimit_ = 6;
+    bool onRestoreProject_ = false;
+};
+
+} // namespace kelvorxd
