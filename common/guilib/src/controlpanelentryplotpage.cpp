@@ -24,6 +24,11 @@ kelvor::IPage* ControlPanelEntryPlotPage::getPage() { return page_.data(); }
 void ControlPanelEntryPlotPage::add(PlotPage* page)
 {
     page_ = page;
+    if (!page)
+        return;
+    // Activated with its page; once the page goes the view sets point nowhere.
+    connect(page, &Page::hasBeenActivated, this, [this]() { updateCurrentPlotPage(page_.data()); });
+    connect(page, &QObject::destroyed, this, [this]() { updateCurrentPlotPage(nullptr); });
 }
 
 void ControlPanelEntryPlotPage::updateCurrentPlotPage(PlotPage* page)

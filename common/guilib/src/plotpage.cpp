@@ -114,6 +114,9 @@ PlotPage::PlotPage(unsigned id, bool withID, QWidget* parent) : Page(parent), id
 
 PlotPage::~PlotPage()
 {
+    // The display outlives this body (it is a child); it must not hold a target that goes now.
+    if (display_)
+        display_->setInteractiveTarget(nullptr);
     delete itManip_;
     itManip_ = nullptr;
     leaveID();
@@ -232,18 +235,7 @@ QDockWidget* PlotPage::getDock() { return Page::getDock(); }
 
 kelvor::KelvorDockWidget* PlotPage::getKelvorDock() const { return Page::getKelvorDock(); }
 
-void PlotPage::useDockWidget()
-{
-    KelvorDockWidget* dock = getKelvorDock();
-    if (!dock)
-        return;
-    dock->setCanShowMenu(true);
-    connect(dock, &KelvorDockWidget::showTitleBarMenu, this,
-            [this](KelvorDockWidget* d, QPoint at) { showTitleBarMenu(d, at); });
-    connect(this, &Page::titleChanged, dock, [dock]() { dock->updateTitle(); });
-    if (splitter_ && splitter_->getControlPanel() && !dock->isFloating())
-        splitter_->getControlPanel()->hide();
-}
+void PlotPage::useDockWidget() { Page::useDockWidget(); }
 
 void PlotPage::close() { deleteLater(); }
 
@@ -535,6 +527,7 @@ void PlotPage::setActive(bool active)
         window->statusBar()->clearMessage();
     if (active) {
         lastActive_ = this;
+        timeActivated_ = QDateTime::currentDateTime();
         if (help)
             help->setEnabled(true);
         if (f1)

@@ -6,6 +6,7 @@
 #include "guilib/tests/boxanswers.h"
 
 #include "base/src/baseexception.h"
+#include "guiengine/src/guikernelinput.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/plotdisplay.h"
 #include "shared/src/archive.h"
@@ -235,6 +236,19 @@ TEST_F(PlotFile, TheRestoreGuardSpansTheRestore)
         }
         TearDown();
         SetUp();
+    }
+}
+
+// The main window hands the kernel input's automatic-test flag ("--auto-test", "-test") to the
+// helpers below it.
+TEST_F(PlotFile, TestModeFollowsTheKernelInputOfTheMainWindow)
+{
+    test::TestMainWindow window;
+    GuiKernelInput* input = GuiKernelInput::global_;
+    ASSERT_TRUE(input);
+    for (bool on : {true, false}) {
+        input->setAutoTestMode(on);
+        EXPECT_EQ(kelvor::guibase::isTestMode(), on);
     }
 }
 

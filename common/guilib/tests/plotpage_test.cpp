@@ -5,10 +5,12 @@
 
 #include "base/src/baseexception.h"
 #include "guiengine/src/guisettings.h"
+#include "guilib/src/controlpanelentryplotpage.h"
 #include "guilib/src/legend.h"
 #include "guilib/src/plotdisplay.h"
 #include "viewframe/src/displaytarget.h"
 #include "viewframe/src/rendertargetrecord.h"
+#include "viewshape/src/controlsets.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
@@ -44,6 +46,9 @@ TEST_F(PlotPageRename, FollowsTheNameRules)
          QStringLiteral("A view with name bETA or id 1 already exists!"), QStringLiteral("Alpha"), 1, false},
         // Without the error (a restore): the page keeps its own ID and takes a generated name.
         {"another page's name, no error", QStringLiteral("beta"), false, {}, QStringLiteral("Plot01"), 1, true},
+        {"a hidden plot's name", QStringLiteral("HIDDEN"), true,
+         QStringLiteral("A view with name HIDDEN or id 1 already exists!"), QStringLiteral("Alpha"), 1, false},
+        {"a hidden plot's name, no error", QStringLiteral("Hidden"), false, {}, QStringLiteral("Plot01"), 1, true},
         {"a double quote", QStringLiteral("Al\"pha"), true,
          QStringLiteral("The plot name Al\"pha cannot hold a double quote."), QStringLiteral("Alpha"), 1, false},
     };
@@ -51,6 +56,7 @@ TEST_F(PlotPageRename, FollowsTheNameRules)
         SCOPED_TRACE(c.what);
         PlotPage* alpha = makePage(QStringLiteral("Alpha"), 1);
         PlotPage* beta = makePage(QStringLiteral("Beta"), 2);
+        makeHidden(QStringLiteral("Hidden"), 3);
         QSignalSpy named(alpha, &PlotPage::plotNameChanged);
         QSignalSpy titled(alpha, &PlotPage::titleChanged);
         QSignalSpy notices(alpha, &PlotPage::renameNotice);
@@ -89,19 +95,19 @@ TEST_F(PlotPageRename, SetIDTakesTheFirstFreeIDUpwards)
         unsigned requested;
         unsigned expected;
     };
-    // Pages hold 2, 3 and 5; the page under test starts at 9.
+    // Pages hold 2 and 3, a hidden plot 5; the page under test starts at 9.
     const Case cases[] = {{9, 9}, {1, 1}, {2, 4}, {3, 4}, {5, 6}, {12, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
         makePage(QStringLiteral("A"), 2);
         makePage(QStringLiteral("B"), 3);
-        makePage(QStringLiteral("C"), 5);
+        makeHidden(QStringLiteral("C"), 5);
         PlotPage* page = makePage(QStringLiteral("D"), 9);
         QSignalSpy titled(page, &PlotPage::titleChanged);
         page->setID(c.requested);
         EXPECT_EQ(page->getID(), c.expected);
         EXPECT_EQ(titled.count(), c.requested == 9 ? 0 : 1);
-        QList<unsigned> ids{2, 3, 5, c.expected};
+        QList<unsigned> ids{2, 3, c.expected};
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(idTable(), ids);
         EXPECT_GE(module_->maxID(), c.expected);
@@ -134,6 +140,22 @@ TEST_F(PlotPageRename, TheFirstPageIsTheDefaultCommandTargetUntilItGoes)
     EXPECT_TRUE(nameTable().isEmpty());
     PlotPage* third = makePage(QStringLiteral("C"));
     EXPECT_EQ(PlotPage::currentCommandTarget_, third);
+}
+
+TEST_F(PlotPageRename, TheControlPanelEntryFollowsThePage)
+{
+    PlotPage* page = makePage(QStringLiteral("Alpha"), 1);
+    ControlPanelEntryPlotPage* entry = page->getPagePanelEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(page->getEntry(), entry);
+    EXPECT_EQ(entry->name(), QStringLiteral("Alpha"));
+    EXPECT_EQ(entry->viewStats()->getView(), page->getView());
+    EXPECT_EQ(entry->shift()->getView(), page->getView());
+    page->rename(QStringLiteral("Beta"), true);
+    EXPECT_EQ(entry->name(), QStringLiteral("Beta"));
+    // Unique to the page instance.
+    PlotPage* other = makePage(QStringLiteral("Gamma"), 2);
+    EXPECT_NE(other->getPagePanelEntry()->entryName(), entry->entryName());
 }
 
 // ---- titles ----

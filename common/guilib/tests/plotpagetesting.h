@@ -68,6 +68,13 @@ protected:
         pages_ << page;
         return page;
     }
+    // A plot the module made and then hid (out of its tables, its name and ID still held).
+    void makeHidden(const QString& name, unsigned id)
+    {
+        PlotPage* page = module_->create(id, name, false, true);
+        module_->onHidePlot(page->getKelvorDock());
+        QCoreApplication::processEvents();
+    }
     // The module's name table as sorted "name=ID" texts.
     QStringList nameTable() const
     {
