@@ -9,6 +9,7 @@
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/plotoptionstabs.h"
+#include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotpage.h"
 #include "guilib/src/plotpageproperties.h"
 #include "guilib/src/renameplotdialog.h"
@@ -334,6 +335,10 @@ TEST_F(PlotModuleTest, LookupsByIndexAndNameAndHiddenPlotsComeBack)
     for (int past : {-1, 2, 100})
         EXPECT_EQ(module_->getByIndex(past), nullptr) << past;
     EXPECT_EQ(module_->getByName(QStringLiteral("aLPHA")), a);
+    // The last active page and its display.
+    b->setActive(true);
+    EXPECT_EQ(PlotModule::lastActive(), b);
+    EXPECT_EQ(module_->lastActiveDisplay(), static_cast<Display*>(b->getDisplay()));
     // Hidden: out of the tables, its name and ID still held; a lookup by name shows it again.
     window_->onHide(a->getKelvorDock());
     QCoreApplication::processEvents();
