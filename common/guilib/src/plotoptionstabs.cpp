@@ -113,6 +113,8 @@ MovieOptionsTab::MovieOptionsTab(QWidget* parent) : kelvor::OptionsTab(parent)
         height_->setValue(global->getMovieImageSize().height());
         prefix_->setText(global->getMovieFilePrefix());
     }
+    shown_ = {interval_->value(), extension_->currentIndex(),
+              QSize(width_->value(), height_->value()), prefix_->text()};
 
     plotList_ = new QTreeWidget(this);
     plotList_->setHeaderLabels({QStringLiteral("Plot"), QStringLiteral("Movie"),
@@ -135,6 +137,7 @@ MovieOptionsTab::MovieOptionsTab(QWidget* parent) : kelvor::OptionsTab(parent)
         next->setValue(properties->getNextMovieIndex());
         plotList_->setItemWidget(row, 2, next);
         pages_ << page;
+        shownPlots_.push_back({properties->getMovie(), next->value()});
     }
 }
 
@@ -143,11 +146,17 @@ MovieOptionsTab::~MovieOptionsTab() = default;
 void MovieOptionsTab::accept(const kelvor::IProgram* program)
 {
     Q_UNUSED(program)
+    // Only what was changed here is applied: the display tab shows the shared movie settings
+    // too, and an edit made there must not be undone by this tab's unchanged values.
     if (GlobalPlotPageProperties* global = GlobalPlotPageProperties::global_) {
-        global->setMovieInterval(interval_->value());
-        global->setMovieFileExtensionIndex(extension_->currentIndex());
-        global->setMovieImageSize(QSize(width_->value(), height_->value()));
-        global->setMovieFilePrefix(prefix_->text());
+        if (interval_->value() != shown_.interval)
+            global->setMovieInterval(interval_->value());
+        if (extension_->currentIndex() != shown_.extension)
+            global->setMovieFileExtensionIndex(extension_->currentIndex());
+        if (const QSize size(width_->value(), height_->value()); size != shown_.size)
+            global->setMovieImageSize(size);
+        if (prefix_->text() != shown_.prefix)
+            global->setMovieFilePrefix(prefix_->text());
     }
     for (int i = 0; i < pages_.size(); ++i) {
         PlotPage* page = pages_[i];
@@ -155,8 +164,10 @@ void MovieOptionsTab::accept(const kelvor::IProgram* program)
         QTreeWidgetItem* row = plotList_->topLevelItem(i);
         if (!properties || !row)
             continue;
-        properties->setMovie(row->checkState(1) == Qt::Checked);
-        if (auto* next = qobject_cast<QSpinBox*>(plotList_->itemWidget(row, 2)))
+        if (const bool on = row->checkState(1) == Qt::Checked; on != shownPlots_[i].first)
+            properties->setMovie(on);
+        if (auto* next = qobject_cast<QSpinBox*>(plotList_->itemWidget(row, 2));
+            next && next->value() != shownPlots_[i].second)
             properties->setNextMovieIndex(next->value());
     }
 }

@@ -3,13 +3,19 @@
 // plots share; MovieOptionsTab edits the movie frames: the shared interval, image type, size
 // and file-name prefix, and for every open plot its movie flag and next frame number. Both
 // work on copies: nothing reaches a plot or the shared settings before accept, and accept
-// leaves alone what has gone meanwhile.
+// leaves alone what has gone meanwhile. The movie tab applies only the values changed in it,
+// so an edit of the shared movie settings in the display tab of the same dialog stays.
 #pragma once
 
 #include "viewgrund/src/optionsdialog.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -72,6 +78,14 @@ private:
     QLineEdit* prefix_ = nullptr;
     QTreeWidget* plotList_ = nullptr;
     QList<QPointer<PlotPage>> pages_;
+    // The values the tab showed when it was made.
+    struct Shown {
+        int interval = 0;
+        int extension = -1;
+        QSize size;
+        QString prefix;
+    } shown_;
+    std::vector<std::pair<bool, int>> shownPlots_;
 };
 
 } // namespace kelvorxd

@@ -8,6 +8,8 @@
 #include "guihost/src/plotwindow.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/plotoptionstabs.h"
+#include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotpage.h"
 #include "guilib/src/plotpageproperties.h"
 #include "guilib/src/renameplotdialog.h"
@@ -19,6 +21,7 @@
 #include "guiengine/src/listen.h"
 #include "viewgrund/src/filelistmodel.h"
 #include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/optionsdialog.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include "guilib/tests/boxanswers.h"
@@ -32,6 +35,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +335,10 @@ TEST_F(PlotModuleTest, LookupsByIndexAndNameAndHiddenPlotsComeBack)
     for (int past : {-1, 2, 100})
         EXPECT_EQ(module_->getByIndex(past), nullptr) << past;
     EXPECT_EQ(module_->getByName(QStringLiteral("aLPHA")), a);
+    // The last active page and its display.
+    b->setActive(true);
+    EXPECT_EQ(PlotModule::lastActive(), b);
+    EXPECT_EQ(module_->lastActiveDisplay(), static_cast<Display*>(b->getDisplay()));
     // Hidden: out of the tables, its name and ID still held; a lookup by name shows it again.
     window_->onHide(a->getKelvorDock());
     QCoreApplication::processEvents();
@@ -514,6 +523,66 @@ TEST_F(PlotModuleTest, ResetHidesEveryPlotAndStartsAfresh)
     EXPECT_FALSE(tile || loose || bare || noID);
     // Numbering starts again.
     EXPECT_EQ(make()->getTabName(), QStringLiteral("Plot01"));
+}
+
+// --- Options
+
+TEST_F(PlotModuleTest, TheOptionsTabsApplyTheirCopiesOnlyOnAccept)
+{
+    PlotPage* a = make(QStringLiteral("A"));
+    QPointer<PlotPage> b = make(QStringLiteral("B"));
+    GlobalPlotPageProperties* global = GlobalPlotPageProperties::global_;
+    PlotPageProperties* defaults = PlotPageProperties::default_;
+    global->setMovieInterval(3);
+    defaults->setTarget(false);
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        QStringList names;
+        KelvorMainWindow::optionsRunner_ = [&](kelvor::OptionsDialog* dialog) {
+            DisplayOptionsTab* display = nullptr;
+            MovieOptionsTab* movie = nullptr;
+            for (kelvor::OptionsTab* tab : dialog->tabs()) {
+                names << tab->getName();
+                display = display ? display : qobject_cast<DisplayOptionsTab*>(tab);
+                movie = movie ? movie : qobject_cast<MovieOptionsTab*>(tab);
+            }
+            ASSERT_TRUE(display && movie);
+            // The tabs show what is set now, and their edits stay in the tab.
+            ASSERT_TRUE(display->viewCopy() && display->globalCopy());
+            EXPECT_EQ(movie->interval()->value(), 3);
+            ASSERT_EQ(movie->plots()->topLevelItemCount(), 2);
+            EXPECT_EQ(movie->plots()->topLevelItem(0)->text(0), QStringLiteral("A"));
+            display->viewCopy()->setTarget(true);
+            display->globalCopy()->setMovieFilePrefix(QStringLiteral("frame_"));
+            movie->interval()->setValue(25);
+            movie->plots()->topLevelItem(0)->setCheckState(1, Qt::Checked);
+            movie->plots()->topLevelItem(1)->setCheckState(1, Qt::Checked);
+            EXPECT_EQ(global->getMovieInterval(), 3);
+            EXPECT_FALSE(defaults->getTarget());
+            EXPECT_FALSE(a->getProperties()->getMovie());
+            // A plot that goes while the dialog is open takes nothing, and costs nothing.
+            delete b->getKelvorDock();
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        };
+        window_->showOptionsDialog();
+        KelvorMainWindow::optionsRunner_ = nullptr;
+        EXPECT_TRUE(names.contains(QStringLiteral("Plot Display")) &&
+                    names.contains(QStringLiteral("Movies")))
+            << names.join(", ").toStdString();
+        EXPECT_EQ(global->getMovieInterval(), accept ? 25 : 3);
+        EXPECT_EQ(global->getMovieFilePrefix(),
+                  accept ? QStringLiteral("frame_") : QStringLiteral("movie_"));
+        EXPECT_EQ(defaults->getTarget(), accept);
+        EXPECT_EQ(a->getProperties()->getMovie(), accept);
+        b = make(QStringLiteral("B"));
+        global->setMovieInterval(3);
+        global->setMovieFilePrefix(QStringLiteral("movie_"));
+        defaults->setTarget(false);
+        a->getProperties()->setMovie(false);
+    }
 }
 
 // --- Movie frames
