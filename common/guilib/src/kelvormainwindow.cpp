@@ -19,6 +19,9 @@
 #include "guilib/src/workspaceutils.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
+#include "guilib/src/plotitemhist.h"
+#include "guilib/src/plotitemtable.h"
+#include "drawitem/src/plotitemregistry.h"
 #include "plotitem/src/colorramps.h"
 #include "base/src/baseexception.h"
 
@@ -927,6 +930,9 @@ void FullMainWindow::initialize()
     ramps.add(new colorramps::GreenWhiteRed);
     ramps.add(new colorramps::WhiteRed);
     ramps.add(new colorramps::WhiteBlue);
+    // The plot item prototypes; new items are clones of the one under their keyword.
+    PlotItemRegistry::instance()->add(new PlotItemHist(nullptr));
+    PlotItemRegistry::instance()->add(new PlotItemTable(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
