@@ -15,6 +15,10 @@
 
 namespace kelvorxd::test {
 
+// The names the engine registers its lists under.
+inline const char* historyListName = KELVOR_DIM == 3 ? "N8kelvor3d12IHistoryListE" : "N8kelvor2d12IHistoryListE";
+inline const char* tableListName = "N6kelvor10ITableListE";
+
 class FakeHistory final : public IHistory {
 public:
     FakeHistory(QString name, QString label, int storage) : name_(std::move(name)), label_(std::move(label)), storage_(storage) {}

@@ -34,8 +34,6 @@ using namespace kelvorxd::test;
 
 namespace histcharttest {
 
-const char* historyListName = KELVOR_DIM == 3 ? "N8kelvor3d12IHistoryListE" : "N8kelvor2d12IHistoryListE";
-
 std::unique_ptr<Parse> parseOf(const QString& text)
 {
     return std::make_unique<Parse>(kelvor::InputLine(text, QStringLiteral("Command Line"), 1, false, false));

@@ -66,7 +66,7 @@ protected:
     static void TearDownTestSuite() { suite_.stop(); }
     void SetUp() override
     {
-        program_.registerInterface(QStringLiteral("N6kelvor10ITableListE"), static_cast<kelvor::ITableList*>(&list_),
+        program_.registerInterface(QString::fromLatin1(tableListName), static_cast<kelvor::ITableList*>(&list_),
                                    false);
         GuiProgram::global_->setProgram(&program_);
     }
