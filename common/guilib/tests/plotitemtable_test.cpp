@@ -9,10 +9,13 @@
 #include "guihost/src/fakeprogram.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/kelvormainwindow.h"
+#include "guilib/src/plotitemhist.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include "drawitem/src/di2chart.h"
 #include "drawitem/src/iplotdata.h"
+#include "drawitem/src/plotitemregistry.h"
 #include "viewframe/src/attributes.h"
 
 #include "module/src/parse.h"
@@ -169,6 +172,51 @@ TEST_F(TableChart, WordsApplyToTheNewSeriesAndRoundTrip)
     EXPECT_EQ(item.getSize(), 2);
     EXPECT_EQ(item.getTable(1), QStringLiteral("it's"));
     EXPECT_TRUE(item.getRegenerate());
+}
+
+class StartWindow : public FullMainWindow {
+public:
+    void build() { initialize(); }
+};
+
+TEST_F(TableChart, StartUpRegistersBothPrototypes)
+{
+    GuiProgram::global_->setProgram(nullptr);
+    {
+        StartWindow window;
+        window.build();
+    }
+    GuiProgram::global_->setProgram(&program_);
+    const PlotItemRegistry* registry = PlotItemRegistry::instance();
+    struct Case {
+        const char* key;
+        const char* keyword;
+        QStringList tree;
+    } cases[] = {
+        {"CHART-HISTORY", "chart-history",
+         {"Charts", "History Chart", "history", "2D Chart of the values of quantities over time."}},
+        {"history", "chart-history", {}},
+        {"chart-table", "chart-table", {"Charts", "Table Chart", "table", "2D Chart of one or more Tables."}},
+        {"Table", "chart-table", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const PlotItem* prototype = registry->find(QString::fromLatin1(c.key));
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_EQ(prototype->getKeyword(), QString::fromLatin1(c.keyword));
+        EXPECT_EQ(prototype->dimension(), 2);
+        EXPECT_TRUE(prototype->isDataAvailable());
+        if (!c.tree.isEmpty()) {
+            EXPECT_EQ(prototype->getTreeNames2(), c.tree);
+        }
+    }
+    // An item made from its command line reads the words after the keyword.
+    auto par = parseOf(QStringLiteral("chart-table table t name \"T\""));
+    std::unique_ptr<PlotItem> made(registry->createFromParse(nullptr, *par));
+    auto* table = dynamic_cast<PlotItemTable*>(made.get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getTable(0), QStringLiteral("t"));
+    EXPECT_EQ(table->getChart()->getSeries(0)->getName(), QStringLiteral("T"));
 }
 
 } // namespace tablecharttest
