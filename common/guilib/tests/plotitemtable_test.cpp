@@ -111,6 +111,9 @@ TEST_F(TableChart, SeriesHoldTheTablesPointsInOrder)
         EXPECT_TRUE(chart.getBreaks(i).empty());
         EXPECT_EQ(chart.getSeries(i)->getName(), QString::fromLatin1(c.caption));
     }
+    // The chart keeps naming a series without caption by its ID in the legend and export.
+    EXPECT_TRUE(chart.idForEmptyCaption_);
+    EXPECT_EQ(chart.getSeriesCaption(3), QStringLiteral("bare"));
     // Interest in each found table's notice, and in the list's for the missing one.
     EXPECT_TRUE(item.isInterestedIn(list_.tables_[0].notice_));
     EXPECT_TRUE(item.isInterestedIn(list_.tables_[1].notice_));
