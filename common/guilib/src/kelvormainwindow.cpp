@@ -20,6 +20,9 @@
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
 #include "guilib/src/plotmodule.h"
+#include "guilib/src/plotitemhist.h"
+#include "guilib/src/plotitemtable.h"
+#include "drawitem/src/plotitemregistry.h"
 #include "plotitem/src/colorramps.h"
 #include "base/src/baseexception.h"
 
@@ -987,6 +990,9 @@ void FullMainWindow::initialize()
     ramps.add(new colorramps::GreenWhiteRed);
     ramps.add(new colorramps::WhiteRed);
     ramps.add(new colorramps::WhiteBlue);
+    // The plot item prototypes; new items are clones of the one under their keyword.
+    PlotItemRegistry::instance()->add(new PlotItemHist(nullptr));
+    PlotItemRegistry::instance()->add(new PlotItemTable(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
