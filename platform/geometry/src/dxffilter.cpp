@@ -1,5 +1,5 @@
 // The "dxf" filter of the geometry module.
-#include "dxffilter.h"
+#include "geometry/src/dxffilter.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -1,7 +1,7 @@
 // The geometry module: the module "geometry" that the kernel loads at start-up. It registers
 // the engine's geometry interface (IGeometry) with the program, through which the program's
 // export targets find the module's file filters; the export side needs no running kernel.
-#include "dxffilter.h"
+#include "geometry/src/dxffilter.h"
 
 #include "kernel/interface/igeometry.h"
 #include "kernel/interface/iprogram.h"
