@@ -28,12 +28,18 @@ public:
     }
 };
 
-// Consumes every key press of the open list.
+// Consumes every key press of the open list. A key's shortcut check comes first, and on it
+// the popup would already act (Return and Enter choose the current row, F4 closes the list):
+// that check is taken too, accepted, so that no shortcut of the program fires either.
 class FilterKeyPress : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress)
             return true;
         return QObject::eventFilter(watched, event);

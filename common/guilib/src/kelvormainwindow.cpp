@@ -19,6 +19,7 @@
 #include "guilib/src/workspaceutils.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
+#include "plotitem/src/colorramps.h"
 #include "base/src/baseexception.h"
 
 #include "guiengine/src/guikernelinput.h"
@@ -916,6 +917,16 @@ void KelvorMainWindow::onCreateModelStatePage(kelvor::IPage* page)
 void FullMainWindow::initialize()
 {
     KelvorMainWindow::initialize();
+    // The built-in colour ramps, in the order the ramp lists show them; the registry refuses a
+    // keyword it holds already, so a second call adds none.
+    ColorRampRegistry& ramps = ColorRampRegistry::instance();
+    ramps.add(new colorramps::Rainbow);
+    ramps.add(new colorramps::Grayscale);
+    ramps.add(new colorramps::BlueWhiteRed);
+    ramps.add(new colorramps::BlueCyanWhiteYellowRed);
+    ramps.add(new colorramps::GreenWhiteRed);
+    ramps.add(new colorramps::WhiteRed);
+    ramps.add(new colorramps::WhiteBlue);
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot takes GuiKernelOutput's

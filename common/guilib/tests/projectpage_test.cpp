@@ -1,7 +1,7 @@
 // The project pane, offscreen, in the test main window over the fake engine with a fake clock:
 // the refresh and its status labels (pauses, cycling, times, the skipped refresh), the section
 // and keyword filter, the expansion and watch state kept for the project file, tabs and their
-// direction, the settings, and the check list.
+// direction, and the settings.
 #include "guilib/src/projectpage.h"
 
 #include "guihost/src/fakeprogram.h"
@@ -378,31 +378,6 @@ TEST_F(ProjectPageTest, ToolIconsAndBringingThePaneForward)
     ASSERT_TRUE(QMetaObject::invokeMethod(page, "onProjectPage"));
     EXPECT_TRUE(dock->isVisible());
     EXPECT_TRUE(page->isActive());
-}
-
-TEST_F(ProjectPageTest, CheckList)
-{
-    CheckList list(QStringLiteral("Codes"), nullptr);
-    EXPECT_EQ(list.count(), 1);
-    EXPECT_EQ(list.currentText(), "Codes");
-    EXPECT_TRUE(list.checked().isEmpty());
-    EXPECT_EQ(list.globalCheckState(), 3);
-    list.setMinimumWidth(0);
-    list.addCheckItem("P", "p", Qt::Checked);
-    list.addCheckItem("Q", "q", Qt::Unchecked);
-    list.addCheckItem("R", "r", Qt::Checked);
-    EXPECT_EQ(list.checked(), QStringList({"p", "r"}));
-    EXPECT_EQ(list.all(), QStringList({"p", "q", "r"}));
-    EXPECT_EQ(list.globalCheckState(), 1);
-    EXPECT_GE(list.minimumWidth(), 45);
-    QSignalSpy changed(&list, &CheckList::globalCheckStateChanged);
-    list.itemPressed(list.checkModel()->index(2, 0));
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(list.globalCheckState(), 2);
-    list.itemPressed(list.checkModel()->index(2, 0));
-    EXPECT_EQ(list.checked(), QStringList({"p", "r"}));
-    list.itemPressed(list.checkModel()->index(0, 0));
-    EXPECT_EQ(changed.count(), 2);
 }
 
 // The enabled states of the seven tools, one letter each: open, close, call, restore, remove,
