@@ -9,14 +9,22 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+// Readable failures: gtest finds this for QString by argument-dependent lookup.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -145,6 +153,9 @@ kelvor::FArray<DVect3, 32> polygon(std::initializer_list<DVect3> vertices)
     return kelvor::FArray<DVect3, 32>(vertices);
 }
 
+const DVect3 sampleA(0.1, -2.0, 1.0 / 3.0), sampleB(4.0, 5.0, -6.5), sampleC(1e-300, 7.0, 0.0),
+    sampleD(-1.0, 0.0, 2.0), sampleE(3.0, 3.0, 3.0);
+
 class GeometryModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -190,16 +201,16 @@ TEST_F(GeometryModuleTest, MatchesTheDxfKeywordIgnoringCase)
     EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
 
-TEST_F(GeometryModuleTest, WritesLayersAndEntitiesInOrder)
+// Writes a file through every export call: items before any layer name, a name with characters
+// that are not kept, polygons of 0 to 5 vertices, a name beyond 31 characters, an empty name.
+void writeSample(IGeometry* geometry, const QString& file)
 {
-    IGeomImportExport* f = geometry_->matchImportExport(QStringLiteral("dxf"));
+    IGeomImportExport* f = geometry->matchImportExport(QStringLiteral("dxf"));
     ASSERT_NE(f, nullptr);
-    const QString file = path(QStringLiteral("out.dxf"));
     ASSERT_TRUE(f->exportStart(file, 99, QStringLiteral("Export from plot")));
     f->exportNodesNeeded();
     f->exportEdgesNeeded();
-    const DVect3 a(0.1, -2.0, 1.0 / 3.0), b(4.0, 5.0, -6.5), c(1e-300, 7.0, 0.0),
-        d(-1.0, 0.0, 2.0), e(3.0, 3.0, 3.0);
+    const DVect3 a = sampleA, b = sampleB, c = sampleC, d = sampleD, e = sampleE;
     f->exportPoint(a, 1); // before any layer name: "0"
     f->setDefaultLayerName(QStringLiteral("walls/north \u00e9"));
     f->exportLine(a, b, 1, 2, 3);
@@ -214,15 +225,15 @@ TEST_F(GeometryModuleTest, WritesLayersAndEntitiesInOrder)
     f->setDefaultLayerName(QString());
     f->exportPoint(e, 0);
     f->destroy();
+}
 
-    const DxfFile dxf = readDxf(file);
-    EXPECT_EQ(dxf.version, "AC1009");
-    EXPECT_TRUE(dxf.endsWithEof);
-    EXPECT_EQ(dxf.lower, DVect3(-1.0, -2.0, -6.5));
-    EXPECT_EQ(dxf.upper, DVect3(4.0, 7.0, 3.0));
-    const std::string walls = "walls_north__", ok = "$Ok-layer_9", cut(31, 'x');
-    EXPECT_EQ(dxf.layers, (std::vector<std::string>{"0", walls, ok, cut}));
-    const std::vector<Entity> expected = {
+const std::string walls = "walls_north__", ok = "$Ok-layer_9", cut(31, 'x');
+
+// The entities of the sample as they should read back.
+std::vector<Entity> sampleEntities()
+{
+    const DVect3 a = sampleA, b = sampleB, c = sampleC, d = sampleD, e = sampleE;
+    return {
         {"POINT", "0", {a}},
         {"LINE", walls, {a, b}},
         {"POINT", walls, {c}},
@@ -238,6 +249,19 @@ TEST_F(GeometryModuleTest, WritesLayersAndEntitiesInOrder)
         {"SEQEND", cut, {}},
         {"POINT", "0", {e}},
     };
+}
+
+TEST_F(GeometryModuleTest, WritesLayersAndEntitiesInOrder)
+{
+    const QString file = path(QStringLiteral("out.dxf"));
+    writeSample(geometry_, file);
+    const DxfFile dxf = readDxf(file);
+    EXPECT_EQ(dxf.version, "AC1009");
+    EXPECT_TRUE(dxf.endsWithEof);
+    EXPECT_EQ(dxf.lower, DVect3(-1.0, -2.0, -6.5));
+    EXPECT_EQ(dxf.upper, DVect3(4.0, 7.0, 3.0));
+    EXPECT_EQ(dxf.layers, (std::vector<std::string>{"0", walls, ok, cut}));
+    const std::vector<Entity> expected = sampleEntities();
     ASSERT_EQ(dxf.entities.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(dxf.entities[i], expected[i]) << "entity " << i << " " << expected[i].kind;
@@ -277,6 +301,81 @@ TEST_F(GeometryModuleTest, AFileThatCannotBeCreatedIsRefused)
         f->destroy();
     }
     EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+}
+
+// An independent reader (ezdxf, when Python has it) takes the file with its layers and
+// entities; coordinates are compared as "%.17g" texts, which both sides print alike.
+TEST_F(GeometryModuleTest, AnIndependentReaderAcceptsTheFile)
+{
+    const QString file = path(QStringLiteral("sample.dxf"));
+    writeSample(geometry_, file);
+    const char* script = R"(import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(3)
+doc = ezdxf.readfile(sys.argv[1])
+print("version", doc.dxfversion)
+# "Defpoints" is the reader's own layer, which it adds to every document.
+print("layers", " ".join(sorted(l.dxf.name for l in doc.layers if l.dxf.name != "Defpoints")))
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t == "POLYLINE":
+        pts = [v.dxf.location for v in e.vertices]
+        print(t, e.dxf.layer, e.is_closed, e.is_3d_polyline, " ".join("%.17g %.17g %.17g" % tuple(p) for p in pts))
+    elif t == "3DFACE":
+        print(t, e.dxf.layer, " ".join("%.17g %.17g %.17g" % tuple(e[i]) for i in range(4)))
+    elif t == "LINE":
+        print(t, e.dxf.layer, "%.17g %.17g %.17g" % tuple(e.dxf.start), "%.17g %.17g %.17g" % tuple(e.dxf.end))
+    else:
+        print(t, e.dxf.layer, "%.17g %.17g %.17g" % tuple(e.dxf.location))
+)";
+    // The Python on the path first, then the system's (where Debian installs python3-ezdxf).
+    QProcess python;
+    bool found = false;
+    for (const QString& program : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        python.start(program, {QStringLiteral("-c"), QString::fromLatin1(script), file});
+        if (!python.waitForStarted(5000))
+            continue;
+        ASSERT_TRUE(python.waitForFinished(60000));
+        if (python.exitCode() != 3) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        GTEST_SKIP() << "no Python with ezdxf";
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(python.readAllStandardOutput()).split(QChar('\n'), Qt::SkipEmptyParts);
+    auto g = [](const DVect3& p) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "%.17g %.17g %.17g", p.x(), p.y(), p.z());
+        return QString::fromLatin1(text);
+    };
+    QStringList layers = {QString::fromStdString(walls), QString::fromStdString(ok),
+                          QString::fromStdString(cut), QStringLiteral("0")};
+    layers.sort();
+    QStringList expected = {QStringLiteral("version AC1009"), "layers " + layers.join(QChar(' '))};
+    QStringList vertices;
+    for (const Entity& e : sampleEntities()) {
+        const QString layer = QString::fromStdString(e.layer);
+        if (e.kind == "VERTEX") {
+            vertices << g(e.points[0]);
+            continue;
+        }
+        if (e.kind == "SEQEND") {
+            expected << QStringLiteral("POLYLINE %1 True True %2").arg(layer, vertices.join(QChar(' ')));
+            continue;
+        }
+        if (e.kind == "POLYLINE")
+            continue;
+        QStringList points;
+        for (const DVect3& p : e.points)
+            points << g(p);
+        expected << QString::fromStdString(e.kind) + QChar(' ') + layer + QChar(' ') + points.join(QChar(' '));
+    }
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace
