@@ -11,9 +11,9 @@
 #include "loader/include/dynamic.h"
 #include "module/src/module.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +34,8 @@ constexpr int labels = 10;
 struct World {
     World()
     {
-        app = new QCoreApplication(argc, argv);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = new QApplication(argc, argv);
         control = new GuiProgram;
         control->setProgram(&program);
 #if KELVOR_DIM == 3
@@ -51,7 +52,7 @@ struct World {
     int argc = 1;
     char name[13] = "export_bench";
     char* argv[2] = {name, nullptr};
-    QCoreApplication* app = nullptr;
+    QApplication* app = nullptr;
     test::FakeProgram program;
     GuiProgram* control = nullptr;
     QTemporaryDir dir;
