@@ -85,10 +85,9 @@ public:
     void renderRectangle(const QPoint&, const QPoint&) override {}
     void renderRectangleOutline(const QPoint&, const QPoint&) override {}
 
+private:
     // The number of items finish() announces to the filter.
     uint64_t itemCount() const;
-
-private:
     // The buffer of an id, null for 0 and ids beyond the list.
     std::vector<char>* buffer(uint32_t id);
     void exportEntity(const Entity& entity);
