@@ -6,7 +6,8 @@
 // registrationOrder lists every name this engine registers during start-up, in the order of
 // registration: the module command object registers the first four while it is built, the
 // kernel the others once the factor-of-safety object exists. KernelFull::registerInterfaces
-// registers those of its services that this build has.
+// registers those of its services that this build has; the geometry module registers the last
+// when the kernel loads it (start-up step 13).
 #pragma once
 
 #ifndef KELVOR_DIM
@@ -66,6 +67,7 @@ inline constexpr Entry registrationOrder[] = {
     {KELVOR_DIM_NS "13IUDTensorListE", "the user-defined tensor list"},
     {KELVOR_DIM_NS "15IFactorOfSafetyE", "the factor-of-safety object"},
     {"N6kelvor10IModelListE", "the constitutive-model list"},
+    {KELVOR_DIM_NS "9IGeometryE", "the geometry module (its plug-in)"},
 };
 
 #undef KELVOR_DIM_NS

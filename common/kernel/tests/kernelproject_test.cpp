@@ -220,20 +220,29 @@ TEST_F(KernelProject, PluginTableShowsCommandLoadsUnlessAll)
     const QString kind = KELVOR_DIM == 3 ? "module3d" : "module2d";
     const QString testa = modules->file("testa");
     const QString testb = modules->file("TestB");
-    const int w = int(std::max(testa.size(), testb.size()));
-    auto row = [&](const QString& a, const QString& b, const QString& c, const QString& d) {
-        return " " + a.rightJustified(8) + " " + b.rightJustified(5) + " " + c.rightJustified(7) +
-               " " + d.rightJustified(w) + "\n";
+    // The geometry module, built beside the engine, is loaded at start-up.
+    const QString geometry = modules->file("geometry");
+    ASSERT_FALSE(geometry.isEmpty());
+    // A table with the given name and file column widths.
+    auto table = [&](int names, const QStringList& rows) {
+        const int files = int(std::max({testa.size(), testb.size(),
+                                        rows.size() > 1 ? geometry.size() : 0}));
+        auto row = [&](const QString& a, const QString& b, const QString& c, const QString& d) {
+            return " " + a.rightJustified(8) + " " + b.rightJustified(names) + " " +
+                   c.rightJustified(7) + " " + d.rightJustified(files) + "\n";
+        };
+        QString text = row("Type", "Name", "Version", "File") +
+                       row("--------", QString(names, '-'), "-------", QString(files, '-'));
+        for (const QString& name : rows)
+            text += row(kind, name, "1", modules->file(name));
+        return text;
     };
-    const QString header = row("Type", "Name", "Version", "File") +
-                           row("--------", "-----", "-------", QString(w, '-'));
     output_.seen.clear();
     type("program list plugins");
-    EXPECT_EQ(output_.seen.join(""), header + row(kind, "testa", "1", testa));
+    EXPECT_EQ(output_.seen.join(""), table(5, {"testa"}));
     output_.seen.clear();
     type("list plugins -all");
-    EXPECT_EQ(output_.seen.join(""),
-              header + row(kind, "testa", "1", testa) + row(kind, "TestB", "1", testb));
+    EXPECT_EQ(output_.seen.join(""), table(8, {"geometry", "testa", "TestB"}));
 }
 
 // "model configure": the flags and their lines, the bad word after "cluster", nothing at all.

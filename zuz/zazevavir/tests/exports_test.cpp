@@ -162,7 +162,7 @@ TEST(EngineRegistry, InterfaceTypeNamesAreTheDocumentedNames)
     };
     for (const QString& name : existing)
         EXPECT_TRUE(documented(name)) << name.toStdString();
-    EXPECT_EQ(names::registrationCount, 26u);
+    EXPECT_EQ(names::registrationCount, 27u);
     EXPECT_STREQ(names::registrationOrder[10].name, "N6kelvor7IKernelE");
     EXPECT_STREQ(names::registrationOrder[17].name, "RangeListProject");
     EXPECT_STREQ(names::registrationOrder[8].name,

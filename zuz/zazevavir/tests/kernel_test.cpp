@@ -169,7 +169,7 @@ TEST_F(KernelTest, RegisteredNamesInRegistryOrder)
                                dim + "13IUDVectorListE",    dim + "14ICommandModuleE",   dim + "15IFactorOfSafetyE",
                                dim + "18IParticleTraceListE",   dim + "21IRangeElementRegistryE",
                                dim + "7IDomainE",           dim + "8IGlobalsE",
-                               "RangeListProject"};
+                               dim + "9IGeometryE",         "RangeListProject"};
     EXPECT_EQ(names, expected);
     // Each of them is a name of the documented list.
     for (const QString& name : names) {

@@ -100,10 +100,11 @@ struct DestroyProbe {
 };
 using ProbeEngine = std::unique_ptr<Probe, DestroyProbe>;
 
-// The modules start-up tries, in order: the kernel's three, then the product's.
-QStringList triedModules()
+// The modules start-up tries and does not find, in order: two of the kernel's three ("geometry"
+// is built beside the engine), then the product's.
+QStringList missingModules()
 {
-    return QStringList{"dfn", "geometry", "mpi"} + RuvavuVAR::physicsModules();
+    return QStringList{"dfn", "mpi"} + RuvavuVAR::physicsModules();
 }
 
 TEST(StartUp, EveryModuleIsTriedInOrderAndStartUpGoesOn)
@@ -114,10 +115,10 @@ TEST(StartUp, EveryModuleIsTriedInOrderAndStartUpGoesOn)
     Engine engine(new RuvavuVAR());
     ASSERT_FALSE(engine->initialize(&input, &output)) << output.seen.join('\n').toStdString();
 
-    // One warning of level 1 per module (no module file is there), each naming its module;
-    // the product's modules also as prompt notices, just before their warnings.
+    // One warning of level 1 per missing module, each naming its module; the product's modules
+    // also as prompt notices, just before their warnings. The geometry module is loaded.
     const QStringList warnings = output.starting("+++ ");
-    const QStringList tried = triedModules();
+    const QStringList tried = missingModules();
     ASSERT_EQ(warnings.size(), tried.size()) << warnings.join('\n').toStdString();
     for (uint32_t level : output.levels)
         EXPECT_EQ(level, 1u);
@@ -127,8 +128,11 @@ TEST(StartUp, EveryModuleIsTriedInOrderAndStartUpGoesOn)
     const QStringList notices = output.starting("notice ");
     ASSERT_EQ(notices.size(), RuvavuVAR::physicsModules().size());
     for (int i = 0; i < notices.size(); ++i)
-        EXPECT_EQ(notices[i].mid(7), warnings[i + 3].mid(4));
+        EXPECT_EQ(notices[i].mid(7), warnings[i + 2].mid(4));
     EXPECT_TRUE(output.errors.isEmpty());
+    EXPECT_FALSE(output.seen.join('\n').contains(QStringLiteral("geometry")));
+    ASSERT_NE(kelvorxd::ModuleList::global_, nullptr);
+    EXPECT_NE(kelvorxd::ModuleList::global_->find(IString("geometry")), nullptr);
 }
 
 TEST(StartUp, ServicesRegisteredInTheDocumentedOrder)
@@ -235,7 +239,7 @@ TEST(StartUp, PythonRuntimeIsPreloadedAndAMissingOneIsNoError)
         ProbeEngine engine(new Probe());
         engine->python = QStringLiteral("/nonexistent/libpython0.so");
         EXPECT_FALSE(engine->initialize(&input, &output));
-        EXPECT_EQ(output.starting("+++ ").size(), triedModules().size());
+        EXPECT_EQ(output.starting("+++ ").size(), missingModules().size());
         EXPECT_TRUE(output.errors.isEmpty());
     }
     if (!installed)

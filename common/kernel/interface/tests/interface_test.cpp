@@ -10,6 +10,7 @@
 #include "kernel/interface/iprogram.h"
 #include "kernel/interface/icommandmodule.h"
 #include "kernel/interface/idomain.h"
+#include "kernel/interface/igeometry.h"
 #include "kernel/interface/iglobals.h"
 #include "kernel/interface/iprocesslist.h"
 #include "kernel/interface/irandom.h"
@@ -44,6 +45,7 @@ TEST(Interfaces, TheModuleLayerInterfacesHaveTheNamesOfTheirBuild)
     EXPECT_STREQ(typeid(kelvorxd::IProcessList).name(), DIM_NS "12IProcessListE");
     EXPECT_STREQ(typeid(kelvorxd::ITaviCallList).name(), DIM_NS "13ITaviCallListE");
     EXPECT_STREQ(typeid(kelvorxd::ICommandModule).name(), DIM_NS "14ICommandModuleE");
+    EXPECT_STREQ(typeid(kelvorxd::IGeometry).name(), DIM_NS "9IGeometryE");
 #undef DIM_NS
     EXPECT_STREQ(typeid(kelvor::IRandom).name(), "N6kelvor7IRandomE");
 }
