@@ -149,7 +149,7 @@ protected:
     }
 
     static inline guitest::SuiteApplication<KelvorApplication> suite_;
-    test::FakeProgram program_;
+    kelvorxd::test::FakeProgram program_;
     FakeGeometry geometry_;
 };
 
@@ -173,7 +173,7 @@ TEST_F(RenderTargetGeometryTest, ConstructionFailsWithTheReason)
         "Unable to export geometry files at this time.   The engine is not available.");
     const QString noInterface = QStringLiteral(
         "Unable to export geometry files at this time.   The geometry interface is not available.");
-    test::FakeProgram bare;
+    kelvorxd::test::FakeProgram bare;
     const struct {
         kelvor::IProgram* program;
         QString keyword;
