@@ -55,6 +55,7 @@ DI2LinesBase::DI2LinesBase(QObject* parent) : DisplayItem2(parent)
 {
     insertEntityPrivate(&line_, nullptr);
     connect(&line_, &Entity::changed, this, &Entity::changed);
+    connect(this, &Entity::changed, this, [this] { coloursDirty_ = true; });
 }
 
 DI2LinesBase::~DI2LinesBase() = default;
@@ -86,6 +87,7 @@ void DI2LinesBase::markObject(int colourIndex, int flags, bool closed)
     ends_.push_back(p.end_);
     pieceOfVertex_.resize(p.end_, piece);
     open_ = p.end_;
+    coloursDirty_ = true;
 }
 
 std::pair<size_t, size_t> DI2LinesBase::getPieceVertices(size_t piece) const
@@ -151,6 +153,7 @@ void DI2LinesBase::clear()
     pointVertex_.clear();
     stripPicks_.invalidate();
     pointPicks_.invalidate();
+    coloursDirty_ = true;
 }
 
 uint32_t DI2LinesBase::render(RenderTarget* target, int alpha, uint32_t firstPick)
@@ -160,7 +163,11 @@ uint32_t DI2LinesBase::render(RenderTarget* target, int alpha, uint32_t firstPic
     setLastPick(next);
     if (!target || pieces_.empty() || !line_.getBool())
         return next;
-    vertexColors(rgba_, alpha);
+    if (coloursDirty_ || rgbaAlpha_ != alpha) {
+        vertexColors(rgba_, alpha);
+        coloursDirty_ = false;
+        rgbaAlpha_ = alpha;
+    }
     const uint64_t drawn = open_;
     line_.renderState(target, alpha, 0);
     target->setState(RenderTarget::LightingState, false);
@@ -343,7 +350,13 @@ double DI2LineContoursVertex::getContourValue(int piece, const DVect& point) con
     return value;
 }
 
-bool DI2LineContoursVertex::modifyMore(const kelvor::IParse& par) { return contour_.modify(par); }
+bool DI2LineContoursVertex::modifyMore(const kelvor::IParse& par)
+{
+    if (!contour_.modify(par))
+        return false;
+    Q_EMIT changed();
+    return true;
+}
 
 QStringList DI2LineContoursVertex::switchesMore() const { return contour_.getCommandSwitches(); }
 
@@ -362,7 +375,11 @@ void DI2LineContoursVertex::save(kelvor::Archive2& a) const
 
 bool DI2LineContoursVertex::restore(kelvor::Archive2& a, uint64_t label)
 {
-    return contour_.restore(a, label) || DI2LinesBase::restore(a, label);
+    if (contour_.restore(a, label)) {
+        Q_EMIT changed();
+        return true;
+    }
+    return DI2LinesBase::restore(a, label);
 }
 
 } // namespace kelvorxd

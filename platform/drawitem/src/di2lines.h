@@ -84,6 +84,9 @@ private:
     std::vector<float> points_;
     std::vector<uint32_t> pieceOfPoint_;
     std::vector<size_t> pointVertex_;
+    // The vertex colours, made again only after a change or for another alpha.
+    bool coloursDirty_ = true;
+    int rgbaAlpha_ = -1;
     std::vector<uint8_t> rgba_;
     std::vector<uint8_t> pointRgba_;
     PickColors stripPicks_;

@@ -1,10 +1,12 @@
-// displayitems_look<D>d FILE.png: an 800x600 image of a display holding one plot item that
-// draws every display item: markers coloured by value, labels with their anchors, arrows,
-// contoured lines, polygons (a concave one among them, filled and outlined) and the axes,
-// with the fitted default view, written to FILE.png (run under Xvfb).
+// displayitems_look<D>d FILE.png: a 1600x600 image of two 800x600 displays side by side: on
+// the left one plot item that draws every model display item (markers coloured by value,
+// labels with their anchors, arrows, contoured lines, polygons with a concave one among them,
+// tensor glyphs and the axes) with the fitted default view; on the right a chart of two
+// series, one with a gap. Written to FILE.png (run under Xvfb).
 #include "viewshape/src/display.h"
 
 #include "drawitem/src/di2axes.h"
+#include "drawitem/src/di2chart.h"
 #include "drawitem/src/di2labels.h"
 #include "drawitem/src/di2lines.h"
 #include "drawitem/src/di2markers.h"
@@ -12,6 +14,8 @@
 #include "drawitem/src/di2tensors.h"
 #include "drawitem/src/di2vectors.h"
 #include "drawitem/src/plotitem.h"
+
+#include "viewframe/src/attributes.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -142,6 +146,49 @@ private:
     DI2Axes axes_;
 };
 
+// A chart of a sine and a damped cosine with a gap.
+class LookChartItem : public PlotItem {
+public:
+    LookChartItem()
+    {
+        insertEntityPrivate(&chart_, nullptr);
+        chart_.setGrid(true);
+        chart_.getXAxis()->setLabel(QStringLiteral("Time"));
+        chart_.getYAxis()->setLabel(QStringLiteral("Value"));
+        const int sine = chart_.addSeries(QStringLiteral("Sine"), QStringLiteral("1"));
+        const int damped = chart_.addSeries(QStringLiteral("Damped"), QStringLiteral("2"));
+        chart_.getSeries(damped)->setMarkType(AttMark::CircleMark);
+        for (int i = 0; i <= 100; ++i) {
+            const double t = 0.1 * i;
+            chart_.addPoint(sine, DVect2(t, std::sin(t)), false);
+            if (i % 4 == 0)
+                chart_.addPoint(damped, DVect2(t, std::exp(-0.3 * t) * std::cos(2.0 * t)), i == 60);
+        }
+    }
+    uint32_t render(RenderTarget* target, int alpha, uint32_t firstPick) override
+    {
+        return chart_.render(target, alpha, firstPick);
+    }
+    void renderDevice(QPainter& painter, RenderTarget* target, int pass) override
+    {
+        Q_UNUSED(pass)
+        chart_.renderDevice(painter, target);
+    }
+    int dimension() const override { return 2; }
+    QString getPluginName() const override { return QStringLiteral("ChartLook"); }
+    IString getName() const override { return IString("Chart"); }
+    PlotItem* clone(QObject* parent, uint32_t code) const override
+    {
+        Q_UNUSED(parent)
+        Q_UNUSED(code)
+        return new LookChartItem;
+    }
+    QString getKeyword() const override { return QStringLiteral("chartlook"); }
+
+private:
+    DI2Chart chart_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +204,18 @@ int main(int argc, char** argv)
         display.resize(800, 600);
         display.add(new LookItem, true);
         display.getView()->resetView(true, false);
-        const QImage image = display.grabImage(QSize(800, 600));
+        Display charts;
+        charts.resize(800, 600);
+        charts.add(new LookChartItem, true);
+        QImage image(1600, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawImage(0, 0, display.grabImage(QSize(800, 600)));
+            painter.drawImage(800, 0, charts.grabImage(QSize(800, 600)));
+            painter.setPen(Qt::gray);
+            painter.drawLine(800, 0, 800, 599);
+        }
         if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
             return 1;
