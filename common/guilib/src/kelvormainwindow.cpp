@@ -19,7 +19,9 @@
 #include "guilib/src/workspaceutils.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
+#include "guilib/src/plotitemscalebox.h"
 #include "plotitem/src/colorramps.h"
+#include "drawitem/src/plotitemregistry.h"
 #include "base/src/baseexception.h"
 
 #include "guiengine/src/guikernelinput.h"
@@ -927,6 +929,10 @@ void FullMainWindow::initialize()
     ramps.add(new colorramps::GreenWhiteRed);
     ramps.add(new colorramps::WhiteRed);
     ramps.add(new colorramps::WhiteBlue);
+    // One prototype per plot-item type, without a parent; creating an item clones the one under
+    // its keyword (the registry replaces a prototype of the same name, so a second call adds none).
+    PlotItemRegistry* items = PlotItemRegistry::instance();
+    items->add(new PlotItemScaleBox(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The modules are created and registered here, in this order, as each is built: the
     // project module ("Project"; its guiCommand slot takes GuiKernelOutput's
