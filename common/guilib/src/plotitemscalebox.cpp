@@ -75,16 +75,20 @@ double readFinite(const IParse& par)
     return v;
 }
 
+// A corner by command: the components as numbers ("1 2 3", as the switches write them) or
+// the parser's vector "(1,2,3)"; finite components only.
 DVect readFiniteVector(const IParse& par)
 {
     DVect v;
-    const IParse::RetCode rc = par.isDVect(&v);
-    if (rc != IParse::rcOK)
-        par.checkError(rc);
-    if (!finiteVector(v)) {
-        par.decrement();
-        par.checkError(IParse::rcBad);
+    if (par.isDVect(&v) == IParse::rcOK) {
+        if (!finiteVector(v)) {
+            par.decrement();
+            par.checkError(IParse::rcBad);
+        }
+        return v;
     }
+    for (unsigned k = 0; k < DVect::size(); ++k)
+        v[k] = readFinite(par);
     return v;
 }
 

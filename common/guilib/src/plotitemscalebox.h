@@ -22,6 +22,15 @@
 // step of the 1-2-5 series (..., 0.1, 0.2, 0.5, 1, 2, 5, ...) with which the count stays within
 // the limit.
 //
+// Words, each taken only while its switch allows (else it is left to the base's words):
+// "box" (3D), the polygon words while the box shows; "minor-grid", and while it is on
+// "minor-auto", "minor-scale d", "minor-line ..."; "major-grid" with "major-auto",
+// "major-scale d", "major-line ..."; "front", "arrows", "arrow-label" while arrows show (3D);
+// "labels", and while on the label item's words and "label-lines ..."; "exponent ...";
+// the axes' colours while the arrows and their labels show; "auto-range", and while it is off
+// "range-margin d", "range-min v", "range-max v" (v as numbers "1 2 3" or a vector "(1,2,3)").
+// Legend words: "scale ..." and "range ..." (the captions' text words).
+//
 // Values that are not finite (spacings, margin, corner components) are refused by the setters
 // and the archive (the item keeps its value) and are the parser's error by command; spacings
 // are at least 1e-20 and the margin at least 0. Numbers in the command switches are written in
