@@ -684,6 +684,26 @@ TEST_F(ScaleBox, GatedWordsAreNotTaken)
     }
 }
 
+#if KELVOR_DIM == 2
+TEST_F(ScaleBox, RestoredArrowsTakeTheAxisWordsButWriteNone)
+{
+    // No command turns the arrows on in 2D; a restored plot can. Their words then apply, and
+    // the switches leave them out, so that a fresh item reads the switches back.
+    PlotItemScaleBox item;
+    item.setShowAxesBool(true);
+    EXPECT_EQ(leftover(item, "x-color red"), QString());
+    EXPECT_EQ(item.getAxes().getColor(0), QColor(Qt::red));
+    const QStringList switches = item.getCommandSwitches();
+    PlotItemScaleBox fresh;
+    EXPECT_EQ(leftover(fresh, switches.join(' ')), QString());
+    auto arrows = rendered("");
+    EXPECT_EQ(target_.count("renderVectorsAsArrows"), 0);
+    arrows->setShowAxesBool(true);
+    arrows->render(&target_, 255, 1);
+    EXPECT_EQ(target_.count("renderVectorsAsArrows"), 1);
+}
+#endif
+
 TEST_F(ScaleBox, BadAttributeWordsAreTheParsersErrors)
 {
     for (const char* bad : {"minor-line width 0", "label-lines style wavy", "exponent value 999", "minor-scale x"}) {
