@@ -23,7 +23,9 @@
 #include "guilib/src/plotitemhist.h"
 #include "guilib/src/plotitemtable.h"
 #include "drawitem/src/plotitemregistry.h"
+#include "guilib/src/plotitemscalebox.h"
 #include "plotitem/src/colorramps.h"
+#include "drawitem/src/plotitemregistry.h"
 #include "base/src/baseexception.h"
 
 #include "guiengine/src/guikernelinput.h"
@@ -990,9 +992,12 @@ void FullMainWindow::initialize()
     ramps.add(new colorramps::GreenWhiteRed);
     ramps.add(new colorramps::WhiteRed);
     ramps.add(new colorramps::WhiteBlue);
-    // The plot item prototypes; new items are clones of the one under their keyword.
-    PlotItemRegistry::instance()->add(new PlotItemHist(nullptr));
-    PlotItemRegistry::instance()->add(new PlotItemTable(nullptr));
+    // One prototype per plot-item type, without a parent; creating an item clones the one under
+    // its keyword (the registry replaces a prototype of the same name, so a second call adds none).
+    PlotItemRegistry* items = PlotItemRegistry::instance();
+    items->add(new PlotItemHist(nullptr));
+    items->add(new PlotItemTable(nullptr));
+    items->add(new PlotItemScaleBox(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
