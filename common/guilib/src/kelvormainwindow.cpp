@@ -19,6 +19,8 @@
 #include "guilib/src/workspaceutils.h"
 #include "guilib/src/editorpage.h"
 #include "guilib/src/moduleservices.h"
+#include "guilib/src/typeentryud.h"
+#include "guilib/src/typemanager.h"
 #include "plotitem/src/colorramps.h"
 #include "base/src/baseexception.h"
 
@@ -956,6 +958,11 @@ void FullMainWindow::initialize()
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
     modelOperations_ = std::make_unique<ModelOperationRegistry>();
     loadModelDemo();
+    // The one type manager and its user-defined data entries, before the modules.
+    typeManager_ = std::make_unique<TypeManager>();
+    typeManager_->registerEntry(new TypeEntryUDScalar);
+    typeManager_->registerEntry(new TypeEntryUDVector);
+    typeManager_->registerEntry(new TypeEntryUDTensor);
     // The GUI range elements, before the modules that edit ranges.
     rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
     rangeElements_->addStandard();
