@@ -24,6 +24,9 @@
 #include "guilib/src/plotitemtable.h"
 #include "drawitem/src/plotitemregistry.h"
 #include "guilib/src/plotitemscalebox.h"
+#include "guilib/src/plotitemrangeud.h"
+#include "guilib/src/typeentryud.h"
+#include "guilib/src/typemanager.h"
 #include "plotitem/src/colorramps.h"
 #include "drawitem/src/plotitemregistry.h"
 #include "base/src/baseexception.h"
@@ -1003,6 +1006,20 @@ void FullMainWindow::initialize()
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
     modelOperations_ = std::make_unique<ModelOperationRegistry>();
     loadModelDemo();
+    // The one type manager and its user-defined data entries, before the modules.
+    typeManager_ = std::make_unique<TypeManager>();
+    typeManager_->registerEntry(new TypeEntryUDScalar);
+    typeManager_->registerEntry(new TypeEntryUDVector);
+    typeManager_->registerEntry(new TypeEntryUDTensor);
+    // The range previews of the user-defined data under their objects' types. The registry
+    // keeps them without owning them, so the one set lives as long as the program.
+    static PlotItemRangeUDScalar* const scalarFilter = new PlotItemRangeUDScalar;
+    static PlotItemRangeUDVector* const vectorFilter = new PlotItemRangeUDVector;
+    static PlotItemRangeUDTensor* const tensorFilter = new PlotItemRangeUDTensor;
+    PlotItemRegistry* plotItems = PlotItemRegistry::instance();
+    plotItems->registerFilterPlotItem(scalarFilter, TypeEntryUDType<IUDScalarList>::type());
+    plotItems->registerFilterPlotItem(vectorFilter, TypeEntryUDType<IUDVectorList>::type());
+    plotItems->registerFilterPlotItem(tensorFilter, TypeEntryUDType<IUDTensorList>::type());
     // The GUI range elements, before the modules that edit ranges.
     rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
     rangeElements_->addStandard();

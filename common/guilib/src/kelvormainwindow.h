@@ -52,6 +52,7 @@ namespace kelvorxd {
 class ModelObjectTypeRegistry;
 class ModelOperationRegistry;
 class GuiRangeElementRegistry;
+class TypeManager;
 class TerminalModule;
 class TiledViewer;
 class WorkspaceDelegate;
@@ -388,6 +389,8 @@ private:
 
     // The GUI range-element prototypes (GuiRangeElementRegistry::global_ while it lives).
     std::unique_ptr<GuiRangeElementRegistry> rangeElements_;
+    // The type manager (TypeManagerBase::global_ while it lives).
+    std::unique_ptr<TypeManager> typeManager_;
 };
 
 } // namespace kelvorxd
