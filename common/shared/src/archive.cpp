@@ -499,9 +499,8 @@ void Archive2::restoreNumbers(std::vector<T>& values)
     constexpr Type type = archive::baseTypeCode<T>();
     Private& p = *p_;
     values.clear();
-    const uint64_t count = startArrayRestore();
-    // The count is only a hint: no more is reserved than the bytes at hand can hold.
-    values.reserve(size_t(std::min<uint64_t>(count, (p.inEnd - p.inPos) / 2)));
+    // The count is only a hint, and a reserve from it costs more than the growth it saves.
+    startArrayRestore();
     for (;;) {
         // Binary elements of the array's own type straight from the look-ahead.
         while (p.mode == Binary && !p.pending && p.inEnd - p.inPos >= mostElementBytes<T> &&
