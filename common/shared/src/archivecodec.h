@@ -505,8 +505,14 @@ struct Codec {
     }
     uint64_t getFixed(unsigned width, const char* what)
     {
-        char b[8];
-        getBytes(b, width, what);
+        const char* b = in.data() + inPos;
+        char copy[8];
+        if (inEnd - inPos >= width) {
+            inPos += width;
+        } else {
+            getBytes(copy, width, what);
+            b = copy;
+        }
         uint64_t v = 0;
         for (unsigned i = 0; i < width; ++i)
             v |= uint64_t(static_cast<uint8_t>(b[i])) << (8 * i);
