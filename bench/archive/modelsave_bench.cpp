@@ -1,7 +1,8 @@
 // Model save and restore throughput through the engine object: a model of script values of a
 // few hundred MB (lists of numbers and texts, and lists nested 1,000 deep, which the archive
 // continues on further threads), saved to and restored from a file, binary and text, against
-// a plain write and read of the same bytes. Prints MB/s and the peak resident memory.
+// a plain write and read of the same bytes. Prints MB/s, the peak resident memory and the
+// ratio of the text save's size to the binary one's.
 //
 //   modelsave_bench3d [MB]     (default 200)
 #include "support/benchengine.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
     }
     buildModel(megabytes);
     std::printf("model built: peak resident %ld MB\n", peakKilobytes() / 1024);
+    double binaryMB = 0.0;
     for (bool text : {false, true}) {
         const QString file = dir.filePath(text ? "model-text.sav" : "model-binary.sav");
         auto t = std::chrono::steady_clock::now();
@@ -126,6 +128,10 @@ int main(int argc, char** argv)
                     "(plain read %7.1f)  peak resident %ld MB\n",
                     text ? "text" : "binary", mb, mb / saveTime, plainWrite, mb / restoreTime,
                     plainRead, peakKilobytes() / 1024);
+        if (text)
+            std::printf("text save / binary save size: %.2f\n", mb / binaryMB);
+        else
+            binaryMB = mb;
     }
     engine->destroy();
     return 0;

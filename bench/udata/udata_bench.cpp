@@ -3,7 +3,7 @@
 // 100,000 scalars (items are objects); hide and select of 1,000,000 scalars on the thread pool
 // (the command's history step and its marking and applying passes) beside the same history step
 // and an OpenMP loop over the same blocks doing the same two passes; script loops reading a
-// scalar's value beside a script global.
+// scalar's value beside a script global; the memory a scalar takes beside the bytes of its data.
 #include "shared/tests/testsettings.h"
 #include "support/benchengine.h"
 
@@ -22,7 +22,13 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -169,6 +175,63 @@ void BM_ScriptValue(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * lineCount);
 }
 BENCHMARK(BM_ScriptValue)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The heap bytes in use and the resident bytes of the process.
+std::pair<double, double> memoryInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return {double(m.uordblks + m.hblkhd), double(resident) * double(sysconf(_SC_PAGESIZE))};
+}
+
+// The memory a user-defined scalar takes: 10^5 made by a script loop, the heap bytes in use
+// and the resident bytes after less before, per scalar, beside the bytes of its data (its
+// position, value and id).
+void BM_ScalarMemory(benchmark::State& state)
+{
+    Engine e;
+    if (!e.start()) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    e.run(QByteArray("tavi define make n\n"
+                     "    local i, s\n"
+                     "    loop for i = 1, n\n"
+                     "        s = data.scalar.create(") +
+          (KELVOR_DIM == 3 ? "(1,2,3)" : "(1,2)") +
+          ")\n"
+          "    endloop\n"
+          "end\n");
+    const QByteArray call = "[make(" + QByteArray::number(lineCount) + ")]\n";
+    double heap = 0.0;
+    double resident = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UDScalarList::global_->clear();
+        malloc_trim(0);
+        const auto before = memoryInUse();
+        state.ResumeTiming();
+        e.run(call);
+        state.PauseTiming();
+        const auto after = memoryInUse();
+        heap = (after.first - before.first) / lineCount;
+        resident = (after.second - before.second) / lineCount;
+        state.ResumeTiming();
+    }
+    if (e.output.errors || UDScalarList::global_->size() != std::size_t(lineCount))
+        state.SkipWithError("the script failed");
+    state.counters["heap_B_per_scalar"] = heap;
+    state.counters["resident_B_per_scalar"] = resident;
+    state.counters["data_B"] = double(sizeof(DVect) + sizeof(double) + sizeof(std::uint64_t));
+    state.SetItemsProcessed(state.iterations() * lineCount);
+}
+BENCHMARK(BM_ScalarMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A list of 10^6 scalars of its own, for the pool loops.
 UDScalarList& bigList()

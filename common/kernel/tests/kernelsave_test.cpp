@@ -609,4 +609,59 @@ TEST_F(KernelSave, TextSaveOfAFixedModelMatchesTheKeptFile)
 #endif
 }
 
+// A list of every column kind and of texts in each of the ways they are written, through a
+// binary and a text save: each element comes back in its place, a text that is not UTF-8 as
+// the replacement characters it always came back as.
+TEST_F(KernelSave, ListElementsComeBackInTheirPlaces)
+{
+    struct Text {
+        std::string saved;
+        std::string restored;
+    };
+    const std::vector<Text> texts{
+        {"", ""},
+        {"plain", "plain"},
+        {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
+        {"Spannung \xcf\x83", "Spannung \xcf\x83"},
+        {"bad \xff end", "bad \xef\xbf\xbd end"},
+    };
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        tavi::GlobalRuntime* g = tavi::Main::global_->globalRuntime();
+        engine_->resetModel(true);
+        tavi::List inner(1);
+        inner.getForSet(0).setDouble(-0.25);
+        tavi::List list(int(2 * texts.size() + 3));
+        int at = 0;
+        for (const Text& t : texts) {
+            list.getForSet(at).setString(IString(t.saved));
+            list.getForSet(at + 1).setDouble(at * 0.5);
+            at += 2;
+        }
+        list.getForSet(at++).setInt(-7);
+        list.getForSet(at++) = tavi::Parameter(inner);
+        list.getForSet(at++).setInt(int64_t(1) << 40);
+        g->createSymbol("l", {})->value() = tavi::Parameter(list);
+        shared::StreamBuffer saved;
+        engine_->save(saved, false, text);
+        engine_->resetModel(true);
+        shared::StreamBuffer in(saved.toByteArray());
+        engine_->restore(in, nullptr);
+        const tavi::Symbol* l = g->findSymbol("l");
+        ASSERT_NE(l, nullptr);
+        const tavi::List& back = l->value().asList();
+        ASSERT_EQ(back.size(), list.size());
+        at = 0;
+        for (const Text& t : texts) {
+            EXPECT_EQ(back[at].asString(), IString(t.restored));
+            EXPECT_EQ(back[at + 1].asDouble(), at * 0.5);
+            at += 2;
+        }
+        EXPECT_EQ(back[at++].asInt(), -7);
+        ASSERT_TRUE(back[at].is(tavi::Parameter::Type::List));
+        EXPECT_EQ(back[at++].asList()[0].asDouble(), -0.25);
+        EXPECT_EQ(back[at++].asInt(), int64_t(1) << 40);
+    }
+}
+
 } // namespace

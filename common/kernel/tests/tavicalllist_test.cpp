@@ -85,6 +85,27 @@ protected:
     tavi::Symbol* g_ = nullptr;
 };
 
+TEST_F(TaviCallListTest, AGlobalCallAnnouncesItsFunctionWhileSomethingListens)
+{
+    struct Listener : shared::Connector {
+        std::vector<IString> names;
+    } listener;
+    TaviCallback global = call(f_, {tavi::Parameter(1.0)});
+    global.global_ = true;
+    const TaviCallback plain = call(f_, {tavi::Parameter(2.0)});
+
+    global.execute(nullptr); // nothing listens yet
+    TaviCallback::globalExecution.connect(&listener, [&listener](const IString& name) {
+        listener.names.push_back(name);
+    });
+    global.execute(nullptr);
+    plain.execute(nullptr);
+    TaviCallback::globalExecution.disconnect(&listener);
+    global.execute(nullptr);
+    EXPECT_EQ(listener.names, std::vector<IString>{IString("f")});
+    EXPECT_EQ(sum(), 5.0);
+}
+
 TEST_F(TaviCallListTest, EventsAreTheRegisteredNamesAndCallsJoinThemOnce)
 {
     EXPECT_EQ(list_.getRegEvents(), QStringLiteral("cycle_start,solve_complete"));

@@ -81,7 +81,8 @@ void TaviCallback::execute(tavi::Parameter* result) const
 {
     if (!sym_)
         return;
-    if (global_)
+    // An emission costs a lock and a snapshot of the connections: none when nothing listens.
+    if (global_ && globalExecution.anyConnected())
         globalExecution(sym_->name());
     sym_->execute(args_, result);
 }

@@ -6,6 +6,7 @@
 #include "shared/src/archivecodec.h"
 #include "shared/src/file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -443,6 +444,94 @@ bool Archive2::checkArray()
         p.unexpected(t, "an array element");
     }
 }
+
+// ---- whole arrays of numbers ----------------------------------------------------------------
+
+namespace {
+// The most bytes a Binary element of type T takes: its type code and payload.
+template <typename T>
+constexpr size_t mostElementBytes = 1 + (std::is_floating_point_v<T> ? 8 : 10);
+// Elements saved between two checks of the output buffer.
+constexpr uint64_t numberRun = 4096;
+} // namespace
+
+template <typename T>
+void Archive2::saveNumbers(const T* values, uint64_t count)
+{
+    constexpr Type type = archive::baseTypeCode<T>();
+    ArraySave array(*this, count, type, Auto);
+    Private& p = *p_;
+    if (p.mode == Text) {
+        for (uint64_t i = 0; i < count; ++i)
+            archive::saveBaseType(*this, values[i]);
+        return;
+    }
+    const bool packed = p.packed();
+    for (uint64_t i = 0; i < count;) {
+        p.requireSave();
+        p.maybeFlush();
+        const uint64_t n = std::min(count - i, numberRun);
+        const size_t room = size_t(n) * mostElementBytes<T>;
+        char* const start = p.out.extend(room);
+        char* at = start;
+        for (const T* v = values + i; v != values + i + n; ++v) {
+            *at++ = char(type);
+            if constexpr (std::is_floating_point_v<T>) {
+                uint64_t bits;
+                std::memcpy(&bits, v, 8);
+                at = Private::storeFixed(at, bits, 8);
+            } else if (!packed) {
+                at = Private::storeFixed(at, uint64_t(*v), sizeof(T));
+            } else if constexpr (std::is_signed_v<T>) {
+                at = Private::storeVarint(at, Private::zigzag(int64_t(*v)));
+            } else {
+                at = Private::storeVarint(at, uint64_t(*v));
+            }
+        }
+        p.out.shrink(room - size_t(at - start));
+        i += n;
+    }
+}
+
+template <typename T>
+void Archive2::restoreNumbers(std::vector<T>& values)
+{
+    constexpr Type type = archive::baseTypeCode<T>();
+    Private& p = *p_;
+    values.clear();
+    // The count is only a hint, and a reserve from it costs more than the growth it saves.
+    startArrayRestore();
+    for (;;) {
+        // Binary elements of the array's own type straight from the look-ahead.
+        while (p.mode == Binary && !p.pending && p.inEnd - p.inPos >= mostElementBytes<T> &&
+               static_cast<uint8_t>(p.in[p.inPos]) == uint8_t(type)) {
+            ++p.inPos;
+            if constexpr (std::is_floating_point_v<T>) {
+                values.push_back(p.getDoubleBits("a real number"));
+            } else if constexpr (std::is_signed_v<T>) {
+                values.push_back(T(p.readSigned(type)));
+            } else {
+                values.push_back(T(p.readUnsigned(type)));
+            }
+        }
+        if (!checkArray())
+            return;
+        T e{};
+        archive::restoreBaseType(*this, e);
+        values.push_back(e);
+    }
+}
+
+template void Archive2::saveNumbers(const double*, uint64_t);
+template void Archive2::saveNumbers(const int32_t*, uint64_t);
+template void Archive2::saveNumbers(const uint32_t*, uint64_t);
+template void Archive2::saveNumbers(const int64_t*, uint64_t);
+template void Archive2::saveNumbers(const uint64_t*, uint64_t);
+template void Archive2::restoreNumbers(std::vector<double>&);
+template void Archive2::restoreNumbers(std::vector<int32_t>&);
+template void Archive2::restoreNumbers(std::vector<uint32_t>&);
+template void Archive2::restoreNumbers(std::vector<int64_t>&);
+template void Archive2::restoreNumbers(std::vector<uint64_t>&);
 
 // ---- values ---------------------------------------------------------------------------------
 

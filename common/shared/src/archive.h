@@ -31,6 +31,7 @@
 #include <thread>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 class QSize;
 
@@ -196,6 +197,14 @@ public:
     void addCount();
     uint64_t startArrayRestore();
     bool checkArray();
+    // A whole array of plain numbers, the same bytes as startArraySave(count, T's type code,
+    // Auto), a value for each and stopArray(), written in one pass in Binary mode. Reading one
+    // replaces values with the elements; elements of another type convert as restore<T> does.
+    // T is double, int32_t, uint32_t, int64_t or uint64_t.
+    template <typename T>
+    void saveNumbers(const T* values, uint64_t count);
+    template <typename T>
+    void restoreNumbers(std::vector<T>& values);
 
     // Values; archive::saveBaseType and restoreBaseType are built on these. A restore reads
     // the next value and converts it to the asked-for kind: integers of any width convert

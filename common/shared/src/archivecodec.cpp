@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace kelvor::archive_detail {
 
@@ -198,6 +200,18 @@ void Codec::requireStream() const
 }
 
 // ---- output ---------------------------------------------------------------------------------
+
+void OutBytes::grow(size_t n)
+{
+    if (n > std::numeric_limits<size_t>::max() / 2 - size_)
+        throw std::bad_alloc();
+    const size_t capacity = std::max({size_ + n, 2 * capacity_, size_t(256)});
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_)
+        std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+}
 
 void Codec::flushOut()
 {
@@ -827,6 +841,32 @@ uint64_t Codec::arrayHeader(std::vector<Frame>& stack)
     return count;
 }
 
+void Codec::skipFixedRun(Type element)
+{
+    unsigned width = 0;
+    switch (kindOf(element)) {
+    case 'd':
+        width = 8;
+        break;
+    case 'f':
+        width = 4;
+        break;
+    case 'i':
+    case 'u':
+        if (!packed() || element == Type::Int8 || element == Type::UInt8)
+            width = intWidth(element);
+        break;
+    default:
+        break;
+    }
+    if (width == 0)
+        return;
+    const size_t step = 1 + width;
+    const char tag = char(element);
+    while (inEnd - inPos >= step && in[inPos] == tag)
+        inPos += step;
+}
+
 void Codec::skipItem(size_t depth)
 {
     skipStack.clear();
@@ -859,6 +899,8 @@ void Codec::skipItem(size_t depth)
             return;
         const Frame top = skipStack.back();
         const char kind = top.kind;
+        if (kind == 'a' && mode == Archive2::Binary && !pending)
+            skipFixedRun(top.element);
         const Token t =
             kind == 'o' ? nextToken(true) : nextToken(false, nullptr, implicitElement(top));
         if (t.kind == Tok::End) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -140,6 +141,49 @@ struct Frame {
     Type element;    // an array's element type
 };
 
+// The save buffer: appends are inline and touch the block only when it is full (it then
+// doubles), so that an item's few bytes cost a few stores. Holds what fmt::format_to needs of a
+// container (push_back through std::back_inserter).
+class OutBytes {
+public:
+    using value_type = char;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char* data() const { return data_.get(); }
+    void clear() { size_ = 0; }
+    void push_back(char c)
+    {
+        if (size_ == capacity_)
+            grow(1);
+        data_[size_++] = c;
+    }
+    void append(const char* s, size_t n)
+    {
+        std::memcpy(extend(n), s, n);
+    }
+    void append(const char* s) { append(s, std::strlen(s)); }
+    void append(size_t n, char c) { std::memset(extend(n), c, n); }
+    // Room for n more bytes at the end, which the caller fills; the size grows by n.
+    char* extend(size_t n)
+    {
+        if (capacity_ - size_ < n)
+            grow(n);
+        char* at = data_.get() + size_;
+        size_ += n;
+        return at;
+    }
+    // Gives back the last n bytes of an extend that were not used.
+    void shrink(size_t n) { size_ -= n; }
+
+private:
+    void grow(size_t n);
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // The bytes of one archive: an output buffer flushed to the stream in chunks on save, a
 // look-ahead buffer filled from it on restore. Every error is an Exception; reading errors
 // name the byte position.
@@ -155,7 +199,7 @@ struct Codec {
     FileFormat restoreFormat = Archive2::Original;
 
     // Saving.
-    std::string out;
+    OutBytes out;
     uint64_t flushed = 0;
     std::string writeError; // sticky: once a write failed, every save operation fails
     size_t outHashed = 0;   // bytes of out already in crc
@@ -205,26 +249,32 @@ struct Codec {
             flushOut();
     }
     void putByte(uint8_t b) { out.push_back(char(b)); }
-    void putFixed(uint64_t v, unsigned width)
+    // Stores v in width bytes, least significant first, at `at`; returns the end.
+    static char* storeFixed(char* at, uint64_t v, unsigned width)
     {
-        char b[8];
         for (unsigned i = 0; i < width; ++i)
-            b[i] = char(uint8_t(v >> (8 * i)));
-        out.append(b, width);
+            at[i] = char(uint8_t(v >> (8 * i)));
+        return at + width;
     }
-    void putVarint(uint64_t v)
+    // Stores v as a variable-length integer (at most 10 bytes) at `at`; returns the end.
+    static char* storeVarint(char* at, uint64_t v)
     {
-        char b[10];
-        unsigned n = 0;
         while (v >= 0x80) {
-            b[n++] = char(uint8_t(v) | 0x80);
+            *at++ = char(uint8_t(v) | 0x80);
             v >>= 7;
         }
-        b[n++] = char(uint8_t(v));
-        out.append(b, n);
+        *at++ = char(uint8_t(v));
+        return at;
+    }
+    static uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
+    void putFixed(uint64_t v, unsigned width) { storeFixed(out.extend(width), v, width); }
+    void putVarint(uint64_t v)
+    {
+        char* at = out.extend(10);
+        out.shrink(size_t(at + 10 - storeVarint(at, v)));
     }
     // A signed value as a variable-length integer (zigzag: 0, -1, 1, -2, ... as 0, 1, 2, 3).
-    void putZigzag(int64_t v) { putVarint((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
+    void putZigzag(int64_t v) { putVarint(zigzag(v)); }
     void putCount(uint64_t v)
     {
         if (packed())
@@ -455,8 +505,14 @@ struct Codec {
     }
     uint64_t getFixed(unsigned width, const char* what)
     {
-        char b[8];
-        getBytes(b, width, what);
+        const char* b = in.data() + inPos;
+        char copy[8];
+        if (inEnd - inPos >= width) {
+            inPos += width;
+        } else {
+            getBytes(copy, width, what);
+            b = copy;
+        }
         uint64_t v = 0;
         for (unsigned i = 0; i < width; ++i)
             v |= uint64_t(static_cast<uint8_t>(b[i])) << (8 * i);
@@ -693,6 +749,9 @@ struct Codec {
         return mode == Archive2::Text && implicitInText(f.element) ? f.element : Type::None;
     }
 
+    // Binary mode: reads over the elements ahead that hold the array's own element type with a
+    // payload of fixed width, as far as the look-ahead holds them whole.
+    void skipFixedRun(Type element);
     // Reads over one item (value, nested item, array or object block) on an explicit stack;
     // depth is the number of blocks already open around it.
     void skipItem(size_t depth = 0);

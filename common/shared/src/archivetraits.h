@@ -14,6 +14,7 @@
 
 #include <map>
 #include <set>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -42,9 +43,18 @@ struct TraitsArray {
     using E = typename C::value_type;
     static constexpr bool isContainer = true;
     static constexpr Archive2::Type type() { return detail::itemType<E>(); }
+    // A vector of plain numbers goes through the archive's whole-array calls.
+    static constexpr bool wholeArray =
+        std::is_same_v<C, std::vector<E>> &&
+        (std::is_same_v<E, double> || std::is_same_v<E, int32_t> || std::is_same_v<E, uint32_t> ||
+         std::is_same_v<E, int64_t> || std::is_same_v<E, uint64_t>);
 
     static void save(Archive2& a, const C& c)
     {
+        if constexpr (wholeArray) {
+            a.saveNumbers(c.data(), uint64_t(c.size()));
+            return;
+        }
         Archive2::ArraySave array(a, uint64_t(c.size()), type(), Archive2::Auto);
         for (const E& e : c) {
             a.addDivider();
@@ -54,6 +64,10 @@ struct TraitsArray {
     }
     static bool restore(Archive2& a, C& c)
     {
+        if constexpr (wholeArray) {
+            a.restoreNumbers(c);
+            return true;
+        }
         c.clear();
         a.startArrayRestore();
         while (a.checkArray()) {

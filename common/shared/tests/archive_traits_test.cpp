@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace kelvor::test {
@@ -149,6 +150,123 @@ TEST(ArchiveTraits, PartlyRestoredListKeepsWhatWasRead)
     std::vector<double> list;
     EXPECT_THROW(restoreValue(bytes, list), Exception);
     EXPECT_EQ(list, (std::vector<double>{1, 2}));
+}
+
+// The bytes of a vector of numbers written element by element, as any other list is written.
+template <typename T>
+std::string elementByElement(const Layout& layout, const std::vector<T>& values)
+{
+    return saveToBytes(layout, [&](Archive2& a) {
+        a.saveLabel("V");
+        Archive2::ArraySave array(a, values.size(), archive::baseTypeCode<T>(), Archive2::Auto);
+        for (const T& v : values)
+            archive::saveBaseType(a, v);
+    });
+}
+
+// Restores through a stream that hands out `chunk` bytes a read, so that elements straddle the
+// reader's look-ahead.
+template <typename T>
+std::vector<T> restoreInChunks(const std::string& bytes, size_t chunk)
+{
+    FaultyStream stream(bytes, chunk);
+    Archive2 a(stream, State::Restore, Archive2::Text, Archive2::Save);
+    a.init();
+    EXPECT_EQ(a.restoreLabel(), Label("V").encode_);
+    std::vector<T> values{T(7)};
+    a.restore(values);
+    a.cleanup();
+    return values;
+}
+
+template <typename T>
+void checkWholeArrays()
+{
+    using L = std::numeric_limits<T>;
+    std::vector<T> many(20000);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = T(i % 3 == 0 ? L::max() - T(i) : i % 3 == 1 ? L::lowest() + T(i) : T(i));
+    const std::vector<std::vector<T>> cases{{}, {T(0), L::max(), L::lowest(), T(1)}, many};
+    for (const Layout& layout : layouts) {
+        for (const std::vector<T>& values : cases) {
+            SCOPED_TRACE(::testing::Message() << layout.name << ", " << values.size() << " of "
+                                              << Archive2::typeName(archive::baseTypeCode<T>()));
+            const std::string bytes = saveValue(layout, values);
+            EXPECT_EQ(bytes, elementByElement(layout, values));
+            const std::string twice = saveToBytes(layout, [&](Archive2& a) {
+                a.save("V", values);
+                a.save("W", values);
+                a.save("X", values);
+            });
+            for (size_t chunk : {size_t(5), size_t(1) << 20}) {
+                EXPECT_EQ(restoreInChunks<T>(bytes, chunk), values);
+                // Read over by a reader that does not take the label, and by the integrity
+                // check.
+                FaultyStream stream(twice, chunk);
+                Archive2 a(stream, State::Restore, Archive2::Text, Archive2::Save);
+                a.init();
+                EXPECT_EQ(a.restoreLabel(), Label("V").encode_);
+                EXPECT_TRUE(a.skipValue());
+                EXPECT_EQ(a.restoreLabel(), Label("W").encode_);
+                std::vector<T> again;
+                a.restore(again);
+                EXPECT_EQ(again, values);
+                a.cleanup();
+            }
+        }
+    }
+}
+
+TEST(ArchiveTraits, VectorsOfNumbersKeepTheBytesOfElementByElementArrays)
+{
+    checkWholeArrays<double>();
+    checkWholeArrays<int32_t>();
+    checkWholeArrays<uint32_t>();
+    checkWholeArrays<int64_t>();
+    checkWholeArrays<uint64_t>();
+}
+
+TEST(ArchiveTraits, VectorsOfNumbersConvertOtherElementsAndRefuseWhatDoesNotFit)
+{
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        // Elements of other types among those of the array's own, as an older writer might
+        // have left them.
+        const std::string mixed = saveToBytes(layout, [](Archive2& a) {
+            a.saveLabel("V");
+            Archive2::ArraySave array(a, 5, Archive2::Type::Double, Archive2::Auto);
+            a.saveDouble(0.5);
+            a.saveInt(Archive2::Type::Int32, -3);
+            a.saveFloat(2.25f);
+            a.saveUInt(Archive2::Type::UInt64, 12);
+            a.saveDouble(-1e300);
+        });
+        EXPECT_EQ(restoreInChunks<double>(mixed, 64), (std::vector<double>{0.5, -3, 2.25, 12, -1e300}));
+
+        const std::string wide = saveValue(layout, std::vector<int64_t>{1, int64_t(1) << 40});
+        std::vector<int32_t> narrow;
+        try {
+            restoreValue(wide, narrow);
+            ADD_FAILURE() << "a value beyond Int32 was read";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
+        }
+    }
+    // A packed Int32 element whose variable-length value exceeds 32 bits.
+    std::string packed = saveValue(layouts[1], std::vector<int32_t>{5});
+    const std::string element("\x04\x0a", 2);
+    const size_t at = packed.rfind(element);
+    ASSERT_NE(at, std::string::npos);
+    packed.replace(at, 2, std::string("\x04\x80\x80\x80\x80\x10", 6));
+    std::vector<int32_t> values;
+    try {
+        restoreValue(packed, values);
+        ADD_FAILURE() << "a value beyond Int32 was read";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("does not fit a value of type Int32"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 } // namespace

@@ -185,10 +185,22 @@ void releaseLocks(State& st, int keep) noexcept
     }
 }
 
-State& state()
+// The thread's state, reached through a pointer of the initial-exec model: one load from the
+// thread pointer, where the library's own thread-locals take a call to the dynamic loader on
+// every use.
+[[gnu::tls_model("initial-exec")]] thread_local State* currentState = nullptr;
+
+[[gnu::noinline]] State& firstState()
 {
     static thread_local State s;
+    currentState = &s;
     return s;
+}
+
+inline State& state()
+{
+    State* s = currentState;
+    return s ? *s : firstState();
 }
 
 // Makes the stack hold at least n registers (it never reallocates: registers keep their

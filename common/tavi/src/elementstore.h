@@ -20,8 +20,10 @@ constexpr std::size_t largeBlock = std::size_t(128) << 10;
 constexpr std::size_t mapUnit = std::size_t(2) << 20;
 // The page size that smaller mapped blocks are rounded to.
 constexpr std::size_t pageUnit = std::size_t(4) << 10;
-// Kept blocks: at most this many, of at most this many bytes together.
-constexpr std::size_t keptBlocks = 16;
+// Kept blocks: at most this many, of at most this many bytes together. The count leaves room
+// for the lists of a whole model that a restore replaces, so that the restored lists take
+// their memory over instead of faulting in fresh pages.
+constexpr std::size_t keptBlocks = 512;
 constexpr std::size_t keptBytes = std::size_t(256) << 20;
 
 // A block of at least bytes bytes, aligned for any element; std::bad_alloc when there is no

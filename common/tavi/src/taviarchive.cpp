@@ -141,6 +141,31 @@ void saveValues(Archive2& a, const Label& label, const Range& values, std::uint6
         taviarchive::saveValue(a, Label(), v);
 }
 
+// A text as its QString writes it: UTF-8, the bytes of an ASCII text as they are, any other
+// text through QString, so that bytes that are not UTF-8 are written as they always were.
+bool isAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void saveText(Archive2& a, const IString& text)
+{
+    if (isAscii(text))
+        a.saveBytes(Archive2::Type::QString, text.data(), text.size());
+    else
+        kelvor::archive::saveBaseType(a, QString(text));
+}
+
+// A text as restoring it into a QString and that into an IString gives.
+IString restoreText(Archive2& a)
+{
+    std::string bytes = a.restoreBytes();
+    if (isAscii(bytes))
+        return IString(std::move(bytes));
+    return IString(QString::fromUtf8(bytes.data(), int(bytes.size())));
+}
+
 void restoreValues(Archive2& a, std::vector<Parameter>& out)
 {
     out.clear();
@@ -511,7 +536,7 @@ void ListBase::save(Archive2& a) const
     std::vector<std::uint32_t> types;
     std::vector<double> doubles;
     std::vector<std::int64_t> ints;
-    QStringList strings;
+    std::vector<const IString*> strings;
     std::vector<const Parameter*> others;
     types.reserve(elements_.size());
     for (const Parameter& e : elements_) {
@@ -524,7 +549,7 @@ void ListBase::save(Archive2& a) const
             ints.push_back(e.asInt());
             break;
         case ParameterType::String:
-            strings << QString(e.asString());
+            strings.push_back(&e.asString());
             break;
         default:
             others.push_back(&e);
@@ -534,20 +559,27 @@ void ListBase::save(Archive2& a) const
     a.save(typesLabel, types);
     a.save(doublesLabel, doubles);
     a.save(intsLabel, ints);
-    a.save(stringsLabel, strings);
+    {
+        // The texts as a QStringList writes them.
+        a.saveLabel(stringsLabel);
+        Archive2::ArraySave array(a, strings.size(), Archive2::Type::QString, Archive2::Auto);
+        for (const IString* text : strings)
+            saveText(a, *text);
+    }
     a.saveLabel(elementsLabel);
     Archive2::ArraySave array(a, others.size(), Archive2::Type::Object, Archive2::Auto);
     for (const Parameter* v : others)
         taviarchive::saveValue(a, Label(), *v);
 }
 
-// The block's own restore: the elements replace those held.
+// The block's own restore: the elements replace those held. The columns are read first (the
+// block writes them before the other elements), then each element is made once, in place.
 void ListBase::restore(Archive2& a)
 {
     std::vector<std::uint32_t> types;
     std::vector<double> doubles;
     std::vector<std::int64_t> ints;
-    QStringList strings;
+    std::vector<IString> strings;
     std::vector<Parameter> others;
     bool typed = false;
     a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
@@ -559,8 +591,13 @@ void ListBase::restore(Archive2& a)
             return ar.restore(doubles);
         if (label == intsLabel.encode_)
             return ar.restore(ints);
-        if (label == stringsLabel.encode_)
-            return ar.restore(strings);
+        if (label == stringsLabel.encode_) {
+            strings.clear();
+            ar.startArrayRestore();
+            while (ar.checkArray())
+                strings.push_back(restoreText(ar));
+            return true;
+        }
         if (label != elementsLabel.encode_)
             return false;
         restoreValues(ar, others);
@@ -575,32 +612,30 @@ void ListBase::restore(Archive2& a)
     merged.reserve(types.size());
     std::size_t nd = 0, ni = 0, ns = 0, no = 0;
     for (std::uint32_t t : types) {
-        Parameter& e = merged.emplace_back();
         switch (static_cast<ParameterType>(t)) {
         case ParameterType::Double:
             if (nd == doubles.size())
                 taviCorrupt("holds a list whose columns do not match its types");
-            e.setDouble(doubles[nd++]);
+            merged.emplace_back(doubles[nd++]);
             break;
         case ParameterType::Int:
             if (ni == ints.size())
                 taviCorrupt("holds a list whose columns do not match its types");
-            e.setInt(ints[ni++]);
+            merged.emplace_back(ints[ni++]);
             break;
         case ParameterType::String:
-            if (ns == std::size_t(strings.size()))
+            if (ns == strings.size())
                 taviCorrupt("holds a list whose columns do not match its types");
-            e.setString(IString(strings[int(ns++)]));
+            merged.emplace_back(std::move(strings[ns++]));
             break;
         default:
             if (no == others.size() || static_cast<std::uint32_t>(others[no].type()) != t)
                 taviCorrupt("holds a list whose columns do not match its types");
-            e = std::move(others[no++]);
+            merged.emplace_back(std::move(others[no++]));
             break;
         }
     }
-    if (nd != doubles.size() || ni != ints.size() || ns != std::size_t(strings.size()) ||
-        no != others.size())
+    if (nd != doubles.size() || ni != ints.size() || ns != strings.size() || no != others.size())
         taviCorrupt("holds a list whose columns do not match its types");
     elements_ = std::move(merged);
 }

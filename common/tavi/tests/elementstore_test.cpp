@@ -115,12 +115,14 @@ TEST(ElementStore, LargeBlocksAreKeptAndReusedAtTheSizeAsked)
     }
     storage::releaseKept();
 
-    // The limits: at most keptBlocks blocks, at most keptBytes bytes together.
+    // The limits: at most keptBlocks blocks (of a size that many of fit in keptBytes), at most
+    // keptBytes bytes together.
+    static_assert((storage::keptBlocks + 2) * storage::largeBlock <= storage::keptBytes);
     std::vector<void*> blocks;
     for (std::size_t i = 0; i < storage::keptBlocks + 2; ++i)
-        blocks.push_back(storage::allocate(unit));
+        blocks.push_back(storage::allocate(storage::largeBlock));
     for (void* p : blocks)
-        storage::deallocate(p, unit);
+        storage::deallocate(p, storage::largeBlock);
     EXPECT_EQ(storage::keptCount(), storage::keptBlocks);
     storage::releaseKept();
 
