@@ -18,6 +18,7 @@
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/tests/suiteapplication.h"
 
+#include "guilib/tests/plotrecord.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <QtCore/QPointer>
@@ -274,41 +275,8 @@ TEST_F(HiddenPlotsTest, APlotRevivedFromItsBufferHasItsNameIDAndSettingsBack)
 // --- Records read back through the module
 
 using kelvor::Archive2;
-
-// The module's project record as its own archive object; write gives the record's labels.
-std::string writeRecord(const std::function<void(Archive2&)>& write)
-{
-    shared::StreamBuffer buffer;
-    Archive2 a(buffer, Archive2::State::Save, Archive2::Text, Archive2::Buffer);
-    a.init();
-    a.saveObjFunc("Record", write, typeid(PlotModule));
-    a.cleanup();
-    return buffer.data();
-}
-
-// Reads a record into the module as the main window does, passing over the labels in skip;
-// then the remap pass.
-void readRecord(PlotModule& module, const std::string& bytes, const QStringList& skip = {})
-{
-    module.setOnRestoreProject(true);
-    shared::StreamBuffer buffer(bytes);
-    Archive2 a(buffer, Archive2::State::Restore, Archive2::Text, Archive2::Buffer);
-    a.init();
-    a.restoreLabel();
-    a.restoreObjFunc([&](Archive2& r, uint64_t label) {
-        for (const QString& s : skip)
-            if (label == kelvor::runtime_encode(s.toStdString()))
-                return r.skipValue();
-        return module.restore(r, label, false);
-    });
-    a.cleanup();
-    a.setState(Archive2::State::Remap);
-    a.setTarget(static_cast<shared::Stream*>(nullptr));
-    a.init();
-    module.remap(a);
-    a.cleanup();
-    module.setOnRestoreProject(false);
-}
+using kelvorxd::plotrecord::readRecord;
+using kelvorxd::plotrecord::writeRecord;
 
 TEST_F(HiddenPlotsTest, ABufferThatDoesNotReadLeavesNoPageAndIsKept)
 {
