@@ -6,6 +6,7 @@
 #include "base/src/baseexception.h"
 #include "guilib/src/editormodule.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/plotmodule.h"
 #include "guilib/src/progressfile.h"
 #include "guilib/src/projectsaveheader.h"
 #include "guilib/src/terminalmodule.h"
@@ -43,6 +44,24 @@ using kelvor::Label;
 constexpr int projectLayoutVersion = 1;
 
 const char* const projectFilter = "Project Files (*.prj)";
+
+// While a project or its layout is read, a plot that leaves the workspace goes straight into a
+// buffer; the flag is lowered on every way out.
+class PlotRestoreFlag {
+public:
+    PlotRestoreFlag()
+    {
+        if (PlotModule* plots = PlotModule::instance())
+            plots->setOnRestoreProject(true);
+    }
+    ~PlotRestoreFlag()
+    {
+        if (PlotModule* plots = PlotModule::instance())
+            plots->setOnRestoreProject(false);
+    }
+    PlotRestoreFlag(const PlotRestoreFlag&) = delete;
+    PlotRestoreFlag& operator=(const PlotRestoreFlag&) = delete;
+};
 
 } // namespace
 
@@ -134,6 +153,7 @@ QString KelvorMainWindow::saveProject(const QString& path, bool interactive)
 bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, const QString& doc)
 {
     Q_UNUSED(doc)
+    const PlotRestoreFlag plotsRestoring;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!QFileInfo(absolute).isFile()) {
         warn(QStringLiteral("Cannot find file %1.").arg(absolute));
@@ -264,6 +284,10 @@ void KelvorMainWindow::afterRemapProject()
     // The named placeholders of the restored layout get the panes they stood for.
     if (tiledViewer_)
         tiledViewer_->repopulate();
+    // The plots the layout named are open again: the IDs of the rest are made consistent.
+    if (PlotModule* plots = PlotModule::instance())
+        plots->cleanUpIDs();
+    ensurePanelOpen();
 }
 
 void KelvorMainWindow::resetProject(bool interactive)

@@ -1,5 +1,6 @@
-// The plot module: construction and wiring, creation, lookups, names and IDs, hidden plots,
-// bookkeeping and movie frames.
+// The plot module: construction and wiring, creation, lookups, names and IDs, bookkeeping
+// and movie frames (hidden plots: plotmodulehidden.cpp; the project record:
+// plotmoduleproject.cpp).
 #include "guilib/src/plotmodule.h"
 
 #include "guilib/src/globalplotpageproperties.h"
@@ -60,29 +61,6 @@ QString defaultName(quint32 number)
     return QStringLiteral("Plot%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-// The user's own colour ramps, kept in the settings as a labelled text archive; bytes that do
-// not read leave the registry's custom ramps empty and the settings untouched.
-void loadCustomColorRamps()
-{
-    const QByteArray bytes = QSettings().value(QStringLiteral("ColorRamps")).toByteArray();
-    ColorRampArchive ramps;
-    if (!bytes.isEmpty()) {
-        try {
-            shared::StreamBuffer buffer(bytes);
-            kelvor::Archive2 archive(buffer, kelvor::Archive2::State::Restore,
-                                     kelvor::Archive2::Text, kelvor::Archive2::Buffer);
-            archive.init();
-            archive.restoreLabel();
-            archive.restoreObj(ramps);
-            archive.cleanup();
-        } catch (const std::exception& e) {
-            qWarning("The custom colour ramps in the settings could not be read: %s", e.what());
-            ramps = ColorRampArchive();
-        }
-    }
-    ColorRampRegistry::instance().loadCustomArchive(ramps);
-}
-
 } // namespace
 
 // --- Construction
@@ -91,7 +69,7 @@ PlotModule::PlotModule(QObject* parent) : DisplayModule(parent)
 {
     global_ = this;
     IPlotCommands::global_ = this;
-    loadCustomColorRamps();
+    loadUserColorRamps();
     // The engine's "plot" runs inside its command, on this thread.
     if (GuiKernelOutput* output = GuiKernelOutput::global_)
         connect(output, &GuiKernelOutput::plotCommandSignal, this, &PlotModule::plotCommand);
@@ -334,19 +312,6 @@ PlotPage* PlotModule::getByIndex(int index) const
     return *std::next(ids_.cbegin(), index);
 }
 
-PlotPage* PlotModule::getByName(const QString& name)
-{
-    if (PlotPage* page = names_.value(name.toLower()))
-        return page;
-    if (!doesHiddenPlotExist(name, 0))
-        return nullptr;
-    onShowPlot(name, 0);
-    PlotPage* page = names_.value(name.toLower());
-    if (!page)
-        throw Exception("Hidden plot addition in getByName is incorrect.");
-    return page;
-}
-
 bool PlotModule::exists(const QString& name) const { return nameTaken(name); }
 
 PlotPage* PlotModule::lastActive()
@@ -432,30 +397,7 @@ QString PlotModule::makeUniqueName(const PlotPage* page) const
 
 void PlotModule::updateMaxID(quint32 id) { maxID_ = std::max(maxID_, id); }
 
-bool PlotModule::doesHiddenPlotExist(const QString& name, const quint32& id) const
-{
-    if (remapping_)
-        return false;
-    const QString key = name.toLower();
-    return hiddenPlotStreams_.count(key) != 0 || hiddenPlotIDs_.count(id) != 0 ||
-           hiddenPlots_.contains(key);
-}
-
-// --- Hidden plots
-
-void PlotModule::hidePage(PlotPage* page)
-{
-    for (auto& entry : hiddenPlots_)
-        ++entry.first;
-    const QString key = page->getTabName().toLower();
-    hiddenPlots_.insert(key, {1, page});
-    if (page->getID() != 0)
-        hiddenPlotIDs_.insert(page->getID());
-    if (ids_.value(page->getID()) == page)
-        ids_.remove(page->getID());
-    if (names_.value(key) == page)
-        names_.remove(key);
-}
+// --- Open pages
 
 bool PlotModule::isOpen(const PlotPage* page) const
 {
@@ -475,68 +417,6 @@ QList<QPointer<PlotPage>> PlotModule::openPages() const
     for (PlotPage* page : names_)
         take(page);
     return pages;
-}
-
-void PlotModule::onHidePlot(kelvor::KelvorDockWidget* dock)
-{
-    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
-    // Decided by the page, not by the dock's title: a plot is hidden whatever its name.
-    auto* page = dock ? dynamic_cast<PlotPage*>(dock->getPage()) : nullptr;
-    if (!isOpen(page))
-        return;
-    const QString name = page->getTabName();
-    hidePage(page);
-    dock->hide();
-    // Ctrl while closing deletes the plot.
-    if (modifiers == Qt::ControlModifier)
-        if (kelvor::FileListModel_Plots* list = projectPlotList())
-            Q_EMIT list->deleteRequested(name);
-}
-
-kelvor::IPage* PlotModule::prepareFromStream(const QString& name)
-{
-    const QString key = name.toLower();
-    const auto live = hiddenPlots_.find(key);
-    if (live == hiddenPlots_.end())
-        return nullptr;
-    const auto [age, page] = live.value();
-    hiddenPlots_.erase(live);
-    for (auto& entry : hiddenPlots_)
-        if (entry.first > age)
-            --entry.first;
-    ids_.insert(page->getID(), page);
-    names_.insert(page->getTabName().toLower(), page);
-    hiddenPlotIDs_.erase(page->getID());
-    return page;
-}
-
-void PlotModule::onShowPlot(const QString& name, int side)
-{
-    KelvorMainWindow* main = KelvorMainWindow::global_;
-    auto* revived = static_cast<PlotPage*>(prepareFromStream(name));
-    if (!revived) {
-        PlotPage* open = names_.value(name.toLower());
-        if (!open)
-            throw Exception("Plot is neither open nor hidden");
-        if (main && open->getKelvorDock())
-            main->addDockWidget(open->getKelvorDock(), nullptr, side);
-        return;
-    }
-    if (main && revived->getKelvorDock()) {
-        main->addDockWidget(revived->getKelvorDock(), nullptr, side);
-        markPlotOpened(revived->getTabName());
-    }
-}
-
-void PlotModule::deleteHiddenPlot(const QString& name)
-{
-    const QString key = name.toLower();
-    if (const auto live = hiddenPlots_.find(key); live != hiddenPlots_.end()) {
-        PlotPage* page = live.value().second;
-        hiddenPlots_.erase(live);
-        delete page;
-    }
-    hiddenPlotStreams_.erase(key);
 }
 
 // --- Bookkeeping

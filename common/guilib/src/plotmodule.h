@@ -33,6 +33,7 @@ class QMainWindow;
 class QMenu;
 
 namespace kelvor {
+class Archive2;
 class IParse;
 class KelvorDockWidget;
 class OptionsDialog;
@@ -243,7 +244,8 @@ private:
     // table only); openPages: the open pages, each once.
     bool isOpen(const PlotPage* page) const;
     QList<QPointer<PlotPage>> openPages() const;
-    // Hides one open page (onHidePlot's work without the dock checks).
+    // Hides one open page (onHidePlot's work without the dock): the oldest live hidden page
+    // goes into a buffer once its age reached hiddenLimit_, the others age by one.
     void hidePage(PlotPage* page);
     // The global movie interval in steps (0: no frames) and a page's movie flag.
     static int movieInterval();
@@ -273,6 +275,39 @@ private:
     bool addToProj_ = true;
     int hiddenLimit_ = 6;
     bool onRestoreProject_ = false;
+
+    // --- Hidden-plot buffers and the project record (plotmodulehidden.cpp, plotmoduleproject.cpp)
+public:
+    // The keyboard modifiers onHidePlot reads, in place of the real ones when a test sets it.
+    static std::function<Qt::KeyboardModifiers()> modifiersReader_;
+    // After a project was read and remapped: the highest ID covers every open and hidden plot,
+    // and the hidden IDs are rebuilt from the hidden plots when their count disagrees with the
+    // buffers'.
+    void cleanUpIDs();
+    // What is hidden under a name (any letter case): the age of a live hidden page (0 when
+    // none), whether a buffer holds it; the counts of both kinds and the reserved IDs.
+    int hiddenAge(const QString& name) const;
+    bool hasHiddenBuffer(const QString& name) const;
+    int liveHiddenCount() const { return int(hiddenPlots_.size()); }
+    int hiddenBufferCount() const { return int(hiddenPlotStreams_.size()); }
+    const std::set<quint32>& hiddenPlotIDs() const { return hiddenPlotIDs_; }
+
+    // GuiModule: the module's record of the project file.
+    void save(kelvor::Archive2& archive, bool interactive) const override;
+    bool restore(kelvor::Archive2& archive, quint64 label, bool interactive) override;
+    void remap(kelvor::Archive2& archive) override;
+
+private:
+    // A page written into a new buffer: the label "PlotPage", then the page as an object.
+    static std::unique_ptr<shared::StreamBuffer> serializePage(const PlotPage& page);
+    // A new page rebuilt from a buffer (restored, then remapped, under remapping_). A buffer
+    // that does not read throws and leaves no page; the buffer is kept.
+    PlotPage* pageFromBuffer(shared::StreamBuffer& buffer);
+    // The user's own colour ramps from the settings value "ColorRamps", after the ramps the
+    // registry has; an empty or unreadable value loads nothing.
+    static void loadUserColorRamps();
+    // Deletes a page and its dock.
+    static void deletePageAndDock(PlotPage* page);
 };
 
 } // namespace kelvorxd
