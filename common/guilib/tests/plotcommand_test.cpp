@@ -19,7 +19,9 @@
 #include "drawitem/src/plotitemregistry.h"
 #include "module/src/parse.h"
 #include "viewframe/src/attributes.h"
+#include "viewgrund/src/currentdirectory.h"
 #include "viewgrund/src/filelistmodel.h"
+#include "viewgrund/src/kelvorfiledialog.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include <QtCore/QDir>
@@ -377,6 +379,57 @@ TEST_F(PlotCommandTest, ExportErrors)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(PlotCommandTest, ExportToAChosenDataFile)
+{
+    using kelvor::KelvorFileDialog;
+    QTemporaryDir first, later;
+    ASSERT_TRUE(first.isValid() && later.isValid());
+    const QString home = kelvor::getCurrentDirectory();
+    ASSERT_TRUE(kelvor::setCurrentDirectory(first.path()));
+    runAll({"create \"A\""});
+    PlotPage* plot = page("A");
+    QSignalSpy created(&module(), &PlotModule::dataFileCreated);
+    struct Answer {
+        const char* what;
+        QString chosen; // empty: cancelled
+        QString written;
+    };
+    const Answer answers[] = {
+        {"cancelled", {}, {}},
+        {"a name without extension gets the filter's", first.filePath("cmds"), first.filePath("cmds.dat")},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.what);
+        QString offered;
+        KelvorFileDialog::setScript([&](KelvorFileDialog* d) {
+            offered = d->directory().absolutePath();
+            if (a.chosen.isEmpty()) {
+                d->reject();
+                return;
+            }
+            d->selectFile(a.chosen);
+            static_cast<QDialog*>(d)->accept();
+        });
+        created.clear();
+        plot->exportCommandsToFile();
+        // The directory stays the one of the first export.
+        ASSERT_TRUE(kelvor::setCurrentDirectory(later.path()));
+        EXPECT_EQ(offered, QDir(first.path()).absolutePath());
+        if (a.written.isEmpty()) {
+            EXPECT_EQ(created.count(), 0);
+        } else {
+            ASSERT_EQ(created.count(), 1);
+            EXPECT_EQ(created.at(0).at(0).toString(), a.written);
+            QFile in(a.written);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(in.readAll().startsWith("plot create\nplot clear\n"));
+        }
+        EXPECT_TRUE(QDir(later.path()).isEmpty());
+    }
+    KelvorFileDialog::setScript({});
+    kelvor::setCurrentDirectory(home);
 }
 
 TEST_F(PlotCommandTest, LoadAutomaticShowsItsWarningsInOneBox)
