@@ -440,10 +440,24 @@ TEST_F(PlotCommandTest, LoadAutomaticShowsItsWarningsInOneBox)
     PlotItemRegistry::setPluginFolder(dir.path());
     int boxes = 0;
     PlotModule::loadWarningRunner_ = [&](const QString&) { ++boxes; };
-    EXPECT_EQ(run("load automatic"), QString());
+    runAll({"load automatic"});
     EXPECT_EQ(boxes, 0);
     // A named plug-in that is not there is the registry's message as the error.
     EXPECT_NE(run("load \"missing\""), QString());
+    // Two libraries that do not load: both warnings in one box, a line each.
+    QStringList shown;
+    PlotModule::loadWarningRunner_ = [&](const QString& text) { shown << text; };
+    for (const char* name : {"first", "second"}) {
+        QFile library(dir.filePath(QStringLiteral("lib%1plotitem%2d009.so").arg(QString::fromUtf8(name)).arg(KELVOR_DIM)));
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(run("load automatic"), QString());
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown.at(0).split('\n');
+    ASSERT_EQ(lines.size(), 3) << shown.at(0).toStdString();
+    EXPECT_TRUE(lines[0].startsWith("The plot item plug-in first could not be loaded")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("The plot item plug-in second could not be loaded")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QString());
     PlotItemRegistry::setPluginFolder({});
 }
 
