@@ -21,8 +21,9 @@
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/colorutil.h"
 
-#include <QtCore/QSaveFile>
 #include <QtWidgets/QMessageBox>
+
+#include <algorithm>
 
 namespace kelvorxd {
 
