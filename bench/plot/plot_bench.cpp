@@ -7,10 +7,6 @@
 //   the module's frame-writer seam, so this is the module's own share of a movie step.
 // - BM_CreateAndDock100, BM_Create100: 100 plots in a row made, with and without placing each
 //   in the workspace's focus tile (each placing hides the plot before it); per plot.
-// - BM_PlotCommands: the "plot" command through the engine's parser, a mix of "create" of an
-//   existing plot (cleared), "legend", "item create axes" and "export datafile" (into a
-//   temporary folder) on one plot; per command. Without a program the two event polls of
-//   "create" cost nothing here.
 #include "guihost/src/plotwindow.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/kelvorapplication.h"
@@ -18,10 +14,8 @@
 #include "guilib/src/plotpage.h"
 #include "guilib/src/plotpageproperties.h"
 #include "guiengine/src/listen.h"
-#include "module/src/parse.h"
 #include "viewgrund/tests/suiteapplication.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
@@ -125,28 +119,5 @@ BENCHMARK(BM_CreateAndDock100)->Unit(benchmark::kMillisecond);
 
 void BM_Create100(benchmark::State& state) { create100(state, false); }
 BENCHMARK(BM_Create100)->Unit(benchmark::kMillisecond);
-
-void BM_PlotCommands(benchmark::State& state)
-{
-    World& w = world();
-    w.restart();
-    QTemporaryDir dir;
-    const QStringList lines{
-        QStringLiteral("create \"Bench\""),
-        QStringLiteral("legend placement right size 30 50"),
-        QStringLiteral("item create axes transparency 20"),
-        QStringLiteral("export datafile filename \"%1\"").arg(dir.filePath(QStringLiteral("bench.dat"))),
-    };
-    int64_t commands = 0;
-    for (auto _ : state) {
-        for (const QString& line : lines) {
-            Parse parse(kelvor::InputLine(line, QStringLiteral("Bench"), 1, false, false));
-            w.module->plotCommand(parse);
-        }
-        commands += lines.size();
-    }
-    state.SetItemsProcessed(commands);
-}
-BENCHMARK(BM_PlotCommands)->Unit(benchmark::kMicrosecond);
 
 } // namespace
