@@ -628,10 +628,4 @@ void PlotModule::optionsDialog(kelvor::OptionsDialog* dialog)
     dialog->addTab(new MovieOptionsTab());
 }
 
-void PlotModule::plotCommand(const kelvor::IParse& parse)
-{
-    Q_UNUSED(parse)
-    throw Exception("The plot command is not available in this program.");
-}
-
 } // namespace kelvorxd

@@ -48,6 +48,7 @@ namespace kelvorxd {
 class ControlPanelEntryPlotPage;
 class Display;
 class InteractiveTargetPlotPage;
+class PlotItem;
 class PlotPage;
 class RenamePlotDialog;
 
@@ -175,6 +176,31 @@ public:
     // requests are taken by the plot actions, which are not part of the module yet: nothing is
     // connected.
     void connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry);
+
+    // --- The "plot" command's handlers (plotcommand.cpp; the item commands in
+    // plotmoduleitems.cpp). Each reads on from the parser's current position; parser errors and
+    // the module's own ("Failed to find plot %1.", "Plotitem %1 was not found.") leave as the
+    // command's error. A new item whose keywords fail is discarded and the error raised.
+    void createCommand(const kelvor::IParse& par);
+    void loadCommand(const kelvor::IParse& par);
+    void copyCommand(const kelvor::IParse& par, PlotPage* source);
+    void renameCommand(const kelvor::IParse& par, PlotPage* plot);
+    void itemCommand(const kelvor::IParse& par, PlotPage* plot);
+    void movieCommand(const kelvor::IParse& par, PlotPage* plot);
+    // "export <format> ...": the command file ("datafile") is written; the formats whose
+    // writers the page does not have yet fail with "Export to %1 is not available in this
+    // program.", postscript after its options with "Rendering to postscript is no longer
+    // supported.".
+    void exportCommand(const kelvor::IParse& par, PlotPage* plot);
+    void itemCreateCommand(const kelvor::IParse& par, PlotPage* plot);
+    void itemDeleteCommand(const kelvor::IParse& par, PlotPage* plot);
+    // The item's state is kept in a backup and copied back when any of its keywords fails.
+    void itemModifyCommand(const kelvor::IParse& par, PlotPage* plot);
+    // Calls the item's modify until it takes no more keywords; throws "There is an error in
+    // the modify method." after 100000 in a row.
+    static void modifyPlotItem(const kelvor::IParse& par, PlotItem* item);
+    // "load automatic" shows its warnings through this when a test sets it.
+    static std::function<void(const QString&)> loadWarningRunner_;
 
     // IPlotCommands.
     bool createAndName(QString* name) override;

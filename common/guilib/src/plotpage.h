@@ -43,6 +43,7 @@ class QToolButton;
 namespace kelvor {
 class Archive2;
 class KelvorDockWidget;
+class KelvorTextStream;
 class OptionsDialog;
 class PageSplitter;
 } // namespace kelvor
@@ -62,6 +63,10 @@ class RenderTarget;
 class View;
 
 using QActionList = QList<QAction*>;
+
+// A long command spread for a data file: every "..." (the command language's continuation) is
+// followed by a line break and three blanks, every tab becomes four blanks.
+QString multiline(const QString& text);
 
 class PlotPage : public Page, public IPlotPage {
     Q_OBJECT
@@ -204,6 +209,14 @@ public:
     bool saveDisplay(const QString& name);
     bool restoreDisplay(const QString& name);
 
+    // Commands that rebuild the plot (plotpagecommands.cpp): "create", "clear", the settings in
+    // ten fixed lines, then one "item create" line per item in display order; a plot run from
+    // the file is the one its "create" makes. The file form writes UTF-8 through a file that
+    // replaces the old one only when complete, and throws "Unable to open file %1." or "Unable
+    // to write file %1.".
+    void exportCommands(kelvor::KelvorTextStream& stream) const;
+    void exportCommandsToFile(const QString& file) const;
+
     // Members the module and the display read.
     PlotDisplay* getDisplay() const;
     PlotPageProperties* getProperties() const { return prop_; }
@@ -244,6 +257,9 @@ public Q_SLOTS:
     void rename();
     void rename(const QString& name, bool errorOnDuplicate = true);
     void exportToCSV();
+    // Asks for a data file and writes exportCommands into it; the directory is the program's
+    // current one at the first call. An error shows its warning and emits nothing.
+    void exportCommandsToFile();
     void onViewChanged() override;
     void onHidePage();
     void showGlobalViewSettings();
