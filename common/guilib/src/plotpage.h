@@ -54,6 +54,7 @@ class PageSplitter;
 namespace kelvorxd {
 
 class ControlPanelEntryPlotPage;
+class DXFWarningDialog;
 class Display;
 class GuiKernel;
 class InteractiveTarget;
@@ -230,6 +231,12 @@ public:
     static std::function<void(const QString&)> warningRunner_;
 
     // Data and movie frames (plotpagedata.cpp).
+    // The drawn geometry through the engine's "dxf" export filter; false, after a warning box
+    // outside test mode, when the filter is missing or the capture fails. With warn, the DXF
+    // warning dialog follows while the global DXF warning is on.
+    bool exportToDXF(const QString& fileName, bool warn);
+    // The DXF warning dialog is given to this instead of being run when a test sets it.
+    static std::function<void(DXFWarningDialog&)> dxfWarningRunner_;
     bool isDataAvailable() const;
     bool exportToCSV(const QString& fileName);
     // fileName: path + prefix + plot name + the four-digit movie index + "." + extension, with
@@ -283,6 +290,7 @@ public Q_SLOTS:
     void rename();
     void rename(const QString& name, bool errorOnDuplicate = true);
     void exportToCSV();
+    void exportToDXF();
     void saveImage(kelvorxd::PlotPage::ImageDest dest);
     void executePrint(bool interactive);
     void exportToSVG();

@@ -66,9 +66,15 @@ QString filterExtension(const QString& filter)
 
 } // namespace
 
-PlotPage::ExportWaitCursor::ExportWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+PlotPage::ExportWaitCursor::ExportWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-PlotPage::ExportWaitCursor::~ExportWaitCursor() { QApplication::restoreOverrideCursor(); }
+PlotPage::ExportWaitCursor::~ExportWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 void PlotPage::exportWarning(const QString& text)
 {
@@ -162,7 +168,8 @@ bool PlotPage::saveImageToFile(const QSize& size, const QString& filenameIn, int
             format = f;
     }
     if (format.isEmpty()) {
-        QString text = QStringLiteral("Extension does not match any supported file format.\n\twhich include:\n\t");
+        QString text = QStringLiteral(
+            "Extension does not match any supported file format.\n\twhich include:\n\t");
         for (const QByteArray& f : formats)
             text += QString::fromLatin1(f).toUpper() + QLatin1Char(' ');
         exportWarning(text);
@@ -174,7 +181,8 @@ bool PlotPage::saveImageToFile(const QSize& size, const QString& filenameIn, int
     QImageWriter writer(fileName, format);
     writer.setQuality(-1);
     if (!writer.write(image)) {
-        exportWarning(QStringLiteral("Failed to write image %1:\n%2").arg(fileName, writer.errorString()));
+        exportWarning(
+            QStringLiteral("Failed to write image %1:\n%2").arg(fileName, writer.errorString()));
         return false;
     }
     return true;
@@ -242,7 +250,10 @@ PlotPage* PlotPage::findLargest()
     return largest;
 }
 
-void PlotPage::print() { executePrint(true); }
+void PlotPage::print()
+{
+    executePrint(true);
+}
 
 void PlotPage::executePrint(bool interactive)
 {
@@ -278,15 +289,15 @@ void PlotPage::renderToPrinter(QPrinter& printer, const QSize& sizeIn)
     renderDevice(painter, display_->getRenderTarget(), 0);
 }
 
-void PlotPage::renderToPDF(const QSize& size, const QString& file, bool landscape, const DVect2& paper,
-                           const DExtent2& margins)
+void PlotPage::renderToPDF(const QSize& size, const QString& file, bool landscape,
+                           const DVect2& paper, const DExtent2& margins)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QSizeF inches = landscape ? QSizeF(paper.y(), paper.x()) : QSizeF(paper.x(), paper.y());
     printer.setPageSize(QPageSize(inches, QPageSize::Inch, QString(), QPageSize::FuzzyMatch));
-    printer.setPageMargins(QMarginsF(margins.lowerBound().x(), margins.upperBound().y(), margins.upperBound().x(),
-                                     margins.lowerBound().y()),
+    printer.setPageMargins(QMarginsF(margins.lowerBound().x(), margins.upperBound().y(),
+                                     margins.upperBound().x(), margins.lowerBound().y()),
                            QPageLayout::Inch);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
@@ -304,7 +315,8 @@ void PlotPage::renderToSVG(const QSize& size, const QString& fileName)
     generator.setSize(size);
     generator.setViewBox(QRect(0, 0, size.width(), size.height()));
     generator.setTitle(getName());
-    generator.setDescription(QStringLiteral("An SVG drawing created by ") + kelvor::Application::getDialogTitle());
+    generator.setDescription(QStringLiteral("An SVG drawing created by ") +
+                             kelvor::Application::getDialogTitle());
     QPainter painter(&generator);
     painter.drawImage(QRect(0, 0, size.width(), size.height()), image, image.rect());
     display_->initializePainter(painter, image.size(), nullptr);
@@ -334,6 +346,9 @@ void PlotPage::exportToSVG()
     renderToSVG(documentSize(), file);
 }
 
-void PlotPage::exportToPostscript() { throw Exception("Export to postscript is no longer supported."); }
+void PlotPage::exportToPostscript()
+{
+    throw Exception("Export to postscript is no longer supported.");
+}
 
 } // namespace kelvorxd

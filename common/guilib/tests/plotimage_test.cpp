@@ -5,6 +5,11 @@
 #include "guilib/tests/plotpagetesting.h"
 
 #include "drawitem/src/iplotdata.h"
+#include "guiengine/src/guiprogram.h"
+#include "guihost/src/fakeprogram.h"
+#include "guilib/src/rendertargetdxf.h"
+#include "kernel/interface/igeometry.h"
+#include "kernel/interface/igeomimportexport.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/legend.h"
 #include "guilib/src/plotdisplay.h"
@@ -20,6 +25,7 @@
 #include <QtGui/QImageReader>
 
 #include <stdexcept>
+#include <typeinfo>
 
 using namespace kelvorxd;
 using namespace kelvorxd::plottest;
@@ -102,7 +108,10 @@ protected:
     QString oldCurrent_;
 };
 
-QRgb rgbAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)).rgb(); }
+QRgb rgbAt(const QImage& image, int x, int y)
+{
+    return QColor(image.pixel(x, y)).rgb();
+}
 
 TEST_F(PlotImageTest, CaptureShowsTheItemAndTheBackgroundAtTheRequestedSize)
 {
@@ -117,7 +126,8 @@ TEST_F(PlotImageTest, CaptureShowsTheItemAndTheBackgroundAtTheRequestedSize)
         EXPECT_EQ(rgbAt(image, size.width() / 4, size.height() * 3 / 4), squareColour.rgb());
         EXPECT_EQ(rgbAt(image, size.width() * 3 / 4, size.height() / 4), backgroundColour.rgb());
         // The view square marks the window's centre on screen; a capture leaves it out.
-        EXPECT_EQ(rgbAt(image, size.width() * 3 / 4, size.height() / 2 - 2), backgroundColour.rgb());
+        EXPECT_EQ(rgbAt(image, size.width() * 3 / 4, size.height() / 2 - 2),
+                  backgroundColour.rgb());
         EXPECT_TRUE(page->getDisplay()->getInteractive());
     }
 }
@@ -151,17 +161,16 @@ TEST_F(PlotImageTest, ImageFilesBySuffix)
         const char* format; // as the reader names it
     };
     const Case cases[] = {
-        {"plain", true, "plain.png", "png"},
-        {"mixed.Png", true, "mixed.Png", "png"},
-        {"upper.BMP", true, "upper.BMP", "bmp"},
-        {"unknown.xyz", false, nullptr, nullptr},
+        {"plain", true, "plain.png", "png"},        {"mixed.Png", true, "mixed.Png", "png"},
+        {"upper.BMP", true, "upper.BMP", "bmp"},    {"unknown.xyz", false, nullptr, nullptr},
         {"missing/x.png", false, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& f : files())
             QFile::remove(path(f));
-        EXPECT_EQ(page->saveImageToFile(QSize(40, 30), path(QString::fromLatin1(c.name)), 0), c.written);
+        EXPECT_EQ(page->saveImageToFile(QSize(40, 30), path(QString::fromLatin1(c.name)), 0),
+                  c.written);
         if (!c.file) {
             EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
             continue;
@@ -181,7 +190,8 @@ TEST_F(PlotImageTest, UnknownSuffixWarnsWithTheFormatsOutsideTestMode)
     PlotPage::warningRunner_ = [&](const QString& text) { warnings << text; };
     EXPECT_FALSE(page->saveImageToFile(QSize(40, 30), path(QStringLiteral("a.xyz")), 0));
     ASSERT_EQ(warnings.size(), 1);
-    const QString head = QStringLiteral("Extension does not match any supported file format.\n\twhich include:\n\t");
+    const QString head =
+        QStringLiteral("Extension does not match any supported file format.\n\twhich include:\n\t");
     EXPECT_TRUE(warnings[0].startsWith(head)) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("PNG "))) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].endsWith(QLatin1Char(' ')));
@@ -200,9 +210,11 @@ TEST_F(PlotImageTest, DotsPerMetre)
         int dpi;
         int dotsPerMetre;
     };
-    for (const Case& c : {Case{QSize(1600, 1000), 0, 8000}, Case{QSize(10, 5), 0, 40}, Case{QSize(80, 60), 0, 480},
-                          Case{QSize(40, 300), 0, 2400}, Case{QSize(64, 48), 96, 3840}, Case{QSize(64, 48), 1, 40}}) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " dpi " << c.dpi);
+    for (const Case& c : {Case{QSize(1600, 1000), 0, 8000}, Case{QSize(10, 5), 0, 40},
+                          Case{QSize(80, 60), 0, 480}, Case{QSize(40, 300), 0, 2400},
+                          Case{QSize(64, 48), 96, 3840}, Case{QSize(64, 48), 1, 40}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size.width() << "x" << c.size.height() << " dpi " << c.dpi);
         const QImage image = page->exportToImage(c.size, c.dpi);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.dotsPerMeterX(), c.dotsPerMetre);
@@ -282,7 +294,8 @@ TEST_F(PlotImageTest, PdfPageFollowsPaperAndOrientation)
     const DExtent2 margins(DVect2(0.25, 0.25), DVect2(0.25, 0.25));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        page->renderToPDF(QSize(330, 255), path(QString::fromLatin1(c.file)), c.landscape, c.paper, margins);
+        page->renderToPDF(QSize(330, 255), path(QString::fromLatin1(c.file)), c.landscape, c.paper,
+                          margins);
         EXPECT_EQ(mediaBox(path(QString::fromLatin1(c.file))), QString::fromLatin1(c.box));
     }
 }
@@ -296,7 +309,8 @@ TEST_F(PlotImageTest, SvgCarriesTitleDescriptionAndViewBox)
     QFile f(path(QStringLiteral("s.svg")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString svg = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 300 200\""))) << svg.left(600).toStdString();
+    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 300 200\"")))
+        << svg.left(600).toStdString();
     EXPECT_TRUE(svg.contains(QStringLiteral("<title>Stress</title>")));
     EXPECT_TRUE(svg.contains(QStringLiteral("<desc>An SVG drawing created by ") +
                              kelvor::Application::getDialogTitle() + QStringLiteral("</desc>")));
@@ -354,12 +368,9 @@ TEST_F(PlotImageTest, MovieFrames)
         int next;
     };
     const Case cases[] = {
-        {12, "png", "movie_Plot010012.png", 13},
-        {12, "png", "movie_Plot010012_2.png", 13},
-        {12, "png", "movie_Plot010012_3.png", 13},
-        {9999, "png", "movie_Plot019999.png", 0},
-        {0, "png", "movie_Plot010000.png", 1},
-        {5, "xyz", nullptr, 5},
+        {12, "png", "movie_Plot010012.png", 13},   {12, "png", "movie_Plot010012_2.png", 13},
+        {12, "png", "movie_Plot010012_3.png", 13}, {9999, "png", "movie_Plot019999.png", 0},
+        {0, "png", "movie_Plot010000.png", 1},     {5, "xyz", nullptr, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.extension);
@@ -404,6 +415,92 @@ TEST_F(PlotImageTest, LargestPageCountsHiddenPagesAsOne)
     EXPECT_EQ(PlotPage::findLargest(), small);
     large->show();
     EXPECT_EQ(PlotPage::findLargest(), large);
+}
+
+// A "dxf" filter that writes one line a point and its item count; exportStart fails for a
+// file name that holds "refuse".
+class LineFilter final : public IGeomImportExport {
+public:
+    bool exportStart(const QString& fileName, quint64 count, const QString&) override
+    {
+        if (fileName.contains(QLatin1String("refuse")))
+            return false;
+        file_.setFileName(fileName);
+        if (!file_.open(QIODevice::WriteOnly))
+            return false;
+        file_.write(QByteArray::number(count) + '\n');
+        return true;
+    }
+    bool exportNodesNeeded() const override { return false; }
+    bool exportEdgesNeeded() const override { return false; }
+    void setDefaultLayerName(const QString&) override {}
+    void exportPoint(const DVect3&, quint64) override { file_.write("point\n"); }
+    void exportLine(const DVect3&, const DVect3&, quint64, quint64, quint64) override {}
+    void exportPolygon(const kelvor::FArray<DVect3, 32>&, const kelvor::FArray<quint64, 32>&,
+                       const kelvor::FArray<quint64, 32>&, quint32) override
+    {
+    }
+    void exportEnd() override { file_.close(); }
+    void destroy() override { delete this; }
+
+private:
+    ~LineFilter() = default;
+    QFile file_;
+};
+
+class LineGeometry final : public IGeometry {
+public:
+    IGeomImportExport* matchImportExport(const QString& keyword) override
+    {
+        return keyword == QLatin1String("dxf") ? new LineFilter : nullptr;
+    }
+};
+
+TEST_F(PlotImageTest, DxfThroughTheFilterAndItsWarningDialog)
+{
+    test::FakeProgram program;
+    LineGeometry geometry;
+    program.registerInterface(QString::fromLatin1(typeid(IGeometry).name()), &geometry, true);
+    kelvor::IProgram* old = GuiProgram::global_->getProgram();
+    GuiProgram::global_->setProgram(&program);
+    GlobalPlotPageProperties* global = GlobalPlotPageProperties::global_;
+    ASSERT_TRUE(global);
+    global->setDXFWarning(true);
+    PlotPage* page = squarePage();
+    page->add(new SquareItem(QStringLiteral("sq")));
+    int shown = 0;
+    // The second dialog is closed with "Do not show this again".
+    PlotPage::dxfWarningRunner_ = [&](DXFWarningDialog& dialog) {
+        if (++shown == 2)
+            dialog.turnOff(true);
+    };
+    struct Case {
+        const char* file;
+        bool warn;
+        bool result;
+        int shownAfter;
+    };
+    const Case cases[] = {
+        {"a.dxf", true, true, 1}, {"b.dxf", false, true, 1},      {"c.dxf", true, true, 2},
+        {"d.dxf", true, true, 2}, {"refuse.dxf", true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(page->exportToDXF(path(QString::fromLatin1(c.file)), c.warn), c.result);
+        EXPECT_EQ(QFileInfo::exists(path(QString::fromLatin1(c.file))), c.result);
+        EXPECT_EQ(shown, c.shownAfter);
+    }
+    EXPECT_FALSE(global->getDXFWarning());
+    // Without the engine's geometry: false, and the display still captures.
+    GuiProgram::global_->setProgram(nullptr);
+    EXPECT_FALSE(page->exportToDXF(path(QStringLiteral("e.dxf")), true));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("e.dxf"))));
+    const QImage image = page->exportToImage(QSize(64, 48), 0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(rgbAt(image, 16, 36), squareColour.rgb());
+    GuiProgram::global_->setProgram(old);
+    PlotPage::dxfWarningRunner_ = {};
+    global->setDXFWarning(true);
 }
 
 } // namespace
