@@ -23,6 +23,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
+#include <QtPrintSupport/QPrinter>
 
 #include <stdexcept>
 #include <typeinfo>
@@ -297,6 +298,33 @@ TEST_F(PlotImageTest, PdfPageFollowsPaperAndOrientation)
         page->renderToPDF(QSize(330, 255), path(QString::fromLatin1(c.file)), c.landscape, c.paper,
                           margins);
         EXPECT_EQ(mediaBox(path(QString::fromLatin1(c.file))), QString::fromLatin1(c.box));
+    }
+}
+
+TEST_F(PlotImageTest, APageWithoutRoomPrintsNothing)
+{
+    PlotPage* page = squarePage();
+    kelvor::guibase::setTestModeSource([]() { return false; });
+    QStringList warnings;
+    PlotPage::warningRunner_ = [&](const QString& text) { warnings << text; };
+    struct Case {
+        const char* file;
+        QMarginsF margins; // inches, on a 1 x 1 inch page
+        bool printed;
+    };
+    for (const Case& c : {Case{"none.pdf", QMarginsF(0.5, 0.1, 0.5, 0.1), false},
+                          Case{"flat.pdf", QMarginsF(0.1, 0.5, 0.1, 0.5), false},
+                          Case{"room.pdf", QMarginsF(0.1, 0.1, 0.1, 0.1), true}}) {
+        SCOPED_TRACE(c.file);
+        warnings.clear();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path(QString::fromLatin1(c.file)));
+        printer.setPageSize(QPageSize(QSizeF(1.0, 1.0), QPageSize::Inch));
+        printer.setPageMargins(c.margins, QPageLayout::Inch);
+        page->renderToPrinter(printer, QSize(100, 100));
+        EXPECT_EQ(warnings.isEmpty(), c.printed) << warnings.join(' ').toStdString();
+        EXPECT_EQ(QFileInfo::exists(path(QString::fromLatin1(c.file))), c.printed);
     }
 }
 
