@@ -55,6 +55,7 @@ namespace kelvorxd {
 
 class ControlPanelEntryPlotPage;
 class DXFWarningDialog;
+class FileExportPostscriptDialog;
 class Display;
 class GuiKernel;
 class InteractiveTarget;
@@ -226,6 +227,9 @@ public:
     // A plot name as a file name part: path separators and characters file systems reserve
     // become "_", so the name never leads outside the directory it is joined to.
     static QString fileNamePart(const QString& name);
+    // The PDF document dialog is given to this instead of being run when a test sets it; it
+    // answers the dialog's result.
+    static std::function<int(FileExportPostscriptDialog&)> pdfDialogRunner_;
     // The warning boxes of the picture and data exports go to this instead when a test sets it
     // (outside test mode only, as boxes are).
     static std::function<void(const QString&)> warningRunner_;
@@ -293,6 +297,7 @@ public Q_SLOTS:
     void exportToDXF();
     void saveImage(kelvorxd::PlotPage::ImageDest dest);
     void executePrint(bool interactive);
+    void exportToPDF();
     void exportToSVG();
     void exportToPostscript();
     // Writes one movie frame; the page's movie index advances only when the file was written.

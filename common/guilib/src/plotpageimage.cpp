@@ -2,6 +2,7 @@
 // and SVG documents.
 #include "guilib/src/plotpage.h"
 
+#include "guilib/src/fileexportpostscriptdialog.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotmodule.h"
@@ -34,12 +35,15 @@
 namespace kelvorxd {
 
 std::function<void(const QString&)> PlotPage::warningRunner_;
+std::function<int(FileExportPostscriptDialog&)> PlotPage::pdfDialogRunner_;
 
 namespace {
 
 // The directories the picture dialogs start in, for the life of the program.
 QString lastImageDirectory_;
 QString lastSVGDirectory_;
+QString lastPDFDirectory_;
+QString lastPDFFilter_;
 
 // dpi 0: one dot per inch for every 8 pixels of width or 5 of height, whichever is more.
 int pictureDpi(const QSize& size, int dpi)
@@ -328,6 +332,37 @@ QPixmap PlotPage::renderToPixmap(const QSize& size)
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     return pixmap;
+}
+
+void PlotPage::exportToPDF()
+{
+    if (lastPDFDirectory_.isEmpty())
+        lastPDFDirectory_ = kelvor::getCurrentDirectory();
+    const QSize size = documentSize();
+    FileExportPostscriptDialog dialog(
+        size.width(), size.height(), kelvor::Application::getCenterWidget(),
+        QStringLiteral("Export to PDF"), lastPDFDirectory_,
+        QStringLiteral("Portable Document Files (*.pdf);;All Files (*.*)"), false, 8.5, 11.0, 0.25,
+        0.25, 0.25, 0.25);
+    if (!lastPDFFilter_.isEmpty())
+        dialog.selectNameFilter(lastPDFFilter_);
+    const int result = pdfDialogRunner_ ? pdfDialogRunner_(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    lastPDFFilter_ = dialog.selectedNameFilter();
+    const QString file =
+        kelvor::guibase::addExtension(dialog.selectedFiles().first(), lastPDFFilter_);
+    lastPDFDirectory_ = QFileInfo(file).absolutePath();
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    dialog.getMargins(left, top, right, bottom);
+    const bool landscape = dialog.getLandscape();
+    // The page is 8.5 by 11 inches in the chosen orientation.
+    const DVect2 paper = landscape ? DVect2(11.0, 8.5) : DVect2(8.5, 11.0);
+    renderToPDF(dialog.getBitmapSize(), file, landscape, paper,
+                DExtent2(DVect2(left, bottom), DVect2(right, top)));
 }
 
 void PlotPage::exportToSVG()

@@ -10,6 +10,7 @@
 #include "guilib/src/rendertargetdxf.h"
 #include "kernel/interface/igeometry.h"
 #include "kernel/interface/igeomimportexport.h"
+#include "guilib/src/fileexportpostscriptdialog.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/legend.h"
 #include "guilib/src/plotdisplay.h"
@@ -299,6 +300,46 @@ TEST_F(PlotImageTest, PdfPageFollowsPaperAndOrientation)
                           margins);
         EXPECT_EQ(mediaBox(path(QString::fromLatin1(c.file))), QString::fromLatin1(c.box));
     }
+}
+
+TEST_F(PlotImageTest, PdfMenuPathGivesALetterPageInTheChosenOrientation)
+{
+    PlotPage* page = squarePage();
+    page->add(new SquareItem(QStringLiteral("sq")));
+    struct Case {
+        const char* file; // as typed, without the extension
+        bool landscape;
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{"menu-portrait", false, "612 792"}, Case{"menu-landscape", true, "792 612"}}) {
+        SCOPED_TRACE(c.file);
+        QSize bitmap;
+        double margins[4] = {0, 0, 0, 0};
+        PlotPage::pdfDialogRunner_ = [&](FileExportPostscriptDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export to PDF"));
+            EXPECT_FALSE(dialog.getLandscape());
+            bitmap = dialog.getBitmapSize();
+            dialog.getMargins(margins[0], margins[1], margins[2], margins[3]);
+            dialog.setLandscape(c.landscape);
+            dialog.selectFile(path(QString::fromLatin1(c.file)));
+            return int(QDialog::Accepted);
+        };
+        page->exportToPDF();
+        EXPECT_EQ(bitmap, GlobalPlotPageProperties::global_->getPrintImageSize());
+        for (double m : margins)
+            EXPECT_EQ(m, 0.25);
+        EXPECT_EQ(mediaBox(path(QString::fromLatin1(c.file) + QStringLiteral(".pdf"))),
+                  QString::fromLatin1(c.box));
+    }
+    // Cancelled: nothing written.
+    PlotPage::pdfDialogRunner_ = [&](FileExportPostscriptDialog& dialog) {
+        dialog.selectFile(path(QStringLiteral("cancelled.pdf")));
+        return int(QDialog::Rejected);
+    };
+    page->exportToPDF();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cancelled.pdf"))));
+    PlotPage::pdfDialogRunner_ = {};
 }
 
 TEST_F(PlotImageTest, APageWithoutRoomPrintsNothing)
