@@ -607,7 +607,7 @@ void PlotModule::onCycleCompleted(uint64_t step)
         if (movieFrameWriter_)
             movieFrameWriter_(*page);
         else
-            QMetaObject::invokeMethod(page, "createMovieImage", Qt::DirectConnection);
+            page->createMovieImage();
     }
 }
 

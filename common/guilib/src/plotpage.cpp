@@ -239,11 +239,6 @@ void PlotPage::useDockWidget() { Page::useDockWidget(); }
 
 void PlotPage::close() { deleteLater(); }
 
-void PlotPage::print()
-{
-    // Printing is the page's image export; until it exists the page offers nothing to print.
-}
-
 void PlotPage::exportOptions(QAction* exportAction) { Q_EMIT getExportOptions(exportAction); }
 
 bool PlotPage::canBeActive() const { return true; }
@@ -414,7 +409,7 @@ void PlotPage::add(PlotItem* item)
     if (!display_ || !item)
         return;
     display_->add(item, true);
-    connect(item, &PlotItem::exportCSV, this, &PlotPage::exportToCSV, Qt::UniqueConnection);
+    connect(item, &PlotItem::exportCSV, this, qOverload<>(&PlotPage::exportToCSV), Qt::UniqueConnection);
 }
 
 void PlotPage::remove(PlotItem* item)
@@ -454,11 +449,6 @@ void PlotPage::addLegendControls(QWidget* panel)
         for (QWidget* w : item->addLegendControls(box))
             box->addContentWidget(w);
     }
-}
-
-void PlotPage::exportToCSV()
-{
-    // The plot's data as CSV comes with the data export; an item's request waits for it.
 }
 
 // ---- view settings and status ----

@@ -28,6 +28,7 @@
 #include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtWidgets/QWidgetAction>
 
@@ -35,8 +36,11 @@
 #include <functional>
 
 class QActionGroup;
+class QImage;
 class QMenu;
 class QPainter;
+class QPixmap;
+class QPrinter;
 class QToolBar;
 class QToolButton;
 
@@ -51,6 +55,8 @@ class PageSplitter;
 namespace kelvorxd {
 
 class ControlPanelEntryPlotPage;
+class DXFWarningDialog;
+class FileExportPostscriptDialog;
 class Display;
 class GuiKernel;
 class InteractiveTarget;
@@ -128,9 +134,7 @@ public:
     bool canSaveAs() const override { return true; }
     virtual bool canRename() const { return true; }
     bool canClose() const override { return true; }
-    // False until the page can print (its image export), so no menu offers a print that does
-    // nothing.
-    bool canPrint() const override { return false; }
+    bool canPrint() const override { return true; }
     virtual bool canExport() const { return true; }
     bool canDestroy() const override { return true; }
     virtual bool canBeActive() const;
@@ -202,6 +206,52 @@ public:
     const QList<InteractiveTargetPlotPage*>& interactiveTargets() const { return interactiveList_; }
     QAction* manipulateModeAction() const { return manipulateModeAction_; }
 
+    // Pictures (plotpageimage.cpp). Captures are taken off screen at the size asked for,
+    // without the view square; exportToImage adds the titles, legend and chart overlays and
+    // gives a null image (after a warning box outside test mode) when the capture fails. dpi 0
+    // is automatic: max(width / 8, height / 5), at least 1.
+    QImage renderToImage(const QSize& size);
+    QImage exportToImage(const QSize& size, int dpi);
+    // False, and nothing written, for a suffix no image writer knows, a failed capture or a
+    // failed write; a name without suffix is written as PNG with ".png" appended.
+    bool saveImageToFile(const QSize& size, const QString& filenameIn, int dpi);
+    bool saveImageToClipboard(const QSize& size);
+    // The page with the largest visible area (a hidden page counts 1; the first of equals).
+    static PlotPage* findLargest();
+    // The capture at sizeIn's width and the paint rectangle's aspect, scaled into the page.
+    void renderToPrinter(QPrinter& printer, const QSize& sizeIn);
+    // paper (width, height) and margins (x1 left, x2 right, y1 bottom, y2 top) in inches.
+    void renderToPDF(const QSize& size, const QString& file, bool landscape, const DVect2& paper,
+                     const DExtent2& margins);
+    void renderToSVG(const QSize& size, const QString& fileName);
+    // A new pixmap of the size, filled transparent.
+    QPixmap renderToPixmap(const QSize& size);
+    // The size of printed and exported documents: the global print size when the page has
+    // properties, else 1650 x 1238.
+    QSize documentSize() const;
+    // A plot name as a file name part: path separators and characters file systems reserve
+    // become "_", so the name never leads outside the directory it is joined to.
+    static QString fileNamePart(const QString& name);
+    // The PDF document dialog is given to this instead of being run when a test sets it; it
+    // answers the dialog's result.
+    static std::function<int(FileExportPostscriptDialog&)> pdfDialogRunner_;
+    // The warning boxes of the picture and data exports go to this instead when a test sets it
+    // (outside test mode only, as boxes are).
+    static std::function<void(const QString&)> warningRunner_;
+
+    // Data and movie frames (plotpagedata.cpp).
+    // The drawn geometry through the engine's "dxf" export filter; false, after a warning box
+    // outside test mode, when the filter is missing or the capture fails. With warn, the DXF
+    // warning dialog follows while the global DXF warning is on.
+    bool exportToDXF(const QString& fileName, bool warn);
+    // The DXF warning dialog is given to this instead of being run when a test sets it.
+    static std::function<void(DXFWarningDialog&)> dxfWarningRunner_;
+    bool isDataAvailable() const;
+    bool exportToCSV(const QString& fileName);
+    // fileName: path + prefix + plot name + the four-digit movie index + "." + extension, with
+    // "_2", "_3" ... before the "." while such a file exists.
+    void buildMovieFileName(const QString& path, QString& fileName, QString fileExtension);
+
     // Files (plotpagefile.cpp).
     static QString getFileExtension();
     // (caption, mask) for the action word ("save", "open").
@@ -260,6 +310,14 @@ public Q_SLOTS:
     // Asks for a data file and writes exportCommands into it; the directory is the program's
     // current one at the first call. An error shows its warning and emits nothing.
     void exportCommandsToFile();
+    void exportToDXF();
+    void saveImage(kelvorxd::PlotPage::ImageDest dest);
+    void executePrint(bool interactive);
+    void exportToPDF();
+    void exportToSVG();
+    void exportToPostscript();
+    // Writes one movie frame; the page's movie index advances only when the file was written.
+    void createMovieImage();
     void onViewChanged() override;
     void onHidePage();
     void showGlobalViewSettings();
@@ -277,6 +335,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The wait cursor over the application for the life of the object.
+    struct ExportWaitCursor {
+        ExportWaitCursor();
+        ~ExportWaitCursor();
+        ExportWaitCursor(const ExportWaitCursor&) = delete;
+        ExportWaitCursor& operator=(const ExportWaitCursor&) = delete;
+    };
+    // A warning box of an export over the page, titled as the program's dialogs; none in test
+    // mode.
+    void exportWarning(const QString& text);
     QAction* buildSettingsButton();
     // The module's tables: the ID table maps id_ to the page, the name table the lower-cased
     // name.

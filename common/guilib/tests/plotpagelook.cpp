@@ -2,7 +2,8 @@
 // (xvfb-run -a tests/plotpage_look3d shot.png): the pane's tool bar, the job title and "Plot
 // Title" over the view of demo markers, the legend docked left, the view square (its target
 // switch on) and the control-panel entry beside the display. The screen is grabbed to the named
-// PNG file after a second.
+// PNG file after a second; with a second name the pane's exported picture is written there too
+// (xvfb-run -a tests/plotpage_look3d shot.png export.png).
 #include "guihost/src/testmainwindow.h"
 
 #include "guiengine/src/guisettings.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
 {
     using namespace kelvorxd;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <file.png> [<export.png>]\n", argv[0]);
         return 2;
     }
     shared::test::SettingsRedirect settings;
@@ -65,7 +66,13 @@ int main(int argc, char** argv)
     QTimer::singleShot(1000, &window, [&] {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = window.frameGeometry();
-        status = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file) ? 0 : 1;
+        status = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file)
+                     ? 0
+                     : 1;
+        // With a second name, the pane's exported picture at its display's size beside it.
+        if (argc > 2 && !page->saveImageToFile(page->getDisplay()->getWindowSize(),
+                                               QString::fromLocal8Bit(argv[2]), 0))
+            status = 1;
         app.quit();
     });
     app.exec();

@@ -660,7 +660,19 @@ QImage Display::capture(const QSize& size, bool withPainter)
         const QSignalBlocker quiet(view_);
         view_->setWindowSize(size);
         capturing_ = true;
-        const bool ok = runPass(size, false);
+        bool ok = false;
+        try {
+            ok = runPass(size, false);
+        } catch (...) {
+            // A pass that fails leaves the display as it was: its pass closed, what the items
+            // built for it dropped, the screen's window and interactivity back.
+            getRenderTarget()->endPass();
+            resetGLContext(getRenderTarget());
+            buffer.release();
+            view_->setWindowSize(screenWindow);
+            capturing_ = wasCapturing;
+            throw;
+        }
         buffer.release();
         if (ok) {
             image = buffer.toImage().convertToFormat(QImage::Format_RGB32);
