@@ -6,6 +6,8 @@
 #include "guilib/src/attributedialog.h"
 #include "guilib/src/attributewidgetselection.h"
 #include "guilib/src/plotitemattributes.h"
+#include "guilib/src/plotitemhist.h"
+#include "guilib/src/plotitemtable.h"
 
 #include "guilib/tests/chartfakes.h"
 
@@ -303,7 +305,8 @@ TEST_F(Editing, TheColourMapIsNotListenedToWhileTheDialogIsOpen)
 TEST_F(Editing, SkippedLabelsAreReportedOnApplyAndOkOnly)
 {
     EditItem::saveExtra_ = true;
-    const std::vector<std::string> reported{"Skipping label Refused"};
+    // Labels are read back in lower case.
+    const std::vector<std::string> reported{"Skipping label refused"};
     struct Case {
         const char* name;
         void (AttributeDialog::*action)();
@@ -399,6 +402,30 @@ TEST_F(Editing, ListPanelsFollowTheEnginesLists)
     GuiProgram::global_->setProgram(nullptr);
     history.regenerateList();
     EXPECT_TRUE(titles(history).isEmpty());
+}
+
+TEST_F(Editing, ChartControlsTakeTheSourceAPlusSelects)
+{
+    histories_.add(QStringLiteral("h1"), QStringLiteral("Disp"));
+    tables_.add(QStringLiteral("t1"), QStringLiteral("Tab"), {});
+    PlotItemHist hist;
+    PlotItemTable table;
+    QWidget parent;
+    auto* histPanel = qobject_cast<AttributeWidgetHistory*>(hist.addControls(&parent).value(0));
+    auto* tablePanel = qobject_cast<AttributeWidgetTable*>(table.addControls(&parent).value(0));
+    ASSERT_TRUE(histPanel);
+    ASSERT_TRUE(tablePanel);
+    // The panel's own plus with nothing typed adds nothing; a source's plus adds it.
+    histPanel->itemSelected(-1);
+    tablePanel->itemSelected(-1);
+    EXPECT_EQ(hist.getSize(), 0);
+    EXPECT_EQ(table.getSize(), 0);
+    histPanel->itemSelected(0);
+    tablePanel->itemSelected(0);
+    ASSERT_EQ(hist.getSize(), 1);
+    ASSERT_EQ(table.getSize(), 1);
+    EXPECT_EQ(hist.getHistory(0), QStringLiteral("h1"));
+    EXPECT_EQ(table.getTable(0), QStringLiteral("t1"));
 }
 
 TEST_F(Editing, EachAttributeSlotShowsItsControlsAlone)
