@@ -23,6 +23,7 @@
 #include "viewframe/src/clipbox.h"
 #include "viewframe/src/cutplaneinformation.h"
 
+#include "base/tests/errorof.h"
 #include "kernel/interface/inoticemanager.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivebuffer.h"
@@ -53,6 +54,7 @@ public:
     explicit EditItem(QObject* parent = nullptr) : PlotItem(parent) {}
     static inline bool saveExtra_ = false;
     static inline bool usesParts_ = false;
+    static inline bool noClone_ = false;
 
     void setSize(int size)
     {
@@ -71,7 +73,7 @@ public:
     IString getName() const override { return IString("Edit"); }
     QString getSpecificName() const override { return QStringLiteral("Edit %1").arg(size_); }
     QString getKeyword() const override { return QStringLiteral("edit"); }
-    PlotItem* clone(QObject* parent, uint32_t) const override { return new EditItem(parent); }
+    PlotItem* clone(QObject* parent, uint32_t) const override { return noClone_ ? nullptr : new EditItem(parent); }
     bool usesRange() const override { return usesParts_; }
     bool usesCutPlane() const override { return usesParts_; }
     bool usesClipBox() const override { return usesParts_ && KELVOR_DIM == 3; }
@@ -137,6 +139,7 @@ protected:
             GlobalColorMap::instance_ = &map_;
         EditItem::saveExtra_ = false;
         EditItem::usesParts_ = false;
+        EditItem::noClone_ = false;
         item_.setCaption(QStringLiteral("first"));
         item_.generate(nullptr);
     }
@@ -300,6 +303,16 @@ TEST_F(Editing, TheColourMapIsNotListenedToWhileTheDialogIsOpen)
         const AttributeDialog dialog(nullptr, &item_, false);
     }
     EXPECT_TRUE(GlobalColorMap::listening());
+}
+
+TEST_F(Editing, AnItemWithoutAWorkingCopyIsRefusedAndLeftAsItWas)
+{
+    EditItem::noClone_ = true;
+    const QByteArray before = kelvor::saveToBuffer(item_);
+    EXPECT_EQ(kelvor::test::errorOf([&] { AttributeDialog dialog(nullptr, &item_, false); }),
+              "The attributes of Edit 1 cannot be edited.");
+    EXPECT_TRUE(GlobalColorMap::listening());
+    EXPECT_EQ(kelvor::saveToBuffer(item_), before);
 }
 
 TEST_F(Editing, SkippedLabelsAreReportedOnApplyAndOkOnly)
