@@ -36,46 +36,31 @@ void PlotItemAttributes::bringToTop()
         stack->setCurrentWidget(this);
 }
 
-void PlotItemAttributes::displayPlotItemAttributes(PlotItem* item)
+template <class T>
+void PlotItemAttributes::showControlsOf(bool hide, T* object)
 {
-    show(true, [item](QWidget* parent) {
-        if (item)
-            item->addControls(parent);
+    show(hide, [object](QWidget* parent) {
+        if (object)
+            object->addControls(parent);
     });
 }
+
+void PlotItemAttributes::displayPlotItemAttributes(PlotItem* item) { showControlsOf(true, item); }
 
 #if KELVOR_DIM == 3
-void PlotItemAttributes::displayCutPlaneAttributes(CutPlaneInformation* plane)
-{
-    show(true, [plane](QWidget* parent) {
-        if (plane)
-            plane->addControls(parent);
-    });
-}
+void PlotItemAttributes::displayCutPlaneAttributes(CutPlaneInformation* plane) { showControlsOf(true, plane); }
 
-void PlotItemAttributes::displayClipBoxAttributes(ClipBox* box)
-{
-    show(true, [box](QWidget* parent) {
-        if (box)
-            box->addControls(parent);
-    });
-}
+void PlotItemAttributes::displayClipBoxAttributes(ClipBox* box) { showControlsOf(true, box); }
 #endif
 
 void PlotItemAttributes::displayFilterAttributes(PlotItem* item)
 {
-    show(true, [item](QWidget* parent) {
-        if (GuiRange* range = item ? item->getRange() : nullptr)
-            range->addControls(parent);
-    });
+    showControlsOf(true, item ? item->getRange() : nullptr);
 }
 
 void PlotItemAttributes::displayFilterElementAttributes(PlotItem*, GuiRangeElement* element)
 {
-    show(false, [element](QWidget* parent) {
-        if (element)
-            element->addControls(parent);
-    });
+    showControlsOf(false, element);
 }
 
 void PlotItemAttributes::displayLegendAttributes(PlotPage* page)

@@ -38,6 +38,9 @@ private:
     // under the box's content widget and shows every panel fill left there.
     template <class F>
     void show(bool hide, F fill);
+    // show with the object's own controls (a null object: none).
+    template <class T>
+    void showControlsOf(bool hide, T* object);
 };
 
 } // namespace kelvorxd

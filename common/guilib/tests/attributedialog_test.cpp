@@ -10,6 +10,7 @@
 #include "guilib/src/plotitemtable.h"
 
 #include "guilib/tests/chartfakes.h"
+#include "guilib/tests/fakenotices.h"
 
 #include "guihost/src/fakeprogram.h"
 #include "guiengine/src/guiprogram.h"
@@ -24,7 +25,6 @@
 #include "viewframe/src/cutplaneinformation.h"
 
 #include "base/tests/errorof.h"
-#include "kernel/interface/inoticemanager.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivebuffer.h"
 #include "shared/src/debugconsole.h"
@@ -111,17 +111,6 @@ public:
 private:
     int size_ = 1;
     QString caption_;
-};
-
-class FakeNotices final : public kelvor::INoticeManager {
-public:
-    uint32_t reserve(const QString&) override { return 0; }
-    QString noticeName(uint32_t) const override { return {}; }
-    void tag(uint32_t, bool) override {}
-    void tagAll() override {}
-    void notify() override {}
-    uint32_t getCommandNotice() const override { return 1; }
-    uint32_t getTAVISymbolNotice() const override { return 2; }
 };
 
 class Editing : public ::testing::Test {
