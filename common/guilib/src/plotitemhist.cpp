@@ -1,5 +1,7 @@
 #include "guilib/src/plotitemhist.h"
 
+#include "guilib/src/attributewidgetselection.h"
+
 #include "drawitem/src/di2chart.h"
 #include "guiengine/src/claimprogram.h"
 #include "viewframe/src/attributes.h"
@@ -71,18 +73,12 @@ QString idWord(const QString& id)
     return QLatin1Char('\'') + id + QLatin1Char('\'');
 }
 
-AttributeWidget* selectionPanel(QWidget* parent, const QString& title, std::function<void(const QString&)> add)
+AttributeWidget* selectionPanel(AttributeWidgetSelection* panel, std::function<void(const QString&)> add)
 {
-    auto* panel = new AttributeWidget(title, parent);
-    panel->setOpen(true);
-    panel->addStringTool(QString());
-    QLineEdit* edit = panel->lastString();
-    QObject::connect(edit, &QLineEdit::editingFinished, panel, [edit, add = std::move(add)] {
-        const QString name = edit->text().trimmed();
-        if (name.isEmpty())
-            return;
-        edit->clear();
-        add(name);
+    QObject::connect(panel, &AttributeWidgetSelection::selected, panel, [add = std::move(add)](const QString& id) {
+        const QString name = id.trimmed();
+        if (!name.isEmpty())
+            add(name);
     });
     return panel;
 }
@@ -288,8 +284,7 @@ QStringList PlotItemHist::getLegendCommandSwitches() const
 QList<QWidget*> PlotItemHist::addControls(QWidget* parent)
 {
     QList<QWidget*> out;
-    out << chartitem::selectionPanel(parent, QStringLiteral("History"),
-                                      [this](const QString& id) { addHistory(id); });
+    out << chartitem::selectionPanel(new AttributeWidgetHistory(parent), [this](const QString& id) { addHistory(id); });
     out += getChart()->addSeriesControls(parent);
 
     auto* vs = new AttributeWidget(QStringLiteral("Vs"), parent);

@@ -24,14 +24,15 @@ namespace kelvorxd {
 
 class AttText;
 class AttributeWidget;
+class AttributeWidgetSelection;
 
 // What the history and table charts share.
 namespace chartitem {
 // A series ID as one word the parser reads back: in single quotes, or in the parser's escaped
 // double quotes when it holds a single quote or a backslash.
 QString idWord(const QString& id);
-// The opened panel where a name is entered: each name taken is passed to add.
-AttributeWidget* selectionPanel(QWidget* parent, const QString& title, std::function<void(const QString&)> add);
+// The list panel, each source its plus selects (an empty ID is ignored) passed to add.
+AttributeWidget* selectionPanel(AttributeWidgetSelection* panel, std::function<void(const QString&)> add);
 // Withdraws every notice the item registered.
 void withdrawNotices(PlotItem& item);
 } // namespace chartitem

@@ -1,5 +1,6 @@
 #include "guilib/src/plotitemtable.h"
 
+#include "guilib/src/attributewidgetselection.h"
 #include "guilib/src/plotitemhist.h"
 
 #include "drawitem/src/di2chart.h"
@@ -77,7 +78,7 @@ QStringList PlotItemTable::getCommandSwitches() const
 QList<QWidget*> PlotItemTable::addControls(QWidget* parent)
 {
     QList<QWidget*> out;
-    out << chartitem::selectionPanel(parent, QStringLiteral("Table"), [this](const QString& name) { addTable(name); });
+    out << chartitem::selectionPanel(new AttributeWidgetTable(parent), [this](const QString& name) { addTable(name); });
     out += getChart()->addSeriesControls(parent);
     return out + PlotItemChart::addControls(parent);
 }

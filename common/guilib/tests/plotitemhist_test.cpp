@@ -422,7 +422,7 @@ TEST_F(HistChart, SkipPanelShowsLargeValuesWithoutWritingThemBack)
         if (panel->getTitle() == QLatin1String("Skip"))
             spin = panel->lastInt();
     }
-    EXPECT_EQ(titles.mid(0, 5), (QStringList{QStringLiteral("History"), QStringLiteral("Vs"), QStringLiteral("Begin"),
+    EXPECT_EQ(titles.mid(0, 5), (QStringList{QStringLiteral("Histories"), QStringLiteral("Vs"), QStringLiteral("Begin"),
                                              QStringLiteral("End"), QStringLiteral("Skip")}));
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->value(), 20000);
