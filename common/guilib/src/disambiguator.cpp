@@ -14,6 +14,8 @@
 
 namespace kelvorxd {
 
+std::function<QRect(const QPoint&)> Disambiguator::screenGeometry_;
+
 Disambiguator::Disambiguator() : QDialog(nullptr)
 {
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -113,10 +115,17 @@ void Disambiguator::setPosition(QPoint hintPoint)
 {
     const int w = width();
     const int h = height();
-    QScreen* screen = QGuiApplication::screenAt(hintPoint);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    QRect s;
+    if (screenGeometry_) {
+        s = screenGeometry_(hintPoint);
+    } else {
+        QScreen* screen = QGuiApplication::screenAt(hintPoint);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        s = screen->geometry();
+    }
     int x = hintPoint.x() < s.right() - (w - 1) - 151 ? hintPoint.x() + 75 : hintPoint.x() - w - 75;
     int y = hintPoint.y() > (h - 1) + 151 ? hintPoint.y() - h - 75 : hintPoint.y() + 75;
     x = std::max(x, s.left() + 75);

@@ -11,9 +11,12 @@
 #include "viewshape/src/modelobject.h"
 
 #include <QtCore/QPoint>
+#include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
+
+#include <functional>
 
 class QPushButton;
 class QTreeWidget;
@@ -40,6 +43,10 @@ public:
     void setPosition(QPoint hintPoint);
     // The size and column widths remembered at the last hide, when there are any.
     void restoreSize();
+
+    // Test seam: the geometry of the screen that holds a point (unless replaced, that screen's,
+    // or the primary screen's when none holds it).
+    static std::function<QRect(const QPoint&)> screenGeometry_;
 
     // Set by the page when the tool was started from the context menu.
     bool disambiguateContext_ = false;

@@ -175,7 +175,7 @@ public Q_SLOTS:
     void onOneShotCompleted();
     void onToolActivated(InteractiveTarget* target);
     void onF1Help();
-    void showContextHelp(const QString& page);
+    virtual void showContextHelp(const QString& page);
     void onMOPModeSelected(const QString& pluginName);
     void onSetDataType(int typeId);
     void aboutToShowMopMenu();
