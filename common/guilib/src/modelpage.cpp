@@ -269,12 +269,20 @@ void ModelPage::makeOneShotTool(const QString& icon, const QString& iconText,
 
 void ModelPage::finishConstruction()
 {
+    // Once: the creator and the host that docks the page may both ask.
+    if (pageSplitter_)
+        return;
     controlPanelEntry_ = createControlPanelEntry();
     pageSplitter_ = new kelvor::PageSplitter(QStringLiteral("Model/PageSplitter"), this);
     pageSplitter_->addWidget(modelFrame_);
     if (controlPanelEntry_)
         pageSplitter_->addWidget(controlPanelEntry_);
     topLayout_->addWidget(pageSplitter_, 1);
+    // The view takes what the window gains; the entry keeps its width.
+    pageSplitter_->setStretchFactor(0, 1);
+    pageSplitter_->setStretchFactor(1, 0);
+    if (!pageSplitter_->restoreSizes())
+        pageSplitter_->setSizes({750, 250});
 
     Display* display = currentModelDisplay();
     itManip_ = new InteractiveTargetManipulate(display);

@@ -428,6 +428,9 @@ TEST_F(ModelPageTest, TheEntryStaysInTheSplitterBesideAPanel)
         EXPECT_EQ(entry->parentWidget(), page->getMainSplitter());
         EXPECT_EQ(page->getMainSplitter()->indexOf(entry), 1);
         EXPECT_EQ(page->getMainSplitter()->indexOf(page->modelFrame()), 0);
+        // A second finishing (the host that docks the page finishes it too) builds nothing.
+        page->finishConstruction();
+        EXPECT_EQ(page->findChildren<kelvor::PageSplitter*>().size(), 1);
         if (controls) {
             EXPECT_TRUE(controls->entries().contains(entry));
         }
