@@ -33,13 +33,17 @@ public:
 
 class TestBrickType : public ModelObjectType {
 public:
-    explicit TestBrickType(std::vector<TestActionSpec> modes = {}, std::vector<TestActionSpec> commands = {})
-        : ModelObjectType(902), modes_(std::move(modes)), commands_(std::move(commands))
+    explicit TestBrickType(std::vector<TestActionSpec> modes = {}, std::vector<TestActionSpec> commands = {},
+                           int id = 902, const QString& name = QStringLiteral("Test Brick"))
+        : ModelObjectType(id), modes_(std::move(modes)), commands_(std::move(commands)), name_(name)
     {
     }
-    ModelObjectType* instantiate() const override { return new TestBrickType(modes_, commands_); }
-    QString publicName() const override { return QStringLiteral("Test Brick"); }
-    QString publicNamePlural() const override { return QStringLiteral("Test Bricks"); }
+    ModelObjectType* instantiate() const override
+    {
+        return new TestBrickType(modes_, commands_, id_, name_);
+    }
+    QString publicName() const override { return name_; }
+    QString publicNamePlural() const override { return name_ + QLatin1Char('s'); }
     ModelObjectConnection* createModelObjectConnection(QObject* parent, ModelActionList* mouseModes,
                                                        ModelActionList* commands) const override
     {
@@ -58,6 +62,7 @@ public:
 private:
     std::vector<TestActionSpec> modes_;
     std::vector<TestActionSpec> commands_;
+    QString name_;
 };
 
 class TestModeOperation : public ModelOperation {
