@@ -18,6 +18,8 @@
 #include "guilib/src/workspacedelegate.h"
 #include "guilib/src/workspaceutils.h"
 #include "guilib/src/editorpage.h"
+#include "guilib/src/modelmodule.h"
+#include "guilib/src/modelpage.h"
 #include "guilib/src/moduleservices.h"
 #include "guilib/src/plotmodule.h"
 #include "guilib/src/plotitemhist.h"
@@ -1036,6 +1038,8 @@ void FullMainWindow::initialize()
     registerModule(editor);
     auto* terminal = new TerminalModule();
     registerModule(terminal);
+    registerModule(new KelvorModelModule());
+    addModelPaneAction();
     registerModule(new PlotModule());
     initializeModules();
     addTerminalActions(terminal);
@@ -1061,6 +1065,20 @@ void FullMainWindow::initialize()
     tavi->useDockWidget();
     addDockWidget(taviDock, recordDock, 0);
     addWorkspace();
+}
+
+void FullMainWindow::addModelPaneAction()
+{
+    // The Model pane, made the first time it is asked for; the tile key of its dock is
+    // "Model_Model". From the Pane menu it goes into the workspace's focus tile (a tile menu
+    // places it itself).
+    auto* action = new kelvor::CreatePaneAction(
+        QStringLiteral("Model"), [] { return new KelvorModelPage(nullptr); }, this, this);
+    connect(action, &QAction::triggered, this, [this, action] {
+        QDockWidget* dock = action->getDock();
+        if (dock && dockWidgetArea(dock) != Qt::NoDockWidgetArea)
+            addDockWidget(dock, nullptr, 0);
+    });
 }
 
 void FullMainWindow::onExamples()

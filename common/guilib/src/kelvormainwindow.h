@@ -383,6 +383,7 @@ protected:
 
 private:
     void addTerminalActions(TerminalModule* terminal);
+    void addModelPaneAction();
     // The model-object registries, made before the modules.
     std::unique_ptr<ModelObjectTypeRegistry> modelTypes_;
     std::unique_ptr<ModelOperationRegistry> modelOperations_;

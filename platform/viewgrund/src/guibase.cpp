@@ -9,9 +9,34 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
 #include <QtWidgets/QMessageBox>
 
+#include <algorithm>
+
 namespace kelvor::guibase {
+
+QCursor makeCursor(const QString& path, int hotX, int hotY)
+{
+    const QPixmap picture(path);
+    if (picture.isNull())
+        return QCursor(Qt::ArrowCursor);
+    return QCursor(picture, hotX, hotY);
+}
+
+int dpiScale(int pixels, const QWidget* widget)
+{
+    qreal dpi = 96.0;
+    if (widget)
+        dpi = widget->logicalDpiX();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dpi = screen->logicalDotsPerInchX();
+    const int scaled = qRound(pixels * dpi / 96.0);
+    return pixels > 0 ? std::max(scaled, 1) : scaled;
+}
 
 QString encodeInQuotes(const QString& name)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtGui/QCursor>
 #include <QtGui/QIcon>
 
 #include <functional>
@@ -17,6 +18,13 @@ class IIcon : public QIcon {
 public:
     using QIcon::QIcon;
 };
+
+// A cursor from the picture at path with its hot spot at (hotX, hotY); the arrow cursor when
+// the picture cannot be read.
+QCursor makeCursor(const QString& path, int hotX, int hotY);
+// A length in pixels at 96 dots per inch scaled to the logical resolution of the widget's
+// screen (the primary screen without a widget); never below 1 for a positive length.
+int dpiScale(int pixels, const QWidget* widget);
 
 // The name as one argument of an engine command that the command parser reads back unchanged:
 // in double quotes when it holds none, else in single quotes when it holds none of those; a

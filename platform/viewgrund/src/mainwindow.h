@@ -99,6 +99,9 @@ public Q_SLOTS:
     void onPeriodicUpdate();
 
 Q_SIGNALS:
+    // Native drawing became unusable (a remote desktop took over the screen); pages that draw
+    // natively close themselves.
+    void badRemoteOn();
     void editMenuAboutToShow();
     void fileOpened(const QString& path, const QString& type, const QVariant& data);
     void fileClosed(const QString& path, const QString& type, const QVariant& data);

@@ -11,6 +11,8 @@
 #include "guilib/src/editormodule.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/modelframe.h"
+#include "guilib/src/modelpage.h"
 #include "guilib/src/modelstatepage.h"
 #include "guilib/src/modelstatetext.h"
 #include "guilib/src/projectpage.h"
@@ -21,6 +23,10 @@
 #include "kernel/interface/iinputrecord.h"
 #include "kernel/interface/iprogram.h"
 #include "viewgrund/src/application.h"
+#include "viewgrund/src/controlpanel.h"
+#include "viewgrund/src/kelvordockwidget.h"
+#include "viewgrund/src/pagesplitter.h"
+#include "viewgrund/src/paneaction.h"
 #include "viewshape/src/modelobject.h"
 #include "drawitem/src/plotitemregistry.h"
 #include "shared/src/debugconsole.h"
@@ -29,11 +35,15 @@
 #include "shared/tests/testsettings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
@@ -569,6 +579,78 @@ TEST_F(Program, TheModelDemoIsLoadedOnlyThroughItsVariable)
             ::testing::ExitedWithCode(0), "");
     }
     qunsetenv("KELVOR_MODEL_DEMO");
+}
+
+// The Model pane from the Pane menu with the demo model: it shows in the focus tile with its
+// tool bar (the combo on the demo type) and its entry, a project saved then names its tile
+// "Model_Model", and opening that project brings the pane back in a tile. The first run grabs
+// the screen to modelpane-program<dim>d.png in the working folder.
+TEST_F(Program, TheModelPaneOpensInTheFocusTileAndComesBackWithTheProject)
+{
+    // A death test's child may run the test body afresh: both children use this path, and
+    // only the parent, at the end, removes the file.
+    static const QString project =
+        QDir::current().filePath(QStringLiteral("modelpane-program%1d.prj").arg(KELVOR_DIM));
+    qputenv("KELVOR_MODEL_DEMO", MODEL_DEMO);
+    // Exit codes: 0 as expected, 5 no "Model" in the Pane menu, 6 no page or dock, 7 not the
+    // focus tile, 8 no combo on the demo type, 9 the entry not beside the view, 10 not saved.
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    QMenu* pane = nullptr;
+                    for (QAction* a : w.menuBar()->actions())
+                        if (a->menu() && a->text() == QStringLiteral("&Pane"))
+                            pane = a->menu();
+                    if (!pane)
+                        std::_Exit(5);
+                    Q_EMIT pane->aboutToShow();
+                    QAction* model = nullptr;
+                    for (QAction* a : pane->actions())
+                        if (a->text() == QStringLiteral("Model"))
+                            model = a;
+                    if (!model)
+                        std::_Exit(5);
+                    model->trigger();
+                    QCoreApplication::processEvents();
+                    kelvorxd::ModelPage* page = kelvorxd::ModelPage::current_;
+                    auto* dock = page ? page->getKelvorDock() : nullptr;
+                    if (!dock)
+                        std::_Exit(6);
+                    if (w.getTiledViewer()->getFocusTile() != dock || !dock->isVisible())
+                        std::_Exit(7);
+                    if (page->dataTypeComboAction()->currentText() != QStringLiteral("Demo Ball"))
+                        std::_Exit(8);
+                    auto* entry = page->controlPanelEntry();
+                    if (!entry || entry->parentWidget() != page->getMainSplitter())
+                        std::_Exit(9);
+                    const QString shot = QStringLiteral("modelpane-program%1d.png").arg(KELVOR_DIM);
+                    w.resize(1100, 700);
+                    QCoreApplication::processEvents();
+                    if (QScreen* screen = QGuiApplication::primaryScreen())
+                        screen->grabWindow(0).save(shot);
+                    if (!w.saveProject(project, false).isEmpty())
+                        std::_Exit(10);
+                    QFile file(project);
+                    if (!file.open(QIODevice::ReadOnly) ||
+                        !file.readAll().contains(QByteArrayLiteral("Model_Model")))
+                        std::_Exit(10);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+    // Exit codes: 0 as expected, 11 not restored, 12 no page, 13 not in the workspace.
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    if (!w.restoreProject(project, false, QString()))
+                        std::_Exit(11);
+                    QCoreApplication::processEvents();
+                    kelvorxd::ModelPage* page = kelvorxd::ModelPage::current_;
+                    auto* dock = page ? page->getKelvorDock() : nullptr;
+                    if (!dock)
+                        std::_Exit(12);
+                    if (!w.getTiledViewer()->isAncestorOf(dock) || !dock->isVisible())
+                        std::_Exit(13);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+    qunsetenv("KELVOR_MODEL_DEMO");
+    QFile::remove(project);
 }
 
 } // namespace
