@@ -34,18 +34,9 @@ namespace {
 // Whether the user has seen the hint on the empty user-defined list during this run.
 bool firstUserDef = false;
 
-std::unique_ptr<QSettings> dialogSettings()
-{
-    auto settings = std::make_unique<QSettings>(
-        QSettings::UserScope, QString::fromStdString(shared::Settings::globalOrganization()),
-        QString::fromStdString(shared::Settings::globalApplication()));
-    settings->beginGroup(AddPlotItemDlg::settingsGroup_);
-    return settings;
-}
-
 QStringList storedUserDefList()
 {
-    return dialogSettings()->value(AddPlotItemDlg::keyUserDefinedList_, QString()).toStringList();
+    return plotDialogSettings()->value(AddPlotItemDlg::keyUserDefinedList_, QString()).toStringList();
 }
 
 bool lessCI(const PlotItem::Entry2& a, const PlotItem::Entry2& b)
@@ -92,6 +83,40 @@ bool validEntry(const PlotItem* prototype, PlotItem::Entry2* entry)
 
 } // namespace
 
+std::unique_ptr<QSettings> plotDialogSettings()
+{
+    auto settings = std::make_unique<QSettings>(
+        QSettings::UserScope, QString::fromStdString(shared::Settings::globalOrganization()),
+        QString::fromStdString(shared::Settings::globalApplication()));
+    settings->beginGroup(AddPlotItemDlg::settingsGroup_);
+    return settings;
+}
+
+void updateCodeList(CheckList& list, const QStringSet& codes, const QStringSet& hidden)
+{
+    const QSignalBlocker quiet(&list);
+    const QStringList present = list.all();
+    for (const QString& code : codes) {
+        if (!present.contains(code))
+            list.addCheckItem(code, code, hidden.count(code) ? Qt::Unchecked : Qt::Checked);
+    }
+    for (int row = list.count() - 1; row >= 1; --row) {
+        if (!codes.count(list.itemData(row, Qt::UserRole + 1).toString()))
+            list.removeItem(row);
+    }
+}
+
+QStringSet uncheckedCodes(const CheckList& list)
+{
+    QStringSet out;
+    const QStringList ticked = list.checked();
+    for (const QString& code : list.all()) {
+        if (!ticked.contains(code))
+            out.insert(code);
+    }
+    return out;
+}
+
 PlotItemListWidget::PlotItemListWidget(QWidget* parent) : SelectionListWidget(parent) {}
 
 bool PlotItemListWidget::isUserDefined(QListWidgetItem* item)
@@ -126,7 +151,7 @@ AddPlotItemDlg::AddPlotItemDlg(QWidget* parent, const QString& title)
 
     bool preset = false;
     {
-        auto settings = dialogSettings();
+        auto settings = plotDialogSettings();
         defaultComboSelection_ = settings->value(keyDefaultSortSelection_, categoricalSelection_).toString();
         userDefList_ = settings->value(keyUserDefinedList_, QString()).toStringList();
         preset = settings->value(keyPresetAttributes_, false).toBool();
@@ -363,7 +388,7 @@ void AddPlotItemDlg::loadPlotItems()
             }
         }
     }
-    updateCodes();
+    updateCodeList(checkList_, codes_, filtered_);
 }
 
 void AddPlotItemDlg::dealInReadingOrder(const QList<PlotItem::Entry2>& entries)
@@ -376,20 +401,6 @@ void AddPlotItemDlg::dealInReadingOrder(const QList<PlotItem::Entry2>& entries)
     for (int i = 0; i < n; ++i) {
         PlotItemListWidget* target = i < left ? leftListWidget_ : i < left + middle ? middleListWidget_ : rightListWidget_;
         target->addItem(typeRow(entries[i]));
-    }
-}
-
-void AddPlotItemDlg::updateCodes()
-{
-    const QSignalBlocker quiet(&checkList_);
-    const QStringList present = checkList_.all();
-    for (const QString& code : codes_) {
-        if (!present.contains(code))
-            checkList_.addCheckItem(code, code, filtered_.count(code) ? Qt::Unchecked : Qt::Checked);
-    }
-    for (int row = checkList_.count() - 1; row >= 1; --row) {
-        if (!codes_.count(checkList_.itemData(row, Qt::UserRole + 1).toString()))
-            checkList_.removeItem(row);
     }
 }
 
@@ -414,7 +425,7 @@ void AddPlotItemDlg::sortIndexChanged(const QString& text)
 
 void AddPlotItemDlg::saveSettings()
 {
-    auto settings = dialogSettings();
+    auto settings = plotDialogSettings();
     settings->setValue(keyDefaultSortSelection_, defaultComboSelection_);
     settings->setValue(keyUserDefinedList_, userDefList_);
     if (presetAttributesButton_)
@@ -427,12 +438,7 @@ void AddPlotItemDlg::saveSettings()
 
 void AddPlotItemDlg::onCodesChanged()
 {
-    filtered_.clear();
-    const QStringList ticked = checkList_.checked();
-    for (const QString& code : checkList_.all()) {
-        if (!ticked.contains(code))
-            filtered_.insert(code);
-    }
+    filtered_ = uncheckedCodes(checkList_);
     loadPlotItems();
     saveSettings();
 }
@@ -543,14 +549,14 @@ void AddPlotItemDlg::removeFromUserDefinedList(QListWidgetItem* item)
 
 void AddPlotItemDlg::checkDefaultUserDefPIList(const QStringList& list)
 {
-    auto settings = dialogSettings();
+    auto settings = plotDialogSettings();
     if (!settings->contains(keyUserDefinedList_) && !list.isEmpty())
         settings->setValue(keyUserDefinedList_, list);
 }
 
 void AddPlotItemDlg::initializeFilteredList(const QStringList& list)
 {
-    auto settings = dialogSettings();
+    auto settings = plotDialogSettings();
     if (!settings->contains(keyFiltered_))
         settings->setValue(keyFiltered_, list);
 }

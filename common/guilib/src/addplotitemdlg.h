@@ -18,6 +18,7 @@
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -26,12 +27,21 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
+class QSettings;
 class QStandardItemModel;
 
 namespace kelvorxd {
 
 // Texts compared without regard to case: texts that differ only in case are one element.
 using QStringSet = std::set<QString, kelvor::QStringCILess2>;
+
+// The settings of the plot dialogs (group "PlotItems/AddPlotItems").
+std::unique_ptr<QSettings> plotDialogSettings();
+// Brings a "Codes" list up to date: codes not yet listed are appended in set order (ticked
+// unless hidden); rows of codes no longer met go. Rows already there keep their state.
+void updateCodeList(CheckList& list, const QStringSet& codes, const QStringSet& hidden);
+// The codes of the rows that are not ticked.
+QStringSet uncheckedCodes(const CheckList& list);
 
 class PlotItemListWidget : public SelectionListWidget {
     Q_OBJECT
@@ -121,7 +131,6 @@ private:
     QList<PlotItemListWidget*> typeLists() const;
     // Deals rows in reading order over the three columns (left first).
     void dealInReadingOrder(const QList<PlotItem::Entry2>& entries);
-    void updateCodes();
 };
 
 } // namespace kelvorxd
