@@ -17,6 +17,10 @@
 #include "viewgrund/tests/suiteapplication.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -417,4 +421,54 @@ TEST_F(AddPlotItemDlgTest, DefaultUserDefinedListWrittenOnlyWhenMissing)
     store()->setValue(AddPlotItemDlg::keyFiltered_, QStringList({"Zone"}));
     AddPlotItemDlg::initializeFilteredList({"Other"});
     EXPECT_EQ(store()->value(AddPlotItemDlg::keyFiltered_).toStringList(), QStringList({"Zone"}));
+}
+
+TEST_F(AddPlotItemDlgTest, TypeListMenuAndUserDefinedList)
+{
+    types({{"Zone", "Contour", "zc"}, {"Zone", "Vector", "zv"}});
+    store()->setValue(AddPlotItemDlg::keyUserDefinedList_, QStringList({"zv"}));
+    const struct {
+        const char* name;
+        const char* row;
+        int choose;
+        QStringList actions;
+        QStringList listAfter;
+    } cases[] = {
+        {"header row", "--- Zone ---", 1, {}, {"zv"}},
+        {"not in the list", "Contour", 1, {"Add && OK (Close Window)", "Add to User-Defined List"}, {"zv", "zc"}},
+        {"in the list", "Vector", 1, {"Add && OK (Close Window)", "Remove From User-Defined List"}, {}},
+        {"menu closed", "Vector", -1, {"Add && OK (Close Window)", "Remove From User-Defined List"}, {"zv"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store()->setValue(AddPlotItemDlg::keyUserDefinedList_, QStringList({"zv"}));
+        OpenDlg dlg;
+        dlg.show();
+        QListWidgetItem* item = dlg.find(c.row);
+        ASSERT_NE(item, nullptr);
+        QListWidget* list = item->listWidget();
+        QStringList actions;
+        QTimer::singleShot(0, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                actions << a->text();
+            if (c.choose >= 0 && c.choose < menu->actions().size()) {
+                menu->setActiveAction(menu->actions()[c.choose]);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        const QPoint at = list->visualItemRect(item).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        QApplication::processEvents();
+        EXPECT_EQ(actions, c.actions);
+        QStringList stored = store()->value(AddPlotItemDlg::keyUserDefinedList_).toStringList();
+        stored.removeAll(QString());
+        EXPECT_EQ(stored, c.listAfter);
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+    }
 }
