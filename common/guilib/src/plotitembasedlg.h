@@ -14,14 +14,15 @@ class PlotItemBaseDlg : public kelvor::KelvorDialog {
 public:
     PlotItemBaseDlg(const QString& title, QWidget* parent);
 
+    // Last section stretched, Minimum x Fixed size policy, left-aligned sections and at most
+    // 1.9 lines of the header's font high (the range dialogs' headers too).
+    static void setHeaderViewProperties(QHeaderView* header);
+
 protected:
     // Parentless lines (plain shadow) with contents margins (left, 0, right, 0); the layout
     // that receives one owns it.
     static QFrame* horzFrame(int leftMargin, int rightMargin);
     static QFrame* vertFrame(int leftMargin, int rightMargin);
-    // Last section stretched, Minimum x Fixed size policy, left-aligned sections and at most
-    // 1.9 lines of the header's font high.
-    static void setHeaderViewProperties(QHeaderView* header);
 };
 
 } // namespace kelvorxd
