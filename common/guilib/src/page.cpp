@@ -88,6 +88,25 @@ bool Page::dragFromThisProgram(const QDropEvent* event)
     return fromThisProgram(event);
 }
 
+QString Page::dropWorkspaceEntry(QDropEvent* event)
+{
+    if (!fromThisProgram(event)) {
+        event->ignore();
+        return {};
+    }
+    const QStringList entries = dragEntries(event->mimeData());
+    if (entries.isEmpty())
+        throw ::Exception("DropEvent should not happen in Page");
+    static const QString projectPrefix = QStringLiteral("workspace program gui ");
+    static const QString plotPrefix = QStringLiteral("workspace plot ");
+    for (const QString& entry : entries) {
+        if (entry.startsWith(projectPrefix) || entry.startsWith(plotPrefix))
+            return entry;
+    }
+    event->ignore();
+    return {};
+}
+
 void RightButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
@@ -428,26 +447,9 @@ void Page::dragLeaveEvent(QDragLeaveEvent* event)
 void Page::dropEvent(QDropEvent* event)
 {
     setFocus(Qt::OtherFocusReason);
-    if (!fromThisProgram(event)) {
-        event->ignore();
+    QString text = dropWorkspaceEntry(event);
+    if (text.isEmpty())
         return;
-    }
-    const QStringList entries = dragEntries(event->mimeData());
-    if (entries.isEmpty())
-        throw ::Exception("DropEvent should not happen in Page");
-    static const QString projectPrefix = QStringLiteral("workspace program gui ");
-    static const QString plotPrefix = QStringLiteral("workspace plot ");
-    QString text;
-    for (const QString& entry : entries) {
-        if (entry.startsWith(projectPrefix) || entry.startsWith(plotPrefix)) {
-            text = entry;
-            break;
-        }
-    }
-    if (text.isEmpty()) {
-        event->ignore();
-        return;
-    }
     event->acceptProposedAction();
     if (KelvorMainWindow* window = KelvorMainWindow::global_)
         window->dragDrop(event, getKelvorDock());

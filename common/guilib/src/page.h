@@ -133,6 +133,11 @@ protected:
     // program.
     static QStringList dragEntriesOf(const QMimeData* data);
     static bool dragFromThisProgram(const QDropEvent* event);
+    // The workspace command a drop carries: the first entry starting "workspace program gui " or
+    // "workspace plot ". Empty, with the event ignored, for a drag from another program or one
+    // without such an entry; throws Exception "DropEvent should not happen in Page" for a drop
+    // without any entry.
+    static QString dropWorkspaceEntry(QDropEvent* event);
 
     QDateTime timeAppActivated_;
     QDateTime timeActivated_;

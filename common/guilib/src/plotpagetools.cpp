@@ -279,27 +279,10 @@ void PlotPage::dragLeaveEvent(QDragLeaveEvent* event) { Page::dragLeaveEvent(eve
 void PlotPage::dropEvent(QDropEvent* event)
 {
     setFocus(Qt::OtherFocusReason);
-    // A drag from another program could run any command.
-    if (!dragFromThisProgram(event)) {
-        event->ignore();
+    // A drag from another program could run any command: the base's check refuses it.
+    QString text = dropWorkspaceEntry(event);
+    if (text.isEmpty())
         return;
-    }
-    const QStringList entries = dragEntriesOf(event->mimeData());
-    if (entries.isEmpty())
-        throw ::Exception("DropEvent should not happen in Page");
-    static const QString projectPrefix = QStringLiteral("workspace program gui ");
-    static const QString plotPrefix = QStringLiteral("workspace plot ");
-    QString text;
-    for (const QString& entry : entries) {
-        if (entry.startsWith(projectPrefix) || entry.startsWith(plotPrefix)) {
-            text = entry;
-            break;
-        }
-    }
-    if (text.isEmpty()) {
-        event->ignore();
-        return;
-    }
     // One dropped entry is one command line.
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
         throw ::Exception("A dropped entry that holds a line break is refused.");
