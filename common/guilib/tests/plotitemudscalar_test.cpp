@@ -347,7 +347,8 @@ TEST_F(UDScalarItem, SwitchesRecreateTheItem)
         "",
         "size-by extra index 3 group slot rock",
         "size-by pixels pixel-size 17 extra index 2",
-        "color-by contour extra index 4 size-by uniform map on scale (2,2,2)",
+        KELVOR_DIM == 3 ? "color-by contour extra index 4 size-by uniform map on scale (2,2,2)"
+                        : "color-by contour extra index 4 size-by uniform map on scale (2,2)",
         "color-by contour value value active off",
     };
     for (const char* words : configurations) {
