@@ -26,6 +26,7 @@
 #include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemrangeud.h"
 #include "guilib/src/plotitemudscalar.h"
+#include "guilib/src/plotitemudvector.h"
 #include "guilib/src/typeentryud.h"
 #include "guilib/src/typemanager.h"
 #include "plotitem/src/colorramps.h"
@@ -1003,6 +1004,7 @@ void FullMainWindow::initialize()
     items->add(new PlotItemTable(nullptr));
     items->add(new PlotItemScaleBox(nullptr));
     items->add(new PlotItemUDScalar(nullptr));
+    items->add(new PlotItemUDVector(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
