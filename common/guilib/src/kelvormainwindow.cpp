@@ -26,6 +26,7 @@
 #include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemrangeud.h"
 #include "guilib/src/plotitemudscalar.h"
+#include "guilib/src/plotitemudtensor.h"
 #include "guilib/src/plotitemudvector.h"
 #include "guilib/src/typeentryud.h"
 #include "guilib/src/typemanager.h"
@@ -1005,6 +1006,7 @@ void FullMainWindow::initialize()
     items->add(new PlotItemScaleBox(nullptr));
     items->add(new PlotItemUDScalar(nullptr));
     items->add(new PlotItemUDVector(nullptr));
+    items->add(new PlotItemUDTensor(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
