@@ -169,19 +169,27 @@ TEST_F(UDScalarItem, ModeWordsDependOnTheScheme)
     }
 }
 
-TEST_F(UDScalarItem, BadWordsAreTheParsersErrorAndChangeNothing)
+TEST_F(UDScalarItem, BadWordsAreTheParsersError)
 {
-    for (const char* bad : {"size-by bogus", "color-by bogus", "pixel-size 0", "pixel-size 1000",
-                            "group slot", "extra index 0"}) {
-        SCOPED_TRACE(bad);
+    // A bad mode or number changes nothing; after "group" or "extra" the mode is taken first
+    // (the item commands restore the whole item on an error), the slot and index are kept.
+    const struct Case {
+        const char* words;
+        bool unchanged;
+    } cases[] = {{"size-by bogus", true}, {"color-by bogus", true}, {"pixel-size 0", true},
+                 {"pixel-size 1000", true}, {"group slot", false}, {"extra index 0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
         PlotItemUDScalar item;
         const QStringList before = item.getCommandSwitches();
-        Parse parse(kelvor::InputLine(bad, QStringLiteral("Command Line"), 1, false, false));
+        Parse parse(kelvor::InputLine(c.words, QStringLiteral("Command Line"), 1, false, false));
         EXPECT_THROW(item.modify(parse), Exception);
         EXPECT_EQ(item.pixelSize(), 5);
         EXPECT_EQ(item.getLabelGroup().getSlotName(), "any");
-        // The mode word before the bad value may have been taken, the values are unchanged.
-        EXPECT_EQ(item.sizeBy() == 0 ? before : item.getCommandSwitches(), before);
+        if (c.unchanged)
+            EXPECT_EQ(item.getCommandSwitches(), before);
+        else
+            EXPECT_FALSE(item.getCommandSwitches().join(' ').contains("index 0"));
     }
 }
 
