@@ -27,6 +27,9 @@
 #include "drawitem/src/plotitemregistry.h"
 #include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemrangeud.h"
+#include "guilib/src/plotitemudscalar.h"
+#include "guilib/src/plotitemudtensor.h"
+#include "guilib/src/plotitemudvector.h"
 #include "guilib/src/typeentryud.h"
 #include "guilib/src/typemanager.h"
 #include "plotitem/src/colorramps.h"
@@ -1003,6 +1006,9 @@ void FullMainWindow::initialize()
     items->add(new PlotItemHist(nullptr));
     items->add(new PlotItemTable(nullptr));
     items->add(new PlotItemScaleBox(nullptr));
+    items->add(new PlotItemUDScalar(nullptr));
+    items->add(new PlotItemUDVector(nullptr));
+    items->add(new PlotItemUDTensor(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
