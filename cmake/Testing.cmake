@@ -60,11 +60,12 @@ function(_kelvor_test_one target)
     endif()
     set_tests_properties(${target} PROPERTIES LABELS "unit;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "${env};${T_ENV}")
+    # A sanitizer tree builds only its tests' targets, so the plug-ins they load come with them.
     if("sanitize" IN_LIST T_LABELS)
-        set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${target})
+        set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${target} ${T_DEPENDS})
     endif()
     if("threads" IN_LIST T_LABELS)
-        set_property(GLOBAL APPEND PROPERTY KELVOR_THREAD_TESTS ${target})
+        set_property(GLOBAL APPEND PROPERTY KELVOR_THREAD_TESTS ${target} ${T_DEPENDS})
     endif()
 endfunction()
 
@@ -134,11 +135,12 @@ function(_kelvor_test_member target group)
     endif()
     set_tests_properties(${target} PROPERTIES LABELS "unit;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "${env};${T_ENV}")
+    # A sanitizer tree builds only its tests' targets, so the plug-ins they load come with them.
     if("sanitize" IN_LIST T_LABELS)
-        set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${group})
+        set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${group} ${T_DEPENDS})
     endif()
     if("threads" IN_LIST T_LABELS)
-        set_property(GLOBAL APPEND PROPERTY KELVOR_THREAD_TESTS ${group})
+        set_property(GLOBAL APPEND PROPERTY KELVOR_THREAD_TESTS ${group} ${T_DEPENDS})
     endif()
 endfunction()
 
