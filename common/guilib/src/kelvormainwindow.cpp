@@ -24,6 +24,7 @@
 #include "guilib/src/plotitemtable.h"
 #include "drawitem/src/plotitemregistry.h"
 #include "guilib/src/plotitemlabel.h"
+#include "guilib/src/plotitemlocation.h"
 #include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemrangeud.h"
 #include "guilib/src/typeentryud.h"
@@ -1003,6 +1004,7 @@ void FullMainWindow::initialize()
     items->add(new PlotItemTable(nullptr));
     items->add(new PlotItemScaleBox(nullptr));
     items->add(new PlotItemLabel(nullptr));
+    items->add(new PlotItemLocation(nullptr));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
