@@ -25,6 +25,7 @@
 #include "drawitem/src/plotitemregistry.h"
 #include "guilib/src/plotitemlabel.h"
 #include "guilib/src/plotitemlocation.h"
+#include "guilib/src/plotitemparticletrace.h"
 #include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemrangeud.h"
 #include "guilib/src/typeentryud.h"
@@ -1005,6 +1006,7 @@ void FullMainWindow::initialize()
     items->add(new PlotItemScaleBox(nullptr));
     items->add(new PlotItemLabel(nullptr));
     items->add(new PlotItemLocation(nullptr));
+    items->add(new PlotItemParticleTrace(nullptr, 0));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
