@@ -23,6 +23,7 @@
 #include "guilib/src/plotitemhist.h"
 #include "guilib/src/plotitemtable.h"
 #include "drawitem/src/plotitemregistry.h"
+#include "guilib/src/plotitemfos.h"
 #include "guilib/src/plotitemlabel.h"
 #include "guilib/src/plotitemlocation.h"
 #include "guilib/src/plotitemparticletrace.h"
@@ -1007,6 +1008,7 @@ void FullMainWindow::initialize()
     items->add(new PlotItemLabel(nullptr));
     items->add(new PlotItemLocation(nullptr));
     items->add(new PlotItemParticleTrace(nullptr, 0));
+    items->add(new PlotItemFOS(nullptr, 0));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
