@@ -19,6 +19,7 @@
 #include "utility/src/thing.h"
 #include "viewframe/src/attributewidget.h"
 #include "viewframe/src/rendertargetrecord.h"
+#include "viewframe/src/view.h"
 #include "viewgrund/tests/suiteapplication.h"
 
 #include "guilib/tests/qstringprint.h"
@@ -166,6 +167,40 @@ TEST_F(Traces, PiecesFollowInvalidRecordsAndTheSkipRule)
         item.generate(&target_);
         EXPECT_EQ(pieces(item.getLines()), c.expected);
     }
+}
+
+TEST_F(Traces, MouseOverGivesTheValueOfThePieceUnderThePointer)
+{
+    record("t", {0, 1, std::nan(""), 3, 4});
+    View view;
+    view.setViewCenter(DVect(0.0));
+    view.setViewRadius(10.0);
+    RenderTargetRecord target(&view, QSize(400, 400));
+    PlotItemParticleTrace item;
+    ASSERT_EQ(leftover(item, "trace-name t"), QString());
+    item.generate(&target);
+    // Before a render took a pick: nothing.
+    EXPECT_EQ(item.processMouseOver(&target, QPoint(1, 1), 0), QStringList());
+    EXPECT_FALSE(item.getSurfacePosition(&target, QPoint(1, 1), 0, nullptr));
+    item.setFirstPick(1);
+    item.setLastPick(item.render(&target, 255, 1));
+    ASSERT_EQ(item.getLastPick(), 3u);
+    // Over the second piece at x 3.5, where the speed is 4.5.
+    DVect p(0.0);
+    p.rx() = 3.5;
+    const DVect3 w = target.realToWindow(DisplayItem2::toVect3(p));
+    const QPoint pixel(int(w.x()), int(w.y()));
+    target.setPicks(pixel, {2});
+    const QStringList lines = item.processMouseOver(&target, pixel, 1);
+    ASSERT_EQ(lines.size(), 2);
+    ASSERT_TRUE(lines[0].startsWith("Value ")) << lines[0].toStdString();
+    EXPECT_NEAR(lines[0].mid(6).toDouble(), 4.5, 0.1);
+    EXPECT_EQ(lines[1], "Particle Trace t");
+    DVect at;
+    EXPECT_TRUE(item.getSurfacePosition(&target, pixel, 1, &at));
+    EXPECT_NEAR(at.x(), 3.5, 0.1);
+    // Off the line: only the base's line.
+    EXPECT_EQ(item.processMouseOver(&target, pixel + QPoint(0, 80), 1), QStringList{"Particle Trace t"});
 }
 
 TEST_F(Traces, NoLineWithoutTheProgramOrTheTrace)
