@@ -25,6 +25,10 @@
 #include "guilib/src/plotitemhist.h"
 #include "guilib/src/plotitemtable.h"
 #include "drawitem/src/plotitemregistry.h"
+#include "guilib/src/plotitemfos.h"
+#include "guilib/src/plotitemlabel.h"
+#include "guilib/src/plotitemlocation.h"
+#include "guilib/src/plotitemparticletrace.h"
 #include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemrangeud.h"
 #include "guilib/src/plotitemudscalar.h"
@@ -1009,6 +1013,10 @@ void FullMainWindow::initialize()
     items->add(new PlotItemUDScalar(nullptr));
     items->add(new PlotItemUDVector(nullptr));
     items->add(new PlotItemUDTensor(nullptr));
+    items->add(new PlotItemLabel(nullptr));
+    items->add(new PlotItemLocation(nullptr));
+    items->add(new PlotItemParticleTrace(nullptr, 0));
+    items->add(new PlotItemFOS(nullptr, 0));
     getHelpMenu()->addAction(QStringLiteral("&Examples..."), this, &FullMainWindow::onExamples);
     // The model-object registries exist before the model and plot modules take their entries.
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
