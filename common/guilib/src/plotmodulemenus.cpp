@@ -116,9 +116,11 @@ void PlotModule::getExportOptions(QAction* exportAction)
             if (csv)
                 icon.addFile(QString::fromLatin1(entry.icon), QSize(), QIcon::Disabled);
             QAction* action = exportMenu_->addAction(icon, QString::fromLatin1(entry.text));
+            // The keys are shown here; their application-wide binding is the module's own
+            // (initialize), as a second one would make both ambiguous.
             if (entry.shortcut) {
                 action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
-                action->setShortcutContext(Qt::ApplicationShortcut);
+                action->setShortcutContext(Qt::WidgetShortcut);
             }
             if (entry.toolTip)
                 action->setToolTip(QString::fromLatin1(entry.toolTip));

@@ -24,6 +24,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QShortcut>
+#include <QtWidgets/QMainWindow>
 
 #include <gtest/gtest.h>
 
@@ -183,7 +185,7 @@ TEST_F(PlotMenusTest, ExportMenuEntries)
         EXPECT_EQ(a->text(), QString::fromLatin1(expected[i].text));
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(expected[i].shortcut)));
         if (!a->shortcut().isEmpty()) {
-            EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut);
+            EXPECT_EQ(a->shortcutContext(), Qt::WidgetShortcut);
         }
         EXPECT_EQ(a->toolTip(), QString::fromLatin1(expected[i].toolTip));
         EXPECT_FALSE(a->icon().isNull());
@@ -191,6 +193,32 @@ TEST_F(PlotMenusTest, ExportMenuEntries)
     // The CSV entry keeps its image when greyed.
     const QIcon csv = actions[8]->icon();
     EXPECT_EQ(csv.pixmap(16, QIcon::Disabled).toImage(), csv.pixmap(16, QIcon::Normal).toImage());
+}
+
+TEST_F(PlotMenusTest, BitmapKeysStayUnambiguousWithTheMenuOnAShownAction)
+{
+    // The keys the export menu shows are the module's application-wide shortcuts; a second
+    // binding of the same keys would leave both ambiguous, so that neither key did anything.
+    QMainWindow* main = world_->window.get();
+    auto* holder = new QAction(QStringLiteral("Export"), main);
+    module_->getExportOptions(holder);
+    main->addAction(holder);
+    main->show();
+    QCoreApplication::processEvents();
+    for (const char* keys : {"Ctrl+B", "Ctrl+Shift+B"}) {
+        SCOPED_TRACE(keys);
+        const QKeySequence sequence(QString::fromLatin1(keys));
+        QShortcut* shortcut = nullptr;
+        for (QShortcut* s : main->findChildren<QShortcut*>())
+            if (s->key() == sequence)
+                shortcut = s;
+        ASSERT_TRUE(shortcut);
+        QSignalSpy activated(shortcut, &QShortcut::activated);
+        QSignalSpy ambiguous(shortcut, &QShortcut::activatedAmbiguously);
+        QTest::keySequence(main, sequence);
+        EXPECT_EQ(activated.size(), 1);
+        EXPECT_EQ(ambiguous.size(), 0);
+    }
 }
 
 TEST_F(PlotMenusTest, DataFileEntryFollowsTheKernelAtTheFirstRequest)
