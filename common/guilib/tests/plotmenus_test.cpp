@@ -56,6 +56,15 @@ private:
     bool data_;
 };
 
+// The kernel wrapper seen by the module replaced for a scope (the application has one).
+struct KernelAs {
+    explicit KernelAs(GuiKernel* kernel) : saved(GuiKernel::global_) { GuiKernel::global_ = kernel; }
+    ~KernelAs() { GuiKernel::global_ = saved; }
+    KernelAs(const KernelAs&) = delete;
+    KernelAs& operator=(const KernelAs&) = delete;
+    GuiKernel* saved;
+};
+
 class PlotMenusTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() { suite_.start("plotmenus_test"); }
@@ -151,7 +160,7 @@ TEST_F(PlotMenusTest, PlotMenuEntries)
 
 TEST_F(PlotMenusTest, ExportMenuEntries)
 {
-    GuiKernel kernel;
+    ASSERT_TRUE(GuiKernel::instance());
     const struct {
         const char* text;
         const char* shortcut;
@@ -225,9 +234,11 @@ TEST_F(PlotMenusTest, DataFileEntryFollowsTheKernelAtTheFirstRequest)
 {
     // Without the kernel wrapper at the first request (an empty one builds the menu too), the
     // entry stays missing once the wrapper exists.
-    ASSERT_EQ(GuiKernel::instance(), nullptr);
-    module_->getExportOptions(nullptr);
-    GuiKernel kernel;
+    ASSERT_TRUE(GuiKernel::instance());
+    {
+        const KernelAs none(nullptr);
+        module_->getExportOptions(nullptr);
+    }
     EXPECT_EQ(entry(exportMenu(), QStringLiteral("Data File...")), nullptr);
     EXPECT_TRUE(entry(exportMenu(), QStringLiteral("CSV File...")));
 }
