@@ -3,6 +3,7 @@
 // plotmoduleproject.cpp).
 #include "guilib/src/plotmodule.h"
 
+#include "guilib/src/floatinfo.h"
 #include "guilib/src/globalplotpageproperties.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/interactivetargetplotpage.h"
@@ -86,15 +87,21 @@ PlotModule::PlotModule(QObject* parent) : DisplayModule(parent)
     if (Listen* listen = Listen::global_)
         listen->cycleCompleted.connect(this, &PlotModule::onCycleCompleted);
     modeGroup_ = new QActionGroup(this);
-    if (KelvorMainWindow* main = KelvorMainWindow::global_)
+    if (KelvorMainWindow* main = KelvorMainWindow::global_) {
         connect(main, &QMainWindow::tabifiedDockWidgetActivated, this,
                 &PlotModule::onTabifiedDockWidgetActivated);
+        floatingInfo2_ = new FloatInfo(main);
+    }
+    connect(&timer_, &QTimer::timeout, this, &PlotModule::onTimeout);
 }
 
 PlotModule::~PlotModule()
 {
     delete exportMenu_;
     exportMenu_ = nullptr;
+    csvAction_ = nullptr;
+    delete plotActionMenu_;
+    plotActionMenu_ = nullptr;
     if (global_ == this)
         global_ = nullptr;
     if (IPlotCommands::global_ == this)
@@ -213,6 +220,7 @@ PlotPage* PlotModule::create(quint32 id, const QString& requested, bool mustSucc
     connect(page, &PlotPage::modifiedChanged, this, &PlotModule::onModifyChanged);
     connect(page, &QObject::destroyed, this, [this]() { setInternalModified(); });
     connect(page, &PlotPage::dataFileCreated, this, &PlotModule::dataFileCreated);
+    connect(page, &PlotPage::getExportOptions, this, &PlotModule::getExportOptions);
     if (PlotPageProperties* properties = page->getProperties())
         connect(properties, &PlotPageProperties::movieChanged, this, &PlotModule::onMovieChanged);
     if (kelvor::FileListModel_Plots* list = projectPlotList())

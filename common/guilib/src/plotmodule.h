@@ -243,10 +243,10 @@ public Q_SLOTS:
     void optionsDialog(kelvor::OptionsDialog* dialog);
     void kernelStartup() {}
     void lastActiveChanged() {}
-    // The Q and C keys of a plot display: the mouse-over box's query mode and freeze. The box
-    // is not part of the module yet: nothing happens.
+    // The Q and C keys of a plot display: the mouse-over box's query mode (not part of the
+    // module yet: nothing happens) and, while query mode is on, freezing or releasing the box.
     void onQueryToggled() {}
-    void onFreezeToggled() {}
+    void onFreezeToggled();
 
 Q_SIGNALS:
     void interactiveMessageChanged(const QString& message);
@@ -301,6 +301,31 @@ private:
     bool addToProj_ = true;
     int hiddenLimit_ = 6;
     bool onRestoreProject_ = false;
+
+    // --- The plot and export menus and the information box (plotmodulemenus.cpp, floatinfo.cpp)
+public:
+    class FloatInfo;
+    // The information box, created with the module when the main window exists (its parent).
+    FloatInfo* floatingInfo() const;
+
+public Q_SLOTS:
+    // Each menu is built on the first request and kept; a non-null action gets it as its menu.
+    // The export menu has its "Data File..." entry only when the kernel wrapper existed at that
+    // first request.
+    void getPlotActions(QAction* plotActions);
+    void getExportOptions(QAction* exportAction);
+    // Before the export menu shows: the CSV entry enabled exactly when the last active plot
+    // has data to export.
+    void configExportMenu();
+    // A right click on a main tool bar button shows the plot control help.
+    void onToolbarRightClick(QAction* action);
+    // The box's timer: hides a box in query mode that is not frozen.
+    void onTimeout();
+
+private:
+    // A menu entry's slot of the module, called by name.
+    void callSlot(const char* slot);
+    QPointer<FloatInfo> floatingInfo2_;
 
     // --- Hidden-plot buffers and the project record (plotmodulehidden.cpp, plotmoduleproject.cpp)
 public:
