@@ -28,18 +28,6 @@ struct MenuEntry {
     const char* toolTip = nullptr;
 };
 
-// Whether an active item of the page has data to export.
-bool pageHasData(const PlotPage& page)
-{
-    const PlotDisplay* display = page.getDisplay();
-    if (!display)
-        return false;
-    for (int i = 0; i < display->size(); ++i)
-        if (const PlotItem* item = display->get(i); item && item->getActive() && item->isDataAvailable())
-            return true;
-    return false;
-}
-
 } // namespace
 
 PlotModule::FloatInfo* PlotModule::floatingInfo() const { return floatingInfo2_.data(); }
@@ -139,7 +127,7 @@ void PlotModule::configExportMenu()
     if (!csvAction_)
         return;
     const PlotPage* page = PlotPage::lastActive_;
-    csvAction_->setEnabled(page && pageHasData(*page));
+    csvAction_->setEnabled(page && page->isDataAvailable());
 }
 
 void PlotModule::onToolbarRightClick(QAction* action)
