@@ -210,6 +210,31 @@ TEST_F(Tree, EyePresses)
     EXPECT_EQ(tree().topLevelItem(tree().topLevelItemCount() - 1)->text(0), QStringLiteral("Legend"));
 }
 
+TEST_F(Tree, ARebuildAskedForDuringASelectionChangeRunsOnceAfterIt)
+{
+    add(QStringLiteral("A"), false);
+    tree();
+    int rebuiltDuring = -1;
+    QObject::connect(&tree(), &PlotItemWidget::showPlotItemAttributes, [&](PlotItem*) {
+        if (rebuiltDuring != -1)
+            return;
+        QTreeWidgetItem* handled = tree().topLevelItem(0);
+        add(QStringLiteral("B"), false);
+        add(QStringLiteral("C"), false);
+        // The entry being handled is still the tree's.
+        rebuiltDuring = tree().topLevelItem(0) == handled ? tree().topLevelItemCount() : -2;
+    });
+    select({entry("A")});
+    EXPECT_EQ(rebuiltDuring, 2);
+    QCoreApplication::processEvents();
+    QStringList tops;
+    for (int i = 0; i < tree().topLevelItemCount(); ++i)
+        tops << tree().topLevelItem(i)->text(0);
+    EXPECT_EQ(tops.join(','), QStringLiteral("A,B,C,Legend"));
+    ASSERT_EQ(tree().selectedItems().size(), 1);
+    EXPECT_EQ(tree().selectedItems().first()->text(0), QStringLiteral("A"));
+}
+
 TEST_F(Tree, SelectionAndExpansionSurviveARebuild)
 {
     TreeItem* a = add(QStringLiteral("A"), true, {QStringLiteral("Position"), QStringLiteral("Group")});
