@@ -187,10 +187,10 @@ public:
     void renameCommand(const kelvor::IParse& par, PlotPage* plot);
     void itemCommand(const kelvor::IParse& par, PlotPage* plot);
     void movieCommand(const kelvor::IParse& par, PlotPage* plot);
-    // "export <format> ...": the command file ("datafile") is written; the formats whose
-    // writers the page does not have yet fail with "Export to %1 is not available in this
-    // program.", postscript after its options with "Rendering to postscript is no longer
-    // supported.".
+    // "export <format> <options>" (plotexport.cpp): print, bitmap (or -sphinx), pdf, svg, dxf,
+    // csv or the command file ("datafile") of the page, each with its defaults where an option
+    // is not given; postscript reads its options and fails with "Rendering to postscript is no
+    // longer supported.".
     void exportCommand(const kelvor::IParse& par, PlotPage* plot);
     void itemCreateCommand(const kelvor::IParse& par, PlotPage* plot);
     void itemDeleteCommand(const kelvor::IParse& par, PlotPage* plot);
