@@ -7,15 +7,26 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/plotpage.h"
 #include "guilib/src/plotpageproperties.h"
+#include "guilib/src/saveimagedlg.h"
 
 #include "base/src/baseexception.h"
 #include "base/src/extent.h"
 #include "base/src/vect.h"
 #include "kernel/interface/iparse.h"
+#include "viewgrund/src/currentdirectory.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtGui/QImage>
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
+#include <QtWidgets/QDialog>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <initializer_list>
 
 namespace kelvorxd {
@@ -165,6 +176,121 @@ void PlotModule::exportCommand(const IParse& par, PlotPage* plot)
             plot->exportCommandsToFile(s.file);
         break;
     }
+}
+
+std::function<int(SaveImageDlg&)> PlotModule::workspaceDialogRunner_;
+
+QImage PlotModule::composeWorkspaceImage(const QList<QPair<PlotPage*, QRect>>& pages,
+                                         const QRect& bounds, const QSize& target, int offset)
+{
+    int minX = 10000000;
+    int minY = 10000000;
+    for (const auto& [page, rect] : pages) {
+        minX = std::min(minX, rect.x());
+        minY = std::min(minY, rect.y());
+    }
+    double s = 0.0;
+    if (bounds.width() > 0 && bounds.height() > 0)
+        s = std::max(double(target.width()) / bounds.width(),
+                     double(target.height()) / bounds.height());
+    const int gap = int(offset * s - 4.0);
+    const int border = std::max(gap, 0);
+    struct Placed {
+        QImage image;
+        QRect rect; // shifted so that the smallest x and y are 0
+        int right;
+        int bottom;
+    };
+    QList<Placed> placed;
+    int largestRight = INT_MIN;
+    int largestBottom = INT_MIN;
+    for (const auto& [page, rect] : pages) {
+        const int w = int(std::lround(rect.width() * s));
+        const int h = int(std::lround(rect.height() * s));
+        QImage image = page->exportToImage(QSize(w - border, h - border), 0);
+        if (!image.isNull()) {
+            // A one-pixel frame in the page's corner colour closes the page's edges.
+            const QRgb edge = image.pixel(0, 0);
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(image.width() - 1, y, edge);
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, image.height() - 1, edge);
+        }
+        placed.append({image, rect.translated(-minX, -minY), rect.right(), rect.bottom()});
+        largestRight = std::max(largestRight, rect.right());
+        largestBottom = std::max(largestBottom, rect.bottom());
+    }
+    QImage result(int(std::lround((bounds.right() - bounds.left()) * s)),
+                  int(std::lround((bounds.bottom() - bounds.top()) * s)),
+                  QImage::Format_RGBA8888);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    for (const Placed& p : placed) {
+        if (p.image.isNull())
+            continue;
+        const QPoint at(int(p.rect.x() * s), int(p.rect.y() * s));
+        QSize size = p.image.size();
+        if (gap < 0) {
+            // Without a gap the pages close up: each one not at the far edge is stretched over
+            // the seam.
+            if (p.right != largestRight)
+                size.rwidth() += int(4 * s);
+            if (p.bottom != largestBottom)
+                size.rheight() += int(4 * s);
+        }
+        painter.drawImage(QRect(at, size), p.image);
+    }
+    return result;
+}
+
+void PlotModule::exportAllPlotsToBitmap()
+{
+    static QString lastDirectory;
+    static QString lastCurrent;
+    QList<QPair<PlotPage*, QRect>> pages;
+    QRect bounds;
+    for (int i = 0; i < count(); ++i) {
+        PlotPage* page = getByIndex(i);
+        if (!page || !page->isVisible())
+            continue;
+        const QRect rect(page->mapToGlobal(page->pos()), page->size());
+        pages.append({page, rect});
+        bounds = bounds.united(rect);
+    }
+    const QString current = kelvor::getCurrentDirectory();
+    if (current != lastCurrent) {
+        lastCurrent = current;
+        lastDirectory = current;
+    }
+    SaveImageDlg dialog(bounds.size(), nullptr, true);
+    dialog.setDirectory(lastDirectory);
+    const int result = workspaceDialogRunner_ ? workspaceDialogRunner_(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    lastDirectory = dialog.directory().absolutePath();
+    const QImage image =
+        composeWorkspaceImage(pages, bounds, dialog.sizeFromSettings(), dialog.getOffset());
+    const QString file = dialog.getFile();
+    const QString suffix = QFileInfo(file).suffix();
+    QByteArray format;
+    for (const QByteArray& f : QImageWriter::supportedImageFormats())
+        if (QString::fromLatin1(f).compare(suffix, Qt::CaseInsensitive) == 0)
+            format = f;
+    if (pages.isEmpty())
+        return;
+    PlotPage* first = pages.first().first;
+    if (format.isEmpty()) {
+        QString text = QStringLiteral(
+            "Extension does not match any supported file format.\n\twhich include:\n\t");
+        for (const QByteArray& f : QImageWriter::supportedImageFormats())
+            text += QString::fromLatin1(f).toUpper() + QLatin1Char(' ');
+        first->exportWarning(text);
+        return;
+    }
+    QImageWriter writer(file, format);
+    if (!writer.write(image))
+        first->exportWarning(
+            QStringLiteral("Failed to write image %1:\n%2").arg(file, writer.errorString()));
 }
 
 } // namespace kelvorxd

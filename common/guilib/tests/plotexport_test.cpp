@@ -2,10 +2,12 @@
 // reads each command line and the real plot module exports a real page. Which file each
 // format writes by default and with "filename", the bitmap's size and resolution options, the
 // PDF page from paper, millimetres and "-manual", the SVG at the global print size or "size",
-// postscript failing after its options, and the warning for a suffix no image writer knows.
+// postscript failing after its options, the warning for a suffix no image writer knows, and
+// the workspace image's arrangement and gaps.
 #include "guilib/tests/plotpagetesting.h"
 
 #include "guilib/src/globalplotpageproperties.h"
+#include "guilib/src/legend.h"
 #include "guilib/src/plotdisplay.h"
 #include "base/src/baseexception.h"
 #include "base/tests/errorof.h"
@@ -233,6 +235,44 @@ TEST_F(PlotExportTest, UnknownBitmapSuffixWarnsOutsideTestMode)
         QStringLiteral("Extension does not match any supported file format.")))
         << warnings[0].toStdString();
     EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(PlotExportTest, WorkspaceImageKeepsTheArrangementWithAScaledGap)
+{
+    PlotPage* right = makePage(QStringLiteral("Right"));
+    right->getDisplay()->resize(320, 240);
+    const QColor colours[] = {QColor(10, 20, 30), QColor(200, 30, 40)};
+    PlotPage* pages[] = {page_, right};
+    for (int i = 0; i < 2; ++i) {
+        pages[i]->getDisplay()->getProperties()->setBackground(colours[i]);
+        pages[i]->getProperties()->getLegend()->setShow(false);
+        pages[i]->getProperties()->getJobTitle()->setBool(false);
+        pages[i]->getProperties()->getViewTitle()->setBool(false);
+    }
+    // Two equal pages side by side, a target twice their size: scale 2, gap 2 x 4 - 4 = 4.
+    const QRect a(1000, 500, 100, 80);
+    const QRect b(1100, 500, 100, 80);
+    const QImage image = PlotModule::composeWorkspaceImage({{page_, a}, {right, b}}, a.united(b),
+                                                           QSize(400, 160), 4);
+    ASSERT_EQ(image.size(), QSize(398, 158));
+    const auto at = [&](int x, int y) { return QColor(image.pixel(x, y)).rgb(); };
+    const QRgb white = QColor(Qt::white).rgb();
+    struct Case {
+        const char* what;
+        int x, y;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {"left page", 50, 50, colours[0].rgb()},
+        {"left page's last column", 195, 50, colours[0].rgb()},
+        {"left page's last row", 50, 155, colours[0].rgb()},
+        {"gap between the pages", 197, 50, white},
+        {"right page", 250, 50, colours[1].rgb()},
+        {"right page's first column", 200, 50, colours[1].rgb()},
+        {"below the pages", 250, 157, white},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(at(c.x, c.y), c.colour) << c.what;
 }
 
 } // namespace
