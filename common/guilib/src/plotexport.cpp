@@ -183,6 +183,8 @@ std::function<int(SaveImageDlg&)> PlotModule::workspaceDialogRunner_;
 QImage PlotModule::composeWorkspaceImage(const QList<QPair<PlotPage*, QRect>>& pages,
                                          const QRect& bounds, const QSize& target, int offset)
 {
+    if (pages.isEmpty())
+        return {};
     int minX = 10000000;
     int minY = 10000000;
     for (const auto& [page, rect] : pages) {
@@ -268,6 +270,9 @@ void PlotModule::exportAllPlotsToBitmap()
     if (result != QDialog::Accepted)
         return;
     lastDirectory = dialog.directory().absolutePath();
+    // Without a visible page there is no image to write.
+    if (pages.isEmpty())
+        return;
     const QImage image =
         composeWorkspaceImage(pages, bounds, dialog.sizeFromSettings(), dialog.getOffset());
     const QString file = dialog.getFile();
@@ -276,8 +281,6 @@ void PlotModule::exportAllPlotsToBitmap()
     for (const QByteArray& f : QImageWriter::supportedImageFormats())
         if (QString::fromLatin1(f).compare(suffix, Qt::CaseInsensitive) == 0)
             format = f;
-    if (pages.isEmpty())
-        return;
     PlotPage* first = pages.first().first;
     if (format.isEmpty()) {
         QString text = QStringLiteral(
