@@ -23,7 +23,6 @@
 
 #include <QtWidgets/QMessageBox>
 
-#include <algorithm>
 
 namespace kelvorxd {
 
@@ -38,31 +37,6 @@ void mustModify(const IParse& par, bool modified)
 {
     if (!modified)
         par.checkError(IParse::rcBad);
-}
-
-// The options of "postscript": read for their syntax, their values unused.
-void readPostscriptOptions(const IParse& par)
-{
-    uint32_t option = 0;
-    while (par.isKeyword("filename,size,landscape,paper,margin,-manual", &option) == IParse::rcOK) {
-        switch (option) {
-        case 1:
-            par.toFilename("ps", false);
-            break;
-        case 2:
-            par.toInt(nullptr, 16, 2147483647);
-            par.toInt(nullptr, 16, 2147483647);
-            break;
-        case 4:
-        case 5:
-            for (int i = 0; i < (option == 4 ? 2 : 4); ++i)
-                par.toDouble(nullptr, 0.0);
-            par.isKeyword("inches,millimeters");
-            break;
-        default:
-            break;
-        }
-    }
 }
 
 } // namespace
@@ -310,27 +284,6 @@ void PlotModule::movieCommand(const IParse& par, PlotPage* plot)
             break;
         }
     }
-}
-
-void PlotModule::exportCommand(const IParse& par, PlotPage* plot)
-{
-    static const char* const formatNames[] = {"print", "bitmap", "postscript", "dxf", "svg",
-                                              "csv",   "pdf",    "-sphinx",    "datafile"};
-    const uint32_t format = par.toKeyword(
-        "print,bitmap,postscript,dxf     ,svg     ,csv  ,pdf   ,-sphinx   ,datafile");
-    if (format == 3) {
-        readPostscriptOptions(par);
-        throw Exception("Rendering to postscript is no longer supported.");
-    }
-    if (format != 9)
-        throw Exception("Export to %1 is not available in this program.",
-                        formatNames[std::min<uint32_t>(format, 9) - 1]);
-    const PlotPageProperties* p = plot->getProperties();
-    QString file = KelvorApplication::getEngineName() + QLatin1Char('_')
-                   + (p ? QString(p->getName()) : QString()) + QStringLiteral(".dat");
-    if (par.isKeyword("filename") == IParse::rcOK)
-        file = par.toFilename("dat", false);
-    plot->exportCommandsToFile(file);
 }
 
 } // namespace kelvorxd

@@ -31,6 +31,9 @@ class QActionGroup;
 class QDockWidget;
 class QMainWindow;
 class QMenu;
+class QImage;
+class QRect;
+class QSize;
 
 namespace kelvor {
 class Archive2;
@@ -51,6 +54,7 @@ class InteractiveTargetPlotPage;
 class PlotItem;
 class PlotPage;
 class RenamePlotDialog;
+class SaveImageDlg;
 
 class PlotModule : public DisplayModule, public IPlotCommands, public shared::Connector {
     Q_OBJECT
@@ -187,10 +191,10 @@ public:
     void renameCommand(const kelvor::IParse& par, PlotPage* plot);
     void itemCommand(const kelvor::IParse& par, PlotPage* plot);
     void movieCommand(const kelvor::IParse& par, PlotPage* plot);
-    // "export <format> ...": the command file ("datafile") is written; the formats whose
-    // writers the page does not have yet fail with "Export to %1 is not available in this
-    // program.", postscript after its options with "Rendering to postscript is no longer
-    // supported.".
+    // "export <format> <options>" (plotexport.cpp): print, bitmap (or -sphinx), pdf, svg, dxf,
+    // csv or the command file ("datafile") of the page, each with its defaults where an option
+    // is not given; postscript reads its options and fails with "Rendering to postscript is no
+    // longer supported.".
     void exportCommand(const kelvor::IParse& par, PlotPage* plot);
     void itemCreateCommand(const kelvor::IParse& par, PlotPage* plot);
     void itemDeleteCommand(const kelvor::IParse& par, PlotPage* plot);
@@ -201,6 +205,14 @@ public:
     static void modifyPlotItem(const kelvor::IParse& par, PlotItem* item);
     // "load automatic" shows its warnings through this when a test sets it.
     static std::function<void(const QString&)> loadWarningRunner_;
+    // The workspace bitmap (plotexport.cpp): the pages, each with its screen rectangle, drawn
+    // into one image at the pages' arrangement scaled to fill target, offset pixels apart
+    // (scaled); bounds is the rectangles' bounding rectangle.
+    static QImage composeWorkspaceImage(const QList<QPair<PlotPage*, QRect>>& pages,
+                                        const QRect& bounds, const QSize& target, int offset);
+    // The workspace bitmap's dialog is given to this instead of being run when a test sets it;
+    // it answers the dialog's result.
+    static std::function<int(SaveImageDlg&)> workspaceDialogRunner_;
 
     // IPlotCommands.
     bool createAndName(QString* name) override;
@@ -213,6 +225,9 @@ public:
     void onHidePlot(kelvor::KelvorDockWidget* dock) override;
 
 public Q_SLOTS:
+    // Every visible page into one bitmap, keeping their arrangement on the screen; the file and
+    // size come from the image dialog. A file that cannot be written gets a warning box.
+    void exportAllPlotsToBitmap();
     // Loads a plot file (".plt") into a new page: nothing for a missing file; a file the page
     // cannot read leaves no page. The second form opens each file in turn, and with process
     // lets the program handle pending events after each.

@@ -238,6 +238,9 @@ public:
     // The warning boxes of the picture and data exports go to this instead when a test sets it
     // (outside test mode only, as boxes are).
     static std::function<void(const QString&)> warningRunner_;
+    // A warning box of an export over the page, titled as the program's dialogs; none in test
+    // mode.
+    void exportWarning(const QString& text);
 
     // Data and movie frames (plotpagedata.cpp).
     // The drawn geometry through the engine's "dxf" export filter; false, after a warning box
@@ -342,9 +345,6 @@ private:
         ExportWaitCursor(const ExportWaitCursor&) = delete;
         ExportWaitCursor& operator=(const ExportWaitCursor&) = delete;
     };
-    // A warning box of an export over the page, titled as the program's dialogs; none in test
-    // mode.
-    void exportWarning(const QString& text);
     QAction* buildSettingsButton();
     // The module's tables: the ID table maps id_ to the page, the name table the lower-cased
     // name.

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The "plot" command in the real program, each data file run in automatic-test mode on an X
 # server of its own (cmake/xserver.sh): plots made and named, renamed, their legend and items
-# changed, their command files exported; every error stops the data file with its text, so the
-# line after it (an export that would leave a file) is never reached.
+# changed, their command files and bitmaps exported; every error stops the data file with its
+# text, so the line after it (an export that would leave a file) is never reached.
 #   plotcommand_program.sh XSERVER PROGRAM
 set -u
 xserver=$(realpath "$1")
@@ -41,6 +41,28 @@ grep -q '^    placement right' alpha.dat || fail "good: alpha.dat lacks the lege
 run again 'program call "alpha.dat"' 'plot export datafile filename "again"'
 [ "$status" = 0 ] || fail "again: status $status: $(cat testCommandError.txt 2> /dev/null)"
 cmp -s alpha.dat again.dat || fail "again: the rebuilt plot exports differently"
+
+# The bitmap export: the default name and size, and a given name and size.
+# png_size FILE: "width height" from the PNG header.
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'
+}
+run bitmap 'plot create "Alpha"' 'plot item create axes' 'plot export bitmap' \
+    'plot export bitmap size 200 120 filename "small"'
+[ "$status" = 0 ] || fail "bitmap: status $status: $(cat testCommandError.txt 2> /dev/null)"
+default=$(ls ./*_Alpha.png 2> /dev/null | head -n 1)
+if [ -z "$default" ]; then
+    fail "bitmap: no default-named PNG for Alpha"
+else
+    [ "$(png_size "$default")" = "1024 768" ] ||
+        fail "bitmap: $default is $(png_size "$default"), expected 1024 768"
+fi
+if [ ! -s small.png ]; then
+    fail "bitmap: small.png not written"
+else
+    [ "$(png_size small.png)" = "200 120" ] || fail "bitmap: small.png is $(png_size small.png)"
+fi
 
 # Each error stops the data file: its text, and the line after it not reached.
 check_error() {

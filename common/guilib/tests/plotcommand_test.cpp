@@ -367,8 +367,6 @@ TEST_F(PlotCommandTest, ExportErrors)
          "Rendering to postscript is no longer supported.", {}},
         {"postscript with a bad option value", {}, "export postscript size 10 100",
          "Value \"10\" is out of range: expected an integer of at least 16.", {}},
-        {"a format without its writer", {}, "export bitmap", "Export to bitmap is not available in this program.", {}},
-        {"pdf", {}, "export pdf", "Export to pdf is not available in this program.", {}},
         {"an unknown format", {}, "export jpeg", "Unrecognized keyword \"jpeg\".", {}},
     };
     for (const Case& c : cases) {
