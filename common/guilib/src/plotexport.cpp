@@ -277,17 +277,10 @@ void PlotModule::exportAllPlotsToBitmap()
         composeWorkspaceImage(pages, bounds, dialog.sizeFromSettings(), dialog.getOffset());
     const QString file = dialog.getFile();
     const QString suffix = QFileInfo(file).suffix();
-    QByteArray format;
-    for (const QByteArray& f : QImageWriter::supportedImageFormats())
-        if (QString::fromLatin1(f).compare(suffix, Qt::CaseInsensitive) == 0)
-            format = f;
+    const QByteArray format = PlotPage::imageWriterFormat(suffix);
     PlotPage* first = pages.first().first;
     if (format.isEmpty()) {
-        QString text = QStringLiteral(
-            "Extension does not match any supported file format.\n\twhich include:\n\t");
-        for (const QByteArray& f : QImageWriter::supportedImageFormats())
-            text += QString::fromLatin1(f).toUpper() + QLatin1Char(' ');
-        first->exportWarning(text);
+        first->exportWarning(PlotPage::unsupportedImageFormatText());
         return;
     }
     QImageWriter writer(file, format);

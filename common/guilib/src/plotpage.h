@@ -241,6 +241,11 @@ public:
     // A warning box of an export over the page, titled as the program's dialogs; none in test
     // mode.
     void exportWarning(const QString& text);
+    // The image writer's format for a file suffix, matched ignoring case (the last of the
+    // writer's formats that matches); empty when none does.
+    static QByteArray imageWriterFormat(const QString& suffix);
+    // The warning for a suffix no image writer format matches, listing the formats.
+    static QString unsupportedImageFormatText();
 
     // Data and movie frames (plotpagedata.cpp).
     // The drawn geometry through the engine's "dxf" export filter; false, after a warning box

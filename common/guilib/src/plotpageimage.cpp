@@ -157,6 +157,24 @@ QImage PlotPage::exportToImage(const QSize& size, int dpi)
     return {};
 }
 
+QByteArray PlotPage::imageWriterFormat(const QString& suffix)
+{
+    QByteArray format;
+    for (const QByteArray& f : QImageWriter::supportedImageFormats())
+        if (QString::fromLatin1(f).compare(suffix, Qt::CaseInsensitive) == 0)
+            format = f;
+    return format;
+}
+
+QString PlotPage::unsupportedImageFormatText()
+{
+    QString text =
+        QStringLiteral("Extension does not match any supported file format.\n\twhich include:\n\t");
+    for (const QByteArray& f : QImageWriter::supportedImageFormats())
+        text += QString::fromLatin1(f).toUpper() + QLatin1Char(' ');
+    return text;
+}
+
 bool PlotPage::saveImageToFile(const QSize& size, const QString& filenameIn, int dpi)
 {
     QString fileName = filenameIn;
@@ -165,18 +183,9 @@ bool PlotPage::saveImageToFile(const QSize& size, const QString& filenameIn, int
         fileName += QStringLiteral(".png");
         suffix = QStringLiteral("PNG");
     }
-    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
-    QByteArray format;
-    for (const QByteArray& f : formats) {
-        if (QString::fromLatin1(f).toUpper() == suffix)
-            format = f;
-    }
+    const QByteArray format = imageWriterFormat(suffix);
     if (format.isEmpty()) {
-        QString text = QStringLiteral(
-            "Extension does not match any supported file format.\n\twhich include:\n\t");
-        for (const QByteArray& f : formats)
-            text += QString::fromLatin1(f).toUpper() + QLatin1Char(' ');
-        exportWarning(text);
+        exportWarning(unsupportedImageFormatText());
         return false;
     }
     const QImage image = exportToImage(size, dpi);
