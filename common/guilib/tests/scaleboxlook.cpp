@@ -4,6 +4,7 @@
 // from two directions; in 2D the right one has the range given by two corners. Run under Xvfb.
 #include "guilib/src/plotitemscalebox.h"
 
+#include "viewshape/look/lookmain.h"
 #include "viewshape/src/display.h"
 
 #include "drawitem/src/di2markers.h"
@@ -22,16 +23,6 @@ namespace {
 
 using namespace kelvorxd;
 
-DVect lookPoint(double x, double y, double z)
-{
-#if KELVOR_DIM == 3
-    return DVect(x, y, z);
-#else
-    Q_UNUSED(z)
-    return DVect(x, y);
-#endif
-}
-
 // The model: markers in a box, coloured by height.
 class CloudItem : public PlotItem {
 public:
@@ -45,7 +36,7 @@ public:
             const double x = 10.0 * std::fmod(i * 0.618034, 1.0);
             const double y = 6.0 * std::fmod(i * 0.414214, 1.0);
             const double z = 4.0 * std::fmod(i * 0.732051, 1.0);
-            markers_.addMarker(lookPoint(x, y, z), 4.0, 0, KELVOR_DIM == 3 ? z : y, PickObject());
+            markers_.addMarker(look::point(x, y, z), 4.0, 0, KELVOR_DIM == 3 ? z : y, PickObject());
         }
     }
     uint32_t render(RenderTarget* target, int alpha, uint32_t firstPick) override

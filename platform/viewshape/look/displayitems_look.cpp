@@ -3,6 +3,7 @@
 // labels with their anchors, arrows, contoured lines, polygons with a concave one among them,
 // tensor glyphs and the axes) with the fitted default view; on the right a chart of two
 // series, one with a gap. Written to FILE.png (run under Xvfb).
+#include "viewshape/look/lookmain.h"
 #include "viewshape/src/display.h"
 
 #include "drawitem/src/di2axes.h"
@@ -29,16 +30,6 @@ namespace {
 
 using namespace kelvorxd;
 
-DVect lookPoint(double x, double y, double z)
-{
-#if KELVOR_DIM == 3
-    return DVect(x, y, z);
-#else
-    Q_UNUSED(z)
-    return DVect(x, y);
-#endif
-}
-
 class LookItem : public PlotItem {
 public:
     LookItem()
@@ -55,7 +46,7 @@ public:
         vectors_.getScale().setScaleAuto(false);
         tensors_.getScale().setScaleAuto(false);
         tensors_.getScale().setScale(0.4);
-        axes_.setLengths(lookPoint(1.5, 1.5, 1.5));
+        axes_.setLengths(look::point(1.5, 1.5, 1.5));
         build();
     }
     std::vector<DisplayItem2*> items()
@@ -68,41 +59,41 @@ public:
         // A ring of markers coloured by angle.
         for (int i = 0; i < 60; ++i) {
             const double a = 2.0 * pi * i / 60.0;
-            markers_.addMarker(lookPoint(2.0 * std::cos(a), 2.0 * std::sin(a), 0.0), 4.0, 0, a, PickObject());
+            markers_.addMarker(look::point(2.0 * std::cos(a), 2.0 * std::sin(a), 0.0), 4.0, 0, a, PickObject());
         }
         // Arrows around the ring, pointing outwards.
         for (int i = 0; i < 12; ++i) {
             const double a = 2.0 * pi * i / 12.0;
-            const DVect r = lookPoint(std::cos(a), std::sin(a), 0.0);
+            const DVect r = look::point(std::cos(a), std::sin(a), 0.0);
             vectors_.addVector(r * 2.3, r * 0.5, 0, false, false);
         }
         // A contoured spiral in two pieces.
         for (int piece = 0; piece < 2; ++piece) {
             for (int i = 0; i <= 40; ++i) {
                 const double t = piece * 3.0 + 3.0 * i / 40.0;
-                lines_.addVertex(lookPoint(0.25 * t * std::cos(2.0 * t), 0.25 * t * std::sin(2.0 * t), 0.1 * t), t);
+                lines_.addVertex(look::point(0.25 * t * std::cos(2.0 * t), 0.25 * t * std::sin(2.0 * t), 0.1 * t), t);
             }
             lines_.markObject(0);
         }
         // A square and a concave L beside the ring.
         polygons_.getColorMap().indexFromLabelFast(QStringLiteral("Square"), true);
         polygons_.getColorMap().indexFromLabelFast(QStringLiteral("L"), true);
-        for (const DVect& c : {lookPoint(2.6, -0.5, 0), lookPoint(3.6, -0.5, 0), lookPoint(3.6, 0.5, 0), lookPoint(2.6, 0.5, 0)})
+        for (const DVect& c : {look::point(2.6, -0.5, 0), look::point(3.6, -0.5, 0), look::point(3.6, 0.5, 0), look::point(2.6, 0.5, 0)})
             polygons_.addVertex(c);
         polygons_.markObject(0);
-        for (const DVect& c : {lookPoint(-3.6, -1, 0), lookPoint(-2.6, -1, 0), lookPoint(-2.6, -0.5, 0),
-                               lookPoint(-3.1, -0.5, 0), lookPoint(-3.1, 1, 0), lookPoint(-3.6, 1, 0)})
+        for (const DVect& c : {look::point(-3.6, -1, 0), look::point(-2.6, -1, 0), look::point(-2.6, -0.5, 0),
+                               look::point(-3.1, -0.5, 0), look::point(-3.1, 1, 0), look::point(-3.6, 1, 0)})
             polygons_.addVertex(c);
         polygons_.markObject(1);
         // Tensor glyphs coloured by their maximum.
         tensors_.setColorBy(4);
-        tensors_.addTensor(lookPoint(0, -3, 0), SymTensor(1.0, 0.5, 0.2, 0.3), 0);
-        tensors_.addTensor(lookPoint(1, -3, 0), SymTensor(0.2, 1.5, 0.5), 0);
+        tensors_.addTensor(look::point(0, -3, 0), SymTensor(1.0, 0.5, 0.2, 0.3), 0);
+        tensors_.addTensor(look::point(1, -3, 0), SymTensor(0.2, 1.5, 0.5), 0);
         // Labels with their anchors on the ring.
         const char* const names[4] = {"East", "North", "West", "South"};
         for (int i = 0; i < 4; ++i) {
             const double a = pi * i / 2.0;
-            const DVect on = lookPoint(2.0 * std::cos(a), 2.0 * std::sin(a), 0.0);
+            const DVect on = look::point(2.0 * std::cos(a), 2.0 * std::sin(a), 0.0);
             labels_.addLabel(on * 1.45, on, QString::fromLatin1(names[i]), i);
         }
     }

@@ -1,4 +1,4 @@
-// The frame of the display look programs: `program FILE.png` makes the display application,
+// The frame of the display look programs and their model points: `program FILE.png` makes the display application,
 // an 800x600 display that `fill` furnishes, and writes its image with the painter pass to
 // FILE.png. Returns main's status: 2 for a wrong command line, 1 for a failure.
 #pragma once
@@ -12,6 +12,17 @@
 #include <functional>
 
 namespace kelvorxd::look {
+
+// A point of the model from three coordinates; the 2D build drops z.
+inline DVect point(double x, double y, double z)
+{
+#if KELVOR_DIM == 3
+    return DVect(x, y, z);
+#else
+    Q_UNUSED(z)
+    return DVect(x, y);
+#endif
+}
 
 inline int run(int argc, char** argv, const std::function<void(Display&)>& fill)
 {
