@@ -130,6 +130,9 @@ bool KelvorApplication::notify(QObject* receiver, QEvent* event)
 {
     QString text;
     try {
+        // Qt's delivery runs the application's event filters before the receiver and its
+        // own filters see the event; nothing is taken out here, so a filter installed on the
+        // application (the movie run's interruption watch) sees every key and show event.
         return Application::notify(receiver, event);
     } catch (const std::bad_alloc&) {
         text = QStringLiteral("Out of memory!");

@@ -3,6 +3,7 @@
 
 #include "guilib/src/editormodule.h"
 #include "guilib/src/examplewidget.h"
+#include "guilib/src/generatemoviesdlg.h"
 #include "guilib/src/projectmodule.h"
 
 #include "guilib/src/consoletabspage.h"
@@ -386,9 +387,20 @@ void KelvorMainWindow::onCopyAvailable(bool available)
 
 void KelvorMainWindow::addToolsMenu()
 {
+    QAction* movie = toolsMenu_->addAction(QStringLiteral("Generate &Movie Frames"));
+    movie->setObjectName(QStringLiteral("GenerateMovieAction"));
+    connect(movie, &QAction::triggered, this, &KelvorMainWindow::onGenerateMovie);
+    GuiKernelInput::disableWhileProcessing(movie);
     options_ = toolsMenu_->addAction(QStringLiteral("&Options..."));
     options_->setObjectName(QStringLiteral("OptionsAction"));
     connect(options_, &QAction::triggered, this, &KelvorMainWindow::showOptionsDialog);
+}
+
+void KelvorMainWindow::onGenerateMovie()
+{
+    GenerateMoviesDlg dialog(this);
+    movieDialog_ = &dialog;
+    dialog.exec();
 }
 
 void KelvorMainWindow::showOptionsDialog()

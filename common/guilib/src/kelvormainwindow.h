@@ -248,6 +248,10 @@ public:
     void showOptionsDialog();
     static std::function<void(kelvor::OptionsDialog*)> optionsRunner_;
     QAction* getOptionsAction() const { return options_; }
+    // Tools > Generate Movie Frames: the movie dialog, modal, destroyed when it closes.
+    void onGenerateMovie();
+    // True while the movie dialog exists.
+    bool isGeneratingMovieFrames() const { return !movieDialog_.isNull(); }
 
 public Q_SLOTS:
     // Enables the standard edit actions for the active page (disabled without one).
@@ -347,6 +351,7 @@ private:
     QAction* paste_ = nullptr;
     QAction* selectAll_ = nullptr;
     QAction* options_ = nullptr;
+    QPointer<QObject> movieDialog_;
     QTabWidget* consoleTabs_ = nullptr;
     kelvor::KelvorSplitter* centralSplitter_ = nullptr;
     QToolBar* contextToolBar_ = nullptr;

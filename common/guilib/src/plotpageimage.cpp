@@ -4,6 +4,7 @@
 
 #include "guilib/src/fileexportpostscriptdialog.h"
 #include "guilib/src/globalplotpageproperties.h"
+#include "guilib/src/generatemoviesdlg.h"
 #include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotmodule.h"
 #include "guilib/src/saveimagedlg.h"
@@ -93,11 +94,12 @@ void PlotPage::exportWarning(const QString& text)
 
 QString PlotPage::fileNamePart(const QString& name)
 {
-    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name)
-        out += (reserved.contains(c) || c.unicode() < 0x20) ? QLatin1Char('_') : c;
+    // The movie frames' replacement of separators and reserved characters, and control
+    // characters too.
+    QString out = GenerateMoviesDlg::acceptableFileName(name);
+    for (QChar& c : out)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char('_');
     // "." and ".." alone name directories.
     if (out == QLatin1String(".") || out == QLatin1String(".."))
         out.fill(QLatin1Char('_'));
