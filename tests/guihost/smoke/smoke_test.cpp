@@ -19,6 +19,7 @@
 #include "guilib/src/datatextedit.h"
 #include "guilib/src/editormodule.h"
 #include "guilib/src/editorpage.h"
+#include "guilib/src/generatemoviesdlg.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/infopopup.h"
 #include "guilib/src/infowidget.h"
@@ -54,14 +55,17 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
@@ -489,6 +493,70 @@ void checkPlots(const QString& shown, const QString& hidden)
     check(listedPlot(hidden) == kelvor::FileData::Closed, hidden + " is not listed as closed");
 }
 
+// Opens Tools > Generate Movie Frames with the keyboard (Alt+T, then M) and hands the dialog
+// to `drive` once it shows; returns when the dialog has closed.
+void runMovieDialog(const std::function<void(GenerateMoviesDlg&)>& drive)
+{
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QTest::qWait(100);
+    bool driven = false;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, &driven, drive] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<GenerateMoviesDlg*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            timer->deleteLater();
+            driven = true;
+            drive(*dialog);
+            return;
+        }
+    });
+    timer->start();
+    QTest::keyClick(window, Qt::Key_T, Qt::AltModifier);
+    QTest::qWait(200);
+    QMenu* tools = window->getToolsMenu();
+    check(tools->isVisible(), "Alt+T does not open the Tools menu");
+    if (tools->isVisible())
+        QTest::keyClick(tools, Qt::Key_M);
+    check(driven, "Tools > M does not open the movie dialog");
+    if (!driven)
+        delete timer;
+    check(!window->isGeneratingMovieFrames(), "the movie dialog is still there");
+}
+
+// The movie frames in the folder, each of the size: one line per frame that is missing or of
+// another size.
+void checkFrames(const QString& folder, const QStringList& names, const QSize& size)
+{
+    for (const QString& name : names) {
+        const QImage frame(QDir(folder).filePath(name), "PNG");
+        check(frame.size() == size, QStringLiteral("frame %1: %2 x %3")
+                                        .arg(name)
+                                        .arg(frame.width())
+                                        .arg(frame.height()));
+    }
+}
+
+template <class W> W* movieChild(GenerateMoviesDlg& dialog, const char* name)
+{
+    W* w = dialog.findChild<W*>(QString::fromLatin1(name));
+    check(w != nullptr, QStringLiteral("the movie dialog has no %1").arg(QLatin1String(name)));
+    return w;
+}
+
+void typeInto(QWidget* w, const QString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->selectAll();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        spin->selectAll();
+    QTest::keyClicks(w, text);
+}
+
 std::vector<Case> cases()
 {
     const QString prompt = engineName() + QLatin1Char('>');
@@ -904,6 +972,85 @@ std::vector<Case> cases()
            }},
           {"[2+3]", {"\n5"}, {}, {}, {}}},
          0},
+        // Movie frames from two exported results files and two plots: the dialog opened
+        // with the keyboard, everything included, a custom size, a folder that does not exist
+        // yet; the next dialog keeps the choices and the numbering, and braces in the template
+        // stay in the names.
+        {"movie",
+         {},
+         {{"program call 'movie.dat'",
+           {},
+           {},
+           {},
+           [] {
+               check(TerminalModule::instance()->getResultFileList().getNames().size() == 2,
+                     "the results list: " +
+                         TerminalModule::instance()->getResultFileList().getNames().join(" | "));
+           }},
+          // The run's loads leave the engine's record empty: a typed line after each run
+          // gives the record pane something to follow.
+          {"[6*7]",
+           {"42"},
+           {},
+           [] {
+               const QString out = inFolder(QStringLiteral("frames/new"));
+               runMovieDialog([out](GenerateMoviesDlg& d) {
+                   movieChild<QCheckBox>(d, "includeAllCheck")->click();
+                   movieChild<QCheckBox>(d, "includeAllPlotsCheck")->click();
+                   typeInto(movieChild<QLineEdit>(d, "outputNameEdit"), "%1_%2_%3");
+                   typeInto(movieChild<QSpinBox>(d, "fileNameIndex"), "7");
+                   typeInto(movieChild<QSpinBox>(d, "imageResWidth"), "320");
+                   typeInto(movieChild<QSpinBox>(d, "imageResHeight"), "200");
+                   typeInto(movieChild<QLineEdit>(d, "outputDirEdit"), out);
+                   QTest::qWait(200);
+                   grab(qEnvironmentVariable("KELVOR_SMOKE_SHOT").replace(".png", "-dialog.png"));
+                   movieChild<QPushButton>(d, "generateButton")->click();
+               });
+           },
+           [] {
+               const QString out = inFolder(QStringLiteral("frames/new"));
+               checkFrames(out,
+                           {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png",
+                            "Plot02_b_10.png"},
+                           QSize(320, 200));
+               check(boxes.contains("Generate Movie Frames: Frame generation is complete.\n\n4 "
+                                    "images were generated."),
+                     "the boxes: " + boxes.join(" | "));
+           }},
+          {"[6*8]",
+           {"48"},
+           {},
+           [] {
+               const QString out = inFolder(QStringLiteral("frames/new"));
+               runMovieDialog([out](GenerateMoviesDlg& d) {
+                   check(movieChild<QSpinBox>(d, "fileNameIndex")->value() == 11,
+                         "the next dialog's index is not 11");
+                   check(movieChild<QLineEdit>(d, "outputNameEdit")->text() ==
+                                 QLatin1String("%1_%2_%3") &&
+                             movieChild<QLineEdit>(d, "outputDirEdit")->text() == out &&
+                             movieChild<QSpinBox>(d, "imageResWidth")->value() == 320 &&
+                             movieChild<QSpinBox>(d, "imageResHeight")->value() == 200,
+                         "the next dialog does not show the stored choices");
+                   check(movieChild<QCheckBox>(d, "includeAllCheck")->checkState() ==
+                                 Qt::Checked &&
+                             movieChild<QCheckBox>(d, "includeAllPlotsCheck")->checkState() ==
+                                 Qt::Checked,
+                         "the next dialog does not check every file and plot");
+                   typeInto(movieChild<QLineEdit>(d, "outputNameEdit"), "{%1}_%2_%3{}");
+                   movieChild<QPushButton>(d, "generateButton")->click();
+               });
+           },
+           [] {
+               const QString out = inFolder(QStringLiteral("frames/new"));
+               checkFrames(out,
+                           {"{Plot01}_a_11{}.png", "{Plot02}_a_12{}.png", "{Plot01}_b_13{}.png",
+                            "{Plot02}_b_14{}.png"},
+                           QSize(320, 200));
+               check(boxes.count("Generate Movie Frames: Frame generation is complete.\n\n4 "
+                                 "images were generated.") == 2,
+                     "the boxes: " + boxes.join(" | "));
+           }}},
+         0},
         // Plots from the workspace commands: "Create new plot" proposes the next default name,
         // a plot whose tile another one takes is hidden, "open" (any case) shows it again, and
         // the saved project names the plot's tile; the object tree lists both plots.
@@ -1134,7 +1281,10 @@ TEST(Smoke, EveryCaseOfTheTable)
         file.write("\n");
     }
     for (const auto& [name, text] :
-         {std::pair{"exec.dat", "[6*7]\n"}, std::pair{"spin.dat", "define spin(n)\n  local k\n  k = 0\n  loop while k < n\n"
+         {std::pair{"exec.dat", "[6*7]\n"},
+          std::pair{"movie.dat", "model results export 'a'\nmodel results export 'b'\n"
+                                 "plot create 'Plot01'\nplot create 'Plot02'\n"},
+          std::pair{"spin.dat", "define spin(n)\n  local k\n  k = 0\n  loop while k < n\n"
                                 "    k = k + 1\n  endloop\n  return k\nend\n"
                                 "define forever\n  local k\n  k = 0\n  loop while true\n"
                                 "    k = k + 1\n  endloop\nend\n"}}) {
