@@ -643,10 +643,14 @@ void GenerateMoviesDlg::onAddFile()
 
 namespace {
 
-// Appends each chosen file as a checked row marked as added here; the last ends up the only
-// selected row, scrolled into view.
-void addMovieFiles(QListWidget* list, const QStringList& paths)
+// Asks for files and appends each chosen one as a checked row marked as added here; the last
+// ends up the only selected row, scrolled into view. A cancelled dialog adds nothing.
+void addMovieFiles(QWidget* parent, QListWidget* list, const QString& caption,
+                   const QString& filter)
 {
+    QString selected;
+    const QStringList paths = kelvor::KelvorFileDialog::getOpenFileNames(
+        parent, caption, movieStartFolder().absolutePath(), filter, &selected);
     for (const QString& path : paths) {
         QListWidgetItem* item = movieRow(path, true);
         item->setData(Qt::UserRole, true);
@@ -661,25 +665,17 @@ void addMovieFiles(QListWidget* list, const QStringList& paths)
 
 void GenerateMoviesDlg::onAddResultFile()
 {
-    QString selected;
-    addMovieFiles(resultsList_,
-                  kelvor::KelvorFileDialog::getOpenFileNames(
-                      this, QStringLiteral("Add Result Files"), movieStartFolder().absolutePath(),
-                      QStringLiteral("Result files (*.result *.b3result *.b2result *.j3result "
-                                     "*.j2result *.tmresult);;All Files (*.*)"),
-                      &selected));
+    addMovieFiles(this, resultsList_, QStringLiteral("Add Result Files"),
+                  QStringLiteral("Result files (*.result *.b3result *.b2result *.j3result "
+                                 "*.j2result *.tmresult);;All Files (*.*)"));
     updateControls();
 }
 
 void GenerateMoviesDlg::onAddSaveFile()
 {
-    QString selected;
-    addMovieFiles(saveFileList_,
-                  kelvor::KelvorFileDialog::getOpenFileNames(
-                      this, QStringLiteral("Add Save Files"), movieStartFolder().absolutePath(),
-                      QStringLiteral("Save files (*.sav *.b3sav *.b2sav *.j3sav *.j2sav "
-                                     "*.tmsav);;All Files (*.*)"),
-                      &selected));
+    addMovieFiles(this, saveFileList_, QStringLiteral("Add Save Files"),
+                  QStringLiteral("Save files (*.sav *.b3sav *.b2sav *.j3sav *.j2sav "
+                                 "*.tmsav);;All Files (*.*)"));
     updateControls();
 }
 
