@@ -560,7 +560,7 @@ void GenerateMoviesDlg::updateControls()
         if (plotChecked)
             break;
     }
-    generateButton_->setEnabled(fileChecked && plotChecked && !generationComplete_);
+    generateButton_->setEnabled(fileChecked && plotChecked && !generationComplete_ && !running_);
 
     includeSelPlotsCheck_->setEnabled(!plotsList_->selectedItems().isEmpty());
     countSelectedMovieRows(plotsList_, &checked, &unchecked);
@@ -728,6 +728,9 @@ void GenerateMoviesDlg::saveSettings()
 
 void GenerateMoviesDlg::onGenerate()
 {
+    if (running_)
+        return;
+    running_ = true;
     saveSettings();
     generateButton_->setEnabled(false);
     cancelButton_->setText(QStringLiteral("Stop"));
@@ -755,6 +758,7 @@ void GenerateMoviesDlg::onGenerate()
                    .arg(numFramesGenerated_);
         generationComplete_ = true;
     }
+    running_ = false;
     ProjectModule::setMovieFrameIndex(fileNameIndex_->value());
     QMessageBox::information(parentWidget(), windowTitle(), text, QMessageBox::Ok);
 }

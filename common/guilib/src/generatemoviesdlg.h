@@ -134,6 +134,9 @@ private:
     bool causedByDialog_ = false;
     bool generationComplete_ = false;
     int numFramesGenerated_ = 0;
+    // A run is in progress: Generate stays disabled whatever the rows do meanwhile, so a run
+    // never starts inside another.
+    bool running_ = false;
     QButtonGroup fileGroup_;
     QRadioButton* resultFilesRadio_ = nullptr;
     QRadioButton* saveFilesRadio_ = nullptr;

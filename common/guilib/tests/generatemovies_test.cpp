@@ -853,6 +853,31 @@ TEST_F(GenerateMoviesTest, AModelModifiedByALoadEndsTheRun)
     EXPECT_EQ(boxes.texts, QStringList{interrupted(0, false)});
 }
 
+TEST_F(GenerateMoviesTest, NoRunStartsInsideARun)
+{
+    standardProject();
+    open();
+    // A row checked while a file loads brings the controls up to date; Generate stays
+    // disabled, and a click on it then starts nothing.
+    QList<bool> enabled;
+    onCommand_ = [&](const QString& command) {
+        if (command.startsWith(QLatin1String("model")) && enabled.isEmpty()) {
+            QListWidgetItem* row = list("plotsList")->item(1);
+            row->setCheckState(Qt::Unchecked);
+            row->setCheckState(Qt::Checked);
+            enabled << generate()->isEnabled();
+            generate()->setEnabled(true);
+            generate()->click();
+        }
+        return QString();
+    };
+    const Boxes boxes = run();
+    onCommand_ = nullptr;
+    EXPECT_EQ(enabled, QList<bool>{false});
+    EXPECT_EQ(commands_, (QStringList{load("a.result"), load("b.result")}));
+    EXPECT_EQ(boxes.texts, QStringList{complete(4)});
+}
+
 // --- Interruptions
 
 TEST_F(GenerateMoviesTest, WindowsAndKeysDuringTheRun)
