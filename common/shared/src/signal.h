@@ -36,11 +36,9 @@ class SignalCore : public SignalBase, public ConnectorBase {
 public:
     // Removes every connection to receiver.
     void disconnect(ConnectorBase* receiver) const { self()->remove(receiver, true); }
-    bool anyConnected() const
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return !connections_.empty();
-    }
+    // Takes no lock: the answer may be stale by the time it is used, as it could be once the
+    // lock was released.
+    bool anyConnected() const noexcept { return connected_.load(std::memory_order_acquire); }
     bool suppressed() const noexcept { return suppress_.load(std::memory_order_relaxed); }
     // Sets or clears the suppression; returns the previous setting. Connections stay.
     bool suppress(bool on) noexcept { return suppress_.exchange(on, std::memory_order_relaxed); }
@@ -107,6 +105,12 @@ private:
 
     mutable std::recursive_mutex lock_;
     mutable std::vector<std::pair<ConnectorBase*, std::unique_ptr<CallableBase>>> connections_;
+    // Whether connections_ holds any, written under lock_ after each change of it.
+    mutable std::atomic<bool> connected_{false};
+    void noteConnections() const noexcept
+    {
+        connected_.store(!connections_.empty(), std::memory_order_release);
+    }
     std::atomic<bool> suppress_{false};
     mutable Emission* emissions_ = nullptr;      // innermost running emission
     mutable std::vector<CallableBase*> retired_; // removed while an emission ran
@@ -244,6 +248,7 @@ inline void SignalCore::add(ConnectorBase* receiver, std::unique_ptr<CallableBas
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         connections_.emplace_back(receiver, std::move(callable));
+        noteConnections();
     }
     if (receiver == nullptr)
         return;
@@ -256,6 +261,7 @@ inline void SignalCore::add(ConnectorBase* receiver, std::unique_ptr<CallableBas
             if (it->second.get() == raw) {
                 it->second.release();
                 connections_.erase(it);
+                noteConnections();
                 discard(raw);
                 break;
             }
@@ -314,6 +320,7 @@ inline bool SignalCore::remove(ConnectorBase* receiver, CallableBase* callable, 
         removeFromConnector(receiver, callable, lockReceiver);
     CallableBase* c = it->second.release();
     connections_.erase(it);
+    noteConnections();
     discard(c);
     return true;
 }
@@ -334,6 +341,7 @@ inline bool SignalCore::remove(ConnectorBase* receiver, bool lockReceiver)
             removeFromConnector(receiver, c, lockReceiver);
         connections_[i].second.release();
         connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
+        noteConnections();
         discard(c);
     }
     return true;
@@ -353,6 +361,7 @@ inline void SignalCore::clearAll() noexcept
     dead.insert(dead.end(), retired_.begin(), retired_.end());
     retired_.clear();
     decltype(connections_)().swap(connections_);
+    noteConnections();
 
     if (emissions_ != nullptr) {
         // Destroyed from inside its own emission (on this thread, which holds the mutex once

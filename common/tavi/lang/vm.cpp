@@ -130,6 +130,13 @@ struct DebugState {
     std::vector<std::int32_t> lines_;
     bool started_ = false; // a frame was pushed since the last check
     bool inStop_ = false;
+    // As made: nothing to clear (so a call that never ran under the debugger builds and frees
+    // no fresh state at its end).
+    bool pristine() const noexcept
+    {
+        return mode_ == Mode::None && !into_ && depth_ == 0 && proto_ == nullptr &&
+               target_ == 0 && lines_.empty() && !started_ && !inStop_;
+    }
 };
 
 struct State {
@@ -1389,7 +1396,7 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
         bool outermost;
         ~EndSteps()
         {
-            if (outermost)
+            if (outermost && !st.debug_.pristine())
                 st.debug_ = DebugState();
         }
     } endSteps{st, depth0 == 0};
