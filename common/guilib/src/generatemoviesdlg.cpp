@@ -277,17 +277,17 @@ GenerateMoviesDlg::GenerateMoviesDlg(QWidget* parent)
 
     // Left: the files.
     auto* fileRow = new QHBoxLayout;
-    resultFilesRadio_ = named(new QRadioButton(QStringLiteral("&Result files"), this),
-                              "resultFilesRadio");
-    saveFilesRadio_ = named(new QRadioButton(QStringLiteral("&Save files"), this),
-                            "saveFilesRadio");
+    resultFilesRadio_ =
+        named(new QRadioButton(QStringLiteral("&Result files"), this), "resultFilesRadio");
+    saveFilesRadio_ =
+        named(new QRadioButton(QStringLiteral("&Save files"), this), "saveFilesRadio");
     fileGroup_.addButton(resultFilesRadio_);
     fileGroup_.addButton(saveFilesRadio_);
-    includeSelCheck_ = named(new QCheckBox(QStringLiteral("&Include selection"), this),
-                             "includeSelCheck");
+    includeSelCheck_ =
+        named(new QCheckBox(QStringLiteral("&Include selection"), this), "includeSelCheck");
     includeSelCheck_->setTristate(true);
-    includeAllCheck_ = named(new QCheckBox(QStringLiteral("I&nclude all"), this),
-                             "includeAllCheck");
+    includeAllCheck_ =
+        named(new QCheckBox(QStringLiteral("I&nclude all"), this), "includeAllCheck");
     includeAllCheck_->setTristate(true);
     fileRow->addWidget(resultFilesRadio_);
     fileRow->addWidget(saveFilesRadio_);
@@ -304,8 +304,8 @@ GenerateMoviesDlg::GenerateMoviesDlg(QWidget* parent)
     left->addWidget(resultsList_);
     left->addWidget(saveFileList_);
     auto* addRow = new QHBoxLayout;
-    addFilesButton_ = named(new QPushButton(QStringLiteral("&Add Files..."), this),
-                            "addFilesButton");
+    addFilesButton_ =
+        named(new QPushButton(QStringLiteral("&Add Files..."), this), "addFilesButton");
     addRow->addSpacing(40);
     addRow->addStretch();
     addRow->addWidget(addFilesButton_);
@@ -314,11 +314,11 @@ GenerateMoviesDlg::GenerateMoviesDlg(QWidget* parent)
     // Right: the plots and the size.
     auto* plotRow = new QHBoxLayout;
     plotRow->setSpacing(4);
-    includeSelPlotsCheck_ = named(new QCheckBox(QStringLiteral("In&clude selection"), this),
-                                  "includeSelPlotsCheck");
+    includeSelPlotsCheck_ =
+        named(new QCheckBox(QStringLiteral("In&clude selection"), this), "includeSelPlotsCheck");
     includeSelPlotsCheck_->setTristate(true);
-    includeAllPlotsCheck_ = named(new QCheckBox(QStringLiteral("Inc&lude all"), this),
-                                  "includeAllPlotsCheck");
+    includeAllPlotsCheck_ =
+        named(new QCheckBox(QStringLiteral("Inc&lude all"), this), "includeAllPlotsCheck");
     includeAllPlotsCheck_->setTristate(true);
     plotRow->addWidget(new QLabel(QStringLiteral("Plots"), this));
     plotRow->addSpacing(35);
@@ -360,17 +360,17 @@ GenerateMoviesDlg::GenerateMoviesDlg(QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setColumnStretch(0, 1);
     vlay_->addLayout(grid);
-    auto* dataNote = new QLabel(
-        QStringLiteral("An intermediate data file can be executed between loading each "
-                       "result/save file and capturing its images."),
-        this);
+    auto* dataNote =
+        new QLabel(QStringLiteral("An intermediate data file can be executed between loading each "
+                                  "result/save file and capturing its images."),
+                   this);
     dataNote->setWordWrap(true);
     grid->addWidget(dataNote, 0, 0, 1, 3);
     auto* dataLabel = new QLabel(QStringLiteral("Data &file:"), this);
     dataFilePathEdit_ = named(new QLineEdit(this), "dataFilePathEdit");
     dataLabel->setBuddy(dataFilePathEdit_);
-    browseDataFileButton_ = named(new QPushButton(QStringLiteral("&Browse"), this),
-                                  "browseDataFileButton");
+    browseDataFileButton_ =
+        named(new QPushButton(QStringLiteral("&Browse"), this), "browseDataFileButton");
     browseDataFileButton_->setAutoDefault(false);
     browseDataFileButton_->setDefault(false);
     grid->addWidget(dataLabel, 1, 0);
@@ -520,8 +520,7 @@ void GenerateMoviesDlg::getNumResultFilesChecked(int* numResultsChecked, int* nu
     countAllMovieRows(resultsList_, numResultsChecked, numResultsUnchecked);
 }
 
-void GenerateMoviesDlg::getNumSaveFilesChecked(int* numSaveFilesChecked,
-                                               int* numSaveFilesUnchecked)
+void GenerateMoviesDlg::getNumSaveFilesChecked(int* numSaveFilesChecked, int* numSaveFilesUnchecked)
 {
     countAllMovieRows(saveFileList_, numSaveFilesChecked, numSaveFilesUnchecked);
 }

@@ -169,8 +169,8 @@ public:
         ProjectModule::MovieData data;
         data.outDir_ = path(QStringLiteral("out"));
         data.size_ = QSize(64, 48);
-        data.resultFiles_ = QStringList{path(QStringLiteral("a.result")),
-                                        path(QStringLiteral("b.result"))};
+        data.resultFiles_ =
+            QStringList{path(QStringLiteral("a.result")), path(QStringLiteral("b.result"))};
         data.plots_ = QStringList{QStringLiteral("Plot01"), QStringLiteral("Plot02")};
         data.outputFileName_ = QStringLiteral("%1_%2_%3");
         data.index_ = 7;
@@ -224,8 +224,9 @@ public:
     }
     static QString interrupted(int images, bool byDialog)
     {
-        QString text = QStringLiteral("Frame generation was interrupted.\n\n%1 images were generated.")
-                           .arg(images);
+        QString text =
+            QStringLiteral("Frame generation was interrupted.\n\n%1 images were generated.")
+                .arg(images);
         if (byDialog)
             text += QStringLiteral("\n\nThe appearance of a dialog or message box has interrupted "
                                    "movie generation.");
@@ -409,7 +410,9 @@ TEST_F(GenerateMoviesTest, GenerateNeedsACheckedFileACheckedPlotAndNoCompletedRu
         open();
         if (c.plotGone) {
             plots_.names_.removeAll(QStringLiteral("Plot02"));
-            list("plotsList")->item(0)->setSelected(true); // any change brings the controls up to date
+            list("plotsList")
+                ->item(0)
+                ->setSelected(true); // any change brings the controls up to date
         }
         EXPECT_EQ(generate()->isEnabled(), c.enabled);
     }
@@ -486,7 +489,9 @@ TEST_F(GenerateMoviesTest, TheOutputFolderStartsAtTheProjectsFolder)
         QString shown;
     } cases[] = {
         {"a named project", path(QStringLiteral("proj/p.prj")), {}, path(QStringLiteral("proj"))},
-        {"a project whose folder has gone", path(QStringLiteral("gone/p.prj")), {},
+        {"a project whose folder has gone",
+         path(QStringLiteral("gone/p.prj")),
+         {},
          QDir::homePath()},
         {"no project file", {}, {}, dir_.path()},
         {"a stored folder", path(QStringLiteral("proj/p.prj")), QStringLiteral("/frames"),
@@ -526,7 +531,8 @@ TEST_F(GenerateMoviesTest, ARunStoresTheChoicesTrimmedAndTheNextIndex)
     EXPECT_EQ(stored.resultFiles_.size(), 2);
     EXPECT_EQ(stored.index_, 9);
     EXPECT_TRUE(window_->isWindowModified());
-    EXPECT_EQ(frames(), (QStringList{QStringLiteral("Plot01-7.png"), QStringLiteral("Plot01-8.png")}));
+    EXPECT_EQ(frames(),
+              (QStringList{QStringLiteral("Plot01-7.png"), QStringLiteral("Plot01-8.png")}));
     for (const MovieFakePlots::Save& s : plots_.saves_)
         EXPECT_EQ(s.size, QSize(100, 48));
 
@@ -687,9 +693,10 @@ TEST_F(GenerateMoviesTest, SaveFilesAddedByHandAreNamedByTheirWholePath)
     underscored.replace(QLatin1Char('/'), QLatin1Char('_'));
     underscored.chop(4); // ".sav"
     EXPECT_EQ(frames(), (QStringList{QStringLiteral("s2.png"), underscored + ".png"}));
-    EXPECT_EQ(commands_,
-              (QStringList{QStringLiteral("model restore \"%1\"").arg(path(QStringLiteral("s2.sav"))),
-                           QStringLiteral("model restore \"%1\"").arg(added)}));
+    EXPECT_EQ(
+        commands_,
+        (QStringList{QStringLiteral("model restore \"%1\"").arg(path(QStringLiteral("s2.sav"))),
+                     QStringLiteral("model restore \"%1\"").arg(added)}));
     // Checked rows added by hand are stored with the choices.
     EXPECT_EQ(ProjectModule::getMovieDefaults().saveFiles_,
               (QStringList{path(QStringLiteral("s2.sav")), added}));
@@ -705,8 +712,8 @@ TEST_F(GenerateMoviesTest, TheIndexStopsAtItsMaximum)
     QStringList names;
     for (const MovieFakePlots::Save& s : plots_.saves_)
         names << QFileInfo(s.path).fileName();
-    EXPECT_EQ(names, (QStringList{"999999998.png", "999999999.png", "999999999.png",
-                                  "999999999.png"}));
+    EXPECT_EQ(names,
+              (QStringList{"999999998.png", "999999999.png", "999999999.png", "999999999.png"}));
     EXPECT_EQ(ProjectModule::getMovieDefaults().index_, 999999999);
 }
 
@@ -738,13 +745,7 @@ TEST_F(GenerateMoviesTest, FailuresEndTheRunWithAWarning)
         QStringList frames;
         bool byDialog;
     } cases[] = {
-        {"the first load fails",
-         {},
-         "model results import",
-         {"Unable to open file."},
-         1,
-         {},
-         true},
+        {"the first load fails", {}, "model results import", {"Unable to open file."}, 1, {}, true},
         {"the data file fails on the first file",
          [](GenerateMoviesTest& t) {
              t.touch(t.path(QStringLiteral("step.dat")));
@@ -809,7 +810,8 @@ TEST_F(GenerateMoviesTest, FailuresEndTheRunWithAWarning)
         onCommand_ = nullptr;
         EXPECT_EQ(commands_.size(), c.commands) << commands_.join('\n').toStdString();
         EXPECT_EQ(frames(), c.frames);
-        ASSERT_EQ(boxes.texts.size(), c.warnings.size() + 1) << boxes.texts.join('\n').toStdString();
+        ASSERT_EQ(boxes.texts.size(), c.warnings.size() + 1)
+            << boxes.texts.join('\n').toStdString();
         for (int i = 0; i < c.warnings.size(); ++i) {
             QString expected = c.warnings.at(i);
             expected.replace(QStringLiteral("%DIR%"), dir_.path());
@@ -893,49 +895,71 @@ TEST_F(GenerateMoviesTest, WindowsAndKeysDuringTheRun)
         bool complete;
         bool byDialog;
     } cases[] = {
-        {"Escape while the first file loads", DuringLoad,
+        {"Escape while the first file loads",
+         DuringLoad,
          [](GenerateMoviesTest& t) {
              QTest::keyClick(t.child<QLineEdit>("outputNameEdit"), Qt::Key_Escape);
          },
-         {}, false, false},
-        {"Escape after the first load", AfterLoad,
+         {},
+         false,
+         false},
+        {"Escape after the first load",
+         AfterLoad,
          [](GenerateMoviesTest& t) {
              QTest::keyClick(t.child<QLineEdit>("outputNameEdit"), Qt::Key_Escape);
          },
-         {"Plot01_a_7.png", "Plot02_a_8.png"}, false, false},
-        {"Stop while the first file loads", DuringLoad,
+         {"Plot01_a_7.png", "Plot02_a_8.png"},
+         false,
+         false},
+        {"Stop while the first file loads",
+         DuringLoad,
          [](GenerateMoviesTest& t) { t.child<QPushButton>("cancelButton")->click(); },
-         {}, false, false},
-        {"a message box while a file loads is forgiven", DuringLoad,
+         {},
+         false,
+         false},
+        {"a message box while a file loads is forgiven",
+         DuringLoad,
          [](GenerateMoviesTest& t) {
              QMessageBox box(QMessageBox::Question, QStringLiteral("Engine"),
                              QStringLiteral("Go on?"), QMessageBox::Ok, t.window_.get());
              box.show();
              box.close();
          },
-         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"}, true, true},
-        {"a message box between files", AfterLoad,
+         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"},
+         true,
+         true},
+        {"a message box between files",
+         AfterLoad,
          [](GenerateMoviesTest& t) {
              QMessageBox box(QMessageBox::Information, QStringLiteral("Data"),
                              QStringLiteral("Note"), QMessageBox::Ok, t.window_.get());
              box.show();
              box.close();
          },
-         {"Plot01_a_7.png", "Plot02_a_8.png"}, false, true},
-        {"another main window", AfterLoad,
+         {"Plot01_a_7.png", "Plot02_a_8.png"},
+         false,
+         true},
+        {"another main window",
+         AfterLoad,
          [](GenerateMoviesTest&) {
              QMainWindow other;
              other.show();
          },
-         {"Plot01_a_7.png", "Plot02_a_8.png"}, false, true},
-        {"a tool tip", AfterLoad,
+         {"Plot01_a_7.png", "Plot02_a_8.png"},
+         false,
+         true},
+        {"a tool tip",
+         AfterLoad,
          [](GenerateMoviesTest& t) {
              QToolTip::showText(QPoint(20, 20), QStringLiteral("tip"), t.dialog_.get());
              QCoreApplication::processEvents();
              QToolTip::hideText();
          },
-         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"}, true, false},
-        {"a menu and the size list's pop-up", AfterLoad,
+         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"},
+         true,
+         false},
+        {"a menu and the size list's pop-up",
+         AfterLoad,
          [](GenerateMoviesTest& t) {
              QMenu menu;
              menu.addAction(QStringLiteral("entry"));
@@ -945,8 +969,11 @@ TEST_F(GenerateMoviesTest, WindowsAndKeysDuringTheRun)
              combo->showPopup();
              combo->hidePopup();
          },
-         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"}, true, false},
-        {"a window shown off screen for rendering and a progress dialog", AfterLoad,
+         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"},
+         true,
+         false},
+        {"a window shown off screen for rendering and a progress dialog",
+         AfterLoad,
          [](GenerateMoviesTest&) {
              QMainWindow render;
              render.setAttribute(Qt::WA_DontShowOnScreen);
@@ -954,7 +981,9 @@ TEST_F(GenerateMoviesTest, WindowsAndKeysDuringTheRun)
              QProgressDialog progress;
              progress.show();
          },
-         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"}, true, false},
+         {"Plot01_a_7.png", "Plot02_a_8.png", "Plot01_b_9.png", "Plot02_b_10.png"},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -987,8 +1016,8 @@ TEST_F(GenerateMoviesTest, WindowsAndKeysDuringTheRun)
         const Boxes boxes = run();
         onCommand_ = nullptr;
         EXPECT_EQ(frames(), c.frames);
-        EXPECT_EQ(boxes.texts.value(0),
-                  c.complete ? complete(c.frames.size()) : interrupted(c.frames.size(), c.byDialog));
+        EXPECT_EQ(boxes.texts.value(0), c.complete ? complete(c.frames.size())
+                                                   : interrupted(c.frames.size(), c.byDialog));
         if (c.complete && c.byDialog) {
             // The dialog came back at its size after the forgiven box.
             EXPECT_EQ(visibleAtLoad, QList<bool>{true});
@@ -1025,7 +1054,8 @@ TEST_F(GenerateMoviesTest, TheToolsMenuOpensTheDialogModally)
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<GenerateMoviesDlg*>(QApplication::activeModalWidget());
-        seen = d != nullptr && window_->isGeneratingMovieFrames() && d->parentWidget() == window_.get();
+        seen = d != nullptr && window_->isGeneratingMovieFrames() &&
+               d->parentWidget() == window_.get();
         if (d)
             d->reject();
     });
