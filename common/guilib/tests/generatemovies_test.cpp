@@ -177,6 +177,19 @@ public:
         ProjectModule::setMovieDefaults(data);
     }
 
+    // The standard project afresh for the next case of a table: no dialog, no frames, no
+    // commands.
+    void restart()
+    {
+        dialog_.reset();
+        terminal_->getMutableResultFileList().clear();
+        terminal_->getMutableSaveFileList().clear();
+        plots_ = MovieFakePlots();
+        commands_.clear();
+        QDir(path(QStringLiteral("out"))).removeRecursively();
+        standardProject();
+    }
+
     GenerateMoviesDlg& open()
     {
         dialog_ = std::make_unique<GenerateMoviesDlg>(window_.get());
@@ -634,13 +647,7 @@ TEST_F(GenerateMoviesTest, FramesAreNamedAndWrittenInOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        dialog_.reset();
-        terminal_->getMutableResultFileList().clear();
-        terminal_->getMutableSaveFileList().clear();
-        plots_ = MovieFakePlots();
-        commands_.clear();
-        QDir(path(QStringLiteral("out"))).removeRecursively();
-        standardProject();
+        restart();
         if (c.arrange)
             c.arrange(*this);
         open();
@@ -791,12 +798,7 @@ TEST_F(GenerateMoviesTest, FailuresEndTheRunWithAWarning)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        dialog_.reset();
-        terminal_->getMutableResultFileList().clear();
-        plots_ = MovieFakePlots();
-        commands_.clear();
-        QDir(path(QStringLiteral("out"))).removeRecursively();
-        standardProject();
+        restart();
         open();
         if (c.arrange)
             c.arrange(*this);
@@ -987,12 +989,7 @@ TEST_F(GenerateMoviesTest, WindowsAndKeysDuringTheRun)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        dialog_.reset();
-        terminal_->getMutableResultFileList().clear();
-        plots_ = MovieFakePlots();
-        commands_.clear();
-        QDir(path(QStringLiteral("out"))).removeRecursively();
-        standardProject();
+        restart();
         touch(path(QStringLiteral("step.dat")));
         GenerateMoviesDlg& d = open();
         d.resize(d.size() + QSize(40, 30));
