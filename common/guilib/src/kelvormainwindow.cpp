@@ -3,6 +3,7 @@
 
 #include "guilib/src/editormodule.h"
 #include "guilib/src/examplewidget.h"
+#include "guilib/src/guirangeelementinteractive.h"
 #include "guilib/src/projectmodule.h"
 
 #include "guilib/src/consoletabspage.h"
@@ -1039,6 +1040,7 @@ void FullMainWindow::initialize()
     // The GUI range elements, before the modules that edit ranges.
     rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
     rangeElements_->addStandard();
+    addInteractiveRangeElements(*rangeElements_);
     // The modules are created and registered here, in this order: the project module
     // ("Project"; its guiCommand slot takes GuiKernelOutput's guiCommandSignal), the editor
     // ("Editor"), the console ("Terminal"), the model pane ("Model", not built yet) and the
