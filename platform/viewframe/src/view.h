@@ -69,7 +69,7 @@ public:
     DExtent2 getActualExtent() const override { return getViewExtent(); }
 #endif
 
-    void setViewCenter(const DVect& centre);
+    void setViewCenter(const DVect& centre) override;
     void setViewRadius(double radius);
     void setMagnification(double magnification);
     void setLocked(bool locked) override;
