@@ -1,4 +1,5 @@
 #include "guilib/src/guirangeelementinteractive.h"
+#include "guilib/src/guirangeelementorientation.h"
 
 #include "viewframe/src/attributewidget.h"
 #include "viewframe/src/iview.h"
@@ -854,6 +855,11 @@ void addInteractiveRangeElements(GuiRangeElementRegistry& registry)
          new GuiRangeElementInteractivePolygon(nullptr, nullptr)},
         {"Ellipse", GuiRangeElementInteractiveEllipse::kind_,
          new GuiRangeElementInteractiveEllipse(nullptr, nullptr)},
+#if KELVOR_DIM == 3
+        // The engine's orientation elements get their editor instead of the generic one.
+        {"Orientation", GuiRangeElementOrientation::kind_,
+         new GuiRangeElementOrientation(nullptr, nullptr)},
+#endif
     };
     QString after = QStringLiteral("Velocity");
     for (const Drawn& d : drawn) {

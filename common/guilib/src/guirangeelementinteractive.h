@@ -172,7 +172,8 @@ private:
 };
 
 // The prototypes of these elements (no engine element, no parent) in the registry right after
-// "Velocity" (at its end without one): "Remove", "Rectangle", "Polygon", "Ellipse".
+// "Velocity" (at its end without one): "Remove", "Rectangle", "Polygon", "Ellipse", and in 3D
+// "Orientation".
 void addInteractiveRangeElements(GuiRangeElementRegistry& registry);
 
 } // namespace kelvorxd
