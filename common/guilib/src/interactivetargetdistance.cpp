@@ -45,47 +45,23 @@ int InteractiveTargetDistance::getModeFromPosition(RenderTarget* target, const Q
                                                    bool pressed)
 {
     Q_UNUSED(pressed)
-    if (!pp_)
-        return 0;
-    DVect p;
-    if (pp_->getSurfacePosition(pos, &p, 0)) {
-        if (state_ == 4)
-            return 16;
-        if (state_ <= 1) {
-            begin_ = p;
-            state_ = 1;
-        } else {
-            end_ = p;
-            state_ = 3;
-        }
-        if (target)
-            target->update();
-        return 16;
-    }
-    // The point under the mouse is lost.
-    if (state_ == 1 || state_ == 3) {
-        state_ -= 1;
-        if (target)
-            target->update();
-    }
-    return 0;
+    DVect* const points[] = {&begin_, &end_};
+    return hoverPoint(target, pos, state_, points, 2);
 }
 
 bool InteractiveTargetDistance::mousePressEvent(RenderTarget* target, QMouseEvent* event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && state_ != 0) {
-        state_ = 0;
-        if (target)
-            target->update();
-        return true;
-    }
-    if (event->button() != Qt::LeftButton)
-        return InteractiveTargetPlotPage::mousePressEvent(target, event);
-    if (!pp_)
-        return false;
     DVect p;
-    if (!pp_->getSurfacePosition(event->pos(), &p, 0))
+    switch (pressPoint(target, event, state_, &p)) {
+    case Press::Reset:
+        return true;
+    case Press::Base:
+        return InteractiveTargetPlotPage::mousePressEvent(target, event);
+    case Press::Miss:
         return false;
+    case Press::Point:
+        break;
+    }
     if (state_ == 3) {
         end_ = p;
         state_ = 4;

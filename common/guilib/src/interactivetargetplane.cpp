@@ -40,50 +40,23 @@ int InteractiveTargetPlane::getModeFromPosition(RenderTarget* target, const QPoi
                                                 bool pressed)
 {
     Q_UNUSED(pressed)
-    if (!pp_)
-        return 0;
-    DVect3 p;
-    if (pp_->getSurfacePosition(pos, &p, 0)) {
-        if (state_ == 6)
-            return 16;
-        if (state_ <= 1) {
-            first_ = p;
-            state_ = 1;
-        } else if (state_ <= 3) {
-            second_ = p;
-            state_ = 3;
-        } else {
-            third_ = p;
-            state_ = 5;
-        }
-        if (target)
-            target->update();
-        return 16;
-    }
-    // The point under the mouse is lost.
-    if (state_ == 1 || state_ == 3 || state_ == 5) {
-        state_ -= 1;
-        if (target)
-            target->update();
-    }
-    return 0;
+    DVect* const points[] = {&first_, &second_, &third_};
+    return hoverPoint(target, pos, state_, points, 3);
 }
 
 bool InteractiveTargetPlane::mousePressEvent(RenderTarget* target, QMouseEvent* event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && state_ != 0) {
-        state_ = 0;
-        if (target)
-            target->update();
-        return true;
-    }
-    if (event->button() != Qt::LeftButton)
-        return InteractiveTargetPlotPage::mousePressEvent(target, event);
-    if (!pp_)
-        return false;
     DVect3 p;
-    if (!pp_->getSurfacePosition(event->pos(), &p, 0))
+    switch (pressPoint(target, event, state_, &p)) {
+    case Press::Reset:
+        return true;
+    case Press::Base:
+        return InteractiveTargetPlotPage::mousePressEvent(target, event);
+    case Press::Miss:
         return false;
+    case Press::Point:
+        break;
+    }
     if (state_ < 2 || state_ == 6) {
         first_ = p;
         state_ = 2;

@@ -10,6 +10,7 @@
 #include "viewframe/src/rendertarget.h"
 
 #include <QtGui/QCursor>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QActionGroup>
 
@@ -109,6 +110,46 @@ void InteractiveTargetPlotPage::showBox(InformationBox* box)
         runBox_(box);
     else
         box->exec();
+}
+
+int InteractiveTargetPlotPage::hoverPoint(RenderTarget* target, const QPoint& pos, int& state,
+                                          DVect* const* points, int count)
+{
+    if (!pp_)
+        return 0;
+    DVect p;
+    if (pp_->getSurfacePosition(pos, &p, 0)) {
+        if (state == 2 * count)
+            return 16;
+        *points[state / 2] = p;
+        state = state / 2 * 2 + 1;
+        if (target)
+            target->update();
+        return 16;
+    }
+    if (state % 2 == 1) {
+        state -= 1;
+        if (target)
+            target->update();
+    }
+    return 0;
+}
+
+InteractiveTargetPlotPage::Press InteractiveTargetPlotPage::pressPoint(RenderTarget* target,
+                                                                       const QMouseEvent* event,
+                                                                       int& state, DVect* point)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && state != 0) {
+        state = 0;
+        if (target)
+            target->update();
+        return Press::Reset;
+    }
+    if (event->button() != Qt::LeftButton)
+        return Press::Base;
+    if (!pp_ || !pp_->getSurfacePosition(event->pos(), point, 0))
+        return Press::Miss;
+    return Press::Point;
 }
 
 } // namespace kelvorxd

@@ -12,6 +12,8 @@
 
 #include "viewframe/src/interactivetarget.h"
 
+#include "base/src/vect.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <QtCore/QString>
@@ -81,6 +83,19 @@ protected:
     void refreshHover();
     // Shows the filled box modally (runBox_ when set).
     static void showBox(InformationBox* box);
+
+    // What the measuring tools share. They fix count surface points in turn: in state 2k + 1
+    // point k follows the mouse, in state 2k the first k are fixed, 2 * count all are.
+    // The hover: a surface point under the mouse moves the point being placed (mode 16, nothing
+    // changes once all are fixed); without one the point being placed is lost (mode 0). Every
+    // change repaints.
+    int hoverPoint(RenderTarget* target, const QPoint& pos, int& state, DVect* const* points,
+                   int count);
+    // The start of a press: Ctrl in a state other than 0 resets (Reset); another button is the
+    // base's (Base); without a page or a surface point the press is not taken (Miss); else the
+    // surface point is in point (Point).
+    enum class Press { Reset, Base, Miss, Point };
+    Press pressPoint(RenderTarget* target, const QMouseEvent* event, int& state, DVect* point);
 
     PlotPage* pp_ = nullptr;
 };
