@@ -270,9 +270,9 @@ TEST_F(PlotActionsTest, SlotsReachTheActivePage)
     // Reset: the view goes back to the fresh direction.
     View* view = page->getView();
     ASSERT_TRUE(view);
-    view->setRoll(30.0);
+    view->setMagnification(3.0);
     module_->reset();
-    EXPECT_EQ(view->getRoll(), untouched->getView()->getRoll());
+    EXPECT_EQ(view->getMagnification(), untouched->getView()->getMagnification());
 
     // Rename: the page's own dialog.
     answerNextDialog<RenamePlotDialog>([](RenamePlotDialog& d) {
@@ -376,7 +376,7 @@ TEST_F(PlotActionsTest, CopyPlotTakesTheNextFreeNameWithSettingsAndItems)
     make(QStringLiteral("A_Copy"));
     source->add(new MarkItem);
     source->add(new MarkItem);
-    source->getView()->setRoll(25.0);
+    source->getView()->setMagnification(2.5);
     PlotPage::lastActive_ = source;
 
     module_->copyPlot();
@@ -384,7 +384,7 @@ TEST_F(PlotActionsTest, CopyPlotTakesTheNextFreeNameWithSettingsAndItems)
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, source);
     EXPECT_EQ(copy->getDisplay()->size(), 2);
-    EXPECT_DOUBLE_EQ(copy->getView()->getRoll(), 25.0);
+    EXPECT_DOUBLE_EQ(copy->getView()->getMagnification(), 2.5);
     const int row = plotList().findRow(QStringLiteral("A_Copy_Copy"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(plotList().getState(row), kelvor::FileData::Opened);
