@@ -2,7 +2,7 @@
 // (xvfb-run -a tests/plotitemlist_look3d shot.png): the main window with two plot panes in the
 // tiled workspace, the second active with its control-panel entry open: the set's caption, its
 // tool row with the favourites arrow of "Build Plot", the pane's tree (an axes item and
-// "Legend") with the axes row selected and its "Attributes" below; above, the main window's
+// "Legend") with the legend row selected and its "Attributes" below; above, the main window's
 // plot context tool bar (the Plot and Export menu buttons, Reset, Regenerate). The screen is
 // grabbed to the named PNG file after a second.
 #include "guihost/src/testmainwindow.h"
@@ -25,6 +25,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
+#include <QtWidgets/QStackedWidget>
 
 #include <cstdio>
 
@@ -56,8 +57,7 @@ int main(int argc, char** argv)
     if (!first || !second)
         return 1;
     first->add(new PlotItemAxes);
-    PlotItem* shown = new PlotItemAxes;
-    second->add(shown);
+    second->add(new PlotItemAxes);
     second->getView()->resetView(true, false);
     window.show();
     for (PlotPage* page : {first, second})
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     if (ControlSetItemList* list = second->getPagePanelEntry()->itemList()) {
         list->updateToolButtons();
         if (PlotItemWidget* tree = list->currentTree())
-            tree->selectPlotItem(shown, -1, false);
+            tree->selectItem(nullptr, PlotItemWidget::Legend, -1);
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     int status = 0;
