@@ -56,7 +56,7 @@ struct ItemBusyCursor {
 };
 
 template <typename Dialog>
-int run(Dialog& dialog, const std::function<int(Dialog&)>& runner)
+int runDialog(Dialog& dialog, const std::function<int(Dialog&)>& runner)
 {
     return runner ? runner(dialog) : dialog.exec();
 }
@@ -269,7 +269,7 @@ void ControlSetItemList::onAddItemTool()
 {
     {
         AddPlotItemDlg dialog(this, tr("Build Plot"));
-        if (run(dialog, addItemDialogRunner_) == QDialog::Accepted) {
+        if (runDialog(dialog, addItemDialogRunner_) == QDialog::Accepted) {
             std::vector<const PlotItem*> prototypes = dialog.addPlotItems_;
             PlotItemWidget* tree = currentTree();
             // The page's items the dialog listed, in its order: an entry without a prototype
@@ -350,7 +350,7 @@ void ControlSetItemList::onAddFilterTool()
     if (!range)
         return;
     AddFilterDlg dialog(this, item, !range->isExtentModel(), range->isRenderModeSpecific());
-    if (run(dialog, filterDialogRunner_) != QDialog::Accepted)
+    if (runDialog(dialog, filterDialogRunner_) != QDialog::Accepted)
         return;
     range->setRenderModeSpecific(dialog.filterSpecificOut_);
     range->setExtentModel(!dialog.screenExtentOut_);

@@ -5,6 +5,13 @@
 #include "guilib/src/controlsetitemlist.h"
 
 #include "drawitem/src/plotitemregistry.h"
+#include "guilib/src/addfilterdlg.h"
+#include "kernel/interface/irangeelementregistry.h"
+#include "kernel/src/rangeelements.h"
+#include "plugshape/include/irangeelement.h"
+#include "plugshape/include/rangeelementregistry.h"
+#include "viewframe/src/guirange.h"
+#include "viewframe/src/guirangeelement.h"
 #include "guiengine/src/guiprogram.h"
 #include "guihost/src/fakeprogram.h"
 #include "guihost/src/plotwindow.h"
@@ -37,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 // A namespace of its own: the test sources of this folder are compiled together.
@@ -60,6 +68,31 @@ public:
 private:
     QString name_;
     QString id_;
+};
+
+// A plot item whose range the Build Range tool fills.
+class RangedKind : public Kind {
+public:
+    RangedKind() : Kind(QStringLiteral("Ranged"), QStringLiteral("ranged")) {}
+    bool usesRange() const override { return true; }
+};
+
+// A range element's counterpart with a default button that counts its defaults.
+class CountingElement : public GuiRangeElement {
+public:
+    CountingElement(IRangeElement* element, QObject* parent, std::vector<bool>* calls)
+        : GuiRangeElement(element, parent), calls_(calls)
+    {
+    }
+    GuiRangeElement* clone(IRangeElement* element, QObject* parent) const override
+    {
+        return new CountingElement(element, parent, calls_);
+    }
+    bool usesDefaultButton() const override { return true; }
+    void calculateDefault(IView*, const kelvor::IProgram*, bool modelPane) override { calls_->push_back(modelPane); }
+
+private:
+    std::vector<bool>* calls_;
 };
 
 class ItemListTest : public ::testing::Test {
@@ -165,6 +198,40 @@ public:
     QPointer<PlotPage> pageA_;
     QPointer<PlotPage> pageB_;
     std::unique_ptr<ControlSetItemList> list_;
+};
+
+class BuildRangeTest : public ItemListTest {
+protected:
+    BuildRangeTest() { registration::addRangeElements(engine_, nullptr); }
+    void SetUp() override
+    {
+        ItemListTest::SetUp();
+        program_.registerInterface(QString::fromLatin1(typeid(IRangeElementRegistry).name()),
+                                   static_cast<IRangeElementRegistry*>(&engine_), true);
+        gui_.add("Position", "Alpha", 1461854988, new CountingElement(nullptr, nullptr, &defaults_));
+        item_ = new RangedKind;
+        pageB_->add(item_);
+        list_->currentTree()->regenerate();
+        list_->currentTree()->selectPlotItem(item_, -1, false);
+    }
+    void TearDown() override
+    {
+        ControlSetItemList::filterDialogRunner_ = nullptr;
+        ItemListTest::TearDown();
+    }
+    QStringList elements() const
+    {
+        QStringList out;
+        for (int i = 0; i < item_->getRange()->getNumberOfElements(); ++i)
+            out << item_->getRange()->getIRangeElement(i)->getName() +
+                       (item_->getRange()->getIRangeElement(i)->isNot() ? QStringLiteral(" not") : QString());
+        return out;
+    }
+
+    RangeElementRegistry engine_;
+    GuiRangeElementRegistry gui_;
+    std::vector<bool> defaults_;
+    RangedKind* item_ = nullptr;
 };
 
 TEST_F(ItemListTest, EachPageBringsItsOwnTreeAndPanelToTheTop)
@@ -419,6 +486,52 @@ TEST_F(ItemListTest, ToolStatesFollowTheTree)
     QCoreApplication::processEvents();
     list_->updateToolButtons();
     EXPECT_TRUE(list_->pasteTool()->isEnabled());
+}
+
+TEST_F(BuildRangeTest, NewElementsGetTheirDefaultsAndAreNegated)
+{
+    ControlSetItemList::filterDialogRunner_ = [this](AddFilterDlg& dialog) {
+        dialog.newFilter_ = *item_->getRange();
+        dialog.newFilter_.addElement(QStringLiteral("Position"), QString());
+        dialog.newFilter_.addElement(QStringLiteral("Position"), QString());
+        dialog.newFilter_.setUnion(true);
+        dialog.filterSpecificOut_ = true;
+        dialog.screenExtentOut_ = true;
+        return int(QDialog::Accepted);
+    };
+    list_->onAddFilterTool();
+    GuiRange* range = item_->getRange();
+    EXPECT_EQ(elements(), QStringList({"Position not", "Position not"}));
+    // Each new element's default, for the screen's extent as chosen.
+    EXPECT_EQ(defaults_, std::vector<bool>({true, true}));
+    EXPECT_TRUE(range->isRenderModeSpecific());
+    EXPECT_FALSE(range->isExtentModel());
+    EXPECT_TRUE(range->getUnion());
+    // More than one new element: their range is selected.
+    const QList<QTreeWidgetItem*> selected = list_->currentTree()->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->type(), int(PlotItemWidget::Range));
+}
+
+TEST_F(BuildRangeTest, WithoutAnActivePlotOnlyTheSettingsApply)
+{
+    ControlSetItemList::filterDialogRunner_ = [this](AddFilterDlg& dialog) {
+        dialog.newFilter_ = *item_->getRange();
+        dialog.newFilter_.addElement(QStringLiteral("Position"), QString());
+        dialog.newFilter_.setUnion(true);
+        dialog.filterSpecificOut_ = true;
+        dialog.screenExtentOut_ = true;
+        // The plot went while the dialog was open.
+        PlotPage::lastActive_ = nullptr;
+        return int(QDialog::Accepted);
+    };
+    list_->onAddFilterTool();
+    GuiRange* range = item_->getRange();
+    EXPECT_TRUE(elements().isEmpty());
+    EXPECT_TRUE(defaults_.empty());
+    EXPECT_TRUE(range->isRenderModeSpecific());
+    EXPECT_FALSE(range->isExtentModel());
+    EXPECT_TRUE(range->getUnion());
 }
 
 } // namespace controlsetitemlist_test

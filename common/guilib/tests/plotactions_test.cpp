@@ -135,6 +135,7 @@ public:
     void TearDown() override
     {
         PlotModule::attributeDialogRunner_ = nullptr;
+        PlotModule::openFileRunner_ = nullptr;
         PlotPage::lastActive_ = nullptr;
         world_.reset();
     }
@@ -390,6 +391,36 @@ TEST_F(PlotActionsTest, CopyPlotTakesTheNextFreeNameWithSettingsAndItems)
     EXPECT_EQ(plotList().getState(row), kelvor::FileData::Opened);
     // The source is untouched.
     EXPECT_EQ(source->getDisplay()->size(), 2);
+}
+
+TEST_F(PlotActionsTest, OpenNewPlotAsksForAPlotFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("saved.plt"));
+    PlotPage* saved = make(QStringLiteral("Saved"));
+    ASSERT_TRUE(saved->saveDisplay(file));
+    module_->deletePlot(QStringLiteral("Saved"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(module_->count(), 0);
+
+    const QPair<QString, QString> captionMask = PlotPage::getFileCaptionMask(QStringLiteral("open"));
+    const struct {
+        const char* what;
+        QString answer;
+        int plots;
+    } cases[] = {{"cancelled", QString(), 0}, {"a plot file", file, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList asked;
+        PlotModule::openFileRunner_ = [&](QWidget*, const QString& caption, const QString&, const QString& filter) {
+            asked << caption << filter;
+            return c.answer;
+        };
+        module_->openNewPlot();
+        EXPECT_EQ(asked, QStringList({captionMask.first, captionMask.second}));
+        EXPECT_EQ(module_->count(), c.plots);
+    }
 }
 
 TEST_F(PlotActionsTest, PresetAttributesRunBeforeTheItemIsOnThePage)
