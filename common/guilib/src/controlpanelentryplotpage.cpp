@@ -14,7 +14,7 @@ namespace kelvorxd {
 
 namespace {
 
-const QString owner = QStringLiteral("PlotModule");
+const QString entryOwner = QStringLiteral("PlotModule");
 
 } // namespace
 
@@ -30,9 +30,9 @@ ControlPanelEntryPlotPage::ControlPanelEntryPlotPage(QWidget* parent, const QStr
     objects_->setIcon(QStringLiteral(":/Icons/plotitems.svg"), QStringLiteral(":/Icons/plotitems.svg"));
     addControl(objects_, false);
     displaySet(objects_);
-    itemList_ = new ControlSetItemList(this, owner);
+    itemList_ = new ControlSetItemList(this, entryOwner);
     connect(itemList_, &ControlSetItemList::addPlotItem, this, &ControlPanelEntryPlotPage::addPlotItem);
-    infoO_ = new kelvor::ControlSetInfo(this, owner);
+    infoO_ = new kelvor::ControlSetInfo(this, entryOwner);
     objects_->addSet(itemList_);
     objects_->addSet(infoO_);
     objects_->contentLayout()->setStretchFactor(itemList_, 10);
@@ -43,9 +43,9 @@ ControlPanelEntryPlotPage::ControlPanelEntryPlotPage(QWidget* parent, const QStr
     views_->setToolTip(QStringLiteral("Plot Views and Controls"));
     views_->setIcon(QStringLiteral(":/Icons/reset.svg"), QStringLiteral(":/Icons/reset.svg"));
     addControl(views_, false);
-    viewShift_ = new ControlSetShift(this, owner);
-    viewStats_ = new ControlSetViewStats(module, this, owner);
-    infoV_ = new kelvor::ControlSetInfo(this, owner);
+    viewShift_ = new ControlSetShift(this, entryOwner);
+    viewStats_ = new ControlSetViewStats(module, this, entryOwner);
+    infoV_ = new kelvor::ControlSetInfo(this, entryOwner);
     views_->addSet(viewShift_);
     views_->addSet(viewStats_);
     views_->addSet(infoV_);

@@ -4,6 +4,7 @@
 #include "guilib/src/addfilterdlg.h"
 #include "guilib/src/addplotitemdlg.h"
 #include "guilib/src/attributedialog.h"
+#include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotitemattributes.h"
 #include "guilib/src/plotitemwidget.h"
 #include "guilib/src/plotmodule.h"
@@ -23,6 +24,7 @@
 #include "viewgrund/src/optionsdialog.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
@@ -54,7 +56,7 @@ struct ItemBusyCursor {
 };
 
 template <typename Dialog>
-int run(Dialog& dialog, const std::function<int(Dialog&)>& runner)
+int runDialog(Dialog& dialog, const std::function<int(Dialog&)>& runner)
 {
     return runner ? runner(dialog) : dialog.exec();
 }
@@ -94,11 +96,8 @@ ControlSetItemList::ControlSetItemList(QWidget* parent, const QString& owner)
     tools->addSpacing(2);
     presetAttributesAction_ = new QAction(tr("Preset the Attributes"), &userDefPlotItemsMenu_);
     presetAttributesAction_->setCheckable(true);
-    {
-        QSettings settings;
-        settings.beginGroup(settingsGroup_);
-        presetAttributesAction_->setChecked(settings.value(keyToolMenuPresetAttributes_, false).toBool());
-    }
+    presetAttributesAction_->setChecked(
+        plotDialogSettings()->value(keyToolMenuPresetAttributes_, false).toBool());
     connect(presetAttributesAction_, &QAction::triggered, this,
             &ControlSetItemList::onToolMenuPresetAttributes);
     addFilterTool_ = tool(":/Icons/filter.svg", "Build Range");
@@ -270,20 +269,36 @@ void ControlSetItemList::onAddItemTool()
 {
     {
         AddPlotItemDlg dialog(this, tr("Build Plot"));
-        if (run(dialog, addItemDialogRunner_) == QDialog::Accepted) {
+        if (runDialog(dialog, addItemDialogRunner_) == QDialog::Accepted) {
             std::vector<const PlotItem*> prototypes = dialog.addPlotItems_;
             PlotItemWidget* tree = currentTree();
+            // The page's items the dialog listed, in its order: an entry without a prototype
+            // left checked loses its own item only, not every item of its type.
+            QList<QPointer<PlotItem>> listed;
+            if (PlotPage* page = PlotPage::lastActive_; page && page->getDisplay())
+                for (int i = 0; i < page->getDisplay()->size(); ++i)
+                    if (PlotItem* item = page->getDisplay()->get(i); item && !item->treeEntry().name_.isEmpty())
+                        listed << item;
+            const bool byItem = listed.size() == dialog.initialPIList_.size();
+            QList<QPointer<PlotItem>> unwanted;
             // Each prototype left checked stands for one item of its type already on the page.
-            for (const PlotItem::Entry2& entry : std::as_const(dialog.initialPIList_)) {
+            for (int i = 0; i < dialog.initialPIList_.size(); ++i) {
+                const PlotItem::Entry2& entry = dialog.initialPIList_[i];
                 const auto kept = std::find_if(prototypes.begin(), prototypes.end(),
                                                [&entry](const PlotItem* p) {
                                                    return p && p->getPluginName() == entry.id_;
                                                });
                 if (kept != prototypes.end())
                     prototypes.erase(kept);
+                else if (byItem)
+                    unwanted << listed[i];
                 else if (tree)
                     tree->deletePlotItem(entry);
             }
+            if (PlotPage* page = PlotPage::lastActive_)
+                for (const QPointer<PlotItem>& item : std::as_const(unwanted))
+                    if (item)
+                        page->remove(item);
             const bool preset = prototypes.size() == 1 && dialog.presetAttributesButton_ &&
                                 dialog.presetAttributesButton_->isChecked();
             PlotItem* last = nullptr;
@@ -335,7 +350,7 @@ void ControlSetItemList::onAddFilterTool()
     if (!range)
         return;
     AddFilterDlg dialog(this, item, !range->isExtentModel(), range->isRenderModeSpecific());
-    if (run(dialog, filterDialogRunner_) != QDialog::Accepted)
+    if (runDialog(dialog, filterDialogRunner_) != QDialog::Accepted)
         return;
     range->setRenderModeSpecific(dialog.filterSpecificOut_);
     range->setExtentModel(!dialog.screenExtentOut_);
@@ -546,9 +561,7 @@ void ControlSetItemList::addPlotItemTriggered()
 
 void ControlSetItemList::onToolMenuPresetAttributes()
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroup_);
-    settings.setValue(keyToolMenuPresetAttributes_, presetAttributesAction_->isChecked());
+    plotDialogSettings()->setValue(keyToolMenuPresetAttributes_, presetAttributesAction_->isChecked());
 }
 
 void ControlSetItemList::expand(bool on)

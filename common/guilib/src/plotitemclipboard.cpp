@@ -26,13 +26,13 @@ namespace kelvorxd {
 
 namespace {
 
-using Tree = PlotItemWidget;
+using ClipTree = PlotItemWidget;
 
 const std::array<const QString*, 6>& clipboardTypes()
 {
     static const std::array<const QString*, 6> types = {
-        &Tree::plotItemDataType_, &Tree::planeDataType_,        &Tree::clipBoxDataType_,
-        &Tree::rangeDataType_,    &Tree::rangeElementDataType_, &Tree::legendDataType_};
+        &ClipTree::plotItemDataType_, &ClipTree::planeDataType_,        &ClipTree::clipBoxDataType_,
+        &ClipTree::rangeDataType_,    &ClipTree::rangeElementDataType_, &ClipTree::legendDataType_};
     return types;
 }
 
@@ -83,7 +83,7 @@ void restorePart(const QMimeData* data, const QString& type, T& part, bool repor
     }
 }
 
-bool hasType(const QMimeData* data, const QString& type) { return data && data->hasFormat(type); }
+bool hasPayloadType(const QMimeData* data, const QString& type) { return data && data->hasFormat(type); }
 
 } // namespace
 
@@ -206,7 +206,7 @@ void PlotItemWidget::copyLegend(QTreeWidgetItem* entry)
 
 void PlotItemWidget::pastePlotItem(const QMimeData* data)
 {
-    if (!hasType(data, plotItemDataType_))
+    if (!hasPayloadType(data, plotItemDataType_))
         return;
     QString identifier;
     QByteArray object;
@@ -243,7 +243,7 @@ void PlotItemWidget::pastePlotItem(const QMimeData* data)
 
 void PlotItemWidget::pasteLegend(const QMimeData* data)
 {
-    if (!hasType(data, legendDataType_) || !plotPage_ || !plotPage_->getProperties())
+    if (!hasPayloadType(data, legendDataType_) || !plotPage_ || !plotPage_->getProperties())
         return;
     kelvorxd::Legend* legend = plotPage_->getProperties()->getLegend();
     if (!legend)
@@ -259,7 +259,7 @@ void PlotItemWidget::pasteCutPlane(QTreeWidgetItem* entry, const QMimeData* data
 {
 #if KELVOR_DIM == 3
     kelvorxd::PlotItem* item = plotItemOf(entry);
-    if (!hasType(data, planeDataType_) || !item || !item->usesCutPlane() ||
+    if (!hasPayloadType(data, planeDataType_) || !item || !item->usesCutPlane() ||
         !item->getCutPlaneInformation())
         return;
     restorePart(data, planeDataType_, *item->getCutPlaneInformation(), false);
@@ -277,7 +277,7 @@ void PlotItemWidget::pasteClipBox(QTreeWidgetItem* entry, const QMimeData* data)
 {
 #if KELVOR_DIM == 3
     kelvorxd::PlotItem* item = plotItemOf(entry);
-    if (!hasType(data, clipBoxDataType_) || !item || !item->usesClipBox() || !item->getClipBox())
+    if (!hasPayloadType(data, clipBoxDataType_) || !item || !item->usesClipBox() || !item->getClipBox())
         return;
     restorePart(data, clipBoxDataType_, *item->getClipBox(), true);
     clearSelection();
@@ -294,7 +294,7 @@ void PlotItemWidget::pasteRange(QTreeWidgetItem* entry, const QMimeData* data)
 {
     kelvorxd::PlotItem* item = plotItemOf(entry);
     GuiRange* range = item && item->usesRange() ? item->getRange() : nullptr;
-    if (!hasType(data, rangeDataType_) || !range)
+    if (!hasPayloadType(data, rangeDataType_) || !range)
         return;
     restorePart(data, rangeDataType_, *range, true);
     clearSelection();
@@ -307,7 +307,7 @@ void PlotItemWidget::pasteRangeElement(QTreeWidgetItem* entry, const QMimeData* 
 {
     kelvorxd::PlotItem* item = plotItemOf(entry);
     GuiRange* range = item && item->usesRange() ? item->getRange() : nullptr;
-    if (!hasType(data, rangeElementDataType_) || !range)
+    if (!hasPayloadType(data, rangeElementDataType_) || !range)
         return;
     readPayload(data, rangeElementDataType_, [range](kelvor::Archive2& a) { range->restoreElement(a); });
     clearSelection();
