@@ -52,16 +52,9 @@ int InteractiveTargetDistance::getModeFromPosition(RenderTarget* target, const Q
 bool InteractiveTargetDistance::mousePressEvent(RenderTarget* target, QMouseEvent* event)
 {
     DVect p;
-    switch (pressPoint(target, event, state_, &p)) {
-    case Press::Reset:
-        return true;
-    case Press::Base:
-        return InteractiveTargetPlotPage::mousePressEvent(target, event);
-    case Press::Miss:
-        return false;
-    case Press::Point:
-        break;
-    }
+    bool result = false;
+    if (!pressPoint(target, event, state_, &p, &result))
+        return result;
     if (state_ == 3) {
         end_ = p;
         state_ = 4;

@@ -47,16 +47,9 @@ int InteractiveTargetPlane::getModeFromPosition(RenderTarget* target, const QPoi
 bool InteractiveTargetPlane::mousePressEvent(RenderTarget* target, QMouseEvent* event)
 {
     DVect3 p;
-    switch (pressPoint(target, event, state_, &p)) {
-    case Press::Reset:
-        return true;
-    case Press::Base:
-        return InteractiveTargetPlotPage::mousePressEvent(target, event);
-    case Press::Miss:
-        return false;
-    case Press::Point:
-        break;
-    }
+    bool result = false;
+    if (!pressPoint(target, event, state_, &p, &result))
+        return result;
     if (state_ < 2 || state_ == 6) {
         first_ = p;
         state_ = 2;

@@ -135,21 +135,22 @@ int InteractiveTargetPlotPage::hoverPoint(RenderTarget* target, const QPoint& po
     return 0;
 }
 
-InteractiveTargetPlotPage::Press InteractiveTargetPlotPage::pressPoint(RenderTarget* target,
-                                                                       const QMouseEvent* event,
-                                                                       int& state, DVect* point)
+bool InteractiveTargetPlotPage::pressPoint(RenderTarget* target, QMouseEvent* event, int& state,
+                                           DVect* point, bool* result)
 {
+    *result = false;
     if ((event->modifiers() & Qt::ControlModifier) && state != 0) {
         state = 0;
         if (target)
             target->update();
-        return Press::Reset;
+        *result = true;
+        return false;
     }
-    if (event->button() != Qt::LeftButton)
-        return Press::Base;
-    if (!pp_ || !pp_->getSurfacePosition(event->pos(), point, 0))
-        return Press::Miss;
-    return Press::Point;
+    if (event->button() != Qt::LeftButton) {
+        *result = InteractiveTarget::mousePressEvent(target, event);
+        return false;
+    }
+    return pp_ && pp_->getSurfacePosition(event->pos(), point, 0);
 }
 
 } // namespace kelvorxd

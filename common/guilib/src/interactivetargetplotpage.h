@@ -91,11 +91,11 @@ protected:
     // change repaints.
     int hoverPoint(RenderTarget* target, const QPoint& pos, int& state, DVect* const* points,
                    int count);
-    // The start of a press: Ctrl in a state other than 0 resets (Reset); another button is the
-    // base's (Base); without a page or a surface point the press is not taken (Miss); else the
-    // surface point is in point (Point).
-    enum class Press { Reset, Base, Miss, Point };
-    Press pressPoint(RenderTarget* target, const QMouseEvent* event, int& state, DVect* point);
+    // The start of a press: true with the surface point under a left click in point; false
+    // with the press's answer in result when Ctrl reset a state other than 0 (true), another
+    // button went to the base, or there is no page or no surface point (false).
+    bool pressPoint(RenderTarget* target, QMouseEvent* event, int& state, DVect* point,
+                    bool* result);
 
     PlotPage* pp_ = nullptr;
 };
