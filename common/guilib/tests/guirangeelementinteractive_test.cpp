@@ -353,6 +353,42 @@ TEST_F(Interactive, BestFitPlaneNormal)
     }
 }
 
+// A target whose pixels map onto a twisted surface, so that four corners do not share a plane.
+class TwistedTarget : public Target {
+public:
+    using Target::Target;
+    DVect3 windowToReal(const QPoint& pixel, double) const override
+    {
+        const double x = pixel.x() / 10.0;
+        const double y = pixel.y() / 10.0;
+        return DVect3(x, y, x * y / 10.0);
+    }
+};
+
+TEST_F(Interactive, RectangleCornersAreFlattenedOntoOnePlane)
+{
+    TwistedTarget twisted(&view_, QSize(400, 300));
+    // The ellipse hands the corners over as they are: the engine refuses the fourth, off the
+    // plane of the first three, and the outline stays as far as it took them.
+    RangeElement* e = made("Ellipse");
+    GuiRangeElementInteractiveEllipse ellipse(e, nullptr);
+    press(ellipse, &twisted, QPoint(100, 80));
+    move(ellipse, &twisted, QPoint(160, 130));
+    release(ellipse, &twisted, QPoint(160, 130));
+    EXPECT_EQ(drawn(e)->getVertices().size(), 3);
+    // The rectangle's corners are flattened first, the first corner kept where it is.
+    RangeElement* r = made("Rectangle");
+    GuiRangeElementInteractiveRectangle rectangle(r, nullptr);
+    press(rectangle, &twisted, QPoint(100, 80));
+    move(rectangle, &twisted, QPoint(160, 130));
+    release(rectangle, &twisted, QPoint(160, 130));
+    const QVector<DVect> v = drawn(r)->getVertices();
+    ASSERT_EQ(v.size(), 4);
+    expectNear(v[0], DVect3(10, 8, 8));
+    const DVect3 n = cross(v[1] - v[0], v[2] - v[0]).unit();
+    EXPECT_NEAR(dot(v[3] - v[0], n), 0.0, 1e-9);
+}
+
 TEST_F(Interactive, FacesOfPerspectiveAndParallelOutlines)
 {
     const QVector<DVect> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
