@@ -62,6 +62,7 @@ PlotModule::FloatInfo::FloatInfo(QWidget* parent) : QWidget(parent), label_(new 
 
 void PlotModule::FloatInfo::contents(const QStringList& lines)
 {
+    lines_ = lines;
     if (!showMe_) {
         contents_ = lines;
     } else {
@@ -130,6 +131,41 @@ bool PlotModule::FloatInfo::event(QEvent* event)
         }
     }
     return QWidget::event(event);
+}
+
+// --- The module's side of the box
+
+void PlotModule::mouseOverMessage(const QStringList& lines, const QPoint& pos)
+{
+    FloatInfo* box = floatingInfo2_;
+    if (!box || !box->getUpdateMe())
+        return;
+    box->setLastPos(pos);
+    box->contents(lines);
+    if (!box->getShowMe())
+        return;
+    if (lines.isEmpty()) {
+        box->hide();
+        return;
+    }
+    timer_.start(5000);
+    box->move(pos + QPoint(20, 20));
+    box->resize(box->sizeHint());
+    box->show();
+}
+
+void PlotModule::onQueryToggled()
+{
+    FloatInfo* box = floatingInfo2_;
+    if (!box)
+        return;
+    const bool wasOn = box->getShowMe();
+    box->showMe(!wasOn);
+    box->updateMe(true);
+    if (wasOn)
+        box->hide();
+    else
+        mouseOverMessage(box->lines(), box->lastPos());
 }
 
 } // namespace kelvorxd

@@ -24,10 +24,12 @@ public:
     explicit FloatInfo(QWidget* parent);
 
     // Keeps the lines and shows them joined with line breaks. In query mode each line is
-    // simplified and cut into pieces of lenCheck characters, every further piece indented by
-    // three blanks.
+    // simplified and, when longer than lenCheck characters, cut into pieces of lenCheck
+    // characters, every further piece indented by three blanks.
     void contents(const QStringList& lines);
     const QStringList& contents() const { return contents_; }
+    // The lines as last given, before any cutting (shown again when query mode returns).
+    const QStringList& lines() const { return lines_; }
     // The widest line plus 2 pixels, the line spacing times the number of lines plus 3.
     QSize sizeHint() const override;
     // Query mode; leaving it hides the box.
@@ -49,6 +51,7 @@ private:
 
     QLabel* label_ = nullptr;
     QStringList contents_;
+    QStringList lines_;
     QPoint lastPos_;
     bool showMe_ = false;
     bool updateMe_ = true;

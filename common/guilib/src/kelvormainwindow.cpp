@@ -4,6 +4,11 @@
 #include "guilib/src/editormodule.h"
 #include "guilib/src/examplewidget.h"
 #include "guilib/src/generatemoviesdlg.h"
+#include "guilib/src/guirangeelementinteractive.h"
+#include "guilib/src/interactivetargetcenter.h"
+#include "guilib/src/interactivetargetdistance.h"
+#include "guilib/src/interactivetargetplane.h"
+#include "guilib/src/interactivetargetquery.h"
 #include "guilib/src/projectmodule.h"
 
 #include "guilib/src/consoletabspage.h"
@@ -1051,6 +1056,7 @@ void FullMainWindow::initialize()
     // The GUI range elements, before the modules that edit ranges.
     rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
     rangeElements_->addStandard();
+    addInteractiveRangeElements(*rangeElements_);
     // The modules are created and registered here, in this order: the project module
     // ("Project"; its guiCommand slot takes GuiKernelOutput's guiCommandSignal), the editor
     // ("Editor"), the console ("Terminal"), the model pane ("Model", not built yet) and the
@@ -1066,7 +1072,15 @@ void FullMainWindow::initialize()
     registerModule(terminal);
     registerModule(new KelvorModelModule());
     addModelPaneAction();
-    registerModule(new PlotModule());
+    auto* plots = new PlotModule();
+    registerModule(plots);
+    // The plot pages' one-shot tools, in their tool bar order.
+    plots->registerInteractiveTarget(new InteractiveTargetQuery(plots));
+    plots->registerInteractiveTarget(new InteractiveTargetCenter(plots));
+    plots->registerInteractiveTarget(new InteractiveTargetDistance(plots));
+#if KELVOR_DIM == 3
+    plots->registerInteractiveTarget(new InteractiveTargetPlane(plots));
+#endif
     initializeModules();
     addTerminalActions(terminal);
     // The console, the default page, first in the console tab area.

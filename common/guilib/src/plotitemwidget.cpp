@@ -192,6 +192,9 @@ void PlotItemWidget::addPlotItem(kelvorxd::PlotItem* item, bool visible, bool dr
     }
     connect(range, &GuiRange::renderModeChanged, this, &PlotItemWidget::itemSelectionChanged, Qt::UniqueConnection);
     connect(range, &GuiRange::activeChanged, this, &PlotItemWidget::regenerate, Qt::UniqueConnection);
+    connect(range, &GuiRange::loadRange, this, &PlotItemWidget::loadRange,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(range, &GuiRange::storeRange, this, &PlotItemWidget::storeRange, Qt::UniqueConnection);
     for (int i = 0; i < range->getNumberOfElements(); ++i) {
         IRangeElement* element = range->getIRangeElement(i);
         if (!element)
@@ -476,15 +479,35 @@ void PlotItemWidget::contextMenuEvent(QContextMenuEvent* event)
     menu.addActions(kindActions);
     if (!kindActions.isEmpty())
         menu.addSeparator();
-    // Copying and pasting are offered through the control set's tools once the clipboard is
-    // there; until then these entries are present and off.
+    // The entry under the mouse narrows what Paste accepts.
     const bool deletable = canDelete();
-    QAction* cut = menu.addAction(QStringLiteral("Cut"), this, &PlotItemWidget::cmdCut);
-    cut->setEnabled(false);
-    QAction* copy = menu.addAction(QStringLiteral("Copy"), this, &PlotItemWidget::cmdCopy);
-    copy->setEnabled(false);
-    QAction* paste = menu.addAction(QStringLiteral("Paste"), this, &PlotItemWidget::cmdPaste);
-    paste->setEnabled(false);
+    const QString type = getDataTypeOnClipboard();
+    bool pastable = canPaste();
+    switch (kind) {
+    case PlotItem:
+        pastable = pastable && type != plotItemDataType_ && type != legendDataType_;
+        break;
+    case Plane:
+        pastable = pastable && type == planeDataType_;
+        break;
+    case ClipBox:
+        pastable = pastable && type == clipBoxDataType_;
+        break;
+    case Range:
+        pastable = pastable && (type == rangeDataType_ || type == rangeElementDataType_);
+        break;
+    case RangeElement:
+        pastable = false;
+        break;
+    case Legend:
+        pastable = pastable && type == legendDataType_;
+        break;
+    default:
+        break;
+    }
+    menu.addAction(QStringLiteral("Cut"), this, &PlotItemWidget::cmdCut)->setEnabled(canCut());
+    menu.addAction(QStringLiteral("Copy"), this, &PlotItemWidget::cmdCopy)->setEnabled(canCopy());
+    menu.addAction(QStringLiteral("Paste"), this, &PlotItemWidget::cmdPaste)->setEnabled(pastable);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete"), this, &PlotItemWidget::cmdDelete)->setEnabled(deletable);
     menu.exec(event->globalPos() + QPoint(5, 5));

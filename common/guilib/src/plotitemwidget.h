@@ -19,10 +19,13 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QTreeWidget>
 
+#include <functional>
+
 class QContextMenuEvent;
 class QDropEvent;
 class QFocusEvent;
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 class QResizeEvent;
 
@@ -32,7 +35,9 @@ class ClipBox;
 class CutPlaneInformation;
 class DisplayTarget;
 class GuiRangeElement;
+class LoadRangeDlg;
 class PlotPage;
+class StoreRangeDlg;
 
 class PlotItemWidget : public QTreeWidget, public shared::Connector {
     Q_OBJECT
@@ -61,6 +66,49 @@ public:
 
     // The plot item an entry holds (null for none or the legend).
     static kelvorxd::PlotItem* plotItemOf(const QTreeWidgetItem* entry);
+
+    // The clipboard (plotitemclipboard.cpp): each part of a page goes through the system
+    // clipboard as a Text archive under a type of its own. A payload is outside input: one
+    // that does not read raises the archive's error and changes nothing.
+    static inline const QString plotItemDataType_ = QStringLiteral("kelvor/plotitem");
+    static inline const QString planeDataType_ = QStringLiteral("kelvor/plane");
+    static inline const QString clipBoxDataType_ = QStringLiteral("kelvor/clipbox");
+    static inline const QString rangeDataType_ = QStringLiteral("kelvor/range");
+    static inline const QString rangeElementDataType_ = QStringLiteral("kelvor/rangeelement");
+    static inline const QString legendDataType_ = QStringLiteral("kelvor/legend");
+    // The first of the six types on the clipboard, in the order above; empty for none.
+    static QString getDataTypeOnClipboard();
+    // Focus and exactly one selected entry of a copyable kind.
+    bool canCopy() const;
+    bool canCut() const { return canCopy() && canDelete(); }
+    // Focus, and the clipboard's first type fits the selection: a plot item always; a cut
+    // plane, clip box, range or range element onto exactly one entry whose item uses that
+    // part; the legend onto a page whose properties have one.
+    bool canPaste() const;
+    void copyPlotItem(QTreeWidgetItem* entry);
+    void copyPlane(QTreeWidgetItem* entry);
+    void copyClipBox(QTreeWidgetItem* entry);
+    void copyRange(QTreeWidgetItem* entry);
+    void copyRangeElement(QTreeWidgetItem* entry);
+    void copyLegend(QTreeWidgetItem* entry);
+    // A new item of the payload's type added to the page and selected; throws "PlotItem %1
+    // not recognized, perhaps not loaded." for a type the registry lacks.
+    void pastePlotItem(const QMimeData* data);
+    void pasteLegend(const QMimeData* data);
+    void pasteCutPlane(QTreeWidgetItem* entry, const QMimeData* data);
+    void pasteClipBox(QTreeWidgetItem* entry, const QMimeData* data);
+    void pasteRange(QTreeWidgetItem* entry, const QMimeData* data);
+    void pasteRangeElement(QTreeWidgetItem* entry, const QMimeData* data);
+
+    // Named ranges (plotitemranges.cpp), for the one selected entry whose item uses a range:
+    // loadRange copies a project or model named range chosen in LoadRangeDlg into it;
+    // storeRange adds it to the project's named ranges under the name StoreRangeDlg gives
+    // (a taken name asks before it is replaced). The dialogs and the replace question are given
+    // to these instead of being run when a test sets them (they answer the dialog's result, and
+    // whether to replace).
+    static std::function<int(LoadRangeDlg&)> loadRangeRunner_;
+    static std::function<int(StoreRangeDlg&)> storeRangeRunner_;
+    static std::function<bool(const QString& name)> replaceRangeRunner_;
     GuiRangeElement* selectedElement() const { return element_; }
 
 public Q_SLOTS:
@@ -77,6 +125,8 @@ public Q_SLOTS:
 #endif
     void scanRequired();
     void plotItemNameChanged(const QString& newName, kelvorxd::PlotItem* changedPI);
+    void loadRange();
+    void storeRange();
 
 Q_SIGNALS:
     void focusChanged();

@@ -91,8 +91,9 @@ PlotModule::PlotModule(QObject* parent) : DisplayModule(parent)
         connect(main, &QMainWindow::tabifiedDockWidgetActivated, this,
                 &PlotModule::onTabifiedDockWidgetActivated);
         floatingInfo2_ = new FloatInfo(main);
+        buildContextActions();
     }
-    connect(&timer_, &QTimer::timeout, this, &PlotModule::onTimeout);
+    connect(&timer_, &QTimer::timeout, this, &PlotModule::onTimeout, Qt::UniqueConnection);
 }
 
 PlotModule::~PlotModule()
@@ -129,6 +130,14 @@ void PlotModule::initialize(QMainWindow* mainWindow)
     QStatusBar* status = main->statusBar();
     connect(this, &PlotModule::interactiveMessageChanged, status,
             [status](const QString& message) { status->showMessage(message); });
+    if (!plotHelpAction_) {
+        buildPlotHelpAction();
+        auto* separator = new QAction(this);
+        separator->setSeparator(true);
+        actionListMenu_ << plotHelpAction_ << separator;
+        if (plotModeAction_)
+            actionListMenu_ << plotModeAction_;
+    }
     main->registerOpen(QStringLiteral("Plot File: Copy into Project"), QStringLiteral("*.plt"), this,
                        "open");
     // The bitmap exports of the active plot, wherever the focus is in the window.
@@ -153,6 +162,10 @@ void PlotModule::initialize(QMainWindow* mainWindow)
                 [this](const QString& name) { openPlot(name, 0); });
         connect(list, &kelvor::FileListModel::openRequestedSide, this, &PlotModule::openPlotSide);
         connect(list, &kelvor::FileListModel::closeRequested, this, &PlotModule::closePlot);
+        connect(list, &kelvor::FileListModel::deleteRequested, this,
+                qOverload<const QString&>(&PlotModule::deletePlot));
+        connect(list, &kelvor::FileListModel::renameRequested, this,
+                qOverload<const QString&>(&PlotModule::renamePlot));
     }
     connect(main, &KelvorMainWindow::kelvorMainCreatedPlotAndOpen, this,
             &PlotModule::addPlotToProject);
@@ -215,7 +228,9 @@ PlotPage* PlotModule::create(quint32 id, const QString& requested, bool mustSucc
         connect(display, &Display::interactiveMessageChanged, this,
                 &PlotModule::interactiveMessageChanged);
         display->setInteractiveTarget(page->getManipulateTarget());
+        connect(display, &Display::mouseOverMessage, this, &PlotModule::mouseOverMessage);
     }
+    connect(page, &PlotPage::requestActionList, this, &PlotModule::onRequestActionList);
     connect(page, &PlotPage::hasBeenActivated, this, &PlotModule::lastActiveChanged);
     connect(page, &PlotPage::modifiedChanged, this, &PlotModule::onModifyChanged);
     connect(page, &QObject::destroyed, this, [this]() { setInternalModified(); });
@@ -575,7 +590,6 @@ void PlotModule::closePlot(const QString& name)
     Q_EMIT plotHidden(name);
 }
 
-void PlotModule::connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry) { Q_UNUSED(entry) }
 
 // --- Movie frames, tabs, options, commands
 

@@ -28,6 +28,7 @@
 
 class QAction;
 class QActionGroup;
+class QPoint;
 class QDockWidget;
 class QMainWindow;
 class QMenu;
@@ -48,6 +49,7 @@ class StreamBuffer;
 
 namespace kelvorxd {
 
+class AttributeDialog;
 class ControlPanelEntryPlotPage;
 class Display;
 class InteractiveTargetPlotPage;
@@ -174,12 +176,6 @@ public:
     bool internalModified() const { return internalModified_; }
     // The "Plot Control Help" action the pages show; null before initialize.
     QAction* plotHelpAction() const { return plotHelpAction_; }
-    // The module's tool-bar actions, which every plot page shows before its own.
-    QList<QAction*> getToolbarActionList() const { return actionListTool_; }
-    // Called by each page's constructor for its control-panel entry. The entry's plot-item
-    // requests are taken by the plot actions, which are not part of the module yet: nothing is
-    // connected.
-    void connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry);
 
     // --- The "plot" command's handlers (plotcommand.cpp; the item commands in
     // plotmoduleitems.cpp). Each reads on from the parser's current position; parser errors and
@@ -258,10 +254,6 @@ public Q_SLOTS:
     void optionsDialog(kelvor::OptionsDialog* dialog);
     void kernelStartup() {}
     void lastActiveChanged() {}
-    // The Q and C keys of a plot display: the mouse-over box's query mode (not part of the
-    // module yet: nothing happens) and, while query mode is on, freezing or releasing the box.
-    void onQueryToggled() {}
-    void onFreezeToggled();
 
 Q_SIGNALS:
     void interactiveMessageChanged(const QString& message);
@@ -336,11 +328,88 @@ public Q_SLOTS:
     void onToolbarRightClick(QAction* action);
     // The box's timer: hides a box in query mode that is not frozen.
     void onTimeout();
+    // The lines under the mouse of a plot display. Nothing while the box is frozen; else the
+    // box takes the position and the lines and, in query mode, shows them 20, 20 from pos
+    // (hidden for no lines) and restarts the timer.
+    void mouseOverMessage(const QStringList& lines, const QPoint& pos);
+    // The Q key of a plot display: query mode toggled; switched on, the box shows its last
+    // lines at the last position at once.
+    void onQueryToggled();
+    // The C key of a plot display: while query mode is on, freezes or releases the box.
+    void onFreezeToggled();
 
 private:
     // A menu entry's slot of the module, called by name.
     void callSlot(const char* slot);
     QPointer<FloatInfo> floatingInfo2_;
+
+    // --- The context actions and the slots on the last active page (plotmoduleactions.cpp)
+public:
+    // The module's tool-bar actions, which every plot page shows before its own: the Plot and
+    // Export menu buttons, Reset, Regenerate and a separator.
+    QList<QAction*> getToolbarActionList() const { return actionListTool_; }
+    // The menu's actions: "Plot", "Export", Reset, Regenerate, the help action, a separator and
+    // "View Modes".
+    QList<QAction*> getMenuActionList() const { return actionListMenu_; }
+    // Called by each page's constructor: the entry's plot-item requests add items to the last
+    // active page.
+    void connectControlPanelEntryToModule(ControlPanelEntryPlotPage* entry);
+    // Takes the one-shot tool's prototype: every open page gets a clone now, pages made later
+    // get theirs in create.
+    void registerInteractiveTarget(InteractiveTargetPlotPage* prototype);
+    // The attribute dialog of addPlotItem is given to this instead of being run when a test
+    // sets it; the file dialog of openNewPlot likewise (it answers the chosen file, empty for
+    // Cancel).
+    static std::function<void(AttributeDialog&)> attributeDialogRunner_;
+    static std::function<QString(QWidget*, const QString& caption, const QString& dir,
+                                 const QString& filter)>
+        openFileRunner_;
+    // The mouse-over box's timer (5000 ms, restarted by every message shown).
+    QTimer& infoTimer() { return timer_; }
+
+public Q_SLOTS:
+    // On the last active page; each throws "No lastActive in PlotModule" without one.
+    void reset();
+    void regenerate();
+    void save();
+    void saveAs();
+    void printPlot(bool interactive = true);
+    void renamePlot();
+    void cancelAllModes();
+    void exportPlotBitmap();
+    void exportPlotBitmapAuto();
+    void exportPlotBitmapClipboard();
+    void exportPlotData();
+    void exportPlotDXF();
+    void exportPlotPostscript();
+    void exportPlotPDF();
+    void exportPlotSVG();
+    void exportPlotCSV();
+    void deletePlot();
+    // A copy of the last active page named after it with "_Copy" (more while that is taken),
+    // with its settings and items, docked, listed and repainted.
+    void copyPlot();
+    // By name (the project plot list's requests). deletePlot tells the main window, takes the
+    // name off the project list and deletes the page when one still has it; renamePlot shows
+    // a hidden plot again before asking for its new name.
+    void deletePlot(const QString& name);
+    void renamePlot(const QString& name);
+    // Asks for a plot file and opens it; Cancel does nothing.
+    void openNewPlot();
+    // A clone of the prototype added to the last active page and answered; with
+    // presetAttributes the item's attribute dialog runs first.
+    PlotItem* addPlotItem(const kelvorxd::PlotItem* prototype, uint type);
+    PlotItem* addPlotItem(const kelvorxd::PlotItem* prototype, uint type, bool presetAttributes);
+    void onPlotHelp();
+    // A page's request for its actions: the tool-bar list, or the menu list after "View
+    // Modes" was emptied and refilled by the last active page.
+    void onRequestActionList(QList<QAction*>* list, bool toolbar);
+
+private:
+    // The context actions, made once with the module when the main window exists; the help
+    // action by initialize.
+    void buildContextActions();
+    void buildPlotHelpAction();
 
     // --- Hidden-plot buffers and the project record (plotmodulehidden.cpp, plotmoduleproject.cpp)
 public:

@@ -15,6 +15,7 @@
 #include "kernel/interface/iprogram.h"
 #include "viewframe/src/view.h"
 #include "viewgrund/src/guibase.h"
+#include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/kelvortoolbutton.h"
 #include "viewshape/src/interactivetargetmanipulate.h"
 
@@ -24,6 +25,7 @@
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
 
 #include <memory>
 
@@ -31,22 +33,13 @@ namespace kelvorxd {
 
 // ---- tool bar ----
 
-namespace {
-
-// The plot module's actions shared by every plot pane, which come first in each pane's tool
-// bar.
-QList<QAction*> moduleToolbarActions()
-{
-    return PlotModule::global_ ? PlotModule::global_->getToolbarActionList() : QList<QAction*>();
-}
-
-} // namespace
+// The plot module's actions (the Plot and Export menus, Reset, Regenerate) are not part of the
+// pane's own tool bar: the main window's context tool bar shows them (addToContextToolBar).
 
 QList<QAction*> PlotPage::getToolbarActionList()
 {
     if (!toolbarActions_.isEmpty())
         return toolbarActions_;
-    toolbarActions_ = moduleToolbarActions();
     if (localToolbarActions_.isEmpty() || !localToolbarActions_.last()->isSeparator()) {
         auto* separator = new QAction(this);
         separator->setSeparator(true);
@@ -137,7 +130,7 @@ void PlotPage::registerInteractiveTarget(InteractiveTargetPlotPage* target)
     const bool built = !toolbarActions_.isEmpty();
     localToolbarActions_.insert(built ? localToolbarActions_.size() - 2 : localToolbarActions_.size(), action);
     if (built)
-        toolbarActions_ = moduleToolbarActions() + localToolbarActions_;
+        toolbarActions_ = localToolbarActions_;
     connect(action, &QAction::triggered, target, &InteractiveTargetPlotPage::onTrigger);
     connect(target, &InteractiveTargetPlotPage::hasBeenActivated, this, &PlotPage::setInteractiveTarget);
     connect(target, &InteractiveTargetPlotPage::oneShotCompleted, this, &PlotPage::onOneShotCompleted);

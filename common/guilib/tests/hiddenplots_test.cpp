@@ -221,10 +221,15 @@ TEST_F(HiddenPlotsTest, CtrlAloneWhileClosingAsksToDeleteThePlot)
         QSignalSpy requests(&list(), &kelvor::FileListModel_Plots::deleteRequested);
         show(QStringLiteral("Alpha"));
         close(QStringLiteral("Alpha"));
-        EXPECT_EQ(module_->hiddenAge(QStringLiteral("Alpha")), 1);
         ASSERT_EQ(requests.size(), c.deletes ? 1 : 0);
+        // The module takes the request: the plot is deleted, not kept hidden.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(module_->exists(QStringLiteral("Alpha")), !c.deletes);
         if (c.deletes) {
             EXPECT_EQ(requests[0][0].toString(), QStringLiteral("Alpha"));
+            EXPECT_EQ(list().findRow(QStringLiteral("Alpha")), -1);
+        } else {
+            EXPECT_EQ(module_->hiddenAge(QStringLiteral("Alpha")), 1);
         }
     }
 }

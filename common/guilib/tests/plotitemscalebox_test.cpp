@@ -101,6 +101,8 @@ public:
     double getViewRadius() const override { return 1.0; }
     double getMagnification() const override { return 1.0; }
     bool getLocked() const override { return false; }
+    void setLocked(bool) override {}
+    void setViewCenter(const DVect&) override {}
     QSize getWindowSize() const override { return QSize(1024, 768); }
     DVect3 project(const DVect3& p) const override { return DVect3(512 + 100 * p.x(), 384 - 100 * p.y(), 0.5); }
     DVect3 unproject(const DVect3& w) const override { return DVect3((w.x() - 512) / 100, (384 - w.y()) / 100, 0.0); }

@@ -18,7 +18,10 @@
 
 #include "base/src/baseexception.h"
 
+#include <QtCore/QMimeData>
 #include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
@@ -368,18 +371,38 @@ TEST_F(Tree, TheContextMenuOnEmptySpace)
 {
     add(QStringLiteral("A"), false);
     focus();
-    QStringList texts;
-    QTimer::singleShot(0, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* a : menu->actions())
-                if (!a->isSeparator())
-                    texts << a->text() + (a->isEnabled() ? "" : " (off)");
-            menu->close();
-        }
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 390), tree().viewport()->mapToGlobal(QPoint(10, 390)));
-    QCoreApplication::sendEvent(tree().viewport(), &event);
-    EXPECT_EQ(texts.join('|'), QStringLiteral("Add Plot Item...|Cut (off)|Copy (off)|Paste (off)|Delete"));
+    // Paste follows the clipboard: a plot item goes in with nothing selected, a plane does not.
+    const struct {
+        const char* what;
+        const QString* type;
+        const char* menu;
+    } cases[] = {
+        {"empty clipboard", nullptr, "Add Plot Item...|Cut (off)|Copy (off)|Paste (off)|Delete"},
+        {"a plot item", &PlotItemWidget::plotItemDataType_, "Add Plot Item...|Cut (off)|Copy (off)|Paste|Delete"},
+        {"a cut plane", &PlotItemWidget::planeDataType_, "Add Plot Item...|Cut (off)|Copy (off)|Paste (off)|Delete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        focus();
+        auto* data = new QMimeData;
+        if (c.type)
+            data->setData(*c.type, QByteArray("payload"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    if (!a->isSeparator())
+                        texts << a->text() + (a->isEnabled() ? "" : " (off)");
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 390),
+                                tree().viewport()->mapToGlobal(QPoint(10, 390)));
+        QCoreApplication::sendEvent(tree().viewport(), &event);
+        EXPECT_EQ(texts.join('|'), QString::fromLatin1(c.menu));
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(Tree, SelectingFromOutsideAndNames)

@@ -15,6 +15,7 @@
 #include "guilib/src/renameplotdialog.h"
 #include "viewgrund/tests/suiteapplication.h"
 
+#include "guilib/tests/boxanswers.h"
 #include "guilib/tests/qstringprint.h"
 
 #include <QtCore/QPointer>
@@ -222,22 +223,27 @@ TEST_F(PlotMenusTest, BitmapKeysStayUnambiguousWithTheMenuOnAShownAction)
             if (s->key() == sequence)
                 shortcut = s;
         ASSERT_TRUE(shortcut);
-        QSignalSpy activated(shortcut, &QShortcut::activated);
         QSignalSpy ambiguous(shortcut, &QShortcut::activatedAmbiguously);
+        // The keys reach the bitmap exports, which without an active plot end in the error box
+        // (the box shows that the key reached the module).
+        QApplication::setActiveWindow(main);
+        kelvorxd::test::BoxAnswers boxes;
         QTest::keySequence(main, sequence);
-        EXPECT_EQ(activated.size(), 1);
+        EXPECT_EQ(boxes.texts_, QStringList{"No lastActive in PlotModule"});
         EXPECT_EQ(ambiguous.size(), 0);
     }
 }
 
 TEST_F(PlotMenusTest, DataFileEntryFollowsTheKernelAtTheFirstRequest)
 {
-    // Without the kernel wrapper at the first request (an empty one builds the menu too), the
-    // entry stays missing once the wrapper exists.
+    // Without the kernel wrapper at the first request (the module's context actions make it
+    // as the module is built), the entry stays missing once the wrapper exists.
     ASSERT_TRUE(GuiKernel::instance());
+    world_.reset();
     {
         const KernelAs none(nullptr);
-        module_->getExportOptions(nullptr);
+        world_ = std::make_unique<kelvorxd::test::PlotWindow>();
+        module_ = world_->module;
     }
     EXPECT_EQ(entry(exportMenu(), QStringLiteral("Data File...")), nullptr);
     EXPECT_TRUE(entry(exportMenu(), QStringLiteral("CSV File...")));

@@ -10,33 +10,13 @@
 // Record: "Orientation", "DipTol", "DipDirTol" after the base's labels.
 #pragma once
 
+#include "kernel/interface/irangeelementorientation.h"
+
 #include "plugshape/include/rangeelement.h"
 
 #include "base/src/orientation.h"
 
 namespace kelvorxd {
-
-class IRangeElementOrientation {
-public:
-    static constexpr TType type_ = 1284453822;
-
-    shared::Signal<const Orientation3&> orientationChanged;
-    shared::Signal<double> tolerance1Changed;
-    shared::Signal<double> tolerance2Changed;
-
-    virtual Orientation3 getOrientation() const = 0;
-    virtual double getNormalTolerance() const = 0;
-    virtual double getDipTolerance() const = 0;
-    virtual double getDipDirectionTolerance() const = 0;
-    virtual IRangeElement* getIRangeElement() = 0;
-    virtual void setOrientation(const Orientation3& orientation) = 0;
-    virtual void setNormalTolerance(double tolerance) = 0;
-    virtual void setDipTolerance(double tolerance) = 0;
-    virtual void setDipDirectionTolerance(double tolerance) = 0;
-
-protected:
-    ~IRangeElementOrientation() = default;
-};
 
 class RangeElementOrientation : public RangeElement, public IRangeElementOrientation {
 public:

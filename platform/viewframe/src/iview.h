@@ -16,6 +16,9 @@ public:
     virtual double getViewRadius() const = 0;
     virtual double getMagnification() const = 0;
     virtual bool getLocked() const = 0;
+    // A locked view keeps its camera while a tool draws in it.
+    virtual void setLocked(bool locked) = 0;
+    virtual void setViewCenter(const DVect& centre) = 0;
     virtual QSize getWindowSize() const = 0;
     // The window position of a model point: x and y in widget pixels (y down) and the window
     // depth (0 at the near plane, 1 at the far one); unproject inverts it.

@@ -69,10 +69,10 @@ public:
     DExtent2 getActualExtent() const override { return getViewExtent(); }
 #endif
 
-    void setViewCenter(const DVect& centre);
+    void setViewCenter(const DVect& centre) override;
     void setViewRadius(double radius);
     void setMagnification(double magnification);
-    void setLocked(bool locked);
+    void setLocked(bool locked) override;
     // The window the view is drawn in; an empty size counts as one pixel.
     void setWindowSize(const QSize& size);
 #if KELVOR_DIM == 3

@@ -552,6 +552,41 @@ TEST_F(GuiRangeRegistered, IdListTakesTheObjectsUnderTheMouse)
     EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
 }
 
+TEST_F(GuiRangeRegistered, IdListFollowsChangesMadeThroughItsElementAndOutlivesIt)
+{
+    GuiRange range;
+    ASSERT_TRUE(modifyRange(range, QStringLiteral("range id-list 4 5")));
+    auto* engine = static_cast<IRangeElementUIntPtrList*>(
+        dynamic_cast<RangeElement*>(range.getIRangeElement(0))
+            ->convertToTypeNC(IRangeElementUIntPtrList::type_));
+    ASSERT_NE(engine, nullptr);
+    std::unique_ptr<GuiRangeElement> edited(gui_.create(range.getIRangeElement(0), nullptr));
+    auto* ids = dynamic_cast<GuiRangeElementIDList*>(edited.get());
+    ASSERT_NE(ids, nullptr);
+    QWidget parent;
+    QListWidget* list = nullptr;
+    for (QWidget* w : ids->addControls(&parent))
+        if (auto* l = w->findChild<QListWidget*>())
+            list = l;
+    ASSERT_NE(list, nullptr);
+    // Changes made by command, straight to the engine element, show in the list.
+    engine->addEntry(9);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("9"));
+    engine->setEntryState(0, false);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(ids->getAllEntries(false), (QVector<quint64>{5, 9}));
+
+    range.removeElement(0);
+    EXPECT_EQ(ids->getElement(), nullptr);
+    EXPECT_TRUE(ids->getAllEntries(true).isEmpty());
+    ids->addEntry(12, true);
+    ids->setEntryState(5, false);
+    ids->calculateDefault(nullptr, nullptr, false);
+    EXPECT_EQ(ids->getModeFromPosition(nullptr, QPoint(1, 1), false), 0);
+    EXPECT_EQ(list->count(), 3);
+}
+
 TEST_F(GuiRangeRegistered, PropertyFieldsSetTheirElementOnce)
 {
     struct Case {
