@@ -15,6 +15,7 @@
 #include "kernel/interface/iprogram.h"
 #include "viewframe/src/view.h"
 #include "viewgrund/src/guibase.h"
+#include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/kelvortoolbutton.h"
 #include "viewshape/src/interactivetargetmanipulate.h"
 
@@ -24,6 +25,7 @@
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
 
 #include <memory>
 
