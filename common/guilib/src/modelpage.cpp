@@ -186,6 +186,7 @@ ModelPage::ModelPage(QWidget* parent) : Page(parent)
     separatorAction2_ = new QAction(this);
     separatorAction2_->setSeparator(true);
     list.append(separatorAction2_);
+    makeTools();
 
     mouseModeActionGroup_ = new QActionGroup(this);
     mouseModeActionGroup_->setExclusive(true);
@@ -644,59 +645,6 @@ QDockWidget* ModelPage::getStartingTab() const
 void ModelPage::close()
 {
     delete this;
-}
-
-void ModelPage::mouseModeEntered(QAction* action)
-{
-    Q_UNUSED(action)
-}
-
-void ModelPage::onPrimaryToolSelected()
-{
-    clearMode();
-}
-
-void ModelPage::onDisambiguatorToolSelected() {}
-
-void ModelPage::onDisambiguatorContextSelected() {}
-
-void ModelPage::filterToGroup(const QString& group)
-{
-    Q_UNUSED(group)
-}
-
-void ModelPage::disambiguatorClosed(DisambiguatorAction action, bool useHidden)
-{
-    Q_UNUSED(action)
-    Q_UNUSED(useHidden)
-}
-
-void ModelPage::onHideByColorTool() {}
-
-void ModelPage::onFilterToolSelected(const QString& name, bool showRangeDlg, QMouseEvent* startEvent)
-{
-    Q_UNUSED(name)
-    Q_UNUSED(showRangeDlg)
-    Q_UNUSED(startEvent)
-}
-
-void ModelPage::onShowAll()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        connection->showAll();
-}
-
-void ModelPage::onShowSelectedOnly()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        connection->showSelectionOnly(scbColorByNone);
-}
-
-void ModelPage::onDeselectAndHide()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        if (connection->hasSelection())
-            connection->deselectAndHide();
 }
 
 KelvorModelPage::KelvorModelPage(QWidget* parent) : ModelPage(parent)
