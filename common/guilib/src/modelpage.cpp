@@ -184,6 +184,7 @@ ModelPage::ModelPage(QWidget* parent) : Page(parent)
     separatorAction2_ = new QAction(this);
     separatorAction2_->setSeparator(true);
     list.append(separatorAction2_);
+    makeTools();
 
     mouseModeActionGroup_ = new QActionGroup(this);
     mouseModeActionGroup_->setExclusive(true);
@@ -832,59 +833,6 @@ void ModelPage::onDoButton()
                 op->operate(type, connection, nullptr);
             return;
         }
-}
-
-void ModelPage::mouseModeEntered(QAction* action)
-{
-    Q_UNUSED(action)
-}
-
-void ModelPage::onPrimaryToolSelected()
-{
-    clearMode();
-}
-
-void ModelPage::onDisambiguatorToolSelected() {}
-
-void ModelPage::onDisambiguatorContextSelected() {}
-
-void ModelPage::filterToGroup(const QString& group)
-{
-    Q_UNUSED(group)
-}
-
-void ModelPage::disambiguatorClosed(DisambiguatorAction action, bool useHidden)
-{
-    Q_UNUSED(action)
-    Q_UNUSED(useHidden)
-}
-
-void ModelPage::onHideByColorTool() {}
-
-void ModelPage::onFilterToolSelected(const QString& name, bool showRangeDlg, QMouseEvent* startEvent)
-{
-    Q_UNUSED(name)
-    Q_UNUSED(showRangeDlg)
-    Q_UNUSED(startEvent)
-}
-
-void ModelPage::onShowAll()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        connection->showAll();
-}
-
-void ModelPage::onShowSelectedOnly()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        connection->showSelectionOnly(scbColorByNone);
-}
-
-void ModelPage::onDeselectAndHide()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        if (connection->hasSelection())
-            connection->deselectAndHide();
 }
 
 KelvorModelPage::KelvorModelPage(QWidget* parent) : ModelPage(parent)

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QActionGroup;
+class QKeyEvent;
 class QMenu;
 class QVBoxLayout;
 
@@ -43,10 +44,16 @@ namespace kelvorxd {
 class DataTypeComboAction;
 class Disambiguator;
 class Display;
+class DisplayTarget;
 class InteractiveTarget;
 class InteractiveTargetManipulate;
+class InteractiveTargetModelCenter;
+class InteractiveTargetModelMeasure;
+class InteractiveTargetModelQuery;
 class ModelFrame;
+class ModelPlotItem;
 class PlotItem;
+class RenderTarget;
 class ToolMenuAction;
 class View;
 
@@ -81,7 +88,7 @@ public:
     kelvor::PageSplitter* getMainSplitter() const override { return pageSplitter_; }
     void close() override;
     virtual void emitRequestActionList(QList<QAction*>* list, bool flag);
-    bool getSurfacePosition(const QPoint& pos, DVect* out, int pixels);
+    virtual bool getSurfacePosition(const QPoint& pos, DVect* out, int pixels);
 
     QString getTypeName() const override { return QStringLiteral("Model"); }
     kelvor::ControlPanelEntry* getEntry() override;
@@ -198,6 +205,92 @@ public Q_SLOTS:
     void onShowSelectedOnly();
     void onDeselectAndHide();
     void mouseModeEntered(QAction* action);
+
+
+    // ---- Selection, hiding, mouse modes and cursors (modelpageselection.cpp) ----
+    // Every change to the selection or visibility is a call on the target type's connection;
+    // nothing happens without a target type, its connection, its plot item or a display.
+
+    // The Shift, Ctrl and Alt of modifiers; the others are dropped.
+    static Qt::KeyboardModifiers selectionModifiers(Qt::KeyboardModifiers modifiers);
+    // The ray under pos in model coordinates: origin at the near plane, direction towards the
+    // far plane, of unit length unless near and far map to one point (then zero).
+    static void clickRay(const RenderTarget* target, const QPoint& pos, DVect* origin,
+                         DVect* direction);
+    // A left press in the view that hit no object; true when the page acted on it.
+    virtual bool unhandledLeftMousePress(QMouseEvent* event);
+    // Lists the groups of the object in the disambiguator at globalPos.
+    void disambiguate(ModelPlotItem* item, const QPoint& globalPos, quint64 id, quint64 sub,
+                      const QString& slot, StandardColorBy colorBy);
+    // The groups of the target type in slot (through the engine's group list).
+    QStringList onFilterGroupsBySlot(const QStringList& groups, const QString& slot);
+    bool canSelectAll() const;
+    void getManipulationTarget(InteractiveTarget** out) const;
+    InteractiveTarget* getInteractiveTarget() const;
+    void setInteractiveTarget(InteractiveTarget* target);
+    bool isInDefaultMode() const;
+    bool isInHideMode() const;
+    bool isHideModeSelected() const;
+    void updateCursor(Display* display, ModelObjectType* type, PlotItem* item);
+    // The cursor a checked type-supplied mouse mode asks for; false when none.
+    bool getMouseModeCursor(Qt::KeyboardModifiers modifiers, QCursor* out) const;
+    // The plot item of the type in the view (userMoused: the combo was used by hand); null
+    // when there is none.
+    PlotItem* plotItemForType(const ModelObjectType* type, bool userMoused) const;
+    // The current view and its display target (null when there is none).
+    virtual Display* currentDisplay() const;
+    virtual DisplayTarget* getDisplayTarget() const;
+
+    InteractiveTargetModelCenter* centerTool() const { return centerTool_; }
+    InteractiveTargetModelQuery* queryTool() const { return queryTool_; }
+    InteractiveTargetModelMeasure* measureTool() const { return measureTool_; }
+    InteractiveTargetManipulate* manipulateTool() const { return itManip_; }
+    int modelFilterDialogHeight() const { return modelFilterDialogHeight_; }
+    const QCursor& disambiguatorCursor() const { return disambiguatorCursor_; }
+    const QCursor& disambiguateCursor() const { return disambiguateCursor_; }
+    const QCursor& hideCursor() const { return hideCursor_; }
+    const QCursor& hideByColorCursor() const { return hideByColorCursor_; }
+    const QCursor& selectWithinColorCursor() const { return selectWithinColorCursor_; }
+    const QCursor& invertSelectWithinColorCursor() const { return invertSelectWithinColorCursor_; }
+    const QCursor& invertSelectCursor() const { return invertSelectCursor_; }
+    const QCursor& hideWithinColorCursor() const { return hideWithinColorCursor_; }
+    const QCursor& arrowHideWithinColorCursor() const { return arrowHideWithinColorCursor_; }
+
+public Q_SLOTS:
+    void plotItemClicked(PlotItem* item, QMouseEvent* event, quint64 id, quint32 sub,
+                         const QString& slot, StandardColorBy colorBy);
+    void onDisambiguateByMouseOver(ModelPlotItem* item);
+    void onHideByMouseOver(ModelPlotItem* item);
+    void onClearSelection();
+    void onZoomToSelection();
+    void showAllByDataType();
+    void selectAll();
+    void onParentDefaultTool(bool on);
+    void selectHideTool();
+    void selectInteractiveTargetForDataType(ModelObjectType* type, bool activate);
+    void setCurrentManipulateTarget(InteractiveTarget* target);
+    void updateCursor();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // Makes the one-shot tools and joins them to their actions (from the constructor).
+    void makeTools();
+    // The refusal to hide a selected object.
+    void showNotHiddenMessage();
+    void disambiguateWithType(ModelObjectType* type, ModelPlotItem* item, const QPoint& globalPos,
+                              quint64 id, quint64 sub, const QString& slot, StandardColorBy colorBy);
+    void applyCursor(Display* display, const QCursor& cursor);
+    void resetCursor(Display* display);
+
+    InteractiveTargetModelCenter* centerTool_ = nullptr;
+    InteractiveTargetModelQuery* queryTool_ = nullptr;
+    InteractiveTargetModelMeasure* measureTool_ = nullptr;
+    // The display shows its default cursor (so it is not unset again).
+    bool defaultCursorSet_ = false;
+    // ---- end of selection, hiding, mouse modes and cursors ----
 
 private:
     struct Private {
