@@ -8,6 +8,7 @@
 #include "guilib/src/disambiguator.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/modeldisplay.h"
+#include "guilib/src/modelfilterpropertiesdlg.h"
 #include "guilib/src/modelframe.h"
 #include "guilib/src/modelpanetab.h"
 #include "viewgrund/src/application.h"
@@ -224,6 +225,7 @@ ModelPage::~ModelPage()
     isBeingDeleted_ = true;
     delete disambiguator_;
     disambiguator_ = nullptr;
+    delete modelFilterPropertiesDlg_;
     Q_EMIT clearVisualAids();
     Q_EMIT delistAllPlotItems();
     if (Display* display = currentModelDisplay())

@@ -52,6 +52,7 @@ class InteractiveTargetManipulate;
 class InteractiveTargetModelCenter;
 class InteractiveTargetModelMeasure;
 class InteractiveTargetModelQuery;
+class ModelFilterPropertiesDlg;
 class ModelFrame;
 class ModelPlotItem;
 class PlotItem;
@@ -330,6 +331,16 @@ private:
     // The display shows its default cursor (so it is not unset again).
     bool defaultCursorSet_ = false;
     // ---- end of selection, hiding, mouse modes and cursors ----
+
+    // ---- The range dialog (modelfilterpropertiesdlg.cpp) ----
+public:
+    // The page's one range dialog, made at its first use; the page deletes it first thing
+    // when it goes.
+    ModelFilterPropertiesDlg* modelFilterPropertiesDlg();
+
+private:
+    QPointer<ModelFilterPropertiesDlg> modelFilterPropertiesDlg_;
+    // ---- end of the range dialog ----
 
 private:
     struct Private {
