@@ -354,10 +354,7 @@ private:
     ModelObjectType* typeOf(const ModelObjectConnection* connection) const;
     void refreshAfterProcessing(bool processing);
 
-    // ---- Types and operations: the entry's answers, null or nothing without a model entry
-    PlotItem* entryPlotItemForType(const ModelObjectType* type, bool activate) const;
-    void entryTargetDataTypeChanged(ModelObjectType* type, bool activate);
-    // Last colour names per model plot item type.
+    // ---- Types and operations: the last colour names per model plot item type.
     std::map<unsigned, AttColorMap::ColorMap> plotItemColorMaps_;
 
     std::unique_ptr<Private> p_;
