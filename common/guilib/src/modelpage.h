@@ -47,6 +47,7 @@ class Display;
 class DisplayTarget;
 class InteractiveTarget;
 class InteractiveTargetManipulate;
+class InteractiveTargetModel;
 class InteractiveTargetModelCenter;
 class InteractiveTargetModelMeasure;
 class InteractiveTargetModelQuery;
@@ -246,6 +247,8 @@ public Q_SLOTS:
     InteractiveTargetModelQuery* queryTool() const { return queryTool_; }
     InteractiveTargetModelMeasure* measureTool() const { return measureTool_; }
     InteractiveTargetManipulate* manipulateTool() const { return itManip_; }
+    // The range dialog the page keeps for its lifetime.
+    ModelFilterPropertiesDlg* rangeDialog() const { return rangeDialog_; }
     int modelFilterDialogHeight() const { return modelFilterDialogHeight_; }
     const QCursor& disambiguatorCursor() const { return disambiguatorCursor_; }
     const QCursor& disambiguateCursor() const { return disambiguateCursor_; }
@@ -277,8 +280,23 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // Makes the one-shot tools and joins them to their actions (from the constructor).
+    // The object a context-menu press recorded in the view (no item: none).
+    struct PressContext {
+        ModelPlotItem* item_ = nullptr;
+        QPoint pos_;
+        quint64 id_ = 0;
+        quint64 sub_ = 0;
+        QString slot_;
+        StandardColorBy colorBy_ = scbColorByNone;
+    };
+    PressContext pressContext() const;
+    // Makes the one-shot tools and the range dialog (from the constructor).
     void makeTools();
+    // The item is one the page made for the type.
+    bool createdForType(const ModelObjectType* type, const PlotItem* item) const;
+    // Opens the operations tool's menu under its button; false when no usable button shows.
+    bool showOperationsMenu();
+    void updateCursorAfterKey();
     // The refusal to hide a selected object.
     void showNotHiddenMessage();
     void disambiguateWithType(ModelObjectType* type, ModelPlotItem* item, const QPoint& globalPos,
@@ -289,6 +307,7 @@ private:
     InteractiveTargetModelCenter* centerTool_ = nullptr;
     InteractiveTargetModelQuery* queryTool_ = nullptr;
     InteractiveTargetModelMeasure* measureTool_ = nullptr;
+    ModelFilterPropertiesDlg* rangeDialog_ = nullptr;
     // The display shows its default cursor (so it is not unset again).
     bool defaultCursorSet_ = false;
     // ---- end of selection, hiding, mouse modes and cursors ----
@@ -309,9 +328,9 @@ private:
     };
     QAction* makeAction(const QString& text, const QString& icon, const QString& toolTip,
                         bool checkable);
-    void makeOneShotTool(const QString& icon, const QString& iconText, const QString& toolTip,
-                         const QString& onceText, const QKeySequence& shortcut, QAction** mode,
-                         QAction** once);
+    // The tool's mode action (made by the tool) and its one-shot action.
+    void makeOneShotTool(InteractiveTargetModel* tool, const QString& onceText,
+                         const QKeySequence& shortcut, QAction** mode, QAction** once);
     ModelObjectType* typeOf(const ModelObjectConnection* connection) const;
     void refreshAfterProcessing(bool processing);
 
