@@ -6,6 +6,7 @@
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/disambiguator.h"
 #include "guilib/src/kelvormainwindow.h"
+#include "guilib/src/modelfilterpropertiesdlg.h"
 #include "guilib/src/modelframe.h"
 #include "guilib/src/modelpanetab.h"
 #include "guilib/src/modeltools.h"
@@ -217,6 +218,7 @@ ModelPage::~ModelPage()
     isBeingDeleted_ = true;
     delete disambiguator_;
     disambiguator_ = nullptr;
+    delete modelFilterPropertiesDlg_;
     Q_EMIT clearVisualAids();
     Q_EMIT delistAllPlotItems();
     if (Display* display = currentModelDisplay())
