@@ -286,8 +286,6 @@ public Q_SLOTS:
     InteractiveTargetModelQuery* queryTool() const { return queryTool_; }
     InteractiveTargetModelMeasure* measureTool() const { return measureTool_; }
     InteractiveTargetManipulate* manipulateTool() const { return itManip_; }
-    // The range dialog the page keeps for its lifetime.
-    ModelFilterPropertiesDlg* rangeDialog() const { return rangeDialog_; }
     int modelFilterDialogHeight() const { return modelFilterDialogHeight_; }
     const QCursor& disambiguatorCursor() const { return disambiguatorCursor_; }
     const QCursor& disambiguateCursor() const { return disambiguateCursor_; }
@@ -319,17 +317,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // The object a context-menu press recorded in the view (no item: none).
-    struct PressContext {
-        ModelPlotItem* item_ = nullptr;
-        QPoint pos_;
-        quint64 id_ = 0;
-        quint64 sub_ = 0;
-        QString slot_;
-        StandardColorBy colorBy_ = scbColorByNone;
-    };
-    PressContext pressContext() const;
-    // Makes the one-shot tools and the range dialog (from the constructor).
+    // Makes the one-shot tools (from the constructor).
     void makeTools();
     // The item is one the page made for the type.
     bool createdForType(const ModelObjectType* type, const PlotItem* item) const;
@@ -346,7 +334,6 @@ private:
     InteractiveTargetModelCenter* centerTool_ = nullptr;
     InteractiveTargetModelQuery* queryTool_ = nullptr;
     InteractiveTargetModelMeasure* measureTool_ = nullptr;
-    ModelFilterPropertiesDlg* rangeDialog_ = nullptr;
     // The display shows its default cursor (so it is not unset again).
     bool defaultCursorSet_ = false;
     // ---- end of selection, hiding, mouse modes and cursors ----

@@ -92,7 +92,6 @@ void ModelPage::makeTools()
         connect(tool, &InteractiveTargetModel::hasBeenActivated, this, &ModelPage::onToolActivated);
         connect(tool, &InteractiveTargetModel::oneShotCompleted, this, &ModelPage::onOneShotCompleted);
     }
-    rangeDialog_ = new ModelFilterPropertiesDlg(this);
 }
 
 PlotItem* ModelPage::plotItemForType(const ModelObjectType* type, bool userMoused) const
@@ -488,11 +487,13 @@ void ModelPage::onDisambiguatorToolSelected()
     Q_EMIT clearVisualAidSelection();
     if (!disambiguator_ || !disambiguator_->disambiguateContext_)
         return;
-    Display* display = currentDisplay();
-    const PressContext context = pressContext();
-    if (display && context.item_)
-        disambiguate(context.item_, display->mapToGlobal(context.pos_), context.id_, context.sub_,
-                     context.slot_, context.colorBy_);
+    auto* display = qobject_cast<ModelDisplay*>(currentDisplay());
+    if (!display)
+        return;
+    const ModelDisplay::MousePressContext& context = display->mousePressContext_;
+    if (context.modelPlotItem_)
+        disambiguate(context.modelPlotItem_, display->mapToGlobal(context.localPos_),
+                     context.objectID_, context.objSubID_, context.slotName_, context.scb_);
 }
 
 void ModelPage::filterToGroup(const QString& group)
@@ -512,11 +513,6 @@ void ModelPage::filterToGroup(const QString& group)
                 item->regenerateRequired();
             }
     }
-}
-
-ModelPage::PressContext ModelPage::pressContext() const
-{
-    return {};
 }
 
 // ---- Range tool ----
@@ -549,9 +545,9 @@ void ModelPage::onFilterToolSelected(const QString& name, bool showRangeDlg, QMo
             // The surface colourings work on the model's outer faces only.
             internal = colorBy < scbColorBySurface_FaceGroup || colorBy > scbColorBySurface_Model;
         }
-    if (rangeDialog_)
-        rangeDialog_->showProperties(element, filterType, useHidden, internal, internal, slot,
-                                     showRangeDlg, startEvent);
+    if (ModelFilterPropertiesDlg* dialog = modelFilterPropertiesDlg())
+        dialog->showProperties(element, filterType, useHidden, internal, internal, slot,
+                               showRangeDlg, startEvent);
     Q_EMIT clearVisualAidSelection();
 }
 
@@ -679,8 +675,8 @@ void ModelPage::mouseModeEntered(QAction* action)
 {
     if (disambiguator_ && action != disambiguatorAction_)
         disambiguator_->hide();
-    if (rangeDialog_ && action != filterAction_)
-        rangeDialog_->hide();
+    if (modelFilterPropertiesDlg_ && action != filterAction_)
+        modelFilterPropertiesDlg_->hide();
 }
 
 bool ModelPage::isInDefaultMode() const
@@ -726,8 +722,8 @@ void ModelPage::setCurrentManipulateTarget(InteractiveTarget* target)
         display->setInteractiveTarget(manipulate);
         itManip_->setCurrent(nullptr);
     }
-    if (rangeDialog_)
-        rangeDialog_->hide();
+    if (modelFilterPropertiesDlg_)
+        modelFilterPropertiesDlg_->hide();
     if (!changed)
         return;
     display->update();
