@@ -13,6 +13,7 @@
 
 class QListWidgetItem;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kelvorxd {
@@ -37,6 +38,12 @@ public:
     static constexpr int propertyBasedItemType_ = 1002;
     // The help page of both range dialogs.
     static QString helpPage();
+    // The auto-raised help tool button of both range dialogs (no focus, tool tip "Help").
+    static QToolButton* makeHelpButton(QWidget* parent);
+    // Opens helpPage in the program's help.
+    static void showHelp();
+    // The note an empty list shows (empty when none).
+    static QString listNote(const SelectionListWidget* list);
 
     // Refills both lists from the engine's range-element registry; without the engine the lists
     // are left as they are (empty when new) and show the note.
