@@ -1,0 +1,427 @@
+#include "guilib/src/modeldisplay.h"
+
+#include "guilib/src/modelframe.h"
+#include "guilib/src/modelpage.h"
+#include "shared/src/archive.h"
+#include "viewgrund/src/mainwindow.h"
+#include "viewshape/src/displayproperties.h"
+#include "viewshape/src/modelplotitem.h"
+
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kelvorxd {
+
+namespace {
+// A drag this long (|dx| + |dy|, pixels) with Shift starts the rectangle range.
+constexpr int modelDisplayRectangleDrag = 8;
+
+QPoint modelDisplayRoundedPos(const QMouseEvent* event)
+{
+    const QPointF p = event->localPos();
+    return {int(std::lround(p.x())), int(std::lround(p.y()))};
+}
+} // namespace
+
+ModelDisplay::ModelDisplay(QWidget* parent, ModelPage* page) : Display(parent), modelPage_(page)
+{
+    itemClicks_ = true;
+    if (kelvor::MainWindow* window = kelvor::MainWindow::global_)
+        if (QStatusBar* bar = window->statusBar())
+            connect(this, &Display::interactiveMessageChanged, bar,
+                    [bar](const QString& message) { bar->showMessage(message); });
+}
+
+ModelDisplay::~ModelDisplay() = default;
+
+void ModelDisplay::dataTypeSelected(int index, const std::vector<QString>& names)
+{
+    Q_UNUSED(index)
+    for (int i = 0; i < size(); ++i)
+        if (auto* item = qobject_cast<ModelPlotItem*>(get(i)))
+            item->showSelected(std::find(names.begin(), names.end(), item->getPluginName()) != names.end());
+}
+
+void ModelDisplay::add(PlotItem* item, bool notify)
+{
+    Display::add(item, notify);
+    setPlotItemOffsets();
+}
+
+void ModelDisplay::setPlotItemOffsets()
+{
+    if (!modelPage_)
+        return;
+    QList<ModelPlotItem*> listed;
+    modelPage_->getListedPlotItems(&listed);
+    const int n = int(listed.size());
+    for (int i = 0; i < n; ++i)
+        if (ModelPlotItem* item = listed[i])
+            item->piPtr()->setDrawingOffset(float(0.5 + 0.02 * double(n - 1 - i)));
+}
+
+PlotItem* ModelDisplay::clickedPlotItem(const QPoint& pos)
+{
+    const std::vector<uint32_t> picks = getPIndices(pos, 2);
+    if (picks.empty())
+        return nullptr;
+    const uint32_t pick = picks.front();
+    for (int i = 0; i < size(); ++i) {
+        PlotItem* item = get(i);
+        if (item && item->getActive() && item->getLastPick() > pick)
+            return item;
+    }
+    return nullptr;
+}
+
+void ModelDisplay::orderPlotItems(const QStringList& names)
+{
+    // Each name's item is searched from the insertion index on, so an item already standing
+    // there is found and kept in place.
+    int at = 0;
+    for (const QString& name : names) {
+        for (int i = at; i < size(); ++i) {
+            PlotItem* item = get(i);
+            if (item && item->getPluginName() == name) {
+                if (i != at)
+                    moveItem(item, at);
+                ++at;
+                break;
+            }
+        }
+    }
+    setPlotItemOffsets();
+    update();
+}
+
+void ModelDisplay::reorderPlotItems(const ModelPlotItemWidget* widget)
+{
+    Q_UNUSED(widget)
+}
+
+InteractiveTarget* ModelDisplay::getContextMenuTarget()
+{
+    return contextMenuTarget_;
+}
+
+void ModelDisplay::cancelAllModes()
+{
+    if (modelPage_)
+        modelPage_->cancelAllModes();
+}
+
+void ModelDisplay::showContextHelp(const QString& page)
+{
+    if (modelPage_)
+        modelPage_->showContextHelp(page);
+}
+
+void ModelDisplay::unhandledLeftMousePress(QMouseEvent* event)
+{
+    // The click that activated the page is not also a click on its contents.
+    if (!modelPage_ || modelPage_->clickActivated())
+        return;
+    pageUnhandledLeftMousePress(event);
+}
+
+Qt::KeyboardModifiers ModelDisplay::queryModifiers() const
+{
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+void ModelDisplay::addToContextMenu(QMenu* menu, QContextMenuEvent* event)
+{
+    Display::addToContextMenu(menu, event);
+    if (!menu || !modelPage_)
+        return;
+    if (queryModifiers() & Qt::ControlModifier) {
+        menu->clear();
+        DataTypeComboAction* combo = modelPage_->dataTypeComboAction();
+        if (!combo)
+            return;
+        const QString current = combo->currentText();
+        for (const QString& name : combo->itemList_) {
+            QAction* action = menu->addAction(name);
+            if (name == current) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            } else {
+                connect(action, &QAction::triggered, this, &ModelDisplay::setDataType);
+            }
+        }
+        return;
+    }
+    QList<QAction*> actions;
+    modelPage_->onRequestActionList(&actions);
+    if (actions.isEmpty())
+        return;
+    menu->addActions(actions);
+    menu->addSeparator();
+}
+
+uint32_t ModelDisplay::renderPlotItems(RenderTarget* target, bool picking)
+{
+    // The item being manipulated is drawn in front of the others.
+    QPointer<PlotItem> current;
+    for (int i = 0; i < size() && !current; ++i)
+        if (PlotItem* item = get(i); item && item->isCurrentManipulateTarget())
+            current = item;
+    const float offset = current ? current->getDrawingOffset() : 0.0f;
+    if (current)
+        current->setDrawingOffset(0.0f);
+    uint32_t next = 0;
+    try {
+        next = Display::renderPlotItems(target, picking);
+    } catch (...) {
+        next = 0;
+    }
+    if (current)
+        current->setDrawingOffset(offset);
+    return next;
+}
+
+void ModelDisplay::renderMore(RenderTarget* target, bool picking)
+{
+    Display::renderMore(target, picking);
+    if (picking)
+        return;
+    for (int i = 0; i < size(); ++i)
+        if (PlotItem* item = get(i); item && item->isCurrentManipulateTarget())
+            item->renderSelection(target, 255);
+    if (modelPage_)
+        modelPage_->renderTargetViewSquare(target);
+}
+
+void ModelDisplay::onListenNotice(const kelvor::NoticeSet& codes)
+{
+    Display::onListenNotice(codes);
+    kelvor::MainWindow* window = kelvor::MainWindow::global_;
+    if (!window || !isVisible() || !window->isAncestorOf(this))
+        return;
+    const QPoint pos = mapFromGlobal(QCursor::pos());
+    DVect point;
+    const bool found = getSurfacePosition(pos, &point, 3);
+    if (!GlobalDisplayProperties::sketchModeOn())
+        processMouseOver(pos, found ? &point : nullptr);
+}
+
+void ModelDisplay::plotItemClicked(PlotItem* item, QMouseEvent* event)
+{
+    // A model plot item reports the object it was clicked on to whoever listens (the page).
+    auto* model = qobject_cast<ModelPlotItem*>(item);
+    if (!model || !event)
+        return;
+    quint64 id = 0;
+    quint64 sub = 0;
+    QString slot;
+    StandardColorBy colorBy = scbColorByNone;
+    model->getObjectAtMousePos(getRenderTarget(), event->pos(), &id, &sub, &slot, &colorBy);
+    Q_EMIT model->clicked(item, event, id, quint32(sub), slot, colorBy);
+}
+
+void ModelDisplay::save(kelvor::Archive2& archive) const
+{
+    using kelvor::Archive2;
+    archive.saveObj("View", *getView());
+    if (const DisplayProperties* properties = getProperties())
+        archive.saveObj("Properties", *properties);
+    archive.saveLabel("PlotItems");
+    archive.addDivider();
+    {
+        Archive2::ArraySave array(archive, uint64_t(size()), Archive2::Type::Object, Archive2::Auto);
+        for (int i = 0; i < size(); ++i) {
+            const PlotItem* item = get(i);
+            if (!item)
+                continue;
+            archive.saveObjFunc(
+                kelvor::Label(),
+                [item](Archive2& a) {
+                    a.save("Name", item->getPluginName());
+                    a.saveObj("Item", *item);
+                },
+                typeid(*item));
+        }
+    }
+    archive.addCount();
+}
+
+bool ModelDisplay::restore(kelvor::Archive2& archive, uint64_t label)
+{
+    using kelvor::Archive2;
+    using kelvor::Label;
+    switch (label) {
+    case Label("View").encode_:
+        return archive.restoreObj(*getView());
+    case Label("Properties").encode_:
+        if (DisplayProperties* properties = getProperties())
+            return archive.restoreObj(*properties);
+        return archive.skipValue();
+    case Label("PlotItems").encode_:
+        archive.startArrayRestore();
+        while (archive.checkArray()) {
+            // Saved state goes only to an item the page already has, by plug-in name.
+            PlotItem* target = nullptr;
+            archive.restoreObjFunc([&](Archive2& a, uint64_t l) {
+                if (l == Archive2::start_ || l == Archive2::finish_)
+                    return true;
+                if (l == Label("Name").encode_) {
+                    QString name;
+                    a.restore(name);
+                    target = nullptr;
+                    for (int i = 0; i < size() && !target; ++i)
+                        if (PlotItem* item = get(i); item && item->getPluginName() == name)
+                            target = item;
+                    return true;
+                }
+                if (l == Label("Item").encode_) {
+                    PlotItem* item = std::exchange(target, nullptr);
+                    if (!item)
+                        return a.skipValue();
+                    item->setView(getView());
+                    return a.restoreObj(*item);
+                }
+                return false;
+            });
+        }
+        recalculateExtent();
+        update();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ModelDisplay::setDataType()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || !modelPage_)
+        return;
+    if (DataTypeComboAction* combo = modelPage_->dataTypeComboAction())
+        combo->setCurrentText(action->text());
+}
+
+void ModelDisplay::checkPicking()
+{
+    if (testedPicking_)
+        return;
+    testedPicking_ = true;
+    if (GlobalDisplayProperties::pickingRenderOn())
+        return;
+    const QString text =
+        testAntialiasing()
+            ? QStringLiteral("Your video card appears to be forcing anti-aliasing.\nThis may interfere "
+                             "with the ability to select objects in the\nModel pane. You should "
+                             "disable anti-aliasing if possible.\n\nAlso, picking has been disabled "
+                             "in the Options dialog.\nPicking is required as a means of selecting "
+                             "objects.")
+            : QStringLiteral("Picking has been disabled in the Options dialog.\nPicking is required in "
+                             "order to select objects in the Model pane.");
+    QMessageBox box(this);
+    box.setText(text);
+    box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    QPushButton* enable = box.addButton(QStringLiteral("Enable Picking"), QMessageBox::ActionRole);
+    box.setDefaultButton(enable);
+    box.exec();
+    if (box.clickedButton() == enable && GlobalDisplayProperties::global_)
+        GlobalDisplayProperties::global_->setPickingRender(true);
+}
+
+void ModelDisplay::mousePressEvent(QMouseEvent* event)
+{
+    checkPicking();
+    rectangleRangeEnabled_ = false;
+    rectangleRangeInitiated_ = false;
+    if (event->button() == Qt::LeftButton && pageInSelectOrHideMode()) {
+        const Qt::KeyboardModifiers held =
+            event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        rectangleRangeEnabled_ = held == Qt::ShiftModifier;
+        mousePressLeftButtonLocalPos_ = modelDisplayRoundedPos(event);
+    }
+    Display::mousePressEvent(event);
+}
+
+void ModelDisplay::mouseMoveEvent(QMouseEvent* event)
+{
+    if (rectangleRangeEnabled_) {
+        const QPoint d = modelDisplayRoundedPos(event) - mousePressLeftButtonLocalPos_;
+        if (std::abs(d.x()) + std::abs(d.y()) >= modelDisplayRectangleDrag) {
+            rectangleRangeInitiated_ = true;
+            // The range starts as if the left button had gone down where the drag began.
+            QMouseEvent start(QEvent::MouseButtonPress, QPointF(mousePressLeftButtonLocalPos_),
+                              QPointF(mapToGlobal(mousePressLeftButtonLocalPos_)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            startRange(QStringLiteral("Rectangle"), &start);
+        }
+    }
+    Display::mouseMoveEvent(event);
+}
+
+void ModelDisplay::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (clicked_) {
+        auto* model = qobject_cast<ModelPlotItem*>(clickedPlotItem(event->pos()));
+        if (visibleRangeDialog() || (model && model->isShowingParentDataType()))
+            clicked_ = false;
+    }
+    Display::mouseReleaseEvent(event);
+    if (rectangleRangeInitiated_)
+        completeRange();
+    rectangleRangeEnabled_ = false;
+    rectangleRangeInitiated_ = false;
+}
+
+void ModelDisplay::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (visibleRangeDialog()) {
+        event->accept();
+        return;
+    }
+    PlotItem* item = clickedPlotItem(event->pos());
+    contextMenuTarget_ = item ? static_cast<InteractiveTarget*>(item) : getITarget();
+    mousePressContext_ = MousePressContext();
+    mousePressContext_.localPos_ = event->pos();
+    if (auto* model = qobject_cast<ModelPlotItem*>(item)) {
+        mousePressContext_.modelPlotItem_ = model;
+        model->getObjectAtMousePos(getRenderTarget(), event->pos(), &mousePressContext_.objectID_,
+                                   &mousePressContext_.objSubID_, &mousePressContext_.slotName_,
+                                   &mousePressContext_.scb_);
+    }
+    if (contextMenuTarget_)
+        Display::contextMenuEvent(event);
+    contextMenuTarget_ = nullptr;
+}
+
+void ModelDisplay::startRange(const QString& name, QMouseEvent* start)
+{
+    if (modelPage_)
+        modelPage_->onFilterToolSelected(name, false, start);
+}
+
+bool ModelDisplay::pageInSelectOrHideMode() const
+{
+    return false;
+}
+
+void ModelDisplay::pageUnhandledLeftMousePress(QMouseEvent* event)
+{
+    Q_UNUSED(event)
+}
+
+QWidget* ModelDisplay::visibleRangeDialog() const
+{
+    return nullptr;
+}
+
+void ModelDisplay::completeRange() {}
+
+} // namespace kelvorxd
