@@ -5,6 +5,7 @@
 #include "drawitem/src/plotitemregistry.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
+#include "guilib/src/controlpanelentrymodel.h"
 #include "guilib/src/disambiguator.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/modeldisplay.h"
@@ -291,6 +292,11 @@ void ModelPage::finishConstruction()
         display->setInteractiveTarget(itManip_);
         setFocusProxy(display);
     }
+    if (auto* entry = qobject_cast<ControlPanelEntryModel*>(controlPanelEntry_)) {
+        entry->connectToPage(this);
+        if (display)
+            connect(display, &Display::mouseOverMessage, entry, &ControlPanelEntryModel::mouseOverMessage);
+    }
     // The panel registers the entry, which stays in the splitter where the user sees it.
     if (kelvor::ControlPanel2* panel = kelvor::ControlPanel2::global_; panel && controlPanelEntry_) {
         panel->addEntry(controlPanelEntry_);
@@ -337,7 +343,7 @@ void ModelPage::finishConstruction()
 
 kelvor::ControlPanelEntrySetContainer* ModelPage::createControlPanelEntry()
 {
-    return KelvorModelPage::makeControlPanelEntry();
+    return new ControlPanelEntryModel(current_, nullptr, QString());
 }
 
 void ModelPage::onMotMouseModeSelected()
@@ -658,11 +664,7 @@ kelvor::ControlPanelEntrySetContainer* KelvorModelPage::createControlPanelEntry(
 
 kelvor::ControlPanelEntrySetContainer* KelvorModelPage::makeControlPanelEntry()
 {
-    // The least entry: the container of the page's sets, named "Model".
-    auto* entry = new kelvor::ControlPanelEntrySetContainer(nullptr, QStringLiteral("Model"),
-                                                            QStringLiteral("Model"), QString());
-    entry->setName(QStringLiteral("Model"));
-    return entry;
+    return new ControlPanelEntryKelvorModel(current_, nullptr);
 }
 
 } // namespace kelvorxd
