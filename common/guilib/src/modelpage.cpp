@@ -5,12 +5,14 @@
 #include "drawitem/src/plotitemregistry.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
+#include "guilib/src/controlpanelentrymodel.h"
 #include "guilib/src/disambiguator.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/modeldisplay.h"
 #include "guilib/src/modelfilterpropertiesdlg.h"
 #include "guilib/src/modelframe.h"
 #include "guilib/src/modelpanetab.h"
+#include "guilib/src/modeltools.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/controlpanel.h"
 #include "viewgrund/src/kelvordockwidget.h"
@@ -171,23 +173,17 @@ ModelPage::ModelPage(QWidget* parent) : Page(parent)
     separatorAction1_->setSeparator(true);
     list.append(separatorAction1_);
 
-    makeOneShotTool(QStringLiteral(":/Icons/mousequery.svg"), QStringLiteral("Query"),
-                    QStringLiteral("Show detailed information about an object"),
-                    QStringLiteral("Query Once"), QKeySequence(QStringLiteral("Ctrl+?")),
+    makeTools();
+    makeOneShotTool(queryTool_, QStringLiteral("Query Once"), QKeySequence(QStringLiteral("Ctrl+?")),
                     &queryAction_, &oneShotQueryAction_);
-    makeOneShotTool(QStringLiteral(":/Icons/mousecenter.svg"), QStringLiteral("Center"),
-                    QStringLiteral("Center the view on an object"), QStringLiteral("Center Once"),
-                    QKeySequence(QStringLiteral("Ctrl++")), &centerToolAction_,
-                    &oneShotCenterAction_);
-    makeOneShotTool(QStringLiteral(":/Icons/mousesegment.svg"), QStringLiteral("Measure Distance"),
-                    QStringLiteral("Measure the distance between two points"),
-                    QStringLiteral("Measure Distance Once"), QKeySequence(),
+    makeOneShotTool(centerTool_, QStringLiteral("Center Once"), QKeySequence(QStringLiteral("Ctrl++")),
+                    &centerToolAction_, &oneShotCenterAction_);
+    makeOneShotTool(measureTool_, QStringLiteral("Measure Distance Once"), QKeySequence(),
                     &measureDistanceToolAction_, &oneShotMeasureDistanceAction_);
 
     separatorAction2_ = new QAction(this);
     separatorAction2_->setSeparator(true);
     list.append(separatorAction2_);
-    makeTools();
 
     mouseModeActionGroup_ = new QActionGroup(this);
     mouseModeActionGroup_->setExclusive(true);
@@ -258,16 +254,17 @@ QAction* ModelPage::makeAction(const QString& text, const QString& icon, const Q
     return action;
 }
 
-void ModelPage::makeOneShotTool(const QString& icon, const QString& iconText,
-                                const QString& toolTip, const QString& onceText,
+void ModelPage::makeOneShotTool(InteractiveTargetModel* tool, const QString& onceText,
                                 const QKeySequence& shortcut, QAction** mode, QAction** once)
 {
-    *mode = makeAction(iconText, icon, toolTip, true);
-    (*mode)->setIconText(iconText);
+    *mode = tool->createAction(this);
+    tool->setAction(*mode);
     p_->toolbarActionList_.append(*mode);
-    *once = makeAction(onceText, icon, toolTip, true);
+    *once = makeAction(onceText, QString(), (*mode)->toolTip(), true);
+    (*once)->setIcon((*mode)->icon());
     (*once)->setShortcut(shortcut);
     QAction* modeAction = *mode;
+    connect(modeAction, &QAction::triggered, tool, &InteractiveTargetModel::onTrigger);
     connect(*once, &QAction::triggered, modeAction, &QAction::trigger);
     connect(*once, &QAction::triggered, this, &ModelPage::startOneShotAction);
 }
@@ -294,6 +291,11 @@ void ModelPage::finishConstruction()
     if (display) {
         display->setInteractiveTarget(itManip_);
         setFocusProxy(display);
+    }
+    if (auto* entry = qobject_cast<ControlPanelEntryModel*>(controlPanelEntry_)) {
+        entry->connectToPage(this);
+        if (display)
+            connect(display, &Display::mouseOverMessage, entry, &ControlPanelEntryModel::mouseOverMessage);
     }
     // The panel registers the entry, which stays in the splitter where the user sees it.
     if (kelvor::ControlPanel2* panel = kelvor::ControlPanel2::global_; panel && controlPanelEntry_) {
@@ -341,7 +343,7 @@ void ModelPage::finishConstruction()
 
 kelvor::ControlPanelEntrySetContainer* ModelPage::createControlPanelEntry()
 {
-    return KelvorModelPage::makeControlPanelEntry();
+    return new ControlPanelEntryModel(current_, nullptr, QString());
 }
 
 void ModelPage::onMotMouseModeSelected()
@@ -662,11 +664,7 @@ kelvor::ControlPanelEntrySetContainer* KelvorModelPage::createControlPanelEntry(
 
 kelvor::ControlPanelEntrySetContainer* KelvorModelPage::makeControlPanelEntry()
 {
-    // The least entry: the container of the page's sets, named "Model".
-    auto* entry = new kelvor::ControlPanelEntrySetContainer(nullptr, QStringLiteral("Model"),
-                                                            QStringLiteral("Model"), QString());
-    entry->setName(QStringLiteral("Model"));
-    return entry;
+    return new ControlPanelEntryKelvorModel(current_, nullptr);
 }
 
 } // namespace kelvorxd

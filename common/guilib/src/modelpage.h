@@ -49,6 +49,7 @@ class Display;
 class DisplayTarget;
 class InteractiveTarget;
 class InteractiveTargetManipulate;
+class InteractiveTargetModel;
 class InteractiveTargetModelCenter;
 class InteractiveTargetModelMeasure;
 class InteractiveTargetModelQuery;
@@ -316,8 +317,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // Makes the one-shot tools and joins them to their actions (from the constructor).
+    // Makes the one-shot tools (from the constructor).
     void makeTools();
+    // The item is one the page made for the type.
+    bool createdForType(const ModelObjectType* type, const PlotItem* item) const;
+    // Opens the operations tool's menu under its button; false when no usable button shows.
+    bool showOperationsMenu();
+    void updateCursorAfterKey();
     // The refusal to hide a selected object.
     void showNotHiddenMessage();
     void disambiguateWithType(ModelObjectType* type, ModelPlotItem* item, const QPoint& globalPos,
@@ -348,9 +354,9 @@ private:
     };
     QAction* makeAction(const QString& text, const QString& icon, const QString& toolTip,
                         bool checkable);
-    void makeOneShotTool(const QString& icon, const QString& iconText, const QString& toolTip,
-                         const QString& onceText, const QKeySequence& shortcut, QAction** mode,
-                         QAction** once);
+    // The tool's mode action (made by the tool) and its one-shot action.
+    void makeOneShotTool(InteractiveTargetModel* tool, const QString& onceText,
+                         const QKeySequence& shortcut, QAction** mode, QAction** once);
     ModelObjectType* typeOf(const ModelObjectConnection* connection) const;
     void refreshAfterProcessing(bool processing);
 

@@ -217,7 +217,7 @@ private:
     // Clears the box, lets fill make the controls under its content widget (hidden meanwhile)
     // and shows them.
     template <class F>
-    void show(F fill);
+    void showControls(F fill);
 };
 
 } // namespace kelvorxd

@@ -552,7 +552,7 @@ void ModelPlotItemAttributes::bringToTop()
 }
 
 template <class F>
-void ModelPlotItemAttributes::show(F fill)
+void ModelPlotItemAttributes::showControls(F fill)
 {
     AttributeWidgetBox* box = getBox();
     QWidget* content = box->getContentWidget();
@@ -567,7 +567,7 @@ void ModelPlotItemAttributes::show(F fill)
 
 void ModelPlotItemAttributes::displayPlotItemAttributes(PlotItem* pi)
 {
-    show([pi](QWidget* content) {
+    showControls([pi](QWidget* content) {
         if (pi) {
             pi->setInPlotPane(false);
             pi->addControls(content);
@@ -582,7 +582,7 @@ void ModelPlotItemAttributes::displayNoAttributes() { getBox()->clearAttributeWi
 #if KELVOR_DIM == 3
 void ModelPlotItemAttributes::displayCutPlaneAttributes(CutPlaneInformation* cpi)
 {
-    show([cpi](QWidget* content) {
+    showControls([cpi](QWidget* content) {
         if (cpi) {
             cpi->setInPlotPane(false);
             cpi->addControls(content);
@@ -592,7 +592,7 @@ void ModelPlotItemAttributes::displayCutPlaneAttributes(CutPlaneInformation* cpi
 
 void ModelPlotItemAttributes::displayClipBoxAttributes(ClipBox* cb)
 {
-    show([cb](QWidget* content) {
+    showControls([cb](QWidget* content) {
         if (cb) {
             cb->setInPlotPane(false);
             cb->addControls(content);
