@@ -47,6 +47,7 @@ public:
     }
     int getMpiType() const override { return mpiType_; }
     bool supportsColorMap() const override { return true; }
+    bool isShowingParentDataType() const override { return parentShown_; }
     bool usesCutPlane() const override { return cutPlane_; }
     bool usesClipBox() const override { return clipBox_; }
     float getDrawingOffset() const override { return offset_; }
@@ -66,6 +67,7 @@ public:
     };
     std::vector<Drawn>* log_ = nullptr;
     bool throws_ = false;
+    bool parentShown_ = false;
     bool cutPlane_ = false;
     bool clipBox_ = false;
 
@@ -73,6 +75,25 @@ private:
     QString name_;
     int mpiType_;
     float offset_ = 0.5f;
+};
+
+// A connection whose answers the test sets; it records what updateToolButtons was given.
+class LayerConnection : public ModelObjectConnection {
+public:
+    using ModelObjectConnection::ModelObjectConnection;
+    using ModelObjectConnection::hasSelection;
+    bool existsInModel() const override { return exists_; }
+    bool hasSelection() const override { return selected_; }
+    bool doesColorBy(StandardColorBy) const override { return colorBy_; }
+    void updateToolButtons(const ModelActionList&, const ModelActionList&, bool enable,
+                           bool hasSelection) override
+    {
+        toolButtons_.emplace_back(enable, hasSelection);
+    }
+    bool exists_ = true;
+    bool selected_ = false;
+    bool colorBy_ = true;
+    std::vector<std::pair<bool, bool>> toolButtons_;
 };
 
 // A type whose plot items are the registered model items of the names given.
@@ -86,14 +107,12 @@ public:
     QString publicName() const override { return name_; }
     QString publicNamePlural() const override { return name_ + QLatin1Char('s'); }
     QStringList plotItemIDs() const override { return items_; }
+    void setPlotItemIDs(const QStringList& items) { items_ = items; }
     ModelObjectConnection* createModelObjectConnection(QObject* parent, ModelActionList*,
                                                        ModelActionList*) const override
     {
-        auto* connection = new TestBrickConnection(parent);
-        connection->selected_ = selected_;
-        return connection;
+        return new LayerConnection(parent);
     }
-    bool selected_ = false;
 
 private:
     QString name_;
