@@ -334,6 +334,8 @@ TEST_F(ModelToolsTest, MeasureMovesThroughItsStates)
         {"the first point", pressAt, first, 1, 2, "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"a second-point candidate", move, second, 16, 3,
          "Left Click: Set Second Point, CTRL Left Click: Reset"},
+        {"the same candidate again", move, second, 16, 3,
+         "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"off it", move, empty, 0, 2, "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"a press off the model", pressAt, empty, 0, 2, "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"Ctrl resets", ctrlPress, empty, 1, 0, "Left Click: Set First Point"},
@@ -360,9 +362,11 @@ TEST_F(ModelToolsTest, MeasureMovesThroughItsStates)
             EXPECT_EQ(tool.mousePressEvent(&target_, &event), s.result == 1);
         }
         EXPECT_EQ(tool.getState(), s.state);
-        // Only what finds nothing and changes nothing leaves the view alone.
-        const bool idle = before == s.state && (s.at == empty) && s.step != ctrlPress;
-        EXPECT_EQ(target_.updates() > updates, !idle);
+        // What changes nothing drawn leaves the view alone: nothing found, or the candidate
+        // already shown.
+        const bool idle = before == s.state && s.step == move && (s.at == empty || before == 3);
+        const bool idlePress = before == s.state && s.step == pressAt && s.at == empty;
+        EXPECT_EQ(target_.updates() > updates, !idle && !idlePress);
         EXPECT_EQ(tool.getInteractiveMessage(&target_, 16), QString::fromLatin1(s.message16));
         EXPECT_EQ(tool.getInteractiveMessage(&target_, 0), QStringLiteral("CTRL Left Click: Reset"));
     }
