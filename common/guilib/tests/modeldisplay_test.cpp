@@ -142,28 +142,39 @@ TEST_F(ModelDisplayTest, TheManipulatedItemIsDrawnInFrontAndKeepsItsOffset)
     }
 }
 
-TEST_F(ModelDisplayTest, TheClickedItemIsTheFirstActiveOneWhosePickBlockEndsAboveThePick)
+TEST_F(ModelDisplayTest, TheClickedItemIsTheActiveOneWhosePickBlockHoldsThePick)
 {
-    // Blocks: A [1, 4), B [4, 9), C [9, 12).
+    using Block = std::pair<uint32_t, uint32_t>;
     const struct {
+        // A, B and C in list order; the blocks need not follow it (transparent items draw last).
+        Block a, b, c;
         bool bActive;
         std::vector<uint32_t> picks;
         const char* expected;
     } rows[] = {
-        {true, {}, nullptr},       {true, {1}, "A"},   {true, {3}, "A"},
-        {true, {4}, "B"},          {true, {8}, "B"},   {false, {4}, "C"},
-        {false, {8}, "C"},         {true, {9}, "C"},   {true, {11}, "C"},
-        {true, {12}, nullptr},     {true, {5, 1}, "B"},
+        {{1, 4}, {4, 9}, {9, 12}, true, {}, nullptr},
+        {{1, 4}, {4, 9}, {9, 12}, true, {1}, "A"},
+        {{1, 4}, {4, 9}, {9, 12}, true, {3}, "A"},
+        {{1, 4}, {4, 9}, {9, 12}, true, {4}, "B"},
+        {{1, 4}, {4, 9}, {9, 12}, true, {8}, "B"},
+        {{1, 4}, {4, 9}, {9, 12}, false, {4}, nullptr},
+        {{1, 4}, {4, 9}, {9, 12}, true, {11}, "C"},
+        {{1, 4}, {4, 9}, {9, 12}, true, {12}, nullptr},
+        {{1, 4}, {4, 9}, {9, 12}, true, {5, 1}, "B"},
+        // A drawn after B and C: a pick in C's block is C's, not the first block ending above it.
+        {{7, 9}, {1, 4}, {4, 7}, true, {5}, "C"},
+        {{7, 9}, {1, 4}, {4, 7}, true, {2}, "B"},
+        {{7, 9}, {1, 4}, {4, 7}, true, {8}, "A"},
     };
     ScriptedDisplay* display = makeDisplay({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    const std::pair<const char*, std::pair<uint32_t, uint32_t>> blocks[] = {
-        {"A", {1, 4}}, {"B", {4, 9}}, {"C", {9, 12}}};
-    for (const auto& [name, block] : blocks) {
-        item(QString::fromLatin1(name))->setFirstPick(block.first);
-        item(QString::fromLatin1(name))->setLastPick(block.second);
-    }
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.bActive << " " << (row.picks.empty() ? 0 : row.picks[0]));
+        SCOPED_TRACE(::testing::Message() << row.a.first << " " << row.bActive << " "
+                                          << (row.picks.empty() ? 0 : row.picks[0]));
+        const std::pair<const char*, Block> blocks[] = {{"A", row.a}, {"B", row.b}, {"C", row.c}};
+        for (const auto& [name, block] : blocks) {
+            item(QString::fromLatin1(name))->setFirstPick(block.first);
+            item(QString::fromLatin1(name))->setLastPick(block.second);
+        }
         item(QStringLiteral("B"))->setActive(row.bActive);
         display->picks_ = row.picks;
         display->radii_.clear();
