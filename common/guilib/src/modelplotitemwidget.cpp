@@ -41,6 +41,8 @@ ModelPlotItemWidget::ModelPlotItemWidget(QWidget* parent)
         header()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Top-level rows only: no branch area, so the dot sits where its box is.
+    setRootIsDecorated(false);
 
     visualAidsTwi_ = new QTreeWidgetItem(typeVisualAids);
     visualAidsTwi_->setText(1, QStringLiteral("Visual Aids"));

@@ -35,9 +35,17 @@ void ModelPlotItemWidget::selectPlotItem(PlotItem* pi)
     if (!pi)
         return;
     const QString id = typeIdOf(pi);
-    for (const QTreeWidgetItem* row : selectedItems())
+    for (const QTreeWidgetItem* row : selectedItems()) {
         if (row->data(1, rolePlotItemId).toString() == id || plotItemOf(row) == pi)
             return;
+        // A group row has no item of its own: it already shows pi when pi is its current entry.
+        if (row->type() == typeMutExPlotItems) {
+            const QList<Entry> entries = entriesOf(row);
+            const int k = currentEntryOf(row);
+            if (k >= 0 && k < entries.size() && alive(entries[k].address) == pi)
+                return;
+        }
+    }
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = topLevelItem(i);
         bool match = row->type() != typeMutExPlotItems && row->data(1, rolePlotItemId).toString() == id;

@@ -1,0 +1,94 @@
+// The Model pane tree tests' objects: TreeItem, a model plot item with a given specific name,
+// plug-in id and type id that may use a cut plane and a clip box and counts the calls the tree
+// makes on it; ModelTreeWorld, the test main window with a Model page whose operation offers
+// three test types (911 "Alpha Type", 912 "Beta Type", 913 "Gamma Type"), 911 and 912 made
+// mutually exclusive, and the page's data-type changes recorded.
+#pragma once
+
+#include "guihost/src/testmainwindow.h"
+#include "guilib/src/modelframe.h"
+#include "guilib/src/modelpage.h"
+#include "guilib/tests/modelpanefixture.h"
+#include "viewshape/src/modelplotitem.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace kelvorxd::test {
+
+class TreeItem : public ModelPlotItem {
+public:
+    TreeItem(const QString& name, const QString& id, int mot, bool cutPlane = false, bool clipBox = false,
+             QObject* parent = nullptr)
+        : ModelPlotItem(parent), name_(name), id_(id), mot_(mot), cutPlane_(cutPlane), clipBox_(clipBox)
+    {
+    }
+    QString getPluginName() const override { return id_; }
+    IString getName() const override { return IString(name_); }
+    QString getSpecificName() const override { return name_; }
+    PlotItem* clone(QObject* parent, uint32_t) const override
+    {
+        return new TreeItem(name_, id_, mot_, cutPlane_, clipBox_, parent);
+    }
+    QString getKeyword() const override { return id_.toLower(); }
+    int getMpiType() const override { return mot_; }
+    bool usesCutPlane() const override { return cutPlane_; }
+    bool usesClipBox() const override { return clipBox_; }
+    void setActivatedByUser() override { ++activatedByUser_; }
+    void setEnabled(bool enabled) override { enabledCalls_ << enabled; }
+
+    int activatedByUser_ = 0;
+    QList<bool> enabledCalls_;
+
+private:
+    QString name_;
+    QString id_;
+    int mot_;
+    bool cutPlane_;
+    bool clipBox_;
+};
+
+constexpr int alphaType = 911;
+constexpr int betaType = 912;
+constexpr int gammaType = 913;
+
+struct ModelTreeWorld {
+    ModelTreeWorld()
+    {
+        auto* op = new TestModeOperation(9101, QStringLiteral("Tree Op"), 1.0f);
+        const std::pair<int, const char*> types[] = {
+            {alphaType, "Alpha Type"}, {betaType, "Beta Type"}, {gammaType, "Gamma Type"}};
+        for (const auto& [id, name] : types) {
+            auto* type = new TestBrickType({}, {}, id, QString::fromLatin1(name));
+            registries_.types_.registerModelObjectType(type);
+            op->addObjectType(type);
+        }
+        registries_.operations_.registerModelOperation(op);
+        ModelPage::mutexMotEnabledList_ = {{alphaType, betaType}};
+        page_ = std::make_unique<KelvorModelPage>(nullptr);
+        page_->finishConstruction();
+        QObject::connect(page_->dataTypeComboAction(), &DataTypeComboAction::changeCombo,
+                         [this](const QString& text) { dataTypeRequests_ << text; });
+    }
+    ~ModelTreeWorld()
+    {
+        page_.reset();
+        ModelPage::mutexMotEnabledList_.clear();
+    }
+    // Makes the type of that public name the page's target data type (in its combos too);
+    // the requests recorded so far are dropped.
+    void setTarget(const char* publicName)
+    {
+        page_->dataTypeComboAction()->defaultSelection_ = QString::fromLatin1(publicName);
+        page_->dataTypeComboAction()->setCurrentText(QString::fromLatin1(publicName));
+        dataTypeRequests_.clear();
+    }
+
+    TestMainWindow window_;
+    ModelRegistries registries_;
+    std::unique_ptr<KelvorModelPage> page_;
+    QStringList dataTypeRequests_;
+};
+
+} // namespace kelvorxd::test
