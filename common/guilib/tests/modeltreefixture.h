@@ -2,11 +2,12 @@
 // plug-in id and type id that may use a cut plane and a clip box and counts the calls the tree
 // makes on it; ModelTreeWorld, the test main window with a Model page whose operation offers
 // three test types (911 "Alpha Type", 912 "Beta Type", 913 "Gamma Type"), 911 and 912 made
-// mutually exclusive, and the page's data-type changes recorded.
+// mutually exclusive, the Model module, and the page's data-type changes recorded.
 #pragma once
 
 #include "guihost/src/testmainwindow.h"
 #include "guilib/src/modelframe.h"
+#include "guilib/src/modelmodule.h"
 #include "guilib/src/modelpage.h"
 #include "guilib/tests/modelpanefixture.h"
 #include "viewshape/src/modelplotitem.h"
@@ -87,6 +88,8 @@ struct ModelTreeWorld {
 
     TestMainWindow window_;
     ModelRegistries registries_;
+    // Its last active display is the current page's view.
+    KelvorModelModule module_;
     std::unique_ptr<KelvorModelPage> page_;
     QStringList dataTypeRequests_;
 };
