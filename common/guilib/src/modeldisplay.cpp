@@ -1,7 +1,10 @@
 #include "guilib/src/modeldisplay.h"
 
+#include "guilib/src/controlpanelentrymodel.h"
+#include "guilib/src/modelfilterpropertiesdlg.h"
 #include "guilib/src/modelframe.h"
 #include "guilib/src/modelpage.h"
+#include "guilib/src/modelplotitemwidget.h"
 #include "shared/src/archive.h"
 #include "viewgrund/src/mainwindow.h"
 #include "viewshape/src/displayproperties.h"
@@ -40,6 +43,8 @@ ModelDisplay::ModelDisplay(QWidget* parent, ModelPage* page) : Display(parent), 
         if (QStatusBar* bar = window->statusBar())
             connect(this, &Display::interactiveMessageChanged, bar,
                     [bar](const QString& message) { bar->showMessage(message); });
+    if (page)
+        connect(this, &Display::plotitemsActiveChanged, page, &ModelPage::onPlotItemsActiveChanged);
 }
 
 ModelDisplay::~ModelDisplay() = default;
@@ -106,7 +111,14 @@ void ModelDisplay::orderPlotItems(const QStringList& names)
 
 void ModelDisplay::reorderPlotItems(const ModelPlotItemWidget* widget)
 {
-    Q_UNUSED(widget)
+    if (!widget)
+        return;
+    QStringList names;
+    widget->getPlotItemOrder(&names);
+    if (modelPage_)
+        if (auto* entry = qobject_cast<ControlPanelEntryKelvorModel*>(modelPage_->controlPanelEntry()))
+            entry->reorderPlotItems(widget, names);
+    orderPlotItems(names);
 }
 
 InteractiveTarget* ModelDisplay::getContextMenuTarget()
@@ -409,19 +421,31 @@ void ModelDisplay::startRange(const QString& name, QMouseEvent* start)
 
 bool ModelDisplay::pageInSelectOrHideMode() const
 {
-    return false;
+    return modelPage_ && (modelPage_->isInDefaultMode() || modelPage_->isInHideMode());
 }
 
 void ModelDisplay::pageUnhandledLeftMousePress(QMouseEvent* event)
 {
-    Q_UNUSED(event)
+    if (modelPage_)
+        modelPage_->unhandledLeftMousePress(event);
+}
+
+ModelFilterPropertiesDlg* ModelDisplay::rangeDialog() const
+{
+    // The page's range dialog is its child, made at its first use.
+    return modelPage_ ? modelPage_->findChild<ModelFilterPropertiesDlg*>() : nullptr;
 }
 
 QWidget* ModelDisplay::visibleRangeDialog() const
 {
-    return nullptr;
+    ModelFilterPropertiesDlg* dialog = rangeDialog();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-void ModelDisplay::completeRange() {}
+void ModelDisplay::completeRange()
+{
+    if (ModelFilterPropertiesDlg* dialog = rangeDialog())
+        dialog->rangeComplete();
+}
 
 } // namespace kelvorxd

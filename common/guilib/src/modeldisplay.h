@@ -23,6 +23,7 @@ class QMouseEvent;
 
 namespace kelvorxd {
 
+class ModelFilterPropertiesDlg;
 class ModelPage;
 class ModelPlotItem;
 class ModelPlotItemWidget;
@@ -102,7 +103,9 @@ private:
     // The page's selection or hiding tool is in use.
     bool pageInSelectOrHideMode() const;
     void pageUnhandledLeftMousePress(QMouseEvent* event);
-    // The page's range dialog when it is shown, and the end of its rectangle.
+    // The page's range dialog (null before its first use), when it is shown, and the end of
+    // its rectangle.
+    ModelFilterPropertiesDlg* rangeDialog() const;
     QWidget* visibleRangeDialog() const;
     void completeRange();
     // Once per display, at the first press: offers to switch picking on when it is off.

@@ -103,6 +103,9 @@ private:
     bool useNamed_ = true;
     bool showForReal_ = false;
     bool pageWasInHideMode_ = false;
+    // Inside showProperties (a hide then does not end the use) and inside end.
+    bool starting_ = false;
+    bool ending_ = false;
 };
 
 } // namespace kelvorxd

@@ -9,8 +9,10 @@
 #include "guilib/src/disambiguator.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/modeldisplay.h"
+#include "guilib/src/modelfilterpropertiesdlg.h"
 #include "guilib/src/modelframe.h"
 #include "guilib/src/modelpanetab.h"
+#include "guilib/src/modeltools.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/controlpanel.h"
 #include "viewgrund/src/kelvordockwidget.h"
@@ -171,23 +173,17 @@ ModelPage::ModelPage(QWidget* parent) : Page(parent)
     separatorAction1_->setSeparator(true);
     list.append(separatorAction1_);
 
-    makeOneShotTool(QStringLiteral(":/Icons/mousequery.svg"), QStringLiteral("Query"),
-                    QStringLiteral("Show detailed information about an object"),
-                    QStringLiteral("Query Once"), QKeySequence(QStringLiteral("Ctrl+?")),
+    makeTools();
+    makeOneShotTool(queryTool_, QStringLiteral("Query Once"), QKeySequence(QStringLiteral("Ctrl+?")),
                     &queryAction_, &oneShotQueryAction_);
-    makeOneShotTool(QStringLiteral(":/Icons/mousecenter.svg"), QStringLiteral("Center"),
-                    QStringLiteral("Center the view on an object"), QStringLiteral("Center Once"),
-                    QKeySequence(QStringLiteral("Ctrl++")), &centerToolAction_,
-                    &oneShotCenterAction_);
-    makeOneShotTool(QStringLiteral(":/Icons/mousesegment.svg"), QStringLiteral("Measure Distance"),
-                    QStringLiteral("Measure the distance between two points"),
-                    QStringLiteral("Measure Distance Once"), QKeySequence(),
+    makeOneShotTool(centerTool_, QStringLiteral("Center Once"), QKeySequence(QStringLiteral("Ctrl++")),
+                    &centerToolAction_, &oneShotCenterAction_);
+    makeOneShotTool(measureTool_, QStringLiteral("Measure Distance Once"), QKeySequence(),
                     &measureDistanceToolAction_, &oneShotMeasureDistanceAction_);
 
     separatorAction2_ = new QAction(this);
     separatorAction2_->setSeparator(true);
     list.append(separatorAction2_);
-    makeTools();
 
     mouseModeActionGroup_ = new QActionGroup(this);
     mouseModeActionGroup_->setExclusive(true);
@@ -225,6 +221,7 @@ ModelPage::~ModelPage()
     isBeingDeleted_ = true;
     delete disambiguator_;
     disambiguator_ = nullptr;
+    delete modelFilterPropertiesDlg_;
     Q_EMIT clearVisualAids();
     Q_EMIT delistAllPlotItems();
     if (Display* display = currentModelDisplay())
@@ -257,16 +254,17 @@ QAction* ModelPage::makeAction(const QString& text, const QString& icon, const Q
     return action;
 }
 
-void ModelPage::makeOneShotTool(const QString& icon, const QString& iconText,
-                                const QString& toolTip, const QString& onceText,
+void ModelPage::makeOneShotTool(InteractiveTargetModel* tool, const QString& onceText,
                                 const QKeySequence& shortcut, QAction** mode, QAction** once)
 {
-    *mode = makeAction(iconText, icon, toolTip, true);
-    (*mode)->setIconText(iconText);
+    *mode = tool->createAction(this);
+    tool->setAction(*mode);
     p_->toolbarActionList_.append(*mode);
-    *once = makeAction(onceText, icon, toolTip, true);
+    *once = makeAction(onceText, QString(), (*mode)->toolTip(), true);
+    (*once)->setIcon((*mode)->icon());
     (*once)->setShortcut(shortcut);
     QAction* modeAction = *mode;
+    connect(modeAction, &QAction::triggered, tool, &InteractiveTargetModel::onTrigger);
     connect(*once, &QAction::triggered, modeAction, &QAction::trigger);
     connect(*once, &QAction::triggered, this, &ModelPage::startOneShotAction);
 }
@@ -652,7 +650,6 @@ void ModelPage::close()
 {
     delete this;
 }
-
 
 KelvorModelPage::KelvorModelPage(QWidget* parent) : ModelPage(parent)
 {

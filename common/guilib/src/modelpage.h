@@ -49,9 +49,11 @@ class Display;
 class DisplayTarget;
 class InteractiveTarget;
 class InteractiveTargetManipulate;
+class InteractiveTargetModel;
 class InteractiveTargetModelCenter;
 class InteractiveTargetModelMeasure;
 class InteractiveTargetModelQuery;
+class ModelFilterPropertiesDlg;
 class ModelFrame;
 class ModelPlotItem;
 class PlotItem;
@@ -315,8 +317,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // Makes the one-shot tools and joins them to their actions (from the constructor).
+    // Makes the one-shot tools (from the constructor).
     void makeTools();
+    // The item is one the page made for the type.
+    bool createdForType(const ModelObjectType* type, const PlotItem* item) const;
+    // Opens the operations tool's menu under its button; false when no usable button shows.
+    bool showOperationsMenu();
+    void updateCursorAfterKey();
     // The refusal to hide a selected object.
     void showNotHiddenMessage();
     void disambiguateWithType(ModelObjectType* type, ModelPlotItem* item, const QPoint& globalPos,
@@ -331,22 +338,29 @@ private:
     bool defaultCursorSet_ = false;
     // ---- end of selection, hiding, mouse modes and cursors ----
 
+    // ---- The range dialog (modelfilterpropertiesdlg.cpp) ----
+public:
+    // The page's one range dialog, made at its first use; the page deletes it first thing
+    // when it goes.
+    ModelFilterPropertiesDlg* modelFilterPropertiesDlg();
+
+private:
+    QPointer<ModelFilterPropertiesDlg> modelFilterPropertiesDlg_;
+    // ---- end of the range dialog ----
+
 private:
     struct Private {
         QList<QAction*> toolbarActionList_;
     };
     QAction* makeAction(const QString& text, const QString& icon, const QString& toolTip,
                         bool checkable);
-    void makeOneShotTool(const QString& icon, const QString& iconText, const QString& toolTip,
-                         const QString& onceText, const QKeySequence& shortcut, QAction** mode,
-                         QAction** once);
+    // The tool's mode action (made by the tool) and its one-shot action.
+    void makeOneShotTool(InteractiveTargetModel* tool, const QString& onceText,
+                         const QKeySequence& shortcut, QAction** mode, QAction** once);
     ModelObjectType* typeOf(const ModelObjectConnection* connection) const;
     void refreshAfterProcessing(bool processing);
 
-    // ---- Types and operations: the entry's answers, null or nothing without a model entry
-    PlotItem* entryPlotItemForType(const ModelObjectType* type, bool activate) const;
-    void entryTargetDataTypeChanged(ModelObjectType* type, bool activate);
-    // Last colour names per model plot item type.
+    // ---- Types and operations: the last colour names per model plot item type.
     std::map<unsigned, AttColorMap::ColorMap> plotItemColorMaps_;
 
     std::unique_ptr<Private> p_;

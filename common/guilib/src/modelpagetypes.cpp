@@ -6,16 +6,24 @@
 #include "guilib/src/modelpage.h"
 
 #include "drawitem/src/plotitemregistry.h"
+#include "guilib/src/controlpanelentrymodel.h"
+#include "guilib/src/disambiguator.h"
 #include "guilib/src/modeldisplay.h"
+#include "guilib/src/modelfilterpropertiesdlg.h"
 #include "guilib/src/modelframe.h"
 #include "guilib/src/modelpanetab.h"
-#include "viewgrund/src/application.h"
+#include "guilib/src/modeltools.h"
+#include "viewframe/src/clipbox.h"
+#include "viewframe/src/cutplaneinformation.h"
+#include "viewshape/src/interactivetargetmanipulate.h"
 #include "viewshape/src/modelplotitem.h"
 
 #include <QtWidgets/QActionGroup>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
+#include <set>
 
 namespace kelvorxd {
 
@@ -72,6 +80,8 @@ void ModelPage::addMot(const ModelObjectType* type)
                     this, &ModelPage::onHasSelection);
             connect(connection, &ModelObjectConnection::setDataType, this,
                     &ModelPage::onSetDataType, Qt::QueuedConnection);
+            connect(connection, &ModelObjectConnection::getPlotItemsByType, this,
+                    &ModelPage::getPlotItemsByType);
         }
         for (const auto& [label, action] : modes)
             if (action && action->isCheckable()) {
@@ -101,6 +111,18 @@ void ModelPage::addMot(const ModelObjectType* type)
         if (connection)
             connection->connectToPlotItem(item);
         display->add(item, true);
+        if (item->usesClipBox())
+            addClipBox(item);
+        if (item->usesCutPlane())
+            addCutPlane(item);
+        connect(item, &Entity::activeChanged, this, &ModelPage::plotItemVisibilityChanged);
+        if (auto* model = qobject_cast<ModelPlotItem*>(item)) {
+            connect(model, &ModelPlotItem::clicked, this, &ModelPage::plotItemClicked);
+            connect(model, &ModelPlotItem::disambiguate, this, &ModelPage::onDisambiguateByMouseOver);
+            connect(model, &ModelPlotItem::hide, this, &ModelPage::onHideByMouseOver);
+            if (model->supportsColorMap())
+                connect(model, &ModelPlotItem::colorMapUpdate, this, &ModelPage::onColorNamesChanged);
+        }
         motPlotList_.emplace_back(own->id_, item->treeEntry().id_);
     }
     if (connection && connection->existsInModel())
@@ -129,14 +151,14 @@ void ModelPage::updatePlotItemListing(ModelObjectType* type, bool exists)
             Q_EMIT listPlotItem(id, type->id_);
         return;
     }
-    for (const QString& id : ids) {
-        bool kept = false;
-        for (const auto& [t, c] : motToMoc_)
-            if (!(*t == *type) && c && c->existsInModel() && t->plotItemIDs().contains(id))
-                kept = true;
-        if (!kept)
-            Q_EMIT delistPlotItem(id);
-    }
+    // An id that another type in the model also shows stays listed.
+    std::set<QString> gone(ids.begin(), ids.end());
+    for (const auto& [t, c] : motToMoc_)
+        if (!(*t == *type) && c && c->existsInModel())
+            for (const QString& id : t->plotItemIDs())
+                gone.erase(id);
+    for (const QString& id : gone)
+        Q_EMIT delistPlotItem(id);
 }
 
 ModelObjectType* ModelPage::typeOf(const ModelObjectConnection* connection) const
@@ -148,6 +170,14 @@ ModelObjectType* ModelPage::typeOf(const ModelObjectConnection* connection) cons
 void ModelPage::onMotExists(ModelObjectConnection* connection, bool exists)
 {
     updatePlotItemListing(typeOf(connection), exists);
+    ModelObjectType* target = exists ? determineTargetDataType() : nullptr;
+    ModelDisplay* display = currentModelDisplay();
+    if (!target || !display || !itManip_)
+        return;
+    // The entry picks the target type's item when the view manipulates nothing yet.
+    if (display->getITarget() == static_cast<InteractiveTarget*>(itManip_) && !itManip_->getCurrent() &&
+        QApplication::focusWidget() == display)
+        selectInteractiveTargetForDataType(target, true);
 }
 
 void ModelPage::onHasSelection(ModelObjectConnection* connection, bool selected)
@@ -198,8 +228,10 @@ void ModelPage::onMOPModeSelected(const QString& pluginName)
             dataTypeComboAction_->itemList_.append(type->publicName());
             Q_EMIT dataTypeComboAction_->addItem(type->publicName());
         }
-    if (ModelObjectType* type = determineTargetDataType())
+    if (ModelObjectType* type = determineTargetDataType()) {
         Q_EMIT targetDataTypeChanged(type, true);
+        selectInteractiveTargetForDataType(type, false);
+    }
 }
 
 void ModelPage::onSetDataType(int typeId)
@@ -218,6 +250,8 @@ void ModelPage::aboutToShowMopMenu()
     for (ModelOperation* op : *modeList_)
         mopCommandsList_.append(op->getDoAction());
     mopAction_->updateCommandList(mopCommandsList_);
+    ModelObjectType* type = determineTargetDataType();
+    updateToolButtons(type, plotItemForType(type, false), currentModelDisplay());
 }
 
 void ModelPage::onDoButton()
@@ -227,18 +261,43 @@ void ModelPage::onDoButton()
     ModelObjectConnection* connection = mocForMot(type);
     if (!action || !type || !connection)
         return;
-    for (ModelOperation* op : *modeList_)
-        if (op->getDoAction() == action) {
-            if (op->doesMOT(type))
-                op->operate(type, connection, nullptr);
-            return;
-        }
+    auto it = std::find_if(modeList_->begin(), modeList_->end(),
+                           [action](const ModelOperation* op) { return op->getDoAction() == action; });
+    if (it == modeList_->end())
+        return;
+    ModelOperation* op = *it;
+    if (!op->doesMOT(type)) {
+        QStringList plurals;
+        for (const ModelObjectType* t : op->objectTypes())
+            plurals << t->publicNamePlural().toLower();
+        QMessageBox::information(this, op->publicName(),
+                                 QStringLiteral("This operation requires a selection of %1.")
+                                     .arg(plurals.join(QStringLiteral(" or "))));
+        return;
+    }
+    ModelPageOperationParams params;
+    params.matDbWorkingSet_ = &matDbWorkingSet_;
+    op->operate(type, connection, &params);
+    if (!params.workingSetOut_.isEmpty())
+        matDbWorkingSet_ = params.workingSetOut_;
 }
 
 void ModelPage::getListedPlotItems(QList<ModelPlotItem*>* list) const
 {
-    if (list)
-        list->clear();
+    if (!list)
+        return;
+    list->clear();
+    if (auto* entry = qobject_cast<ControlPanelEntryModel*>(controlPanelEntry_))
+        entry->getListedPlotItems(list);
+}
+
+void ModelPage::getPlotItemsByType(uint32_t type, QList<ModelPlotItem*>* list)
+{
+    if (!list)
+        return;
+    list->clear();
+    if (auto* entry = qobject_cast<ControlPanelEntryModel*>(controlPanelEntry_))
+        entry->getPlotItemsByType(type, list);
 }
 
 void ModelPage::renderTargetViewSquare(RenderTarget* target)
@@ -246,6 +305,57 @@ void ModelPage::renderTargetViewSquare(RenderTarget* target)
     Q_UNUSED(target)
 }
 
+#if KELVOR_DIM == 3
+void ModelPage::addClipBox(PlotItem* item)
+{
+    ClipBox* box = item ? item->getClipBox() : nullptr;
+    ModelDisplay* display = currentModelDisplay();
+    if (!box || !display)
+        return;
+    if (box->getActive())
+        box->setActive(false);
+    connect(box, &ClipBox::activeChanged, this, &ModelPage::clipBoxActivated, Qt::UniqueConnection);
+    // Every clip box of the view follows the others.
+    for (int i = 0; i < display->size(); ++i) {
+        PlotItem* other = display->get(i);
+        ClipBox* otherBox = other && other != item && other->usesClipBox() ? other->getClipBox() : nullptr;
+        if (!otherBox)
+            continue;
+        connect(box, &ClipBox::changed, otherBox, &ClipBox::slotCopy, Qt::UniqueConnection);
+        connect(otherBox, &ClipBox::changed, box, &ClipBox::slotCopy, Qt::UniqueConnection);
+    }
+}
+
+void ModelPage::addCutPlane(PlotItem* item)
+{
+    CutPlaneInformation* plane = item ? item->getCutPlaneInformation() : nullptr;
+    ModelDisplay* display = currentModelDisplay();
+    if (!plane || !display)
+        return;
+    plane->setActive(false);
+    connect(plane, &CutPlaneInformation::activeChanged, this, &ModelPage::cutPlaneActivated,
+            Qt::UniqueConnection);
+    connect(plane, &CutPlaneInformation::cutTypeChanged, this, &ModelPage::onCutTypeChanged,
+            Qt::UniqueConnection);
+    // Every cut plane of the view moves and switches with the others.
+    for (int i = 0; i < display->size(); ++i) {
+        PlotItem* other = display->get(i);
+        CutPlaneInformation* otherPlane =
+            other && other != item && other->usesCutPlane() ? other->getCutPlaneInformation() : nullptr;
+        if (!otherPlane)
+            continue;
+        connect(plane, &CutPlaneInformation::changed, otherPlane, &CutPlaneInformation::slotCopy,
+                Qt::UniqueConnection);
+        connect(otherPlane, &CutPlaneInformation::changed, plane, &CutPlaneInformation::slotCopy,
+                Qt::UniqueConnection);
+        connect(plane, &CutPlaneInformation::activeChanged, otherPlane, &CutPlaneInformation::setActive,
+                Qt::UniqueConnection);
+        connect(otherPlane, &CutPlaneInformation::activeChanged, plane, &CutPlaneInformation::setActive,
+                Qt::UniqueConnection);
+    }
+}
+#else
+// The 2D Model pane has neither clip boxes nor cut planes.
 void ModelPage::addClipBox(PlotItem* item)
 {
     Q_UNUSED(item)
@@ -255,55 +365,113 @@ void ModelPage::addCutPlane(PlotItem* item)
 {
     Q_UNUSED(item)
 }
+#endif
 
-void ModelPage::getPlotItemsByType(uint32_t type, QList<ModelPlotItem*>* list)
+void ModelPage::onCutTypeChanged(const QString& type)
 {
     Q_UNUSED(type)
-    if (list)
-        list->clear();
+    PlotItem* item = plotItemForType(determineTargetDataType(), false);
+#if KELVOR_DIM == 3
+    CutPlaneInformation* plane = item && item->usesCutPlane() ? item->getCutPlaneInformation() : nullptr;
+    InteractiveTarget* target = plane ? plane->target() : nullptr;
+    if (!target)
+        return;
+    setCurrentManipulateTarget(target);
+    if (auto* entry = qobject_cast<ControlPanelEntryModel*>(controlPanelEntry_))
+        entry->onCutTypeChanged(plane);
+#else
+    Q_UNUSED(item)
+#endif
 }
 
 void ModelPage::plotItemVisibilityChanged(bool active)
 {
     Q_UNUSED(active)
+    if (ModelObjectType* type = determineTargetDataType())
+        selectInteractiveTargetForDataType(type, false);
 }
 
 void ModelPage::onColorNamesChanged(const AttColorMap::ColorMap* map)
 {
-    Q_UNUSED(map)
+    auto* item = qobject_cast<ModelPlotItem*>(sender());
+    if (!item || !map)
+        return;
+    plotItemColorMaps_[unsigned(item->getMpiType())] = *map;
+    if (plotItemForType(determineTargetDataType(), false) == item->piPtr())
+        Q_EMIT colorNamesChanged(map);
 }
 
-void ModelPage::onPlotItemsActiveChanged() {}
-
-void ModelPage::onCutTypeChanged(const QString& type)
+void ModelPage::onPlotItemsActiveChanged()
 {
-    Q_UNUSED(type)
-}
-
-void ModelPage::updateToolButtons(ModelObjectType* type, PlotItem* typeItem, ModelDisplay* display)
-{
-    Q_UNUSED(type)
-    Q_UNUSED(typeItem)
-    Q_UNUSED(display)
+    const AttColorMap fresh;
+    Q_EMIT colorNamesChanged(&fresh.getMap());
 }
 
 void ModelPage::getActiveColorMap(bool* got, std::unique_ptr<AttColorMap::ColorMap>* out)
 {
-    Q_UNUSED(got)
-    Q_UNUSED(out)
+    auto* item = qobject_cast<ModelPlotItem*>(plotItemForType(determineTargetDataType(), false));
+    if (!item || !got || !out)
+        return;
+    auto it = plotItemColorMaps_.find(unsigned(item->getMpiType()));
+    if (it == plotItemColorMaps_.end())
+        return;
+    *out = std::make_unique<AttColorMap::ColorMap>(it->second);
+    *got = true;
 }
 
-PlotItem* ModelPage::entryPlotItemForType(const ModelObjectType* type, bool activate) const
+void ModelPage::updateToolButtons(ModelObjectType* type, PlotItem* typeItem, ModelDisplay* display)
 {
-    Q_UNUSED(type)
-    Q_UNUSED(activate)
-    return nullptr;
-}
+    InteractiveTarget* current = itManip_ ? itManip_->getCurrent() : nullptr;
+    auto* pi = dynamic_cast<PlotItem*>(current);
+    auto* mpi = qobject_cast<ModelPlotItem*>(pi);
+    ModelObjectConnection* connection = mocForMot(type);
+    const bool S = pi == typeItem;
+    const bool P = S && pi;
+    const bool A = mpi && mpi->isShowingParentDataType();
+    // The range dialog counts as hidden until it is first made.
+    const ModelFilterPropertiesDlg* range = findChild<ModelFilterPropertiesDlg*>();
+    const bool D = !range || !range->isVisible();
+    const bool G = disambiguator_ && !disambiguator_->isVisible();
+    const bool K = mpi && connection && connection->doesColorBy(mpi->convertColorByToStandard());
+    const bool E = connection && connection->existsInModel();
+    const bool H = connection && connection->hasSelection();
+    const bool O = S && G && D;
 
-void ModelPage::entryTargetDataTypeChanged(ModelObjectType* type, bool activate)
-{
-    Q_UNUSED(type)
-    Q_UNUSED(activate)
+    disambiguatorAction_->setEnabled(P && D && !A);
+    filterAction_->setEnabled(P && G && !A);
+    hideByColorAction_->setEnabled(S && !A && D && G && K);
+    showSelectedOnlyAction_->setEnabled(H && !A);
+    deselectAndHideAction_->setEnabled(H && !A);
+    measureDistanceToolAction_->setEnabled(E && !A && typeItem);
+    oneShotMeasureDistanceAction_->setEnabled(E && !A && typeItem);
+    for (ModelOperation* op : *modeList_)
+        if (op->getDoAction())
+            op->enableCommands(op->doesMOT(type) && O, H);
+    if (connection && type) {
+        const auto modes = motMouseModes_.find(type->id_);
+        const auto commands = motCommands_.find(type->id_);
+        connection->updateToolButtons(modes == motMouseModes_.end() ? ModelActionList() : modes->second,
+                                      commands == motCommands_.end() ? ModelActionList() : commands->second,
+                                      O, H);
+    }
+    mopAction_->defaultAction()->setEnabled(E);
+    // A checked tool that the view does not use any more gives way to the primary tool.
+    InteractiveTarget* inUse = display ? display->getITarget() : nullptr;
+    const struct {
+        QAction* mode;
+        QAction* once;
+        InteractiveTarget* tool;
+    } tools[] = {{queryAction_, oneShotQueryAction_, queryTool_},
+                 {centerToolAction_, oneShotCenterAction_, centerTool_},
+                 {measureDistanceToolAction_, oneShotMeasureDistanceAction_, measureTool_}};
+    for (const auto& t : tools)
+        if ((t.mode->isChecked() || t.once->isChecked()) && inUse != t.tool)
+            primarySelectionAction_->setChecked(true);
+    queryAction_->setEnabled(E && !A);
+    centerToolAction_->setEnabled(E && !A);
+    oneShotQueryAction_->setEnabled(E);
+    oneShotCenterAction_->setEnabled(E);
+    showAllAction_->setEnabled(E);
 }
 
 } // namespace kelvorxd
