@@ -1,8 +1,7 @@
-// The Model pane tree tests' objects: TreeItem, a model plot item with a given specific name,
-// plug-in id and type id that may use a cut plane and a clip box and counts the calls the tree
-// makes on it; ModelTreeWorld, the test main window with a Model page whose operation offers
-// three test types (911 "Alpha Type", 912 "Beta Type", 913 "Gamma Type"), 911 and 912 made
-// mutually exclusive, the Model module, and the page's data-type changes recorded.
+// The Model pane tree tests' world: ModelTreeWorld, the test main window with a Model page
+// whose operation offers three test types (911 "Alpha Type", 912 "Beta Type", 913 "Gamma
+// Type"), 911 and 912 made mutually exclusive, the Model module, and the page's data-type
+// changes recorded.
 #pragma once
 
 #include "guihost/src/testmainwindow.h"
@@ -10,45 +9,13 @@
 #include "guilib/src/modelmodule.h"
 #include "guilib/src/modelpage.h"
 #include "guilib/tests/modelpanefixture.h"
-#include "viewshape/src/modelplotitem.h"
+#include "guilib/tests/modeltreeitem.h"
 
 #include <QtCore/QStringList>
 
 #include <memory>
 
 namespace kelvorxd::test {
-
-class TreeItem : public ModelPlotItem {
-public:
-    TreeItem(const QString& name, const QString& id, int mot, bool cutPlane = false, bool clipBox = false,
-             QObject* parent = nullptr)
-        : ModelPlotItem(parent), name_(name), id_(id), mot_(mot), cutPlane_(cutPlane), clipBox_(clipBox)
-    {
-    }
-    QString getPluginName() const override { return id_; }
-    IString getName() const override { return IString(name_); }
-    QString getSpecificName() const override { return name_; }
-    PlotItem* clone(QObject* parent, uint32_t) const override
-    {
-        return new TreeItem(name_, id_, mot_, cutPlane_, clipBox_, parent);
-    }
-    QString getKeyword() const override { return id_.toLower(); }
-    int getMpiType() const override { return mot_; }
-    bool usesCutPlane() const override { return cutPlane_; }
-    bool usesClipBox() const override { return clipBox_; }
-    void setActivatedByUser() override { ++activatedByUser_; }
-    void setEnabled(bool enabled) override { enabledCalls_ << enabled; }
-
-    int activatedByUser_ = 0;
-    QList<bool> enabledCalls_;
-
-private:
-    QString name_;
-    QString id_;
-    int mot_;
-    bool cutPlane_;
-    bool clipBox_;
-};
 
 constexpr int alphaType = 911;
 constexpr int betaType = 912;
