@@ -1,14 +1,20 @@
 // The Model pane's Objects and Color Labels control sets, offscreen: the attribute titles for
 // each selection, the plot item found below the module's last active display and listed, the
 // colour sort keys against values worked out by hand, the idle-time fill in portions, the cap
-// on labels, unused labels, and no colour map without a receiver.
+// on labels, unused labels, and no colour map without a receiver; the Range set's lists over
+// the engine's range elements and a double click starting that tool on the page.
 #include "guilib/src/modelcontrolsets.h"
 
 #include "guihost/src/fakeprogram.h"
 #include "guiengine/src/guiprogram.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/modelfilterdialog.h"
 #include "guilib/src/modelplotitemwidget.h"
 #include "guilib/tests/modeltreefixture.h"
+#include "kernel/interface/irangeelementregistry.h"
+#include "kernel/src/rangeelements.h"
+#include "plugshape/include/rangeelementregistry.h"
+#include "viewframe/src/guirangeelement.h"
 #include "viewgrund/tests/suiteapplication.h"
 #include "viewshape/src/display.h"
 
@@ -21,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <typeinfo>
 
 using namespace kelvorxd;
 using namespace kelvorxd::test;
@@ -270,6 +277,38 @@ TEST_F(ModelControlSetsTest, PlotItemsAreFoundBelowTheLastActiveDisplay)
     EXPECT_EQ(tree->plotItemOf(tree->topLevelItem(0)), nested);
     set.delistPlotItem(QStringLiteral("N"));
     EXPECT_EQ(tree->topLevelItemCount(), 1);
+}
+
+TEST_F(ModelControlSetsTest, TheRangeSetListsTheRangeToolsAndStartsOneOnThePage)
+{
+    RangeElementRegistry engine;
+    registration::addRangeElements(engine, nullptr);
+    GuiRangeElementRegistry gui;
+    program_->registerInterface(QString::fromLatin1(typeid(IRangeElementRegistry).name()),
+                                static_cast<IRangeElementRegistry*>(&engine), false);
+    ControlSetModelRange set(nullptr, nullptr, QStringLiteral("Model"));
+    EXPECT_EQ(set.getName(), QStringLiteral("ModelRangeControl"));
+    EXPECT_EQ(set.getCaption(), QStringLiteral("Range"));
+    // The lists the range chooser offers, the same rows in the same order.
+    {
+        ModelFilterDialog chooser(nullptr, 100);
+        ASSERT_GT(chooser.visualListWidget()->count(), 0);
+        ASSERT_GT(chooser.propertyBasedListWidget()->count(), 0);
+        EXPECT_EQ(rows(set.visualList()), rows(chooser.visualListWidget()));
+        EXPECT_EQ(rows(set.propertyList()), rows(chooser.propertyBasedListWidget()));
+    }
+    QListWidgetItem* first = set.visualList()->item(0);
+    // Without a Model page a double click does nothing; with one, the page cancels its modes
+    // and starts the tool (each drops the visual-aid selection).
+    Q_EMIT set.visualList()->itemDoubleClicked(first);
+    {
+        ModelTreeWorld world;
+        int started = 0;
+        QObject::connect(world.page_.get(), &ModelPage::clearVisualAidSelection, [&started]() { ++started; });
+        Q_EMIT set.visualList()->itemDoubleClicked(first);
+        EXPECT_EQ(started, 2);
+    }
+    program_->registerInterface(QString::fromLatin1(typeid(IRangeElementRegistry).name()), nullptr, false);
 }
 
 } // namespace
