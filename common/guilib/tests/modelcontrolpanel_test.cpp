@@ -35,21 +35,8 @@ struct ReceiverCount : QObject {
     }
 };
 
-class ModelControlPanelTest : public ::testing::Test {
+class ModelControlPanelTest : public ModelPaneSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        suite_.start("modelcontrolpanel_test");
-        program_ = new FakeProgram;
-        GuiProgram::global_->setProgram(program_);
-    }
-    static void TearDownTestSuite()
-    {
-        GuiProgram::global_->setProgram(nullptr);
-        delete program_;
-        suite_.stop();
-    }
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     ControlPanelEntryKelvorModel* entryOf(ModelTreeWorld& world)
     {
         return qobject_cast<ControlPanelEntryKelvorModel*>(world.page_->controlPanelEntry());
@@ -61,9 +48,6 @@ protected:
             out << tree->topLevelItem(i)->text(1);
         return out;
     }
-
-    static inline guitest::SuiteApplication<KelvorApplication> suite_;
-    static inline FakeProgram* program_ = nullptr;
 };
 
 TEST_F(ModelControlPanelTest, ThePlainEntryShowsItsThreeSetsWithTheViewShiftShown)

@@ -34,25 +34,7 @@ using namespace kelvorxd::test;
 
 namespace {
 
-class ModelControlSetsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        suite_.start("modelcontrolsets_test");
-        program_ = new FakeProgram;
-        GuiProgram::global_->setProgram(program_);
-    }
-    static void TearDownTestSuite()
-    {
-        GuiProgram::global_->setProgram(nullptr);
-        delete program_;
-        suite_.stop();
-    }
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    static inline guitest::SuiteApplication<KelvorApplication> suite_;
-    static inline FakeProgram* program_ = nullptr;
-};
+class ModelControlSetsTest : public ModelPaneSuite {};
 
 class TestDisplayModule : public DisplayModule {
 public:

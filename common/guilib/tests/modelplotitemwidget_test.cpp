@@ -31,20 +31,8 @@ namespace {
 
 using W = ModelPlotItemWidget;
 
-class ModelTreeTest : public ::testing::Test {
+class ModelTreeTest : public ModelPaneSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        suite_.start("modelplotitemwidget_test");
-        program_ = new FakeProgram;
-        GuiProgram::global_->setProgram(program_);
-    }
-    static void TearDownTestSuite()
-    {
-        GuiProgram::global_->setProgram(nullptr);
-        delete program_;
-        suite_.stop();
-    }
     void SetUp() override
     {
         world_ = std::make_unique<ModelTreeWorld>();
@@ -56,7 +44,7 @@ protected:
         tree_.reset();
         items_.clear();
         world_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ModelPaneSuite::TearDown();
     }
     TreeItem* item(const char* name, const char* id, int mot, bool cut = false, bool clip = false)
     {
@@ -117,8 +105,6 @@ protected:
         return !icon.isNull() && icon.pixmap(16).toImage() == QIcon(QString::fromLatin1(path)).pixmap(16).toImage();
     }
 
-    static inline guitest::SuiteApplication<KelvorApplication> suite_;
-    static inline FakeProgram* program_ = nullptr;
     std::unique_ptr<ModelTreeWorld> world_;
     std::vector<std::unique_ptr<TreeItem>> items_;
     std::unique_ptr<W> tree_;
