@@ -18,6 +18,8 @@
 
 #include "guilib/tests/qstringprint.h"
 
+#include <QtWidgets/QLabel>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -142,6 +144,37 @@ TEST_F(ModelControlPanelTest, ThePagesListingReachesTheTreeAndReordersFollowOthe
     EXPECT_EQ(dataRows(tree), QStringList{"Beta"});
     Q_EMIT world.page_->delistAllPlotItems();
     EXPECT_EQ(dataRows(tree), QStringList{});
+}
+
+TEST_F(ModelControlPanelTest, SelectingARowAsksThePageForTheTargetOnlyWhenItDiffers)
+{
+    ModelTreeWorld world;
+    world.setTarget("Gamma Type");
+    ControlPanelEntryKelvorModel* entry = entryOf(world);
+    ASSERT_TRUE(entry);
+    auto* gamma = new TreeItem(QStringLiteral("Gamma"), QStringLiteral("G"), gammaType, false, false,
+                               world.page_->currentDisplay());
+    Q_EMIT world.page_->listPlotItem(QStringLiteral("G"), gammaType);
+    ModelPlotItemWidget* tree = entry->modelObjects()->getModelPlotItemWidget();
+    QList<InteractiveTarget*> asked;
+    QObject::connect(tree, &ModelPlotItemWidget::setCurrentManipulateTarget,
+                     [&asked](InteractiveTarget* t) { asked << t; });
+    // The page's manipulate tool is the view's target, but aims at nothing: asked once.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    EXPECT_EQ(asked, QList<InteractiveTarget*>{gamma});
+    InteractiveTarget* current = nullptr;
+    world.page_->getManipulationTarget(&current);
+    EXPECT_EQ(current, static_cast<InteractiveTarget*>(gamma));
+    EXPECT_EQ(entry->modelObjects()->attributesLabel()->text(), QStringLiteral("Attributes for Gamma"));
+    // Deselected (the target dropped), the tool aimed at the item again by the page: selecting
+    // the row asks nothing, and still shows its attributes.
+    tree->clearSelection();
+    world.page_->setCurrentManipulateTarget(gamma);
+    asked.clear();
+    entry->modelObjects()->setAttributesTitleForNothing();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(entry->modelObjects()->attributesLabel()->text(), QStringLiteral("Attributes for Gamma"));
 }
 
 TEST_F(ModelControlPanelTest, AfterItsPageTheEntryReachesNothing)

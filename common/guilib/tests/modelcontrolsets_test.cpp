@@ -23,6 +23,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,24 @@ TEST_F(ModelControlSetsTest, TheAttributeTitleNamesTheSelection)
     }
     set.setAttributesTitleForPlotItem(nullptr);
     EXPECT_EQ(set.attributesLabel()->text(), QStringLiteral("Attributes"));
+}
+
+TEST_F(ModelControlSetsTest, TheHelpButtonOpensTheObjectsPage)
+{
+    QList<QUrl> opened;
+    KelvorApplication::setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ControlSetModelObjects set(nullptr, nullptr, QStringLiteral("Model"));
+    QToolButton* help = set.findChild<QToolButton*>();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->toolTip(), QStringLiteral("Help"));
+    help->click();
+    KelvorApplication::setUrlOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().toString().endsWith(QStringLiteral("ui/doc/model_pane/csobjects/csobjects.html")))
+        << opened.first().toString().toStdString();
 }
 
 TEST_F(ModelControlSetsTest, PlotItemsAreFoundBelowTheLastActiveDisplay)
