@@ -129,7 +129,8 @@ QTreeWidgetItem* ModelPlotItemWidget::firstRowOfType(int itemType) const
 
 int ModelPlotItemWidget::curMot() const
 {
-    if (!ModelPage::current_)
+    // A page being taken down no longer answers (its types may be gone already).
+    if (!ModelPage::current_ || ModelPage::current_->isBeingDeleted_)
         return 0;
     const ModelObjectType* type = ModelPage::current_->determineTargetDataType();
     return type ? type->id_ : 0;

@@ -177,6 +177,26 @@ TEST_F(ModelControlPanelTest, SelectingARowAsksThePageForTheTargetOnlyWhenItDiff
     EXPECT_EQ(entry->modelObjects()->attributesLabel()->text(), QStringLiteral("Attributes for Gamma"));
 }
 
+// The program takes its registries (and the types the page's operations hold) down before the
+// page: the delisting the page announces on its way out must not ask it for its target type.
+TEST_F(ModelControlPanelTest, APageTakenDownAfterItsTypesListsNothingMore)
+{
+    TestMainWindow window;
+    KelvorModelModule module;
+    auto registries = std::make_unique<ModelRegistries>();
+    auto* op = new TestModeOperation(9102, QStringLiteral("Late Op"), 1.0f);
+    auto* type = new TestBrickType({}, {}, gammaType, QStringLiteral("Gamma Type"));
+    registries->types_.registerModelObjectType(type);
+    op->addObjectType(type);
+    registries->operations_.registerModelOperation(op);
+    auto page = std::make_unique<KelvorModelPage>(nullptr);
+    page->finishConstruction();
+    new TreeItem(QStringLiteral("Gamma"), QStringLiteral("G"), gammaType, false, false, page->currentDisplay());
+    Q_EMIT page->listPlotItem(QStringLiteral("G"), gammaType);
+    registries.reset();
+    page.reset();
+}
+
 TEST_F(ModelControlPanelTest, AfterItsPageTheEntryReachesNothing)
 {
     auto world = std::make_unique<ModelTreeWorld>();
