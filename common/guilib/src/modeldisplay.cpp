@@ -52,8 +52,8 @@ ModelDisplay::~ModelDisplay() = default;
 void ModelDisplay::dataTypeSelected(int index, const std::vector<QString>& names)
 {
     Q_UNUSED(index)
-    for (int i = 0; i < size(); ++i)
-        if (auto* item = qobject_cast<ModelPlotItem*>(get(i)))
+    for (PlotItem* plotItem : items())
+        if (auto* item = qobject_cast<ModelPlotItem*>(plotItem))
             item->showSelected(std::find(names.begin(), names.end(), item->getPluginName()) != names.end());
 }
 
@@ -80,30 +80,32 @@ PlotItem* ModelDisplay::clickedPlotItem(const QPoint& pos)
     const std::vector<uint32_t> picks = getPIndices(pos, 2);
     if (picks.empty())
         return nullptr;
+    // The block that holds the pick: transparent items draw after the solid ones, so the
+    // blocks do not follow the list's order and the first block ending above the pick can be
+    // another item's.
     const uint32_t pick = picks.front();
-    for (int i = 0; i < size(); ++i) {
-        PlotItem* item = get(i);
-        if (item && item->getActive() && item->getLastPick() > pick)
+    for (PlotItem* item : items())
+        if (item->getActive() && pick >= item->getFirstPick() && pick < item->getLastPick())
             return item;
-    }
     return nullptr;
 }
 
 void ModelDisplay::orderPlotItems(const QStringList& names)
 {
     // Each name's item is searched from the insertion index on, so an item already standing
-    // there is found and kept in place.
-    int at = 0;
+    // there is found and kept in place. list follows the display's moves.
+    std::vector<PlotItem*> list = items();
+    auto at = list.begin();
     for (const QString& name : names) {
-        for (int i = at; i < size(); ++i) {
-            PlotItem* item = get(i);
-            if (item && item->getPluginName() == name) {
-                if (i != at)
-                    moveItem(item, at);
-                ++at;
-                break;
-            }
+        auto found = std::find_if(at, list.end(), [&name](const PlotItem* item) { return item->getPluginName() == name; });
+        if (found == list.end())
+            continue;
+        if (found != at) {
+            PlotItem* item = *found;
+            moveItem(item, int(at - list.begin()));
+            std::rotate(at, found, found + 1);
         }
+        ++at;
     }
     setPlotItemOffsets();
     update();
@@ -185,8 +187,8 @@ uint32_t ModelDisplay::renderPlotItems(RenderTarget* target, bool picking)
 {
     // The item being manipulated is drawn in front of the others.
     QPointer<PlotItem> current;
-    for (int i = 0; i < size() && !current; ++i)
-        if (PlotItem* item = get(i); item && item->isCurrentManipulateTarget())
+    for (PlotItem* item : items())
+        if (!current && item->isCurrentManipulateTarget())
             current = item;
     const float offset = current ? current->getDrawingOffset() : 0.0f;
     if (current)
@@ -207,8 +209,8 @@ void ModelDisplay::renderMore(RenderTarget* target, bool picking)
     Display::renderMore(target, picking);
     if (picking)
         return;
-    for (int i = 0; i < size(); ++i)
-        if (PlotItem* item = get(i); item && item->isCurrentManipulateTarget())
+    for (PlotItem* item : items())
+        if (item->isCurrentManipulateTarget())
             item->renderSelection(target, 255);
     if (modelPage_)
         modelPage_->renderTargetViewSquare(target);
@@ -250,11 +252,9 @@ void ModelDisplay::save(kelvor::Archive2& archive) const
     archive.saveLabel("PlotItems");
     archive.addDivider();
     {
-        Archive2::ArraySave array(archive, uint64_t(size()), Archive2::Type::Object, Archive2::Auto);
-        for (int i = 0; i < size(); ++i) {
-            const PlotItem* item = get(i);
-            if (!item)
-                continue;
+        const std::vector<PlotItem*> list = items();
+        Archive2::ArraySave array(archive, uint64_t(list.size()), Archive2::Type::Object, Archive2::Auto);
+        for (const PlotItem* item : list) {
             archive.saveObjFunc(
                 kelvor::Label(),
                 [item](Archive2& a) {
@@ -289,10 +289,10 @@ bool ModelDisplay::restore(kelvor::Archive2& archive, uint64_t label)
                 if (l == Label("Name").encode_) {
                     QString name;
                     a.restore(name);
-                    target = nullptr;
-                    for (int i = 0; i < size() && !target; ++i)
-                        if (PlotItem* item = get(i); item && item->getPluginName() == name)
-                            target = item;
+                    const std::vector<PlotItem*> list = items();
+                    auto found = std::find_if(list.begin(), list.end(),
+                                              [&name](const PlotItem* item) { return item->getPluginName() == name; });
+                    target = found == list.end() ? nullptr : *found;
                     return true;
                 }
                 if (l == Label("Item").encode_) {

@@ -54,8 +54,8 @@ public:
     // The page's listed model plot items get offsets 0.5 + 0.02 * (n - 1 - i), the first
     // listed the largest.
     void setPlotItemOffsets() override;
-    // The first active item, in list order, whose pick block ends above the nearest pick
-    // within 2 pixels of pos; null when there is none.
+    // The first active item, in list order, whose pick block of the last render holds the
+    // nearest pick within 2 pixels of pos; null when there is none.
     PlotItem* clickedPlotItem(const QPoint& pos);
     // Moves the display's items with the given plug-in names, in that order, to the front of
     // the list (names without an item are passed over), then sets the offsets again. The items

@@ -2,6 +2,7 @@
 
 #include "base/src/baseexception.h"
 #include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
 #include "drawitem/src/plotitemregistry.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"

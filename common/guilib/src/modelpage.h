@@ -315,6 +315,8 @@ public Q_SLOTS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The modifiers held now (the cursor asks at each update).
+    virtual Qt::KeyboardModifiers queryModifiers() const;
 
 private:
     // Makes the one-shot tools (from the constructor).

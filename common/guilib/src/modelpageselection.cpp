@@ -99,8 +99,9 @@ PlotItem* ModelPage::plotItemForType(const ModelObjectType* type, bool userMouse
     if (!type)
         return nullptr;
     if (auto* entry = dynamic_cast<ControlPanelEntryModel*>(controlPanelEntry_))
-        return entry->plotItemForDataType(type, userMoused);
-    // Without the model entry: the first item of the view that the page made for the type.
+        if (PlotItem* item = entry->plotItemForDataType(type, userMoused))
+            return item;
+    // The entry lists none: the first item of the view that the page made for the type.
     const Display* display = currentDisplay();
     if (!display)
         return nullptr;
@@ -761,7 +762,7 @@ void ModelPage::updateCursor()
 
 void ModelPage::updateCursor(Display* display, ModelObjectType* type, PlotItem* item)
 {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers mods = queryModifiers();
     if (!display || kelvor::IPage::getActivePage() != this)
         return;
     if (!type) {
@@ -819,6 +820,11 @@ void ModelPage::updateCursor(Display* display, ModelObjectType* type, PlotItem* 
         return;
     }
     resetCursor(display);
+}
+
+Qt::KeyboardModifiers ModelPage::queryModifiers() const
+{
+    return QGuiApplication::queryKeyboardModifiers();
 }
 
 void ModelPage::applyCursor(Display* display, const QCursor& cursor)

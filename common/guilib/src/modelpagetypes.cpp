@@ -97,10 +97,8 @@ void ModelPage::addMot(const ModelObjectType* type)
     for (const QString& id : type->plotItemIDs()) {
         if (!display || !registry)
             break;
-        bool held = false;
-        for (int i = 0; i < display->size() && !held; ++i)
-            held = display->get(i) && display->get(i)->treeEntry().id_ == id;
-        if (held)
+        const std::vector<PlotItem*> shown = display->items();
+        if (std::any_of(shown.begin(), shown.end(), [&id](const PlotItem* p) { return p->treeEntry().id_ == id; }))
             continue;
         const PlotItem* prototype = registry->getModelPlotItem(QString::fromLocal8Bit(id.toLocal8Bit()));
         if (!prototype)
@@ -316,9 +314,8 @@ void ModelPage::addClipBox(PlotItem* item)
         box->setActive(false);
     connect(box, &ClipBox::activeChanged, this, &ModelPage::clipBoxActivated, Qt::UniqueConnection);
     // Every clip box of the view follows the others.
-    for (int i = 0; i < display->size(); ++i) {
-        PlotItem* other = display->get(i);
-        ClipBox* otherBox = other && other != item && other->usesClipBox() ? other->getClipBox() : nullptr;
+    for (PlotItem* other : display->items()) {
+        ClipBox* otherBox = other != item && other->usesClipBox() ? other->getClipBox() : nullptr;
         if (!otherBox)
             continue;
         connect(box, &ClipBox::changed, otherBox, &ClipBox::slotCopy, Qt::UniqueConnection);
@@ -338,10 +335,9 @@ void ModelPage::addCutPlane(PlotItem* item)
     connect(plane, &CutPlaneInformation::cutTypeChanged, this, &ModelPage::onCutTypeChanged,
             Qt::UniqueConnection);
     // Every cut plane of the view moves and switches with the others.
-    for (int i = 0; i < display->size(); ++i) {
-        PlotItem* other = display->get(i);
+    for (PlotItem* other : display->items()) {
         CutPlaneInformation* otherPlane =
-            other && other != item && other->usesCutPlane() ? other->getCutPlaneInformation() : nullptr;
+            other != item && other->usesCutPlane() ? other->getCutPlaneInformation() : nullptr;
         if (!otherPlane)
             continue;
         connect(plane, &CutPlaneInformation::changed, otherPlane, &CutPlaneInformation::slotCopy,

@@ -3,7 +3,9 @@
 // workspace: the tool bar (Select by Color checked, the combo on the demo type), the view with
 // the axes and the demo balls, and the pane's control-panel entry beside it (the objects tree
 // with the demo item, its attributes, its colour labels and the range tools). The screen is
-// grabbed to the named PNG file after a second.
+// grabbed to the named PNG file after a second. With a second argument "measure" the Measure
+// Distance tool is started and picks two surface points of the balls, so the shot shows the
+// spheres, the segment between them and the information box.
 #include "guihost/src/testmainwindow.h"
 
 #include "guilib/src/controlpanelentrymodel.h"
@@ -12,11 +14,14 @@
 #include "guilib/src/modelmodule.h"
 #include "guilib/src/modelpage.h"
 #include "guilib/src/modelplotitemwidget.h"
+#include "guilib/src/modeltools.h"
 #include "shared/tests/testsettings.h"
 #include "viewshape/demo/demoball.h"
 #include "viewshape/src/display.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAction>
 #include <QtGui/QScreen>
 
 #include <cstdio>
@@ -24,8 +29,9 @@
 int main(int argc, char** argv)
 {
     using namespace kelvorxd;
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+    const bool measure = argc == 3 && QLatin1String(argv[2]) == QLatin1String("measure");
+    if (argc < 2 || (argc == 3 && !measure) || argc > 3) {
+        std::fprintf(stderr, "usage: %s <file.png> [measure]\n", argv[0]);
         return 2;
     }
     shared::test::SettingsRedirect settings;
@@ -58,7 +64,27 @@ int main(int argc, char** argv)
                 tree->setCurrentItem(first);
     const QString file = QString::fromLocal8Bit(argv[1]);
     int status = 0;
-    QTimer::singleShot(1000, &window, [&] {
+    if (measure)
+        QTimer::singleShot(700, &window, [page] {
+            Display* display = page->currentModelDisplay();
+            if (!display)
+                return;
+            page->measureDistanceToolAction()->trigger();
+            RenderTarget* target = display->getRenderTarget();
+            InteractiveTargetModelMeasure* tool = page->measureTool();
+            // Two balls of the top layer, picked where the view shows their centres.
+            const auto pixelOf = [display](quint64 ball) {
+                const DVect3 at = display->getView()->project(demoball::centre(ball));
+                return QPoint(int(at.x()), int(at.y()));
+            };
+            for (const QPoint at : {pixelOf(19), pixelOf(27)}) {
+                tool->getModeFromPosition(target, at, false);
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                tool->mousePressEvent(target, &press); // the second opens the box
+            }
+        });
+    QTimer::singleShot(measure ? 1500 : 1000, &window, [&] {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = window.frameGeometry();
         status = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file)

@@ -108,7 +108,7 @@ public:
     std::vector<int> radii_;
 };
 
-QMouseEvent press(const QPoint& pos, Qt::MouseButton button = Qt::LeftButton,
+QMouseEvent toolPress(const QPoint& pos, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     return QMouseEvent(QEvent::MouseButtonPress, QPointF(pos), button, button, modifiers);
@@ -227,7 +227,7 @@ TEST_F(ModelToolsTest, CenterFindsTheObjectThroughTargetAndPickBlocks)
         EXPECT_EQ(tool.getModeFromPosition(&target_, at, false), c.centre != 0 ? 16 : 0);
         itemA_->asked_.clear();
         itemB_->asked_.clear();
-        QMouseEvent event = press(at);
+        QMouseEvent event = toolPress(at);
         EXPECT_EQ(tool.mousePressEvent(&target_, &event), c.centre != 0);
         EXPECT_EQ(completed.count(), c.centre != 0 ? 1 : 0);
         EXPECT_EQ(view_.getViewCenter(), DVect(c.centre));
@@ -244,7 +244,7 @@ TEST_F(ModelToolsTest, CenterLeavesOtherButtonsToTheBase)
     view_.setViewCenter(DVect(0.0));
     InteractiveTargetModelCenter tool(nullptr, page_.get());
     QSignalSpy completed(&tool, &InteractiveTargetModel::oneShotCompleted);
-    QMouseEvent event = press(at, Qt::RightButton);
+    QMouseEvent event = toolPress(at, Qt::RightButton);
     tool.mousePressEvent(&target_, &event);
     EXPECT_EQ(completed.count(), 0);
     EXPECT_EQ(view_.getViewCenter(), DVect(0.0));
@@ -282,7 +282,7 @@ TEST_F(ModelToolsTest, QueryAnswersThroughTargetOrActiveOwner)
             EXPECT_TRUE(checkOnly);
         itemA_->asked_.clear();
         itemA_->checkOnly_.clear();
-        QMouseEvent event = press(at);
+        QMouseEvent event = toolPress(at);
         EXPECT_EQ(tool.mousePressEvent(&target_, &event), c.handled);
         EXPECT_EQ(completed.count(), c.handled ? 1 : 0);
         if (c.askedAOnPress < 0) {
@@ -334,6 +334,8 @@ TEST_F(ModelToolsTest, MeasureMovesThroughItsStates)
         {"the first point", pressAt, first, 1, 2, "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"a second-point candidate", move, second, 16, 3,
          "Left Click: Set Second Point, CTRL Left Click: Reset"},
+        {"the same candidate again", move, second, 16, 3,
+         "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"off it", move, empty, 0, 2, "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"a press off the model", pressAt, empty, 0, 2, "Left Click: Set Second Point, CTRL Left Click: Reset"},
         {"Ctrl resets", ctrlPress, empty, 1, 0, "Left Click: Set First Point"},
@@ -355,14 +357,16 @@ TEST_F(ModelToolsTest, MeasureMovesThroughItsStates)
         if (s.step == move) {
             EXPECT_EQ(tool.getModeFromPosition(&target_, s.at, false), s.result);
         } else {
-            QMouseEvent event = press(s.at, Qt::LeftButton,
+            QMouseEvent event = toolPress(s.at, Qt::LeftButton,
                                       s.step == ctrlPress ? Qt::ControlModifier : Qt::NoModifier);
             EXPECT_EQ(tool.mousePressEvent(&target_, &event), s.result == 1);
         }
         EXPECT_EQ(tool.getState(), s.state);
-        // Only what finds nothing and changes nothing leaves the view alone.
-        const bool idle = before == s.state && (s.at == empty) && s.step != ctrlPress;
-        EXPECT_EQ(target_.updates() > updates, !idle);
+        // What changes nothing drawn leaves the view alone: nothing found, or the candidate
+        // already shown.
+        const bool idle = before == s.state && s.step == move && (s.at == empty || before == 3);
+        const bool idlePress = before == s.state && s.step == pressAt && s.at == empty;
+        EXPECT_EQ(target_.updates() > updates, !idle && !idlePress);
         EXPECT_EQ(tool.getInteractiveMessage(&target_, 16), QString::fromLatin1(s.message16));
         EXPECT_EQ(tool.getInteractiveMessage(&target_, 0), QStringLiteral("CTRL Left Click: Reset"));
     }
@@ -397,7 +401,7 @@ TEST_F(ModelToolsTest, MeasureDrawsTheSpheresAndTheSegmentOfItsState)
     EXPECT_EQ(drawn(), std::make_pair(0, 0));
     tool.getModeFromPosition(&target_, first, false);
     EXPECT_EQ(drawn(), std::make_pair(1, 0));
-    QMouseEvent event = press(first);
+    QMouseEvent event = toolPress(first);
     tool.mousePressEvent(&target_, &event);
     EXPECT_EQ(drawn(), std::make_pair(1, 0));
     tool.getModeFromPosition(&target_, second, false);

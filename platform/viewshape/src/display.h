@@ -63,7 +63,9 @@ public:
     // Makes the display's properties (createProperties) once a derived display is complete.
     virtual void initialize();
 
-    // Items (owned).
+    // Items (owned), in draw order; the list is a copy (size and get make one each call, so
+    // loops over many items take the list once).
+    std::vector<PlotItem*> items() const;
     int size() const;
     PlotItem* get(int index) const;
     bool contains(const PlotItem* item) const;
@@ -212,7 +214,6 @@ protected:
     bool itemClicks_ = false;
 
 private:
-    std::vector<PlotItem*> items() const;
     void generateDue(RenderTarget* target);
     void messageChanged();
     void invalidatePicks();
