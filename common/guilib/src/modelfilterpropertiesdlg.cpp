@@ -110,7 +110,8 @@ ModelFilterPropertiesDlg::ModelFilterPropertiesDlg(ModelPage* page)
             &ModelFilterPropertiesDlg::onChangeFilterButton);
     connect(help, &QToolButton::clicked, this, &ModelFilterPropertiesDlg::onHelp);
 
-    pageWasInHideMode_ = page && page->isHideModeSelected();
+    // pageWasInHideMode_ is read only after showProperties has set it; the page makes this
+    // dialog before its tools exist, so it is not asked here.
 }
 
 ModelFilterPropertiesDlg::~ModelFilterPropertiesDlg()
@@ -365,13 +366,6 @@ void ModelFilterPropertiesDlg::placeOnScreen()
     QRect placed(QPoint(0, 0), frame.size().boundedTo(available.size()));
     placed.moveCenter(available.center());
     move(placed.topLeft());
-}
-
-ModelFilterPropertiesDlg* ModelPage::modelFilterPropertiesDlg()
-{
-    if (!modelFilterPropertiesDlg_ && !isBeingDeleted_)
-        modelFilterPropertiesDlg_ = new ModelFilterPropertiesDlg(this);
-    return modelFilterPropertiesDlg_;
 }
 
 } // namespace kelvorxd

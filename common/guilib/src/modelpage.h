@@ -312,16 +312,6 @@ private:
     bool defaultCursorSet_ = false;
     // ---- end of selection, hiding, mouse modes and cursors ----
 
-    // ---- The range dialog (modelfilterpropertiesdlg.cpp) ----
-public:
-    // The page's one range dialog, made at its first use; the page deletes it first thing
-    // when it goes.
-    ModelFilterPropertiesDlg* modelFilterPropertiesDlg();
-
-private:
-    QPointer<ModelFilterPropertiesDlg> modelFilterPropertiesDlg_;
-    // ---- end of the range dialog ----
-
 private:
     struct Private {
         QList<QAction*> toolbarActionList_;
