@@ -15,6 +15,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/modelpage.h"
 #include "guilib/src/selectionlistwidget.h"
+#include "guilib/tests/modelfilterfixture.h"
 #include "guilib/tests/modelpanefixture.h"
 #include "kernel/interface/irangeelementregistry.h"
 #include "kernel/src/rangeelements.h"
@@ -47,31 +48,6 @@ using namespace kelvorxd::test;
 namespace {
 
 constexpr TType rangeType = 77;
-
-// An element of the chooser's registry: only what the chooser reads.
-class ChooserElement final : public RangeElement {
-public:
-    ChooserElement(const char* name, Category category, bool script, bool modelPane)
-        : RangeElement(nullptr), name_(QString::fromLatin1(name)), category_(category), script_(script),
-          modelPane_(modelPane)
-    {
-    }
-    TType getType() const override { return 4242; }
-    QString getName() const override { return name_; }
-    Category getCategory() const override { return category_; }
-    bool isGeometric() const override { return category_ == GeometricCategory; }
-    bool getIsTavi() const override { return script_; }
-    bool isModelPaneCompatible() const override { return modelPane_; }
-    bool isIn(const DVect&, const kelvor::IThing*) const override { return false; }
-    RangeElement* parse(const kelvor::IParse&, kelvor::IParse::IMark*) const override { return nullptr; }
-    QString getKeywordTable() const override { return name_.toLower(); }
-
-private:
-    QString name_;
-    Category category_;
-    bool script_;
-    bool modelPane_;
-};
 
 // The connection of the test: a keyword, and a modifier that shows the arguments it was asked
 // with ("m" and four digits) unless it is switched off.
@@ -131,13 +107,13 @@ protected:
     ModelFilterTest()
     {
         using C = IRangeElement::Category;
-        chooser_.add(new ChooserElement("Zeta", C::GeometricCategory, false, true));
-        chooser_.add(new ChooserElement("Beta", C::PropertyBasedCategory, false, true));
-        chooser_.add(new ChooserElement("Script", C::GeometricCategory, true, true));
-        chooser_.add(new ChooserElement("Alpha", C::GeometricCategory, false, true));
-        chooser_.add(new ChooserElement("Excluded", C::PropertyBasedCategory, false, false));
-        chooser_.add(new ChooserElement("Gamma", C::PropertyBasedCategory, false, true));
-        chooser_.add(new ChooserElement("ScriptToo", C::PropertyBasedCategory, true, true));
+        chooser_.add(new ChooserElement(QStringLiteral("Zeta"), C::GeometricCategory, false, true));
+        chooser_.add(new ChooserElement(QStringLiteral("Beta"), C::PropertyBasedCategory, false, true));
+        chooser_.add(new ChooserElement(QStringLiteral("Script"), C::GeometricCategory, true, true));
+        chooser_.add(new ChooserElement(QStringLiteral("Alpha"), C::GeometricCategory, false, true));
+        chooser_.add(new ChooserElement(QStringLiteral("Excluded"), C::PropertyBasedCategory, false, false));
+        chooser_.add(new ChooserElement(QStringLiteral("Gamma"), C::PropertyBasedCategory, false, true));
+        chooser_.add(new ChooserElement(QStringLiteral("ScriptToo"), C::PropertyBasedCategory, true, true));
         // Made last, so that ranges take their elements from it.
         engine_ = std::make_unique<RangeElementRegistry>();
         registration::addRangeElements(*engine_, nullptr);
