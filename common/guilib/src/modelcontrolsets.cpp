@@ -172,22 +172,29 @@ PlotItem* ControlSetModelObjects::findPlotItem(const QString& id) const
     return nullptr;
 }
 
+// The tree's icon columns are refreshed by its owner after each listing and data-type change.
 void ControlSetModelObjects::listPlotItem(const QString& id, int motID)
 {
-    if (PlotItem* item = findPlotItem(id))
+    if (PlotItem* item = findPlotItem(id)) {
         modelPlotItemWidget_->listMutExPlotItem(item, motID);
+        modelPlotItemWidget_->updateIcons();
+    }
 }
 
 void ControlSetModelObjects::delistPlotItem(const QString& id)
 {
-    if (PlotItem* item = findPlotItem(id))
+    if (PlotItem* item = findPlotItem(id)) {
         modelPlotItemWidget_->delist(item);
+        modelPlotItemWidget_->updateIcons();
+    }
 }
 
 void ControlSetModelObjects::delistAllPlotItems()
 {
-    if (modelPlotItemWidget_)
+    if (modelPlotItemWidget_) {
         modelPlotItemWidget_->delistAll();
+        modelPlotItemWidget_->updateIcons();
+    }
 }
 
 void ControlSetModelObjects::onCurrentManipulateTargetChanged(InteractiveTarget* target)
@@ -218,8 +225,10 @@ void ControlSetModelObjects::onCutTypeChanged(CutPlaneInformation* info)
 
 void ControlSetModelObjects::onTargetDataTypeChanged(const ModelObjectType* mot, bool activate)
 {
-    if (modelPlotItemWidget_)
+    if (modelPlotItemWidget_) {
         modelPlotItemWidget_->onTargetDataTypeChanged(mot, activate);
+        modelPlotItemWidget_->updateIcons();
+    }
 }
 
 void ControlSetModelObjects::getListedPlotItems(QList<ModelPlotItem*>* list)

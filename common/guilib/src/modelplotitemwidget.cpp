@@ -41,6 +41,8 @@ ModelPlotItemWidget::ModelPlotItemWidget(QWidget* parent)
         header()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Top-level rows only: no branch area, so the dot sits where its box is.
+    setRootIsDecorated(false);
 
     visualAidsTwi_ = new QTreeWidgetItem(typeVisualAids);
     visualAidsTwi_->setText(1, QStringLiteral("Visual Aids"));
@@ -127,7 +129,8 @@ QTreeWidgetItem* ModelPlotItemWidget::firstRowOfType(int itemType) const
 
 int ModelPlotItemWidget::curMot() const
 {
-    if (!ModelPage::current_)
+    // A page being taken down no longer answers (its types may be gone already).
+    if (!ModelPage::current_ || ModelPage::current_->isBeingDeleted_)
         return 0;
     const ModelObjectType* type = ModelPage::current_->determineTargetDataType();
     return type ? type->id_ : 0;
@@ -448,22 +451,26 @@ void ModelPlotItemWidget::clearVisualAidSelection()
             row->setSelected(false);
 }
 
+void ModelPlotItemWidget::attachAid(int itemType, PlotItem* pi, bool active)
+{
+    QTreeWidgetItem* row = firstRowOfType(itemType);
+    if (!row)
+        return;
+    if (pi) {
+        row->setData(1, rolePlotItemId, typeIdOf(pi));
+        row->setData(1, rolePlotItem, keep(pi));
+    } else {
+        row->setData(1, rolePlotItemId, 0);
+        row->setData(1, rolePlotItem, quint64(0));
+    }
+    setEye(row, pi && active);
+}
+
 void ModelPlotItemWidget::applyCutPlaneToPlotItem(PlotItem* pi)
 {
 #if KELVOR_DIM == 3
-    QTreeWidgetItem* row = firstRowOfType(typePlane);
-    if (!row)
-        return;
-    if (!pi) {
-        row->setData(1, rolePlotItemId, 0);
-        row->setData(1, rolePlotItem, quint64(0));
-        setEye(row, false);
-        return;
-    }
-    row->setData(1, rolePlotItemId, typeIdOf(pi));
-    row->setData(1, rolePlotItem, keep(pi));
-    const CutPlaneInformation* cpi = pi->getCutPlaneInformation();
-    setEye(row, cpi && cpi->getActive());
+    const CutPlaneInformation* cpi = pi ? pi->getCutPlaneInformation() : nullptr;
+    attachAid(typePlane, pi, cpi && cpi->getActive());
 #else
     Q_UNUSED(pi)
 #endif
@@ -472,19 +479,8 @@ void ModelPlotItemWidget::applyCutPlaneToPlotItem(PlotItem* pi)
 void ModelPlotItemWidget::applyClipBoxToPlotItem(PlotItem* pi)
 {
 #if KELVOR_DIM == 3
-    QTreeWidgetItem* row = firstRowOfType(typeClipBox);
-    if (!row)
-        return;
-    if (!pi) {
-        row->setData(1, rolePlotItemId, 0);
-        row->setData(1, rolePlotItem, quint64(0));
-        setEye(row, false);
-        return;
-    }
-    row->setData(1, rolePlotItemId, typeIdOf(pi));
-    row->setData(1, rolePlotItem, keep(pi));
-    const ClipBox* cb = pi->usesClipBox() ? pi->getClipBox() : nullptr;
-    setEye(row, cb && cb->getActive());
+    const ClipBox* cb = pi && pi->usesClipBox() ? pi->getClipBox() : nullptr;
+    attachAid(typeClipBox, pi, cb && cb->getActive());
 #else
     Q_UNUSED(pi)
 #endif

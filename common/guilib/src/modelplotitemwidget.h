@@ -146,6 +146,8 @@ private:
         int top = 0;
     };
 
+    // The first row of the aid's kind carries pi (null: none), its eye on when active.
+    void attachAid(int itemType, PlotItem* pi, bool active);
     void applyCutPlaneToPlotItem(PlotItem* pi);
     void applyClipBoxToPlotItem(PlotItem* pi);
     QTreeWidgetItem* list(PlotItem* pi, int motID, int itemType);
@@ -170,6 +172,8 @@ private:
     int nameAt(QTreeWidgetItem* twi, const QRect& row, const QPoint& pos) const;
     // Moves the row to index with signals blocked, selects it and emits reorderPlotItems.
     void moveRow(QTreeWidgetItem* twi, int index);
+    // Moves twi to the place of other, the row above (up) or below it, when both carry a data type.
+    void tradePlaces(QTreeWidgetItem* twi, QTreeWidgetItem* other, bool up);
     void toggleFromEye(QTreeWidgetItem* row);
     void setRowEnabled(PlotItem* pi, bool enabled);
     // Whether p lies in the box of inclusive bounds.

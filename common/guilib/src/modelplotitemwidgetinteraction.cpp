@@ -35,9 +35,17 @@ void ModelPlotItemWidget::selectPlotItem(PlotItem* pi)
     if (!pi)
         return;
     const QString id = typeIdOf(pi);
-    for (const QTreeWidgetItem* row : selectedItems())
+    for (const QTreeWidgetItem* row : selectedItems()) {
         if (row->data(1, rolePlotItemId).toString() == id || plotItemOf(row) == pi)
             return;
+        // A group row has no item of its own: it already shows pi when pi is its current entry.
+        if (row->type() == typeMutExPlotItems) {
+            const QList<Entry> entries = entriesOf(row);
+            const int k = currentEntryOf(row);
+            if (k >= 0 && k < entries.size() && alive(entries[k].address) == pi)
+                return;
+        }
+    }
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = topLevelItem(i);
         bool match = row->type() != typeMutExPlotItems && row->data(1, rolePlotItemId).toString() == id;
@@ -450,27 +458,22 @@ void ModelPlotItemWidget::moveRow(QTreeWidgetItem* twi, int index)
     Q_EMIT reorderPlotItems(this);
 }
 
-void ModelPlotItemWidget::reorderUp(QTreeWidgetItem* twi)
+void ModelPlotItemWidget::tradePlaces(QTreeWidgetItem* twi, QTreeWidgetItem* other, bool up)
 {
-    QTreeWidgetItem* above = twi ? itemAbove(twi) : nullptr;
     // Only data-type rows trade places: a visual aid never climbs above the listed items.
-    if (!above || getMotIdForTwi(twi) == 0 || getMotIdForTwi(above) == 0)
+    if (!twi || !other || getMotIdForTwi(twi) == 0 || getMotIdForTwi(other) == 0)
         return;
     const int index = indexOfTopLevelItem(twi);
-    const int aboveIndex = indexOfTopLevelItem(above);
-    if (index > 0 && aboveIndex >= 0)
-        moveRow(twi, aboveIndex);
+    const int otherIndex = indexOfTopLevelItem(other);
+    if (up ? index > 0 && otherIndex >= 0 : index >= 0 && otherIndex > 0)
+        moveRow(twi, otherIndex);
 }
+
+void ModelPlotItemWidget::reorderUp(QTreeWidgetItem* twi) { tradePlaces(twi, twi ? itemAbove(twi) : nullptr, true); }
 
 void ModelPlotItemWidget::reorderDown(QTreeWidgetItem* twi)
 {
-    QTreeWidgetItem* below = twi ? itemBelow(twi) : nullptr;
-    if (!below || getMotIdForTwi(below) == 0 || getMotIdForTwi(twi) == 0)
-        return;
-    const int index = indexOfTopLevelItem(twi);
-    const int belowIndex = indexOfTopLevelItem(below);
-    if (index >= 0 && belowIndex > 0)
-        moveRow(twi, belowIndex);
+    tradePlaces(twi, twi ? itemBelow(twi) : nullptr, false);
 }
 
 std::pair<int, int> ModelPlotItemWidget::getPlotItemNamePosition(QTreeWidgetItem* twi,

@@ -160,6 +160,16 @@ protected:
         ASSERT_TRUE(type_ && connection_ && item_);
         connection_->clearLog();
     }
+    // A page whose target type is the test's bricks (besides the demo type).
+    void makeBrickPage(TestBrickType* bricks)
+    {
+        registries_->types_.registerModelObjectType(bricks);
+        kelvorRegisterViewDemo();
+        const_cast<ModelOperation*>(registries_->operations_.findOp(QStringLiteral("DemoOperation")))
+            ->addObjectType(bricks);
+        makePage(false);
+        page_->dataTypeComboAction()->setCurrentText(bricks->publicName());
+    }
     // Every ball shown, those given selected.
     void select(const std::set<quint64>& ids)
     {
@@ -477,13 +487,7 @@ TEST_F(ModelSelectionTest, TheCursorFollowsToolAndModifiers)
 TEST_F(ModelSelectionTest, MouseModeCursorsComeFromTheCheckedModesProperty)
 {
     const std::vector<TestActionSpec> modes = {{"", "Push"}};
-    auto* bricks = new TestBrickType(modes);
-    registries_->types_.registerModelObjectType(bricks);
-    kelvorRegisterViewDemo();
-    const_cast<ModelOperation*>(registries_->operations_.findOp(QStringLiteral("DemoOperation")))
-        ->addObjectType(bricks);
-    makePage(false);
-    page_->dataTypeComboAction()->setCurrentText(QStringLiteral("Test Brick"));
+    makeBrickPage(new TestBrickType(modes));
     QAction* push = nullptr;
     for (QAction* a : page_->getToolbarActionList())
         if (a->text() == QStringLiteral("Push"))
@@ -641,6 +645,7 @@ TEST_F(ModelSelectionTest, TheRangeToolAsksForAnElementAndHandsOverTheItemsSetti
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->filterElementName(), QStringLiteral("Rectangle"));
     EXPECT_FALSE(dialog->showForReal());
+    EXPECT_EQ(dialog->guiFilter()->getType(), demoball::ttype) << "the item's filter type";
 }
 
 TEST_F(ModelSelectionTest, TheManipulatedTargetAndItsChangeNotice)
@@ -695,12 +700,7 @@ TEST_F(ModelSelectionTest, ZoomingToTheSelectionNeedsANonEmptyExtent)
     DExtent extent = DExtent::nothing();
     ExtentType::extent_ = &extent;
     auto* bricks = new ExtentType();
-    registries_->types_.registerModelObjectType(bricks);
-    kelvorRegisterViewDemo();
-    const_cast<ModelOperation*>(registries_->operations_.findOp(QStringLiteral("DemoOperation")))
-        ->addObjectType(bricks);
-    makePage(false);
-    page_->dataTypeComboAction()->setCurrentText(QStringLiteral("Test Brick"));
+    makeBrickPage(bricks);
     ASSERT_EQ(page_->determineTargetDataType()->id_, bricks->id_);
     View* view = page_->getView();
 #if KELVOR_DIM == 3
@@ -725,4 +725,130 @@ TEST_F(ModelSelectionTest, ZoomingToTheSelectionNeedsANonEmptyExtent)
         EXPECT_EQ(view->getViewCenter() == real.centre(), c.fits);
     }
     ExtentType::extent_ = nullptr;
+}
+
+TEST_F(ModelSelectionTest, APressOnEmptySpace)
+{
+    makePage();
+    page_->setCurrentManipulateTarget(item_);
+    enum Tool { primary, hideTool };
+    const struct {
+        const char* name;
+        Tool tool;
+        Qt::KeyboardModifiers modifiers;
+        std::set<quint64> selected;
+        bool acted;
+        QStringList calls;
+    } cases[] = {
+        {"clears a selection", primary, noKeys, {4}, true, {"clearSelection()"}},
+        {"nothing to clear", primary, noKeys, {}, false, {}},
+        {"with a modifier", primary, shiftKey, {4}, false, {}},
+        {"another tool asks the connection", hideTool, noKeys, {4}, false,
+         {"unhandledLeftMousePress(Hide by Color)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (c.tool == primary ? page_->primarySelectionAction() : page_->hideByColorAction())->setChecked(true);
+        select(c.selected);
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, c.modifiers);
+        EXPECT_EQ(page_->unhandledLeftMousePress(&event), c.acted);
+        EXPECT_EQ(connection_->log(), c.calls);
+    }
+    // Not manipulating the type's item: the selection stays.
+    page_->primarySelectionAction()->setChecked(true);
+    page_->setCurrentManipulateTarget(static_cast<InteractiveTarget*>(page_->centerTool()));
+    select({4});
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, noKeys);
+    EXPECT_FALSE(page_->unhandledLeftMousePress(&event));
+    EXPECT_EQ(connection_->log(), QStringList());
+}
+
+TEST_F(ModelSelectionTest, TheShowHideAndSelectAllActions)
+{
+    makePage();
+    QAction byKeyword(QStringLiteral("demo"));
+    QObject::connect(&byKeyword, &QAction::triggered, page_.get(), &ModelPage::showAllByDataType);
+    QAction otherKeyword(QStringLiteral("zone"));
+    QObject::connect(&otherKeyword, &QAction::triggered, page_.get(), &ModelPage::showAllByDataType);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::set<quint64> selected;
+        QStringList calls;
+    } cases[] = {
+        {"show all", [&] { page_->onShowAll(); }, {}, {"showAll()"}},
+        {"show all of the keyword's type", [&] { byKeyword.trigger(); }, {}, {"showAll()"}},
+        {"another keyword", [&] { otherKeyword.trigger(); }, {}, {}},
+        {"selection only", [&] { page_->onShowSelectedOnly(); }, {2}, {"showSelectionOnly(1)"}},
+        {"hide the selection", [&] { page_->onDeselectAndHide(); }, {2}, {"deselectAndHide()"}},
+        {"hide without a selection", [&] { page_->onDeselectAndHide(); }, {}, {}},
+        {"clear", [&] { page_->onClearSelection(); }, {2}, {"clearSelection()"}},
+        {"select all in the colour slot", [&] { page_->selectAll(); }, {}, {"selectAll(1,Kind)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.selected);
+        c.act();
+        EXPECT_EQ(connection_->log(), c.calls);
+    }
+    EXPECT_TRUE(page_->canSelectAll());
+}
+
+namespace {
+// A model item that reports the object the test sets wherever the mouse is.
+class HoverItem : public ModelPlotItem {
+public:
+    using ModelPlotItem::ModelPlotItem;
+    QString getPluginName() const override { return QStringLiteral("HoverItem"); }
+    IString getName() const override { return IString("Hover item"); }
+    QString getKeyword() const override { return QStringLiteral("hoveritem"); }
+    PlotItem* clone(QObject* parent, uint32_t code) const override { return new HoverItem(parent, code); }
+    bool getObjectAtMousePos(RenderTarget*, const QPoint&, quint64* id, quint64* sub, QString* slot,
+                             StandardColorBy* colorBy) override
+    {
+        *id = id_;
+        *sub = 0;
+        *slot = demoball::kindSlot;
+        *colorBy = scbColorByGroup;
+        return found_;
+    }
+    quint64 id_ = 0;
+    bool found_ = true;
+};
+} // namespace
+
+TEST_F(ModelSelectionTest, HoverKeysHideOrDisambiguateWhatLiesUnderTheMouse)
+{
+    makePage();
+    HoverItem hover;
+    clickAt_ = display_->mapFromGlobal(QCursor::pos());
+    const struct {
+        const char* name;
+        bool found;
+        quint64 id;
+        std::set<quint64> selected;
+        QStringList calls;
+        bool refused;
+    } cases[] = {
+        {"an object", true, 5, {}, {"hideByColor(true,5,0,Kind,1,R)"}, false},
+        {"a selected object", true, 5, {5}, {"hideByColor(true,5,0,Kind,1,R)"}, true},
+        {"object 0", true, 0, {}, {}, false},
+        {"nothing there", false, 5, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hover.found_ = c.found;
+        hover.id_ = c.id;
+        select(c.selected);
+        ModalWatcher watcher;
+        page_->onHideByMouseOver(&hover);
+        EXPECT_EQ(log(), c.calls);
+        EXPECT_EQ(watcher.boxes_.size(), c.refused ? 1 : 0);
+    }
+    hover.found_ = true;
+    hover.id_ = 2;
+    page_->onDisambiguateByMouseOver(&hover);
+    EXPECT_TRUE(page_->disambiguator()->isVisible());
+    EXPECT_EQ(page_->disambiguator()->selectedGroup(), QStringLiteral("edge"));
+    page_->disambiguator()->hide();
 }

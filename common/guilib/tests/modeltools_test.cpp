@@ -414,13 +414,14 @@ TEST_F(ModelToolsTest, MeasureDrawsTheSpheresAndTheSegmentOfItsState)
 
 TEST_F(ModelToolsTest, MeasureInformationForVerticalAndCoincidentPoints)
 {
-#if KELVOR_DIM == 3
-    const struct {
+    struct Case {
         const char* name;
         DVect begin;
         DVect end;
         QStringList rows;
-    } cases[] = {
+    };
+#if KELVOR_DIM == 3
+    const Case cases[] = {
         {"downwards", DVect(1, 1, 5), DVect(1, 1, 2),
          {"Begin: (1,1,5)", "End: (1,1,2)", "Distance: 3", "Azimuth (from +Y in degrees): 0",
           "Plunge (from XY plane in degrees): 90"}},
@@ -434,12 +435,7 @@ TEST_F(ModelToolsTest, MeasureInformationForVerticalAndCoincidentPoints)
          {"Begin: (2,2,2)", "End: (2,2,2)", "Distance: 0"}},
     };
 #else
-    const struct {
-        const char* name;
-        DVect begin;
-        DVect end;
-        QStringList rows;
-    } cases[] = {
+    const Case cases[] = {
         {"vertical", DVect(1, 5), DVect(1, 2), {"Begin: (1,5)", "End: (1,2)", "Distance: 3"}},
         {"coincident", DVect(2, 2), DVect(2, 2), {"Begin: (2,2)", "End: (2,2)", "Distance: 0"}},
     };
