@@ -49,6 +49,11 @@ ModelDisplay::ModelDisplay(QWidget* parent, ModelPage* page) : Display(parent), 
 
 ModelDisplay::~ModelDisplay() = default;
 
+ModelPage* ModelDisplay::page() const
+{
+    return modelPage_;
+}
+
 void ModelDisplay::dataTypeSelected(int index, const std::vector<QString>& names)
 {
     Q_UNUSED(index)
@@ -432,8 +437,7 @@ void ModelDisplay::pageUnhandledLeftMousePress(QMouseEvent* event)
 
 ModelFilterPropertiesDlg* ModelDisplay::rangeDialog() const
 {
-    // The page's range dialog is its child, made at its first use.
-    return modelPage_ ? modelPage_->findChild<ModelFilterPropertiesDlg*>() : nullptr;
+    return modelPage_ ? modelPage_->rangeDialog() : nullptr;
 }
 
 QWidget* ModelDisplay::visibleRangeDialog() const

@@ -78,7 +78,7 @@ public:
     void save(kelvor::Archive2& archive) const override;
     bool restore(kelvor::Archive2& archive, uint64_t label) override;
 
-    ModelPage* page() const { return modelPage_; }
+    ModelPage* page() const;
 
     MousePressContext mousePressContext_;
 
@@ -103,8 +103,7 @@ private:
     // The page's selection or hiding tool is in use.
     bool pageInSelectOrHideMode() const;
     void pageUnhandledLeftMousePress(QMouseEvent* event);
-    // The page's range dialog (null before its first use), when it is shown, and the end of
-    // its rectangle.
+    // The page's range dialog, when it is shown, and the end of its rectangle.
     ModelFilterPropertiesDlg* rangeDialog() const;
     QWidget* visibleRangeDialog() const;
     void completeRange();

@@ -793,3 +793,62 @@ TEST_F(ModelSelectionTest, TheShowHideAndSelectAllActions)
     }
     EXPECT_TRUE(page_->canSelectAll());
 }
+
+namespace {
+// A model item that reports the object the test sets wherever the mouse is.
+class HoverItem : public ModelPlotItem {
+public:
+    using ModelPlotItem::ModelPlotItem;
+    QString getPluginName() const override { return QStringLiteral("HoverItem"); }
+    IString getName() const override { return IString("Hover item"); }
+    QString getKeyword() const override { return QStringLiteral("hoveritem"); }
+    PlotItem* clone(QObject* parent, uint32_t code) const override { return new HoverItem(parent, code); }
+    bool getObjectAtMousePos(RenderTarget*, const QPoint&, quint64* id, quint64* sub, QString* slot,
+                             StandardColorBy* colorBy) override
+    {
+        *id = id_;
+        *sub = 0;
+        *slot = demoball::kindSlot;
+        *colorBy = scbColorByGroup;
+        return found_;
+    }
+    quint64 id_ = 0;
+    bool found_ = true;
+};
+} // namespace
+
+TEST_F(ModelSelectionTest, HoverKeysHideOrDisambiguateWhatLiesUnderTheMouse)
+{
+    makePage();
+    HoverItem hover;
+    clickAt_ = display_->mapFromGlobal(QCursor::pos());
+    const struct {
+        const char* name;
+        bool found;
+        quint64 id;
+        std::set<quint64> selected;
+        QStringList calls;
+        bool refused;
+    } cases[] = {
+        {"an object", true, 5, {}, {"hideByColor(true,5,0,Kind,1,R)"}, false},
+        {"a selected object", true, 5, {5}, {"hideByColor(true,5,0,Kind,1,R)"}, true},
+        {"object 0", true, 0, {}, {}, false},
+        {"nothing there", false, 5, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hover.found_ = c.found;
+        hover.id_ = c.id;
+        select(c.selected);
+        ModalWatcher watcher;
+        page_->onHideByMouseOver(&hover);
+        EXPECT_EQ(log(), c.calls);
+        EXPECT_EQ(watcher.boxes_.size(), c.refused ? 1 : 0);
+    }
+    hover.found_ = true;
+    hover.id_ = 2;
+    page_->onDisambiguateByMouseOver(&hover);
+    EXPECT_TRUE(page_->disambiguator()->isVisible());
+    EXPECT_EQ(page_->disambiguator()->selectedGroup(), QStringLiteral("edge"));
+    page_->disambiguator()->hide();
+}
