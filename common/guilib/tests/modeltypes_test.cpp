@@ -252,13 +252,8 @@ TEST_F(ModelTypesTest, ToolsAreEnabledByTheirPredicates)
         item->parentShown_ = row.c == parentShown;
         const bool current = row.c != noCurrent && row.c != noCurrentNoItem;
         page->manipulateTool()->setCurrent(current ? item : nullptr);
-        if (row.c == rangeShown) {
-            // The page's own range dialog, or one for it (the page's child either way).
-            ModelFilterPropertiesDlg* dialog = page->findChild<ModelFilterPropertiesDlg*>();
-            if (!dialog)
-                dialog = new ModelFilterPropertiesDlg(page);
-            dialog->show();
-        }
+        if (row.c == rangeShown)
+            page->rangeDialog()->show();
         if (row.c == chooserShown)
             page->disambiguator()->show();
         connection->toolButtons_.clear();
@@ -282,8 +277,7 @@ TEST_F(ModelTypesTest, ToolsAreEnabledByTheirPredicates)
         EXPECT_EQ(page->oneShotCenterAction()->isEnabled(), e.centerOnce);
         EXPECT_EQ(page->showAllAction()->isEnabled(), e.showAll);
         page->disambiguator()->hide();
-        if (ModelFilterPropertiesDlg* dialog = page->findChild<ModelFilterPropertiesDlg*>())
-            dialog->hide();
+        page->rangeDialog()->hide();
         pages_.clear();
     }
 }
