@@ -7,6 +7,7 @@
 #include "guilib/src/selectionlistwidget.h"
 #include "guilib/src/storerangedlg.h"
 #include "guilib/src/plotitemwidget.h"
+#include "guilib/tests/rangeditem.h"
 
 #include "guihost/src/fakeprogram.h"
 
@@ -180,16 +181,7 @@ TEST_F(RangeDialogsTest, LoadDoubleClickAcceptsAndMissingListsStayEmpty)
 
 namespace {
 
-// An item that uses a range.
-class RangedItem : public PlotItem {
-public:
-    using PlotItem::PlotItem;
-    bool usesRange() const override { return true; }
-    QString getPluginName() const override { return QStringLiteral("Ranged"); }
-    IString getName() const override { return IString("Zones"); }
-    PlotItem* clone(QObject* parent, uint32_t code) const override { return new RangedItem(parent, code); }
-    QString getKeyword() const override { return QStringLiteral("ranged"); }
-};
+using kelvorxd::test::RangedItem;
 
 // Runs each step on the modal window of the moment, in turn, and counts the windows seen.
 class ModalSteps {
