@@ -249,8 +249,8 @@ void ModelPage::keyReleaseEvent(QKeyEvent* event)
     } else if (type) {
         if (PlotItem* item = plotItemForType(type, userMousedDataTypeCombo_)) {
             Display* display = currentDisplay();
-            item->InteractiveTarget::keyReleaseEvent(display ? display->getRenderTarget() : nullptr,
-                                                     event);
+            static_cast<InteractiveTarget*>(item)->keyReleaseEvent(
+                display ? display->getRenderTarget() : nullptr, event);
         }
     }
     updateCursorAfterKey();
