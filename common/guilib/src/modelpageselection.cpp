@@ -249,8 +249,8 @@ void ModelPage::keyReleaseEvent(QKeyEvent* event)
     } else if (type) {
         if (PlotItem* item = plotItemForType(type, userMousedDataTypeCombo_)) {
             Display* display = currentDisplay();
-            item->InteractiveTarget::keyReleaseEvent(display ? display->getRenderTarget() : nullptr,
-                                                     event);
+            static_cast<InteractiveTarget*>(item)->keyReleaseEvent(
+                display ? display->getRenderTarget() : nullptr, event);
         }
     }
     updateCursorAfterKey();
@@ -677,8 +677,13 @@ void ModelPage::mouseModeEntered(QAction* action)
 {
     if (disambiguator_ && action != disambiguatorAction_)
         disambiguator_->hide();
-    if (rangeDialog_ && action != filterAction_)
+    if (rangeDialog_ && action != filterAction_ && rangeDialog_->isVisible()) {
+        // Hiding ends the range use, which cancels the modes: the tool just chosen is chosen
+        // again, so that it stays checked and in use.
         rangeDialog_->hide();
+        if (action && action->isCheckable() && !action->isChecked())
+            action->trigger();
+    }
 }
 
 bool ModelPage::isInDefaultMode() const
