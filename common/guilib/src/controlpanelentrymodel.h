@@ -90,6 +90,11 @@ public Q_SLOTS:
     void mouseOverMessage(const QStringList& lines, const QPoint& pos);
 
 protected:
+    // arrangeSets: the entry shows its three sets itself (the plain entry); a derived entry
+    // arranges them. (Inside the base's constructor the object is not yet of its final class,
+    // so instanceOfFinalClass cannot tell.)
+    ControlPanelEntryModel(ModelPage* modelPage, QWidget* parent, const QString& defaultPanel, bool arrangeSets);
+
     QPointer<ModelPage> modelPage_;
     ControlSetShift* viewShift_ = nullptr;
     kelvor::ControlSetInfo* info_ = nullptr;

@@ -125,6 +125,9 @@ public Q_SLOTS:
     void onRangeToolSelected(QListWidgetItem* item);
 
 private:
+    // Fills both lists with the range tools the engine offers.
+    void loadData();
+
     QPointer<DisplayModule> displayModule_;
     QPointer<View> view_;
     kelvor::ControlSetCaption* caption_ = nullptr;

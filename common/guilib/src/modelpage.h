@@ -11,8 +11,10 @@
 // KelvorModelPage is the page the "Model" pane action makes.
 #pragma once
 
+#include "guilib/src/modeldisplay.h"
 #include "guilib/src/page.h"
 #include "shared/src/signal.h"
+#include "viewframe/src/attcolormap.h"
 #include "viewgrund/src/guibase.h"
 #include "viewshape/src/modelobject.h"
 
@@ -59,6 +61,13 @@ class RenderTarget;
 class ToolMenuAction;
 class View;
 
+// What the page hands to ModelOperation::operate: the working set going in, and the one the
+// operation gives back (empty: the page keeps its own).
+struct ModelPageOperationParams : OperationParams {
+    const QStringList* matDbWorkingSet_ = nullptr;
+    QStringList workingSetOut_;
+};
+
 class ModelPage : public Page, public shared::Connector {
     Q_OBJECT
 public:
@@ -98,8 +107,8 @@ public:
     bool isTilePage() const override { return true; }
     void setActive(bool active) override;
 
-    // The frame's view (a plain display until the model view exists), or null.
-    Display* currentModelDisplay() const;
+    // The frame's view, or null.
+    ModelDisplay* currentModelDisplay() const;
     View* getView() const;
     ModelFrame* modelFrame() const { return modelFrame_; }
     DataTypeComboAction* dataTypeComboAction() const { return dataTypeComboAction_; }
@@ -126,6 +135,22 @@ public:
     void updatePlotItemListing(ModelObjectType* type, bool exists);
     void showOrHideTools(bool, bool);
     static void motExcludes_Enabled(int motID, std::set<int>* out);
+
+    // ---- Types, operations, the view's plot items and the project record ----
+    // The model plot items the entry lists, in its order (none without a model entry).
+    virtual void getListedPlotItems(QList<ModelPlotItem*>* list) const;
+    // The page's overlay in the view's 3D pass; nothing here.
+    virtual void renderTargetViewSquare(RenderTarget* target);
+    // Keeps the item's clip box (cut plane) equal to those of the view's other items, both
+    // ways (3D; nothing in 2D).
+    void addClipBox(PlotItem* item);
+    void addCutPlane(PlotItem* item);
+    // "Display" (the view as a nested object), then "WorkingSet"; restore takes either in
+    // any order and answers false for other labels.
+    void save(kelvor::Archive2& archive) const override;
+    bool restore(kelvor::Archive2& archive, quint64 label) override;
+    // The working set handed to operations and saved with the project.
+    const QStringList& workingSet() const { return matDbWorkingSet_; }
 
     bool isBeingDeleted_ = false;
 
@@ -167,6 +192,8 @@ Q_SIGNALS:
     void currentManipulateTargetChanged(InteractiveTarget* target);
     void clipBoxActivated(bool active);
     void cutPlaneActivated(bool active);
+    // Types and operations: the colour names of the target type's plot item.
+    void colorNamesChanged(const AttColorMap::ColorMap* map);
 
 public Q_SLOTS:
     // The deferred refresh after a model restore or reset; nothing while the engine runs a
@@ -192,6 +219,18 @@ public Q_SLOTS:
     void onMotExists(ModelObjectConnection* connection, bool exists);
     void onHasSelection(ModelObjectConnection* connection, bool selected);
     void onMotMouseModeSelected();
+
+    // ---- Types and operations: slots of the connections, the items and the entry ----
+    void getPlotItemsByType(uint32_t type, QList<ModelPlotItem*>* list);
+    void plotItemVisibilityChanged(bool active);
+    void onColorNamesChanged(const AttColorMap::ColorMap* map);
+    void onPlotItemsActiveChanged();
+    void onCutTypeChanged(const QString& type);
+    // Enables the tools for the type, its plot item and the view.
+    void updateToolButtons(ModelObjectType* type, PlotItem* typeItem, ModelDisplay* display);
+    // A copy of the colour map last announced by the target type's plot item; both left
+    // untouched when there is none.
+    void getActiveColorMap(bool* got, std::unique_ptr<AttColorMap::ColorMap>* out);
 
     // The tools' handlers; what they do to the selection and the view is the mouse and key
     // handling's.
@@ -247,7 +286,7 @@ public Q_SLOTS:
     InteractiveTargetModelQuery* queryTool() const { return queryTool_; }
     InteractiveTargetModelMeasure* measureTool() const { return measureTool_; }
     InteractiveTargetManipulate* manipulateTool() const { return itManip_; }
-    // The range dialog the page keeps for its lifetime.
+    // The range dialog the page keeps for its lifetime (made with the tools).
     ModelFilterPropertiesDlg* rangeDialog() const { return rangeDialog_; }
     int modelFilterDialogHeight() const { return modelFilterDialogHeight_; }
     const QCursor& disambiguatorCursor() const { return disambiguatorCursor_; }
@@ -278,18 +317,10 @@ public Q_SLOTS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The modifiers held now (the cursor asks at each update).
+    virtual Qt::KeyboardModifiers queryModifiers() const;
 
 private:
-    // The object a context-menu press recorded in the view (no item: none).
-    struct PressContext {
-        ModelPlotItem* item_ = nullptr;
-        QPoint pos_;
-        quint64 id_ = 0;
-        quint64 sub_ = 0;
-        QString slot_;
-        StandardColorBy colorBy_ = scbColorByNone;
-    };
-    PressContext pressContext() const;
     // Makes the one-shot tools and the range dialog (from the constructor).
     void makeTools();
     // The item is one the page made for the type.
@@ -323,6 +354,9 @@ private:
                          const QKeySequence& shortcut, QAction** mode, QAction** once);
     ModelObjectType* typeOf(const ModelObjectConnection* connection) const;
     void refreshAfterProcessing(bool processing);
+
+    // ---- Types and operations: the last colour names per model plot item type.
+    std::map<unsigned, AttColorMap::ColorMap> plotItemColorMaps_;
 
     std::unique_ptr<Private> p_;
     QVBoxLayout* topLayout_ = nullptr;

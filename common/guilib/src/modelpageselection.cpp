@@ -100,8 +100,9 @@ PlotItem* ModelPage::plotItemForType(const ModelObjectType* type, bool userMouse
     if (!type)
         return nullptr;
     if (auto* entry = dynamic_cast<ControlPanelEntryModel*>(controlPanelEntry_))
-        return entry->plotItemForDataType(type, userMoused);
-    // Without the model entry: the first item of the view that the page made for the type.
+        if (PlotItem* item = entry->plotItemForDataType(type, userMoused))
+            return item;
+    // The entry lists none: the first item of the view that the page made for the type.
     const Display* display = currentDisplay();
     if (!display)
         return nullptr;
@@ -488,11 +489,13 @@ void ModelPage::onDisambiguatorToolSelected()
     Q_EMIT clearVisualAidSelection();
     if (!disambiguator_ || !disambiguator_->disambiguateContext_)
         return;
-    Display* display = currentDisplay();
-    const PressContext context = pressContext();
-    if (display && context.item_)
-        disambiguate(context.item_, display->mapToGlobal(context.pos_), context.id_, context.sub_,
-                     context.slot_, context.colorBy_);
+    auto* display = qobject_cast<ModelDisplay*>(currentDisplay());
+    if (!display)
+        return;
+    const ModelDisplay::MousePressContext& context = display->mousePressContext_;
+    if (context.modelPlotItem_)
+        disambiguate(context.modelPlotItem_, display->mapToGlobal(context.localPos_),
+                     context.objectID_, context.objSubID_, context.slotName_, context.scb_);
 }
 
 void ModelPage::filterToGroup(const QString& group)
@@ -512,11 +515,6 @@ void ModelPage::filterToGroup(const QString& group)
                 item->regenerateRequired();
             }
     }
-}
-
-ModelPage::PressContext ModelPage::pressContext() const
-{
-    return {};
 }
 
 // ---- Range tool ----
@@ -549,9 +547,9 @@ void ModelPage::onFilterToolSelected(const QString& name, bool showRangeDlg, QMo
             // The surface colourings work on the model's outer faces only.
             internal = colorBy < scbColorBySurface_FaceGroup || colorBy > scbColorBySurface_Model;
         }
-    if (rangeDialog_)
-        rangeDialog_->showProperties(element, filterType, useHidden, internal, internal, slot,
-                                     showRangeDlg, startEvent);
+    if (ModelFilterPropertiesDlg* dialog = rangeDialog_)
+        dialog->showProperties(element, filterType, useHidden, internal, internal, slot,
+                               showRangeDlg, startEvent);
     Q_EMIT clearVisualAidSelection();
 }
 
@@ -765,7 +763,7 @@ void ModelPage::updateCursor()
 
 void ModelPage::updateCursor(Display* display, ModelObjectType* type, PlotItem* item)
 {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers mods = queryModifiers();
     if (!display || kelvor::IPage::getActivePage() != this)
         return;
     if (!type) {
@@ -823,6 +821,11 @@ void ModelPage::updateCursor(Display* display, ModelObjectType* type, PlotItem* 
         return;
     }
     resetCursor(display);
+}
+
+Qt::KeyboardModifiers ModelPage::queryModifiers() const
+{
+    return QGuiApplication::queryKeyboardModifiers();
 }
 
 void ModelPage::applyCursor(Display* display, const QCursor& cursor)

@@ -146,12 +146,16 @@ private:
         int top = 0;
     };
 
+    // The first row of the aid's kind carries pi (null: none), its eye on when active.
+    void attachAid(int itemType, PlotItem* pi, bool active);
     void applyCutPlaneToPlotItem(PlotItem* pi);
     void applyClipBoxToPlotItem(PlotItem* pi);
     QTreeWidgetItem* list(PlotItem* pi, int motID, int itemType);
     void connectPlotItem(PlotItem* pi);
     void showMutExPlotItem(QTreeWidgetItem* twi, bool setActive);
     int curMot() const;
+    // The plot-item type id: the tree entry's id.
+    static QString typeIdOf(const PlotItem* pi);
     // Stores the guarded address of pi; 0 for null.
     quint64 keep(PlotItem* pi);
     PlotItem* alive(quint64 address) const;
@@ -166,8 +170,19 @@ private:
     Boxes boxesOf(QTreeWidgetItem* twi) const;
     // The first entry whose name box (role 261) holds pos, -1 for none.
     int nameAt(QTreeWidgetItem* twi, const QRect& row, const QPoint& pos) const;
+    // Moves the row to index with signals blocked, selects it and emits reorderPlotItems.
     void moveRow(QTreeWidgetItem* twi, int index);
+    // Moves twi to the place of other, the row above (up) or below it, when both carry a data type.
+    void tradePlaces(QTreeWidgetItem* twi, QTreeWidgetItem* other, bool up);
+    void toggleFromEye(QTreeWidgetItem* row);
+    void setRowEnabled(PlotItem* pi, bool enabled);
+    // Whether p lies in the box of inclusive bounds.
+    static bool inBox(const QPoint& p, int left, int right, int top, int bottom);
     void setEye(QTreeWidgetItem* twi, bool on);
+    // Deletes a row, forgetting the press records that name it.
+    void deleteRow(QTreeWidgetItem* twi);
+    // The first listed active plot item that uses the cut plane (else the clip box).
+    PlotItem* findCarrier(bool cutPlane) const;
 
     const kelvor::guibase::IIcon iconEyeballOn_;
     const kelvor::guibase::IIcon iconEyeballOff_;
@@ -201,6 +216,12 @@ public Q_SLOTS:
     void displayCutPlaneAttributes(kelvorxd::CutPlaneInformation* cpi);
     void displayClipBoxAttributes(kelvorxd::ClipBox* cb);
 #endif
+
+private:
+    // Clears the box, lets fill make the controls under its content widget (hidden meanwhile)
+    // and shows them.
+    template <class F>
+    void showControls(F fill);
 };
 
 } // namespace kelvorxd

@@ -215,14 +215,14 @@ int InteractiveTargetModelMeasure::getModeFromPosition(RenderTarget* target, con
     if (page->getSurfacePosition(pos, &point, mouseRadius_)) {
         if (state_ == 4)
             return 16;
-        if (state_ <= 1) {
-            begin_ = point;
-            state_ = 1;
-        } else {
-            end_ = point;
-            state_ = 3;
-        }
-        if (target)
+        const int before = state_;
+        DVect& candidate = state_ <= 1 ? begin_ : end_;
+        const bool moved = candidate != point;
+        candidate = point;
+        state_ = state_ <= 1 ? 1 : 3;
+        // A redraw also renews the view's picking, which the next move reads again: only a
+        // candidate that changed asks for one.
+        if (target && (moved || state_ != before))
             target->update();
         return 16;
     }
