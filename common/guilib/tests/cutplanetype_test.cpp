@@ -5,6 +5,8 @@
 // and edges (a counting global operator new).
 #include "guilib/src/cutplanetype.h"
 
+#include "viewframe/src/view.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -305,6 +307,28 @@ TEST(CutPlaneType, InitializeWithoutAViewAndPlaneIndices)
         std::unique_ptr<CPPlane> g =
             makeGeometry(std::vector<DVect3>(distinct.begin(), distinct.begin() + c.planes));
         EXPECT_VEC(g->getNormal(c.index), distinct[c.plane]) << c.planes << " planes, " << c.index;
+    }
+}
+
+TEST(CutPlaneType, InitializeInAView)
+{
+    // A view looking from an odd direction at an odd centre.
+    View view;
+    view.setViewCenter(DVect3(1, 2, 3));
+    ASSERT_TRUE(view.setEyePosition(DVect3(1, 2, 3) + DVect3(-3, 4, 2)));
+    const DVect3 forward = view.getForward(), up = view.getUp();
+    ASSERT_TRUE(near(forward, DVect3(3, -4, -2).unit(), 1e-9));
+    const std::vector<std::vector<DVect3>> expected = {
+        {forward}, {cross(forward, up), forward}, {forward, up, cross(forward, up)}};
+    for (const auto& want : expected) {
+        SCOPED_TRACE(want.size());
+        std::unique_ptr<CPPlane> g = makeGeometry(std::vector<DVect3>(want.size(), Z));
+        g->initialize(&view);
+        EXPECT_VEC(g->getOrigin(), DVect3(1, 2, 3));
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_TRUE(near(g->getNormal(int(i)), want[i].unit(), 1e-12)) << i;
+        // The eye side is the back side of the first plane's front region.
+        EXPECT_FALSE(g->isVertexOnFrontside(CPVertex(view.getEyePosition())));
     }
 }
 
