@@ -1,0 +1,170 @@
+#include "viewshape/src/cutplaneobject.h"
+
+#if KELVOR_DIM == 3
+
+#include "viewframe/src/rendertarget.h"
+
+#include "base/src/basetostring.h"
+#include "base/src/quat.h"
+#include "kernel/interface/iparse.h"
+#include "shared/src/archive.h"
+
+#include <cmath>
+
+namespace kelvorxd {
+
+namespace cutplaneobject_detail {
+// Degrees to radians.
+constexpr double degree = 0.017453292519943295;
+} // namespace cutplaneobject_detail
+
+CutPlaneObject::CutPlaneObject(CPPlane* geometry, QObject* parent)
+    : QObject(parent), plane_(geometry)
+{
+}
+
+CutPlaneObject::~CutPlaneObject() = default;
+
+void CutPlaneObject::setNormal(int i, const DVect& normal)
+{
+    plane_->setNormal(i, normal);
+    Q_EMIT changed();
+}
+
+void CutPlaneObject::setDipDeg(int i, const double& degrees)
+{
+    plane_->getOrientation(i).setDip(degrees * cutplaneobject_detail::degree);
+    plane_->updatePlaneState();
+    Q_EMIT changed();
+}
+
+void CutPlaneObject::setDipDirectionDeg(int i, const double& degrees)
+{
+    plane_->getOrientation(i).setDipDirection(degrees * cutplaneobject_detail::degree);
+    plane_->updatePlaneState();
+    Q_EMIT changed();
+}
+
+void CutPlaneObject::setOrigin(const DVect3& origin)
+{
+    if (origin == plane_->getOrigin())
+        return;
+    plane_->setOrigin(origin);
+    Q_EMIT originChanged(origin);
+    Q_EMIT changed();
+}
+
+DVect3 CutPlaneObject::rotateAbout(RenderTarget*, const DVect3& angle, const DVect3& v) const
+{
+    return Quat3::fromAxisAngle(angle, angle.mag()).rotate(v);
+}
+
+void CutPlaneObject::initialize(const IView* view)
+{
+    const DVect3 before = plane_->getOrigin();
+    plane_->initialize(view);
+    if (plane_->getOrigin() != before)
+        Q_EMIT originChanged(plane_->getOrigin());
+    Q_EMIT changed();
+}
+
+bool CutPlaneObject::modify(const kelvor::IParse& par)
+{
+    uint32_t index = 0;
+    if (par.isKeyword("origin", &index) != kelvor::IParse::rcOK)
+        return false;
+    setOrigin(par.toDVect3());
+    return true;
+}
+
+QStringList CutPlaneObject::getCommandSwitches() const
+{
+    return {QStringLiteral("origin %1")
+                .arg(toQString(plane_->getOrigin(), 0, 'g', -1, ' '), 0, QChar(' '))};
+}
+
+void CutPlaneObject::save(kelvor::Archive2& archive) const
+{
+    archive.save("Origin", plane_->getOrigin());
+}
+
+bool CutPlaneObject::restore(kelvor::Archive2& archive, uint64_t label)
+{
+    if (label != kelvor::Label("Origin").encode_)
+        return false;
+    DVect3 origin;
+    archive.restore(origin);
+    setOrigin(origin);
+    return true;
+}
+
+int CutPlaneObject::getModeFromPosition(RenderTarget* target, const QPoint& pos, bool)
+{
+    if (!target)
+        return 0;
+    // Measured in window pixels: the target's two viewport mappings (of a pixel and of a
+    // window point) differ by one row, which would make the pick circle lopsided.
+    const DVect3 o = target->realToWindow(plane_->getOrigin());
+    const int r = target->getWindowSize().width() / 64;
+    return std::hypot(double(pos.x()) - o.x(), double(pos.y()) - o.y()) <= double(r) ? 1 : 18;
+}
+
+void CutPlaneObject::renderRequired()
+{
+    Q_EMIT changed();
+}
+
+// ---------------------------------------------------------------- the registry
+
+CutPlaneRegistry* CutPlaneRegistry::global_ = nullptr;
+
+CutPlaneRegistry::CutPlaneRegistry(QObject* parent) : QObject(parent)
+{
+    global_ = this;
+}
+
+CutPlaneRegistry::~CutPlaneRegistry()
+{
+    if (global_ == this)
+        global_ = nullptr;
+}
+
+void CutPlaneRegistry::registerCutPlane(CutPlaneObject* prototype, bool isDefault)
+{
+    if (!prototype)
+        return;
+    prototypes_.append(prototype);
+    if (isDefault)
+        default_ = prototype;
+}
+
+CutPlaneObject* CutPlaneRegistry::get(int i) const
+{
+    return i >= 0 && i < prototypes_.size() ? prototypes_[i] : nullptr;
+}
+
+CutPlaneObject* CutPlaneRegistry::find(const QString& typeName) const
+{
+    for (CutPlaneObject* p : prototypes_)
+        if (p->getTypeName().compare(typeName, Qt::CaseInsensitive) == 0)
+            return p;
+    return nullptr;
+}
+
+CutPlaneObject* CutPlaneRegistry::findKeyword(const QString& keyword) const
+{
+    for (CutPlaneObject* p : prototypes_)
+        if (p->getKeyword().compare(keyword, Qt::CaseInsensitive) == 0)
+            return p;
+    return nullptr;
+}
+
+CutPlaneObject* CutPlaneRegistry::create(const QString& typeName, QObject* parent) const
+{
+    const CutPlaneObject* p = find(typeName);
+    return p ? p->clone(parent) : nullptr;
+}
+
+} // namespace kelvorxd
+
+#endif

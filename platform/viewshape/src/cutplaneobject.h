@@ -1,0 +1,110 @@
+// CutPlaneObject (three dimensions only): the base of the cut tools. It owns the tool's clipping
+// geometry and does what the tools share: the origin, the per-plane setters (the tools test for
+// no change first), the base keyword "origin" (a vector) with its switch "origin (x,y,z)"
+// written before the tool's switches, the archive value "Origin" before the tool's values, the
+// pane flag, and the mode under the mouse: 1 (move) within window width / 64 pixels of the
+// origin's image (in window pixels), else 18 (rotate). changed() announces any change that needs a redraw.
+//
+// CutPlaneRegistry: the prototypes of the tools in the order registered, found by type name or
+// keyword (case-insensitive); create clones one. global_ is the program's registry.
+#pragma once
+
+#include "viewframe/src/cpplane.h"
+#include "viewframe/src/interactivetarget.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace kelvor {
+class Archive2;
+class IParse;
+} // namespace kelvor
+
+namespace kelvorxd {
+
+#if KELVOR_DIM == 3
+
+class CutPlaneObject : public QObject, public InteractiveTarget {
+    Q_OBJECT
+public:
+    // Takes ownership of geometry.
+    CutPlaneObject(CPPlane* geometry, QObject* parent);
+    ~CutPlaneObject() override;
+
+    const CPPlane* plane() const { return plane_.get(); }
+
+    // Plane i of the geometry (angles in degrees); each emits changed().
+    void setNormal(int i, const DVect& normal);
+    void setDipDeg(int i, const double& degrees);
+    void setDipDirectionDeg(int i, const double& degrees);
+    // A different origin is stored; emits originChanged and changed.
+    void setOrigin(const DVect3& origin);
+
+    // v turned by the rotation vector angle (about its direction, by its length in radians).
+    DVect3 rotateAbout(RenderTarget* target, const DVect3& angle, const DVect3& v) const;
+
+    // Places the geometry in the view (null: the default view); emits changed().
+    virtual void initialize(const IView* view);
+    virtual QString getTypeName() const = 0;
+    // A new default tool of the same class.
+    virtual CutPlaneObject* clone(QObject* parent) const = 0;
+    virtual QString getKeyword() const = 0;
+    // The base takes "origin v"; false for any other keyword, changing nothing.
+    virtual bool modify(const kelvor::IParse& par);
+    virtual QStringList getCommandSwitches() const;
+    virtual void save(kelvor::Archive2& archive) const;
+    virtual bool restore(kelvor::Archive2& archive, uint64_t label);
+    virtual void setInPlotPane(bool inPlotPane) { inPlotPane_ = inPlotPane; }
+    virtual bool inPlotPane() const { return inPlotPane_; }
+
+    int getModeFromPosition(RenderTarget* target, const QPoint& pos, bool pressed) override;
+
+public Q_SLOTS:
+    // The view must be drawn again.
+    void renderRequired();
+
+Q_SIGNALS:
+    void originChanged(const DVect3& origin);
+    void changed();
+
+protected:
+    CPPlane* geometry() { return plane_.get(); }
+
+private:
+    std::unique_ptr<CPPlane> plane_;
+    bool inPlotPane_ = false;
+};
+
+class CutPlaneRegistry : public QObject {
+    Q_OBJECT
+public:
+    explicit CutPlaneRegistry(QObject* parent = nullptr);
+    ~CutPlaneRegistry() override;
+
+    // Appends prototype (which stays owned by its Qt parent); isDefault marks the one that
+    // getDefault answers (the last so marked).
+    void registerCutPlane(CutPlaneObject* prototype, bool isDefault);
+    int size() const { return int(prototypes_.size()); }
+    CutPlaneObject* get(int i) const;
+    // Case-insensitive; null when none matches.
+    CutPlaneObject* find(const QString& typeName) const;
+    CutPlaneObject* findKeyword(const QString& keyword) const;
+    // A clone of the prototype of that type name; null for an unknown name.
+    CutPlaneObject* create(const QString& typeName, QObject* parent) const;
+    CutPlaneObject* getDefault() const { return default_; }
+
+    // The program's registry (null until one is made); a registry sets it while it lives.
+    static CutPlaneRegistry* global_;
+
+private:
+    QList<CutPlaneObject*> prototypes_;
+    CutPlaneObject* default_ = nullptr;
+};
+
+#endif
+
+} // namespace kelvorxd
