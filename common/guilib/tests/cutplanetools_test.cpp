@@ -2,6 +2,7 @@
 // the base keyword through a real parser and its switch read back, the archive round trip, the
 // rotation helper, the mode at the pick-radius boundary in a 640-pixel window, and the registry's
 // order, look-ups and clones.
+#include "guilib/src/cutplaneobjecttype.h"
 #include "guilib/src/cutplanetype.h"
 #include "viewshape/src/cutplaneobject.h"
 
@@ -12,12 +13,17 @@
 #include "shared/src/archivebuffer.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace kelvor3d;
 
@@ -228,4 +234,258 @@ TEST(CutPlaneTools, RegistryKeepsOrderAndFindsByNameOrKeyword)
         made.reset();
     }
     EXPECT_EQ(CutPlaneRegistry::global_, nullptr);
+}
+
+// ---------------------------------------------------------------- the plane tool
+
+namespace cutplanetools_test {
+
+// The plane tool's signals as "name value" lines, in order.
+class Recorder {
+public:
+    explicit Recorder(CutPlaneObjectSimple& tool)
+    {
+        auto vec = [](const DVect& v) {
+            return QStringLiteral("(%1,%2,%3)").arg(v.x()).arg(v.y()).arg(v.z());
+        };
+        QObject::connect(&tool, &CutPlaneObjectSimple::normalChanged, &context_,
+                         [this, vec](const DVect& v) { lines_ << "normal " + vec(v); });
+        QObject::connect(&tool, &CutPlaneObjectSimple::dipChangedDeg, &context_,
+                         [this](const double& d) { lines_ << QStringLiteral("dip %1").arg(d); });
+        QObject::connect(&tool, &CutPlaneObjectSimple::dipDirectionChangedDeg, &context_,
+                         [this](const double& d) { lines_ << QStringLiteral("dd %1").arg(d); });
+        QObject::connect(&tool, &CutPlaneObjectSimple::normalIncrementChanged, &context_,
+                         [this](const double& d) { lines_ << QStringLiteral("inc %1").arg(d); });
+        QObject::connect(&tool, &CutPlaneObjectSimple::normalIncrementAutoChanged, &context_,
+                         [this](bool b) { lines_ << QStringLiteral("auto %1").arg(b); });
+        QObject::connect(&tool, &CutPlaneObjectSimple::normalIncrementTargetChanged, &context_,
+                         [this](const double& d) { lines_ << QStringLiteral("target %1").arg(d); });
+        QObject::connect(&tool, &CutPlaneObject::changed, &context_,
+                         [this] { lines_ << QStringLiteral("changed"); });
+    }
+    QStringList take() { return std::exchange(lines_, {}); }
+
+private:
+    QObject context_;
+    QStringList lines_;
+};
+
+QGuiApplication* guiApplication()
+{
+    static int argc = 1;
+    static char name[] = "cutplanetools_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app =
+        QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    return app;
+}
+
+QWheelEvent wheel(int delta, bool ctrl)
+{
+    return QWheelEvent(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                       ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+}
+
+} // namespace cutplanetools_test
+
+TEST(CutPlaneTools, PlaneToolSettersSignalInOrderAndOnlyOnChange)
+{
+    CutPlaneObjectSimple tool;
+    Recorder rec(tool);
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"a new normal",
+         [&] { tool.setNormal(DVect3(0, 2, 0)); },
+         {"changed", "normal (0,2,0)", "dip 90", "dd 0"}},
+        {"the same user normal", [&] { tool.setNormal(DVect3(0, 2, 0)); }, {}},
+        {"a dip", [&] { tool.setDipDeg(30.0); }, {"changed", "normal (0,0.5,0.866025)", "dip 30"}},
+        {"the same dip", [&] { tool.setDipDeg(30.0); }, {}},
+        {"a dip direction",
+         [&] { tool.setDipDirectionDeg(90.0); },
+         {"changed", "normal (0.5,0,0.866025)", "dd 90"}},
+        {"the same dip direction", [&] { tool.setDipDirectionDeg(90.0); }, {}},
+        // With automatic on, even the current increment switches it off.
+        {"the current increment while automatic",
+         [&] { tool.setNormalIncrement(0.0); },
+         {"auto 0", "inc 0"}},
+        {"the same increment", [&] { tool.setNormalIncrement(0.0); }, {}},
+        {"an increment", [&] { tool.setNormalIncrement(2.5); }, {"inc 2.5"}},
+        {"automatic on", [&] { tool.setNormalIncrementAuto(true); }, {"auto 1"}},
+        {"automatic on again", [&] { tool.setNormalIncrementAuto(true); }, {}},
+        {"a target", [&] { tool.setNormalIncrementTarget(0.1); }, {"target 0.1", "changed"}},
+        {"the same target", [&] { tool.setNormalIncrementTarget(0.1); }, {}},
+    };
+    for (const Case& c : cases) {
+        c.action();
+        EXPECT_EQ(rec.take(), c.lines) << c.name;
+    }
+    EXPECT_NEAR(tool.plane()->getDip(0), 30.0 * degree, 1e-12);
+    EXPECT_NEAR(tool.plane()->getDipDirection(0), 90.0 * degree, 1e-12);
+}
+
+TEST(CutPlaneTools, PlaneToolIncrementWheelAndKeys)
+{
+    guiApplication();
+    View view;
+    view.setWindowSize(QSize(640, 480));
+    view.setViewRadius(40.0);
+    RenderTargetRecord target(&view, QSize(640, 480));
+    CutPlaneObjectSimple tool;
+    tool.setNormal(DVect3(0, 0, 3)); // a step moves the origin along the unit normal
+    Recorder rec(tool);
+    auto z = [&] { return tool.plane()->getOrigin().z(); };
+
+    // A new tool's increment is 0: the buttons move nothing until a render computes it.
+    tool.incrementNormalPos();
+    EXPECT_EQ(z(), 0.0);
+    tool.interactiveRender(&target);
+    EXPECT_DOUBLE_EQ(tool.getNormalIncrement(), 2.0); // 40 x 0.05
+    EXPECT_EQ(rec.take(), QStringList{"inc 2"});
+    tool.interactiveRender(&target); // unchanged: no signal
+    EXPECT_EQ(rec.take(), QStringList{});
+
+    struct Step {
+        int delta;
+        bool ctrl;
+        double z; // after the event
+    };
+    const Step steps[] = {
+        {60, true, 0.0},    // the first half notch waits
+        {60, false, 0.0},   // without Ctrl the base has it, the count is untouched
+        {60, true, 2.0},    // 120: one step
+        {-250, true, -2.0}, // -250: two steps back, -10 left
+        {130, true, 0.0},   // -10 + 130 = 120: one step
+        {119, true, 0.0},   // 119 waits
+        {-238, true, 0.0},  // -119 waits
+        {-1, true, -2.0},   // -120: one step back
+    };
+    for (const Step& s : steps) {
+        QWheelEvent e = wheel(s.delta, s.ctrl);
+        EXPECT_EQ(tool.wheelEvent(&target, &e), s.ctrl) << s.delta;
+        EXPECT_DOUBLE_EQ(z(), s.z) << s.delta;
+    }
+
+    // Keys run the automatic rule first; other keys go to the base.
+    view.setViewRadius(100.0);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_TRUE(tool.keyPressEvent(&target, &up));
+    EXPECT_DOUBLE_EQ(tool.getNormalIncrement(), 5.0);
+    EXPECT_DOUBLE_EQ(z(), 3.0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_TRUE(tool.keyPressEvent(&target, &down));
+    EXPECT_DOUBLE_EQ(z(), -2.0);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_FALSE(tool.keyPressEvent(&target, &other));
+    EXPECT_DOUBLE_EQ(z(), -2.0);
+
+    // A typed increment switches automatic off and then holds against the view.
+    tool.setNormalIncrement(0.5);
+    view.setViewRadius(10.0);
+    tool.interactiveRender(&target);
+    EXPECT_DOUBLE_EQ(tool.getNormalIncrement(), 0.5);
+    tool.incrementNormalNeg();
+    EXPECT_DOUBLE_EQ(z(), -2.5);
+    tool.incrementNormalPos();
+    tool.incrementNormalPos();
+    EXPECT_DOUBLE_EQ(z(), -1.5);
+}
+
+TEST(CutPlaneTools, PlaneToolWordsSwitchesAndArchive)
+{
+    CutPlaneObjectSimple tool;
+    Recorder rec(tool);
+    struct Case {
+        const char* text;
+        bool taken;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"normal (0,0,2)", true, {"changed", "normal (0,0,2)", "dip 0", "dd 0"}},
+        // The dip before the dip direction, each with its own signals.
+        {"orientation (30,90)",
+         true,
+         {"changed", "normal (0,0.5,0.866025)", "dip 30", "changed", "normal (0.5,0,0.866025)",
+          "dd 90"}},
+        {"origin (1,2,3)", true, {"changed"}},
+        {"wedge", false, {}},
+        {"increment 3", false, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(modifyText(tool, QString::fromLatin1(c.text)), c.taken) << c.text;
+        QStringList lines = rec.take();
+        EXPECT_EQ(lines, c.lines) << c.text << ": " << lines.join("; ").toStdString();
+    }
+
+    tool.setNormal(DVect3(1, -2, 0.5));
+    const QStringList switches = tool.getCommandSwitches();
+    ASSERT_EQ(switches.size(), 2);
+    EXPECT_EQ(switches[0], QStringLiteral("origin (1,2,3)"));
+    CutPlaneObjectSimple fresh;
+    for (const QString& s : switches)
+        EXPECT_TRUE(modifyText(fresh, s)) << s.toStdString();
+    EXPECT_LT((fresh.plane()->getNormal(0) - tool.plane()->getNormal(0)).mag(), 1e-15);
+    EXPECT_EQ(fresh.plane()->getOrigin(), tool.plane()->getOrigin());
+
+    // Automatic on is restored as on, with the stored increment until the next recompute.
+    struct Saved {
+        bool automatic;
+        double increment;
+    };
+    for (const Saved& s : {Saved{true, 0.0}, Saved{false, 4.0}}) {
+        CutPlaneObjectSimple source;
+        source.setNormal(DVect3(0, 1, 1));
+        source.setOrigin(DVect3(-1, 0, 5));
+        source.setNormalIncrementTarget(0.2);
+        if (!s.automatic)
+            source.setNormalIncrement(s.increment);
+        CutPlaneObjectSimple restored;
+        ASSERT_TRUE(kelvor::restoreFromBuffer(kelvor::saveToBuffer(source), restored, false));
+        EXPECT_EQ(restored.plane()->getNormalUser(0), DVect3(0, 1, 1));
+        EXPECT_EQ(restored.plane()->getOrigin(), DVect3(-1, 0, 5));
+        EXPECT_EQ(restored.getNormalIncrementAuto(), s.automatic);
+        EXPECT_EQ(restored.getNormalIncrement(), s.increment);
+        EXPECT_EQ(restored.getNormalIncrementTarget(), 0.2);
+    }
+}
+
+TEST(CutPlaneTools, PlaneToolIdentityDragAndMessages)
+{
+    guiApplication();
+    CutPlaneObjectSimple tool;
+    EXPECT_EQ(tool.getTypeName(), QStringLiteral("Plane"));
+    EXPECT_EQ(tool.getKeyword(), QStringLiteral("plane"));
+    tool.setNormal(DVect3(1, 0, 0));
+    tool.setOrigin(DVect3(4, 4, 4));
+    tool.setNormalIncrement(7.0);
+    std::unique_ptr<CutPlaneObject> copy(tool.clone(nullptr));
+    auto* plane = dynamic_cast<CutPlaneObjectSimple*>(copy.get());
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->plane()->getNormal(0), CPSimple().getNormal(0));
+    EXPECT_EQ(plane->plane()->getOrigin(), DVect3());
+    EXPECT_TRUE(plane->getNormalIncrementAuto());
+
+    // Each rotation step turns the normal held at the start; abort puts normal and origin back.
+    const double quarter = 2.0 * std::atan(1.0);
+    tool.interactiveStart(nullptr, Qt::LeftButton, Qt::NoModifier);
+    tool.rotateAbout(nullptr, DVect3(0, 0, quarter));
+    EXPECT_LT((tool.plane()->getNormal(0) - DVect3(0, 1, 0)).mag(), 1e-12);
+    tool.rotateAbout(nullptr, DVect3(0, 0, quarter));
+    EXPECT_LT((tool.plane()->getNormal(0) - DVect3(0, 1, 0)).mag(), 1e-12);
+    tool.setOrigin(DVect3(9, 9, 9));
+    tool.interactiveAbort(nullptr);
+    EXPECT_EQ(tool.plane()->getNormal(0), DVect3(1, 0, 0));
+    EXPECT_EQ(tool.plane()->getOrigin(), DVect3(4, 4, 4));
+
+    EXPECT_EQ(tool.getInteractiveMessage(nullptr, 1),
+              QStringLiteral("Left Drag: Move Cut; Ctrl+Left Drag: Move Cut Normal; Ctrl+Wheel: "
+                             "Move Cut Normal; PgUp/PgDn:  Move Cut Normal"));
+    EXPECT_EQ(tool.getInteractiveMessage(nullptr, 18),
+              QStringLiteral("Left Drag: 3D Rotate Cut; Ctrl+Left Drag: 2D Rotate Cut; "
+                             "Ctrl+Wheel: Move Cut Normal; PgUp/PgDn:  Move Cut Normal"));
+    EXPECT_EQ(tool.getInteractiveMessage(nullptr, 16),
+              InteractiveTarget().getInteractiveMessage(nullptr, 16));
 }

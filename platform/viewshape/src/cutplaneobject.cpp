@@ -2,6 +2,7 @@
 
 #if KELVOR_DIM == 3
 
+#include "viewframe/src/iview.h"
 #include "viewframe/src/rendertarget.h"
 
 #include "base/src/basetostring.h"
@@ -107,6 +108,58 @@ int CutPlaneObject::getModeFromPosition(RenderTarget* target, const QPoint& pos,
     const DVect3 o = target->realToWindow(plane_->getOrigin());
     const int r = target->getWindowSize().width() / 64;
     return std::hypot(double(pos.x()) - o.x(), double(pos.y()) - o.y()) <= double(r) ? 1 : 18;
+}
+
+void CutPlaneObject::interactiveRenderPlane(RenderTarget* target, int plane)
+{
+    if (!target)
+        return;
+    const IView* view = target->getIView();
+    const double r = view ? view->getViewRadius() : 1.0;
+    const DVect3 o = plane_->getOrigin();
+    const DVect3 n = plane_->getNormal(plane);
+    const DVect3 axis = std::abs(n.x()) > 0.9 ? DVect3(0.0, 1.0, 0.0) : DVect3(1.0, 0.0, 0.0);
+    const DVect3 u = cross(axis, n).unit() * r;
+    const DVect3 v = cross(n, u.unit()) * r;
+    const DVect3 corners[4] = {o - u - v, o + u - v, o + u + v, o - u + v};
+    const bool saved = target->pushAll();
+    target->setState(RenderTarget::LightingState, false);
+    target->setState(RenderTarget::BlendState, true);
+    target->setBlendFunction(RenderTarget::SourceAlphaSourceBlend,
+                             RenderTarget::OneMinusSourceAlphaDestBlend);
+    target->setDepthMask(false);
+    target->setColor(QColor(128, 160, 255), 64);
+    target->begin(RenderTarget::QuadsObject);
+    for (const DVect3& c : corners)
+        target->setVertex(c);
+    target->end();
+    target->setDepthMask(true);
+    target->setColor(QColor(64, 96, 224), 255);
+    target->begin(RenderTarget::LineLoopObject);
+    for (const DVect3& c : corners)
+        target->setVertex(c);
+    target->end();
+    target->begin(RenderTarget::LineSegmentsObject);
+    target->setVertex(o);
+    target->setVertex(o + n * (0.5 * r));
+    target->end();
+    const DVect2 image = target->windowToViewport(target->realToWindow(o));
+    target->renderControlPoint(QPoint(int(std::lround(image.x())), int(std::lround(image.y()))), 4,
+                               getMode() != 0);
+    if (saved)
+        target->popAll();
+}
+
+void CutPlaneObject::interactiveStart(RenderTarget*, Qt::MouseButton, Qt::KeyboardModifiers)
+{
+    originSave_ = plane_->getOrigin();
+}
+
+void CutPlaneObject::rotateAbout(RenderTarget*, const DVect3&) {}
+
+void CutPlaneObject::interactiveAbort(RenderTarget*)
+{
+    setOrigin(originSave_);
 }
 
 void CutPlaneObject::renderRequired()

@@ -3,7 +3,8 @@
 // no change first), the base keyword "origin" (a vector) with its switch "origin (x,y,z)"
 // written before the tool's switches, the archive value "Origin" before the tool's values, the
 // pane flag, and the mode under the mouse: 1 (move) within window width / 64 pixels of the
-// origin's image (in window pixels), else 18 (rotate). changed() announces any change that needs a redraw.
+// origin's image (in window pixels), else 18 (rotate). changed() announces any change that needs a
+// redraw.
 //
 // CutPlaneRegistry: the prototypes of the tools in the order registered, found by type name or
 // keyword (case-insensitive); create clones one. global_ is the program's registry.
@@ -61,7 +62,17 @@ public:
     virtual void setInPlotPane(bool inPlotPane) { inPlotPane_ = inPlotPane; }
     virtual bool inPlotPane() const { return inPlotPane_; }
 
+    // The handle of plane i: a translucent square of the view radius about the origin in the
+    // plane, its outline, the normal as a line and the origin as a control point.
+    virtual void interactiveRenderPlane(RenderTarget* target, int plane);
     int getModeFromPosition(RenderTarget* target, const QPoint& pos, bool pressed) override;
+    // Remembers the origin for an abort.
+    void interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers) override;
+    // A rotating drag's step, by the rotation vector angle from the drag's start; nothing here.
+    virtual void rotateAbout(RenderTarget* target, const DVect3& angle);
+    // Puts back the origin of the drag's start.
+    void interactiveAbort(RenderTarget* target) override;
 
 public Q_SLOTS:
     // The view must be drawn again.
@@ -77,6 +88,7 @@ protected:
 private:
     std::unique_ptr<CPPlane> plane_;
     bool inPlotPane_ = false;
+    DVect3 originSave_;
 };
 
 class CutPlaneRegistry : public QObject {

@@ -1,0 +1,284 @@
+#include "guilib/src/cutplaneobjecttype.h"
+
+#if KELVOR_DIM == 3
+
+#include "guilib/src/cutplanetype.h"
+
+#include "viewframe/src/iview.h"
+#include "viewframe/src/rendertarget.h"
+
+#include "base/src/basetostring.h"
+#include "kernel/interface/iparse.h"
+#include "shared/src/archive.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
+#include <QtGui/QWheelEvent>
+
+namespace kelvorxd {
+
+namespace cutplaneobjecttype_detail {
+// Degrees to radians.
+constexpr double degree = 0.017453292519943295;
+// Wheel angle delta per step.
+constexpr int wheelStep = 120;
+} // namespace cutplaneobjecttype_detail
+
+CutPlaneObjectSimple::CutPlaneObjectSimple(QObject* parent) : CutPlaneObject(new CPSimple, parent)
+{
+}
+
+CutPlaneObjectSimple::~CutPlaneObjectSimple() = default;
+
+QString CutPlaneObjectSimple::getTypeName() const
+{
+    return QStringLiteral("Plane");
+}
+
+CutPlaneObject* CutPlaneObjectSimple::clone(QObject* parent) const
+{
+    return new CutPlaneObjectSimple(parent);
+}
+
+QString CutPlaneObjectSimple::getKeyword() const
+{
+    return QStringLiteral("plane");
+}
+
+// ---- setters
+
+void CutPlaneObjectSimple::setNormal(const DVect& normal)
+{
+    if (normal == plane()->getNormalUser(0))
+        return;
+    CutPlaneObject::setNormal(0, normal);
+    Q_EMIT normalChanged(plane()->getNormalUser(0));
+    Q_EMIT dipChangedDeg(plane()->getDip(0) / cutplaneobjecttype_detail::degree);
+    Q_EMIT dipDirectionChangedDeg(plane()->getDipDirection(0) / cutplaneobjecttype_detail::degree);
+}
+
+void CutPlaneObjectSimple::setDipDeg(const double& degrees)
+{
+    if (plane()->getDip(0) == degrees * cutplaneobjecttype_detail::degree)
+        return;
+    CutPlaneObject::setDipDeg(0, degrees);
+    Q_EMIT normalChanged(plane()->getNormalUser(0));
+    Q_EMIT dipChangedDeg(plane()->getDip(0) / cutplaneobjecttype_detail::degree);
+}
+
+void CutPlaneObjectSimple::setDipDirectionDeg(const double& degrees)
+{
+    if (plane()->getDipDirection(0) == degrees * cutplaneobjecttype_detail::degree)
+        return;
+    CutPlaneObject::setDipDirectionDeg(0, degrees);
+    Q_EMIT normalChanged(plane()->getNormalUser(0));
+    Q_EMIT dipDirectionChangedDeg(plane()->getDipDirection(0) / cutplaneobjecttype_detail::degree);
+}
+
+void CutPlaneObjectSimple::setNormalIncrement(const double& increment)
+{
+    if (normalIncrementAuto_) {
+        normalIncrement_ = increment;
+        normalIncrementAuto_ = false;
+        Q_EMIT normalIncrementAutoChanged(false);
+        Q_EMIT normalIncrementChanged(increment);
+        return;
+    }
+    if (increment == normalIncrement_)
+        return;
+    normalIncrement_ = increment;
+    Q_EMIT normalIncrementChanged(increment);
+}
+
+void CutPlaneObjectSimple::setNormalIncrementAuto(bool on)
+{
+    if (on == normalIncrementAuto_)
+        return;
+    normalIncrementAuto_ = on;
+    Q_EMIT normalIncrementAutoChanged(on);
+}
+
+void CutPlaneObjectSimple::setNormalIncrementTarget(const double& fraction)
+{
+    if (fraction == normalIncrementTarget_)
+        return;
+    normalIncrementTarget_ = fraction;
+    Q_EMIT normalIncrementTargetChanged(fraction);
+    renderRequired();
+}
+
+void CutPlaneObjectSimple::incrementNormalPos()
+{
+    step(1);
+}
+
+void CutPlaneObjectSimple::incrementNormalNeg()
+{
+    step(-1);
+}
+
+void CutPlaneObjectSimple::step(int steps)
+{
+    const DVect3 n = plane()->getNormal(0).unit();
+    const int sign = steps < 0 ? -1 : 1;
+    for (int k = 0; k < steps * sign; ++k)
+        setOrigin(plane()->getOrigin() + n * (normalIncrement_ * sign));
+}
+
+void CutPlaneObjectSimple::calculateNormalIncrement(RenderTarget* target)
+{
+    if (!normalIncrementAuto_ || !target || !target->getIView())
+        return;
+    const double v = target->getIView()->getViewRadius() * normalIncrementTarget_;
+    if (v == normalIncrement_)
+        return;
+    normalIncrement_ = v;
+    Q_EMIT normalIncrementChanged(v);
+}
+
+// ---- words, switches, archive
+
+bool CutPlaneObjectSimple::modify(const kelvor::IParse& par)
+{
+    if (CutPlaneObject::modify(par))
+        return true;
+    uint32_t index = 0;
+    if (par.isKeyword("normal,orientation", &index) != kelvor::IParse::rcOK)
+        return false;
+    if (index == 1) {
+        setNormal(par.toDVect3());
+    } else {
+        const DVect2 dipdd = par.toDVect2();
+        setDipDeg(dipdd.x());
+        setDipDirectionDeg(dipdd.y());
+    }
+    return true;
+}
+
+QStringList CutPlaneObjectSimple::getCommandSwitches() const
+{
+    QStringList switches = CutPlaneObject::getCommandSwitches();
+    switches << QStringLiteral("normal %1")
+                    .arg(toQString(plane()->getNormal(0), 0, 'g', -1, ' '), 0, QChar(' '));
+    return switches;
+}
+
+void CutPlaneObjectSimple::save(kelvor::Archive2& archive) const
+{
+    CutPlaneObject::save(archive);
+    archive.save("Normal", plane()->getNormalUser(0));
+    archive.save("NormalIncrement", normalIncrement_);
+    archive.save("AutoNormalIncrement", normalIncrementAuto_);
+    archive.save("TargetNormalIncrement", normalIncrementTarget_);
+}
+
+bool CutPlaneObjectSimple::restore(kelvor::Archive2& archive, uint64_t label)
+{
+    if (CutPlaneObject::restore(archive, label))
+        return true;
+    using kelvor::Label;
+    switch (label) {
+    case Label("Normal").encode_: {
+        DVect3 v;
+        archive.restore(v);
+        setNormal(v);
+        return true;
+    }
+    case Label("NormalIncrement").encode_: {
+        double v = 0.0;
+        archive.restore(v);
+        setNormalIncrement(v);
+        return true;
+    }
+    case Label("AutoNormalIncrement").encode_: {
+        bool on = false;
+        archive.restore(on);
+        setNormalIncrementAuto(on);
+        return true;
+    }
+    case Label("TargetNormalIncrement").encode_: {
+        double v = 0.0;
+        archive.restore(v);
+        setNormalIncrementTarget(v);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- interaction
+
+QString CutPlaneObjectSimple::getInteractiveMessage(RenderTarget* target, int mode) const
+{
+    switch (mode) {
+    case 1:
+        return QStringLiteral("Left Drag: Move Cut; Ctrl+Left Drag: Move Cut Normal; Ctrl+Wheel: "
+                              "Move Cut Normal; PgUp/PgDn:  Move Cut Normal");
+    case 18:
+        return QStringLiteral("Left Drag: 3D Rotate Cut; Ctrl+Left Drag: 2D Rotate Cut; "
+                              "Ctrl+Wheel: Move Cut Normal; PgUp/PgDn:  Move Cut Normal");
+    default:
+        return CutPlaneObject::getInteractiveMessage(target, mode);
+    }
+}
+
+void CutPlaneObjectSimple::interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                                            Qt::KeyboardModifiers modifiers)
+{
+    CutPlaneObject::interactiveStart(target, button, modifiers);
+    normalSaveUser_ = plane()->getNormalUser(0);
+    normalSave_ = plane()->getNormal(0);
+}
+
+void CutPlaneObjectSimple::rotateAbout(RenderTarget* target, const DVect3& angle)
+{
+    setNormal(CutPlaneObject::rotateAbout(target, angle, normalSave_));
+}
+
+void CutPlaneObjectSimple::interactiveAbort(RenderTarget* target)
+{
+    setNormal(normalSaveUser_);
+    CutPlaneObject::interactiveAbort(target);
+}
+
+void CutPlaneObjectSimple::interactiveRender(RenderTarget* target)
+{
+    calculateNormalIncrement(target);
+    interactiveRenderPlane(target, 0);
+}
+
+bool CutPlaneObjectSimple::wheelEvent(RenderTarget* target, QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return CutPlaneObject::wheelEvent(target, event);
+    event->accept();
+    wheelCount_ += event->angleDelta().y();
+    const int sum = wheelCount_;
+    if (sum > -cutplaneobjecttype_detail::wheelStep && sum < cutplaneobjecttype_detail::wheelStep)
+        return true;
+    const int steps = sum / cutplaneobjecttype_detail::wheelStep;
+    calculateNormalIncrement(target);
+    wheelCount_ = sum - steps * cutplaneobjecttype_detail::wheelStep;
+    step(steps);
+    return true;
+}
+
+bool CutPlaneObjectSimple::keyPressEvent(RenderTarget* target, QKeyEvent* event)
+{
+    int direction = 0;
+    if (event->matches(QKeySequence::MoveToPreviousPage))
+        direction = 1;
+    else if (event->matches(QKeySequence::MoveToNextPage))
+        direction = -1;
+    if (direction == 0)
+        return CutPlaneObject::keyPressEvent(target, event);
+    event->accept();
+    calculateNormalIncrement(target);
+    step(direction);
+    return true;
+}
+
+} // namespace kelvorxd
+
+#endif
