@@ -279,6 +279,17 @@ bool CutPlaneObjectSimple::keyPressEvent(RenderTarget* target, QKeyEvent* event)
     return true;
 }
 
+CutPlaneRegistry* createCutPlaneTools(QObject* parent)
+{
+    auto* registry = new CutPlaneRegistry(parent);
+    registry->registerCutPlane(new CutPlaneObjectSimple(registry), true);
+    CutPlaneInformation::setToolFactory([](const QString& cutType) -> ICutPlaneTool* {
+        const CutPlaneRegistry* r = CutPlaneRegistry::global_;
+        return r ? r->create(cutType, nullptr) : nullptr;
+    });
+    return registry;
+}
+
 } // namespace kelvorxd
 
 #endif

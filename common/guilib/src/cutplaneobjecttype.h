@@ -82,6 +82,11 @@ private:
     int wheelCount_ = 0;
 };
 
+// Start-up: the program's cut-plane registry (a Qt child of parent, CutPlaneRegistry::global_)
+// with the plane tool registered as the default, and the carriers' tool factory, which clones
+// the registry's prototype of the carrier's cut type (no tool for a type it does not hold).
+CutPlaneRegistry* createCutPlaneTools(QObject* parent);
+
 #endif
 
 } // namespace kelvorxd

@@ -489,3 +489,46 @@ TEST(CutPlaneTools, PlaneToolIdentityDragAndMessages)
     EXPECT_EQ(tool.getInteractiveMessage(nullptr, 16),
               InteractiveTarget().getInteractiveMessage(nullptr, 16));
 }
+
+TEST(CutPlaneTools, StartUpRegistryAndCarrierFactory)
+{
+    {
+        QObject window;
+        CutPlaneRegistry* registry = createCutPlaneTools(&window);
+        ASSERT_EQ(CutPlaneRegistry::global_, registry);
+        EXPECT_EQ(registry->parent(), &window);
+        ASSERT_EQ(registry->size(), 1);
+        EXPECT_NE(dynamic_cast<CutPlaneObjectSimple*>(registry->get(0)), nullptr);
+        EXPECT_EQ(registry->getDefault(), registry->get(0));
+        EXPECT_EQ(registry->get(0)->parent(), registry);
+        EXPECT_EQ(registry->findKeyword(QStringLiteral("PLANE")), registry->get(0));
+
+        struct Case {
+            const char* cutType;
+            bool tool;
+        };
+        for (const Case& c : {Case{"Plane", true}, Case{"plane", true}, Case{"Cylinder", false}}) {
+            CutPlaneInformation info;
+            info.setCutType(QString::fromLatin1(c.cutType));
+            ICutPlaneTool* tool = info.tool();
+            EXPECT_EQ(tool != nullptr, c.tool) << c.cutType;
+            if (!tool)
+                continue;
+            auto* simple = dynamic_cast<CutPlaneObjectSimple*>(tool);
+            ASSERT_NE(simple, nullptr);
+            EXPECT_NE(simple, registry->get(0)); // a clone, not the prototype
+            EXPECT_EQ(info.plane(), simple->plane());
+            EXPECT_EQ(info.target(), static_cast<InteractiveTarget*>(simple));
+            // What lies in front of the default plane is visible.
+            const DVect3 n = simple->plane()->getNormal(0);
+            info.setActive(true);
+            EXPECT_TRUE(info.isVisible(n));
+            EXPECT_FALSE(info.isVisible(-n));
+        }
+    }
+    // The registry goes with its parent; the factory then makes nothing.
+    EXPECT_EQ(CutPlaneRegistry::global_, nullptr);
+    CutPlaneInformation info;
+    EXPECT_EQ(info.tool(), nullptr);
+    CutPlaneInformation::setToolFactory(nullptr);
+}

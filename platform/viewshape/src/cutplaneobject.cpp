@@ -26,6 +26,16 @@ CutPlaneObject::CutPlaneObject(CPPlane* geometry, QObject* parent)
 
 CutPlaneObject::~CutPlaneObject() = default;
 
+bool CutPlaneObject::isVisible(const DVect3& pos) const
+{
+    return plane_->isVertexOnFrontside(CPVertex(pos));
+}
+
+QList<QWidget*> CutPlaneObject::addControls(QWidget*)
+{
+    return {};
+}
+
 void CutPlaneObject::setNormal(int i, const DVect& normal)
 {
     plane_->setNormal(i, normal);

@@ -4,13 +4,15 @@
 // written before the tool's switches, the archive value "Origin" before the tool's values, the
 // pane flag, and the mode under the mouse: 1 (move) within window width / 64 pixels of the
 // origin's image (in window pixels), else 18 (rotate). changed() announces any change that needs a
-// redraw.
+// redraw. A tool is what a cut-plane carrier holds (ICutPlaneTool): what lies in front of its
+// cut is visible.
 //
 // CutPlaneRegistry: the prototypes of the tools in the order registered, found by type name or
 // keyword (case-insensitive); create clones one. global_ is the program's registry.
 #pragma once
 
 #include "viewframe/src/cpplane.h"
+#include "viewframe/src/cutplaneinformation.h"
 #include "viewframe/src/interactivetarget.h"
 
 #include <QtCore/QList>
@@ -29,14 +31,20 @@ namespace kelvorxd {
 
 #if KELVOR_DIM == 3
 
-class CutPlaneObject : public QObject, public InteractiveTarget {
+class CutPlaneObject : public QObject, public InteractiveTarget, public ICutPlaneTool {
     Q_OBJECT
 public:
     // Takes ownership of geometry.
     CutPlaneObject(CPPlane* geometry, QObject* parent);
     ~CutPlaneObject() override;
 
-    const CPPlane* plane() const { return plane_.get(); }
+    const CPPlane* plane() const override { return plane_.get(); }
+    // What a cut-plane carrier asks of its tool: this as the view's target, and whether pos
+    // lies in front of the cut (the side that is drawn).
+    InteractiveTarget* interactiveTarget() override { return this; }
+    bool isVisible(const DVect3& pos) const override;
+    // The tool's panels; none in the base.
+    QList<QWidget*> addControls(QWidget* parent) override;
 
     // Plane i of the geometry (angles in degrees); each emits changed().
     void setNormal(int i, const DVect& normal);
@@ -57,9 +65,9 @@ public:
     // The base takes "origin v"; false for any other keyword, changing nothing.
     virtual bool modify(const kelvor::IParse& par);
     virtual QStringList getCommandSwitches() const;
-    virtual void save(kelvor::Archive2& archive) const;
-    virtual bool restore(kelvor::Archive2& archive, uint64_t label);
-    virtual void setInPlotPane(bool inPlotPane) { inPlotPane_ = inPlotPane; }
+    void save(kelvor::Archive2& archive) const override;
+    bool restore(kelvor::Archive2& archive, uint64_t label) override;
+    void setInPlotPane(bool inPlotPane) override { inPlotPane_ = inPlotPane; }
     virtual bool inPlotPane() const { return inPlotPane_; }
 
     // The handle of plane i: a translucent square of the view radius about the origin in the
