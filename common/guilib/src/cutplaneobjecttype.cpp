@@ -5,6 +5,7 @@
 #include "guilib/src/cutplanetype.h"
 
 #include "viewframe/src/iview.h"
+#include "viewframe/src/legendbase.h"
 #include "viewframe/src/rendertarget.h"
 
 #include "base/src/basetostring.h"
@@ -136,7 +137,31 @@ void CutPlaneObjectSimple::calculateNormalIncrement(RenderTarget* target)
     Q_EMIT normalIncrementChanged(v);
 }
 
-// ---- words, switches, archive
+// ---- legend, words, switches, archive
+
+void CutPlaneObjectSimple::renderLegend(QPainter& painter, LegendBase* legend) const
+{
+    CutPlaneObject::renderLegend(painter, legend);
+    if (!legend)
+        return;
+    if (getNormalCaption().getBool()) {
+        legend->setAttText(getNormalCaption());
+        legend->add(painter,
+                    QStringLiteral("Normal: %1")
+                        .arg(toQString(plane()->getNormal(0), 0, 'f', 3, ' '), 0, QChar(' ')),
+                    3, true);
+    }
+    if (getOrientationCaption().getBool()) {
+        using cutplaneobjecttype_detail::degree;
+        legend->setAttText(getOrientationCaption());
+        legend->add(painter,
+                    QStringLiteral("Orientation: (%1,%2)")
+                        .arg(toQString(plane()->getDip(0) / degree, 0, 'f', 1, ' '), 0, QChar(' '))
+                        .arg(toQString(plane()->getDipDirection(0) / degree, 0, 'f', 1, ' '), 0,
+                             QChar(' ')),
+                    3, true);
+    }
+}
 
 bool CutPlaneObjectSimple::modify(const kelvor::IParse& par)
 {

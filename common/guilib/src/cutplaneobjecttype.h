@@ -29,6 +29,9 @@ public:
     QString getTypeName() const override;
     CutPlaneObject* clone(QObject* parent) const override;
     QString getKeyword() const override;
+    // After the base's: "Normal: (x,y,z)" (the unit normal) while the normal caption is shown,
+    // "Orientation: (dip,dd)" in degrees while the orientation caption is.
+    void renderLegend(QPainter& painter, LegendBase* legend) const override;
     bool modify(const kelvor::IParse& par) override;
     QStringList getCommandSwitches() const override;
     void save(kelvor::Archive2& archive) const override;

@@ -4,8 +4,10 @@
 // order, look-ups and clones.
 #include "guilib/src/cutplaneobjecttype.h"
 #include "guilib/src/cutplanetype.h"
+#include "guilib/tests/plotpagetesting.h"
 #include "viewshape/src/cutplaneobject.h"
 
+#include "viewframe/src/legendbase.h"
 #include "viewframe/src/rendertargetrecord.h"
 #include "viewframe/src/view.h"
 
@@ -14,6 +16,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 
@@ -531,4 +534,56 @@ TEST(CutPlaneTools, StartUpRegistryAndCarrierFactory)
     CutPlaneInformation info;
     EXPECT_EQ(info.tool(), nullptr);
     CutPlaneInformation::setToolFactory(nullptr);
+}
+
+TEST(CutPlaneTools, PlaneToolLegendLinesFollowTheirCaptions)
+{
+    guiApplication();
+    CutPlaneObjectSimple tool;
+    tool.setOrigin(DVect3(1.25, -2, 0.0004));
+    tool.setDipDeg(30.0);
+    tool.setDipDirectionDeg(247.56);
+    struct Case {
+        bool normal;
+        bool orientation;
+        QStringList lines;
+    };
+    const QString origin = QStringLiteral("Origin: (1.250,-2.000,0.000)");
+    const QString normal = QStringLiteral("Normal: (-0.462,-0.191,0.866)");
+    const QString orientation = QStringLiteral("Orientation: (30.0,247.6)");
+    const Case cases[] = {
+        {true, true, {origin, normal, orientation}},
+        {true, false, {origin, normal}},
+        {false, true, {orientation}},
+        {false, false, {}},
+    };
+    for (const Case& c : cases) {
+        const_cast<AttText&>(tool.getNormalCaption()).setBool(c.normal);
+        const_cast<AttText&>(tool.getOrientationCaption()).setBool(c.orientation);
+        plottest::RecordingDevice device(QSize(400, 300));
+        LegendBase legend;
+        {
+            QPainter painter(&device);
+            tool.renderLegend(painter, &legend);
+        }
+        QStringList lines;
+        for (const plottest::DrawnText& t : device.engine().texts_)
+            lines << t.text;
+        EXPECT_EQ(lines, c.lines) << lines.join(" | ").toStdString();
+    }
+
+    // The captions' words and switches, and their round trip through the archive.
+    Parse parse(kelvor::InputLine(QStringLiteral("normal off orientation size 20"),
+                                  QStringLiteral("Command Line"), 1, false, false));
+    EXPECT_TRUE(tool.modifyLegend(parse));
+    EXPECT_FALSE(tool.getNormalCaption().getBool());
+    EXPECT_EQ(tool.getOrientationCaption().getSize(), 20);
+    CutPlaneObjectSimple fresh;
+    const QString words = tool.getLegendCommandSwitches().join(' ');
+    Parse again(kelvor::InputLine(words, QStringLiteral("Command Line"), 1, false, false));
+    EXPECT_TRUE(fresh.modifyLegend(again)) << words.toStdString();
+    EXPECT_EQ(fresh.getLegendCommandSwitches(), tool.getLegendCommandSwitches());
+    CutPlaneObjectSimple restored;
+    ASSERT_TRUE(kelvor::restoreFromBuffer(kelvor::saveToBuffer(tool), restored, false));
+    EXPECT_EQ(restored.getLegendCommandSwitches(), tool.getLegendCommandSwitches());
 }

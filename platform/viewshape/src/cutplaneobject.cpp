@@ -2,7 +2,9 @@
 
 #if KELVOR_DIM == 3
 
+#include "drawitem/src/displayitem2.h"
 #include "viewframe/src/iview.h"
+#include "viewframe/src/legendbase.h"
 #include "viewframe/src/rendertarget.h"
 
 #include "base/src/basetostring.h"
@@ -22,6 +24,11 @@ constexpr double degree = 0.017453292519943295;
 CutPlaneObject::CutPlaneObject(CPPlane* geometry, QObject* parent)
     : QObject(parent), plane_(geometry)
 {
+    for (AttText* caption : {&normalCaption_, &orientationCaption_}) {
+        LegendBase::setDefaultFont(*caption);
+        caption->setUsesBool(true);
+        connect(caption, &AttText::changed, this, &CutPlaneObject::changed);
+    }
 }
 
 CutPlaneObject::~CutPlaneObject() = default;
@@ -88,6 +95,52 @@ bool CutPlaneObject::modify(const kelvor::IParse& par)
     return true;
 }
 
+void CutPlaneObject::renderLegend(QPainter& painter, LegendBase* legend) const
+{
+    if (!legend || !normalCaption_.getBool())
+        return;
+    legend->setAttText(normalCaption_);
+    legend->add(painter,
+                QStringLiteral("Origin: %1")
+                    .arg(toQString(plane_->getOrigin(), 0, 'f', 3, ' '), 0, QChar(' ')),
+                3, true);
+}
+
+QList<QWidget*> CutPlaneObject::addLegendControls(QWidget* parent)
+{
+    QList<QWidget*> list;
+    DisplayItem2::appendPanels(
+        list, normalCaption_.addControls(parent, tr("Normal"),
+                                         tr("Font used for the cut's origin and normal")));
+    DisplayItem2::appendPanels(
+        list, orientationCaption_.addControls(parent, tr("Orientation"),
+                                              tr("Font used for the cut's orientation")));
+    return list;
+}
+
+bool CutPlaneObject::modifyLegend(const kelvor::IParse& par)
+{
+    bool any = false;
+    while (par.isToken()) {
+        const uint32_t word = par.keywordTestEnum("normal,orientation");
+        if (word == 1)
+            DisplayItem2::requireWords(par, normalCaption_.modify(par));
+        else if (word == 2)
+            DisplayItem2::requireWords(par, orientationCaption_.modify(par));
+        else
+            break;
+        any = true;
+    }
+    return any;
+}
+
+QStringList CutPlaneObject::getLegendCommandSwitches() const
+{
+    return DisplayItem2::prefixed(QStringLiteral("normal"), normalCaption_.getCommandSwitches()) +
+           DisplayItem2::prefixed(QStringLiteral("orientation"),
+                                  orientationCaption_.getCommandSwitches());
+}
+
 QStringList CutPlaneObject::getCommandSwitches() const
 {
     return {QStringLiteral("origin %1")
@@ -97,16 +150,27 @@ QStringList CutPlaneObject::getCommandSwitches() const
 void CutPlaneObject::save(kelvor::Archive2& archive) const
 {
     archive.save("Origin", plane_->getOrigin());
+    archive.saveObj("NormalCaption", normalCaption_);
+    archive.saveObj("OrientationCaption", orientationCaption_);
 }
 
 bool CutPlaneObject::restore(kelvor::Archive2& archive, uint64_t label)
 {
-    if (label != kelvor::Label("Origin").encode_)
+    using kelvor::Label;
+    switch (label) {
+    case Label("Origin").encode_: {
+        DVect3 origin;
+        archive.restore(origin);
+        setOrigin(origin);
+        return true;
+    }
+    case Label("NormalCaption").encode_:
+        return archive.restoreObj(normalCaption_);
+    case Label("OrientationCaption").encode_:
+        return archive.restoreObj(orientationCaption_);
+    default:
         return false;
-    DVect3 origin;
-    archive.restore(origin);
-    setOrigin(origin);
-    return true;
+    }
 }
 
 int CutPlaneObject::getModeFromPosition(RenderTarget* target, const QPoint& pos, bool)

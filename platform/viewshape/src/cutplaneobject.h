@@ -1,7 +1,8 @@
 // CutPlaneObject (three dimensions only): the base of the cut tools. It owns the tool's clipping
 // geometry and does what the tools share: the origin, the per-plane setters (the tools test for
 // no change first), the base keyword "origin" (a vector) with its switch "origin (x,y,z)"
-// written before the tool's switches, the archive value "Origin" before the tool's values, the
+// written before the tool's switches, the archive values "Origin", "NormalCaption" and
+// "OrientationCaption" before the tool's values, the legend captions with their words, the
 // pane flag, and the mode under the mouse: 1 (move) within window width / 64 pixels of the
 // origin's image (in window pixels), else 18 (rotate). changed() announces any change that needs a
 // redraw. A tool is what a cut-plane carrier holds (ICutPlaneTool): what lies in front of its
@@ -11,6 +12,7 @@
 // keyword (case-insensitive); create clones one. global_ is the program's registry.
 #pragma once
 
+#include "viewframe/src/attributes.h"
 #include "viewframe/src/cpplane.h"
 #include "viewframe/src/cutplaneinformation.h"
 #include "viewframe/src/interactivetarget.h"
@@ -30,6 +32,8 @@ class IParse;
 namespace kelvorxd {
 
 #if KELVOR_DIM == 3
+
+class LegendBase;
 
 class CutPlaneObject : public QObject, public InteractiveTarget, public ICutPlaneTool {
     Q_OBJECT
@@ -53,6 +57,11 @@ public:
     // A different origin is stored; emits originChanged and changed.
     void setOrigin(const DVect3& origin);
 
+    // The looks of the legend lines, each with its on flag: the normal caption covers the
+    // origin and normal lines, the orientation caption the orientation lines.
+    const AttText& getNormalCaption() const { return normalCaption_; }
+    const AttText& getOrientationCaption() const { return orientationCaption_; }
+
     // v turned by the rotation vector angle (about its direction, by its length in radians).
     DVect3 rotateAbout(RenderTarget* target, const DVect3& angle, const DVect3& v) const;
 
@@ -61,10 +70,17 @@ public:
     virtual QString getTypeName() const = 0;
     // A new default tool of the same class.
     virtual CutPlaneObject* clone(QObject* parent) const = 0;
+    // The base's line "Origin: (x,y,z)" while the normal caption is shown.
+    virtual void renderLegend(QPainter& painter, LegendBase* legend) const;
+    // The panels of the two captions.
+    virtual QList<QWidget*> addLegendControls(QWidget* parent);
     virtual QString getKeyword() const = 0;
     // The base takes "origin v"; false for any other keyword, changing nothing.
     virtual bool modify(const kelvor::IParse& par);
+    // "normal" or "orientation" followed by the caption's words, while one matches.
+    virtual bool modifyLegend(const kelvor::IParse& par);
     virtual QStringList getCommandSwitches() const;
+    virtual QStringList getLegendCommandSwitches() const;
     void save(kelvor::Archive2& archive) const override;
     bool restore(kelvor::Archive2& archive, uint64_t label) override;
     void setInPlotPane(bool inPlotPane) override { inPlotPane_ = inPlotPane; }
@@ -97,6 +113,8 @@ private:
     std::unique_ptr<CPPlane> plane_;
     bool inPlotPane_ = false;
     DVect3 originSave_;
+    AttText normalCaption_;
+    AttText orientationCaption_;
 };
 
 class CutPlaneRegistry : public QObject {
