@@ -4,6 +4,7 @@
 
 #include "guilib/src/cutplanetype.h"
 
+#include "viewframe/src/attributewidget.h"
 #include "viewframe/src/iview.h"
 #include "viewframe/src/legendbase.h"
 #include "viewframe/src/rendertarget.h"
@@ -15,6 +16,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QKeySequence>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractButton>
+
+#include <cfloat>
 
 namespace kelvorxd {
 
@@ -135,6 +139,86 @@ void CutPlaneObjectSimple::calculateNormalIncrement(RenderTarget* target)
         return;
     normalIncrement_ = v;
     Q_EMIT normalIncrementChanged(v);
+}
+
+// ---- panels
+
+QList<QWidget*> CutPlaneObjectSimple::addControls(QWidget* parent)
+{
+    QList<QWidget*> list = CutPlaneObject::addControls(parent);
+
+    auto* snapTool = new AttributeWidget(tr("Snap Tool"), parent);
+    snapTool->setWhatsThis(tr("snaps the cutting tool to the origin of the view"));
+    snapTool->addButtonTool(QIcon(QStringLiteral(":/Icons/snapcuttingtool.png")));
+    connect(snapTool, &AttributeWidget::buttonPressed, this, &CutPlaneObject::emitInitTool);
+    snapTool->addStretchTool(1);
+    list << snapTool;
+
+    auto* normal = new AttributeWidget(tr("Normal"), parent);
+    normal->setWhatsThis(tr("sets the x,y,z coordinates of the cutting plane's normal"));
+    normal->addDVectTool(plane()->getNormal(0), -DBL_MAX, DBL_MAX);
+    normal->dvectConnect(this, &CutPlaneObjectSimple::setNormal,
+                         &CutPlaneObjectSimple::normalChanged);
+    list << normal;
+
+    using cutplaneobjecttype_detail::degree;
+    auto* dipdd = new AttributeWidget(tr("Dip/DD"), parent);
+    dipdd->setWhatsThis(tr("sets the dip and dip direction (angles) of the cutting plane"));
+    dipdd->addDoubleTool(plane()->getDip(0) / degree, -360.0, 360.0);
+    dipdd->doubleConnect(this, &CutPlaneObjectSimple::setDipDeg,
+                         &CutPlaneObjectSimple::dipChangedDeg);
+    dipdd->addDoubleTool(plane()->getDipDirection(0) / degree, -360.0, 360.0);
+    dipdd->doubleConnect(this, &CutPlaneObjectSimple::setDipDirectionDeg,
+                         &CutPlaneObjectSimple::dipDirectionChangedDeg);
+    list << dipdd;
+
+    auto* snapView = new AttributeWidget(tr("Snap View"), parent);
+    snapView->setWhatsThis(
+        tr("snaps the view to an orientation with no z-rotation (successive uses of this button "
+           "will toggle the view between the two orientations that satisfy that condition)"));
+    snapView->setIndex(0);
+    snapView->addButtonTool(QIcon(QStringLiteral(":/Icons/snaptoplane_normal.png")));
+    connect(snapView, &AttributeWidget::buttonPressed, this, &CutPlaneObject::emitSnapToNormal);
+    snapView->addStretchTool(1);
+    list << snapView;
+
+    auto* move = new AttributeWidget(tr("Move Normal"), parent);
+    move->setWhatsThis(
+        tr("Nudges the cutting plane along the normal using the buttons provided.  A default "
+           "nudge increment is provided using the \"auto\" checkbox, but the user may override "
+           "this and supply a different value by unchecking the \"auto\" box."));
+    const int neg =
+        move->addButtonTool(QIcon(QStringLiteral(":/Icons/left_active.png")), -1,
+                            tr("Move origin in negative normal direction (PgDn or Ctrl+Wheel)."));
+    const int pos =
+        move->addButtonTool(QIcon(QStringLiteral(":/Icons/right_active.png")), -1,
+                            tr("Move origin in normal direction (PgUp or Ctrl+Wheel)."));
+    if (auto* b = qobject_cast<QAbstractButton*>(move->getTool(neg)))
+        connect(b, &QAbstractButton::clicked, this, &CutPlaneObjectSimple::incrementNormalNeg);
+    if (auto* b = qobject_cast<QAbstractButton*>(move->getTool(pos)))
+        connect(b, &QAbstractButton::clicked, this, &CutPlaneObjectSimple::incrementNormalPos);
+    move->addLabelTool(tr("Auto"));
+    move->addBoolTool(normalIncrementAuto_);
+    move->boolConnect(this, &CutPlaneObjectSimple::setNormalIncrementAuto,
+                      &CutPlaneObjectSimple::normalIncrementAutoChanged);
+    QAbstractButton* automatic = move->lastBool();
+    move->addDoubleTool(normalIncrement_, 0.0, DBL_MAX);
+    move->doubleConnect(this, &CutPlaneObjectSimple::setNormalIncrement,
+                        &CutPlaneObjectSimple::normalIncrementChanged);
+    QWidget* increment = move->lastDouble();
+    increment->setDisabled(normalIncrementAuto_);
+    connect(automatic, &QAbstractButton::toggled, increment, &QWidget::setDisabled);
+    move->addStretchTool(1);
+
+    auto* target = new AttributeWidget(tr("Target"), move);
+    target->setWhatsThis(tr("sets the increment of adjustment that will be used when the \"move "
+                            "normal\" buttons are pressed"));
+    target->addDoubleTool(normalIncrementTarget_, 0.0, DBL_MAX);
+    target->doubleConnect(this, &CutPlaneObjectSimple::setNormalIncrementTarget,
+                          &CutPlaneObjectSimple::normalIncrementTargetChanged);
+    move->addAttributeWidget(target);
+    list << move;
+    return list;
 }
 
 // ---- legend, words, switches, archive

@@ -32,6 +32,9 @@ public:
     // After the base's: "Normal: (x,y,z)" (the unit normal) while the normal caption is shown,
     // "Orientation: (dip,dd)" in degrees while the orientation caption is.
     void renderLegend(QPainter& painter, LegendBase* legend) const override;
+    // The panels "Snap Tool", "Normal", "Dip/DD", "Snap View" and "Move Normal" (which holds
+    // "Target"), after the base's.
+    QList<QWidget*> addControls(QWidget* parent) override;
     bool modify(const kelvor::IParse& par) override;
     QStringList getCommandSwitches() const override;
     void save(kelvor::Archive2& archive) const override;

@@ -7,6 +7,7 @@
 #include "guilib/tests/plotpagetesting.h"
 #include "viewshape/src/cutplaneobject.h"
 
+#include "viewframe/src/attributewidget.h"
 #include "viewframe/src/legendbase.h"
 #include "viewframe/src/rendertargetrecord.h"
 #include "viewframe/src/view.h"
@@ -14,11 +15,13 @@
 #include "module/src/parse.h"
 #include "shared/src/archivebuffer.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,16 @@ bool modifyText(CutPlaneObject& tool, const QString& text)
 }
 
 constexpr double degree = 0.017453292519943295;
+
+// One offscreen application for the suite (panels need widgets), made on first use.
+void guiApplication()
+{
+    static int argc = 1;
+    static char name[] = "cutplanetools_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
 
 } // namespace cutplanetools_test
 
@@ -157,10 +170,7 @@ TEST(CutPlaneTools, RotationHelperTurnsAboutTheRotationVector)
 
 TEST(CutPlaneTools, ModeAtThePickRadius)
 {
-    int argc = 0;
-    std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QGuiApplication>(argc, nullptr);
+    guiApplication();
     // The pick radius is the window width / 64 in whole pixels (10 for 640 and 650, 11 for
     // 704); offsets stay clear of the circle by more than rounding.
     struct Case {
@@ -272,16 +282,6 @@ private:
     QObject context_;
     QStringList lines_;
 };
-
-QGuiApplication* guiApplication()
-{
-    static int argc = 1;
-    static char name[] = "cutplanetools_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app =
-        QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    return app;
-}
 
 QWheelEvent wheel(int delta, bool ctrl)
 {
@@ -586,4 +586,91 @@ TEST(CutPlaneTools, PlaneToolLegendLinesFollowTheirCaptions)
     CutPlaneObjectSimple restored;
     ASSERT_TRUE(kelvor::restoreFromBuffer(kelvor::saveToBuffer(tool), restored, false));
     EXPECT_EQ(restored.getLegendCommandSwitches(), tool.getLegendCommandSwitches());
+}
+
+TEST(CutPlaneTools, PlaneToolPanels)
+{
+    guiApplication();
+    CutPlaneObjectSimple tool;
+    QWidget parent;
+    const QList<QWidget*> panels = tool.addControls(&parent);
+    QStringList titles;
+    for (QWidget* w : panels)
+        titles << qobject_cast<AttributeWidget*>(w)->getTitle();
+    EXPECT_EQ(titles, (QStringList{"Snap Tool", "Normal", "Dip/DD", "Snap View", "Move Normal"}));
+    auto* normal = qobject_cast<AttributeWidget*>(panels[1]);
+    auto* dipdd = qobject_cast<AttributeWidget*>(panels[2]);
+    auto* move = qobject_cast<AttributeWidget*>(panels[4]);
+    ASSERT_TRUE(normal && dipdd && move);
+    const QList<AttributeWidget*> inside = move->findChildren<AttributeWidget*>();
+    ASSERT_EQ(inside.size(), 1);
+    EXPECT_EQ(inside[0]->getTitle(), QStringLiteral("Target"));
+    EXPECT_EQ(qobject_cast<AttributeWidget*>(panels[3])->getIndex(), 0);
+
+    // Typing into an editor: within its bounds the value goes to the tool, outside it is put
+    // back.
+    auto type = [](DoubleEdit* edit, const char* text) {
+        edit->setText(QString::fromLatin1(text));
+        Q_EMIT edit->editingFinished();
+    };
+    const QList<DoubleEdit*> angles = dipdd->findChildren<DoubleEdit*>();
+    ASSERT_EQ(angles.size(), 2);
+    struct Entry {
+        int editor; // 0 dip, 1 dip direction
+        const char* text;
+        double dip, dd; // the tool's angles after it, degrees
+    };
+    const Entry entries[] = {{0, "-360", -360, 0}, {0, "361", -360, 0},    {0, "45", 45, 0},
+                             {1, "360", 45, 360},  {1, "-360.5", 45, 360}, {1, "120", 45, 120}};
+    for (const Entry& e : entries) {
+        type(angles[e.editor], e.text);
+        EXPECT_NEAR(tool.plane()->getDip(0) / degree, e.dip, 1e-9) << e.text;
+        EXPECT_NEAR(tool.plane()->getDipDirection(0) / degree, e.dd, 1e-9) << e.text;
+    }
+    // The tool's setters update the editors.
+    tool.setDipDeg(12.5);
+    EXPECT_DOUBLE_EQ(angles[0]->getDouble(), 12.5);
+    tool.setNormal(DVect3(0, 0, 4));
+    EXPECT_EQ(normal->lastDVect()->getDVect(), DVect3(0, 0, 4));
+    EXPECT_DOUBLE_EQ(angles[0]->getDouble(), 0.0);
+    Q_EMIT normal->lastDVect()->dvectChanged(DVect3(1, 1, 0));
+    EXPECT_EQ(tool.plane()->getNormalUser(0), DVect3(1, 1, 0));
+
+    // The increment editor is off while automatic is on, and typing into it is refused below 0.
+    QCheckBox* automatic = move->lastBool();
+    DoubleEdit* increment = move->lastDouble();
+    ASSERT_TRUE(automatic && increment);
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_FALSE(increment->isEnabled());
+    automatic->setChecked(false);
+    EXPECT_FALSE(tool.getNormalIncrementAuto());
+    EXPECT_TRUE(increment->isEnabled());
+    type(increment, "-1");
+    EXPECT_EQ(tool.getNormalIncrement(), 0.0);
+    type(increment, "2.5");
+    EXPECT_EQ(tool.getNormalIncrement(), 2.5);
+    tool.setNormalIncrementAuto(true);
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_FALSE(increment->isEnabled());
+    DoubleEdit* target = inside[0]->lastDouble();
+    type(target, "0.25");
+    EXPECT_EQ(tool.getNormalIncrementTarget(), 0.25);
+
+    // The nudge buttons move the origin by the increment along the normal.
+    tool.setNormal(DVect3(0, 0, 1));
+    tool.setNormalIncrement(2.0);
+    const QList<QAbstractButton*> buttons = move->findChildren<QAbstractButton*>();
+    QAbstractButton* left = nullptr;
+    QAbstractButton* right = nullptr;
+    for (QAbstractButton* b : buttons) {
+        if (b->toolTip().startsWith(QStringLiteral("Move origin in negative")))
+            left = b;
+        else if (b->toolTip().startsWith(QStringLiteral("Move origin in normal")))
+            right = b;
+    }
+    ASSERT_TRUE(left && right);
+    right->click();
+    right->click();
+    left->click();
+    EXPECT_EQ(tool.plane()->getOrigin(), DVect3(0, 0, 2));
 }

@@ -6,6 +6,7 @@
 #include "viewframe/src/iview.h"
 #include "viewframe/src/legendbase.h"
 #include "viewframe/src/rendertarget.h"
+#include "viewframe/src/view.h"
 
 #include "base/src/basetostring.h"
 #include "base/src/quat.h"
@@ -189,6 +190,7 @@ void CutPlaneObject::interactiveRenderPlane(RenderTarget* target, int plane)
     if (!target)
         return;
     const IView* view = target->getIView();
+    lastView_ = dynamic_cast<View*>(const_cast<IView*>(view));
     const double r = view ? view->getViewRadius() : 1.0;
     const DVect3 o = plane_->getOrigin();
     const DVect3 n = plane_->getNormal(plane);
@@ -234,6 +236,30 @@ void CutPlaneObject::rotateAbout(RenderTarget*, const DVect3&) {}
 void CutPlaneObject::interactiveAbort(RenderTarget*)
 {
     setOrigin(originSave_);
+}
+
+void CutPlaneObject::emitInitTool(int)
+{
+    if (auto* view = qobject_cast<View*>(lastView_.data()))
+        initialize(view);
+}
+
+void CutPlaneObject::emitSnapToNormal(int plane)
+{
+    auto* view = qobject_cast<View*>(lastView_.data());
+    if (!view)
+        return;
+    snapAgainst_ = plane == snapPlane_ && !snapAgainst_;
+    snapPlane_ = plane;
+    const DVect3 n = plane_->getNormal(plane).unit();
+    if (n == DVect3())
+        return;
+    // Looking along n puts the eye on the side n points away from.
+    const DVect3 centre = view->getViewCenter();
+    const double distance = (view->getEyePosition() - centre).mag();
+    view->setEyePosition(centre + (snapAgainst_ ? n : -n) * (distance > 0.0 ? distance : 1.0));
+    view->setRoll(0.0);
+    renderRequired();
 }
 
 void CutPlaneObject::renderRequired()

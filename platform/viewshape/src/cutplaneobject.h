@@ -19,6 +19,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -101,6 +102,12 @@ public:
 public Q_SLOTS:
     // The view must be drawn again.
     void renderRequired();
+    // Places the tool in the view it was last drawn in (origin at the view centre, normals from
+    // the view); nothing before it was drawn.
+    void emitInitTool(int);
+    // Turns the last view to look along plane's normal with no roll; pressed again for the
+    // same plane, to look against it.
+    void emitSnapToNormal(int plane);
 
 Q_SIGNALS:
     void originChanged(const DVect3& origin);
@@ -113,6 +120,10 @@ private:
     std::unique_ptr<CPPlane> plane_;
     bool inPlotPane_ = false;
     DVect3 originSave_;
+    // The view of the last drawing (a View), and the plane last snapped to, with its sense.
+    QPointer<QObject> lastView_;
+    int snapPlane_ = -1;
+    bool snapAgainst_ = false;
     AttText normalCaption_;
     AttText orientationCaption_;
 };
