@@ -674,3 +674,34 @@ TEST(CutPlaneTools, PlaneToolPanels)
     left->click();
     EXPECT_EQ(tool.plane()->getOrigin(), DVect3(0, 0, 2));
 }
+
+TEST(CutPlaneTools, SnapToolAndViewUseTheLastView)
+{
+    guiApplication();
+    CutPlaneObjectSimple tool;
+    tool.setNormal(DVect3(1, 2, 2));
+    // Before any drawing there is no view: nothing happens.
+    tool.emitInitTool(0);
+    tool.emitSnapToNormal(0);
+    EXPECT_EQ(tool.plane()->getNormalUser(0), DVect3(1, 2, 2));
+
+    View view;
+    view.setWindowSize(QSize(320, 240));
+    view.setViewCenter(DVect3(3, -1, 2));
+    ASSERT_TRUE(view.setEyePosition(DVect3(3, -1, 2) + DVect3(0, -10, 0)));
+    RenderTargetRecord target(&view, QSize(320, 240));
+    tool.interactiveRender(&target);
+
+    // Snap View: along the normal, then against it, then along again.
+    const DVect3 n = DVect3(1, 2, 2).unit();
+    for (double sense : {1.0, -1.0, 1.0}) {
+        tool.emitSnapToNormal(0);
+        EXPECT_LT((view.getForward() - n * sense).mag(), 1e-9) << sense;
+        EXPECT_NEAR(view.getRoll(), 0.0, 1e-12);
+        EXPECT_NEAR((view.getEyePosition() - view.getViewCenter()).mag(), 10.0, 1e-9);
+    }
+    // Snap Tool: the origin to the view centre, the normal along the view's forward axis.
+    tool.emitInitTool(0);
+    EXPECT_EQ(tool.plane()->getOrigin(), DVect3(3, -1, 2));
+    EXPECT_LT((tool.plane()->getNormal(0) - view.getForward()).mag(), 1e-12);
+}
