@@ -16,6 +16,7 @@
 #include "shared/src/archivebuffer.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
@@ -704,4 +705,91 @@ TEST(CutPlaneTools, SnapToolAndViewUseTheLastView)
     tool.emitInitTool(0);
     EXPECT_EQ(tool.plane()->getOrigin(), DVect3(3, -1, 2));
     EXPECT_LT((tool.plane()->getNormal(0) - view.getForward()).mag(), 1e-12);
+}
+
+TEST(CutPlaneTools, DragsMoveAndRotateThePlane)
+{
+    guiApplication();
+    View view;
+    view.setWindowSize(QSize(640, 480));
+    RenderTargetRecord target(&view, QSize(640, 480));
+    const DVect3 right = view.getRight(), up = view.getUp(), back = -view.getForward();
+    const DVect3 o0 = view.getViewCenter();
+    const DVect3 w0 = target.realToWindow(o0);
+    const QPoint image(int(std::lround(w0.x())), int(std::lround(w0.y())));
+
+    struct Drag {
+        const char* name;
+        DVect3 normal; // at the start
+        QPoint press;  // from the origin's image
+        QPoint to;     // from the origin's image
+        bool ctrl;
+        std::function<void(const CutPlaneObjectSimple&)> check;
+    };
+    const std::vector<Drag> drags = {
+        {"move in the screen plane", back, QPoint(0, 0), QPoint(20, -5), false,
+         [&](const CutPlaneObjectSimple& t) {
+             const DVect3 w = target.realToWindow(t.plane()->getOrigin());
+             EXPECT_NEAR(w.x(), w0.x() + 20, 1e-6);
+             EXPECT_NEAR(w.y(), w0.y() - 5, 1e-6);
+             EXPECT_NEAR(w.z(), w0.z(), 1e-9);
+             EXPECT_EQ(t.plane()->getNormal(0), back);
+         }},
+        {"Ctrl: move along the normal", right, QPoint(0, 0), QPoint(3, -15), true,
+         [&](const CutPlaneObjectSimple& t) {
+             const DVect3 d = t.plane()->getOrigin() - o0;
+             EXPECT_GT(dot(d, right), 0.0);
+             EXPECT_LT((d - right * dot(d, right)).mag(), 1e-9);
+             // 15 pixels at the origin's depth.
+             const DVect3 w = target.realToWindow(o0 + up * dot(d, right));
+             EXPECT_NEAR(w0.y() - w.y(), 15.0, 1e-6);
+         }},
+        {"trackball to the right", back, QPoint(100, 0), QPoint(130, 0), false,
+         [&](const CutPlaneObjectSimple& t) {
+             const DVect3 n = t.plane()->getNormal(0);
+             EXPECT_GT(dot(n, right), 0.1); // tips towards the drag
+             EXPECT_NEAR(dot(n, up), 0.0, 1e-12);
+             EXPECT_EQ(t.plane()->getOrigin(), o0);
+         }},
+        {"trackball downwards", back, QPoint(100, 0), QPoint(100, 30), false,
+         [&](const CutPlaneObjectSimple& t) {
+             const DVect3 n = t.plane()->getNormal(0);
+             EXPECT_LT(dot(n, up), -0.1);
+             EXPECT_NEAR(dot(n, right), 0.0, 1e-12);
+         }},
+        {"Ctrl: a quarter turn counter-clockwise on screen", right, QPoint(100, 0), QPoint(0, -100),
+         true,
+         [&](const CutPlaneObjectSimple& t) {
+             EXPECT_LT((t.plane()->getNormal(0) - up).mag(), 1e-9);
+         }},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.name);
+        CutPlaneObjectSimple tool;
+        tool.setOrigin(o0);
+        tool.setNormal(d.normal);
+        const Qt::KeyboardModifiers mods = d.ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        QMouseEvent press(QEvent::MouseButtonPress, image + d.press, Qt::LeftButton, Qt::LeftButton,
+                          mods);
+        ASSERT_TRUE(tool.mousePressEvent(&target, &press));
+        // An intermediate step first: each step turns from the start, not from the last step.
+        QMouseEvent half(QEvent::MouseMove, image + (d.press + d.to) / 2, Qt::NoButton,
+                         Qt::LeftButton, mods);
+        QMouseEvent move(QEvent::MouseMove, image + d.to, Qt::NoButton, Qt::LeftButton, mods);
+        tool.mouseMoveEvent(&target, &half);
+        tool.mouseMoveEvent(&target, &move);
+        d.check(tool);
+        // Abort puts the start back.
+        EXPECT_TRUE(tool.abortInteraction(&target));
+        EXPECT_EQ(tool.plane()->getOrigin(), o0);
+        EXPECT_EQ(tool.plane()->getNormal(0), d.normal);
+        // Finishing keeps what the drag did.
+        ASSERT_TRUE(tool.mousePressEvent(&target, &press));
+        tool.mouseMoveEvent(&target, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, image + d.to, Qt::LeftButton, Qt::NoButton,
+                            mods);
+        tool.mouseReleaseEvent(&target, &release);
+        EXPECT_EQ(tool.getMode(), 0);
+        d.check(tool);
+    }
 }

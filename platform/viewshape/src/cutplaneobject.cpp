@@ -13,6 +13,7 @@
 #include "kernel/interface/iparse.h"
 #include "shared/src/archive.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvorxd {
@@ -226,9 +227,56 @@ void CutPlaneObject::interactiveRenderPlane(RenderTarget* target, int plane)
         target->popAll();
 }
 
-void CutPlaneObject::interactiveStart(RenderTarget*, Qt::MouseButton, Qt::KeyboardModifiers)
+void CutPlaneObject::interactiveStart(RenderTarget*, Qt::MouseButton,
+                                      Qt::KeyboardModifiers modifiers)
 {
     originSave_ = plane_->getOrigin();
+    ctrl_ = modifiers & Qt::ControlModifier;
+}
+
+void CutPlaneObject::interactiveMove(RenderTarget* target)
+{
+    if (!target)
+        return;
+    const QPoint offset = getOffsetWin();
+    const DVect3 w0 = target->realToWindow(originSave_);
+    if (getMode() == 1) {
+        if (!ctrl_) {
+            setOrigin(target->windowToReal(w0 + DVect3(offset.x(), offset.y(), 0.0)));
+            return;
+        }
+        // One pixel up at the origin's depth, in model units.
+        const double pixel = (target->windowToReal(w0 - DVect3(0.0, 1.0, 0.0)) - originSave_).mag();
+        setOrigin(originSave_ + plane_->getNormal(0).unit() * (-offset.y() * pixel));
+        return;
+    }
+    if (getMode() != 18)
+        return;
+    const IView* view = target->getIView();
+    if (!view)
+        return;
+    if (!ctrl_) {
+        // A drag across the window's smaller side turns by half a turn, about the screen axis
+        // perpendicular to the drag.
+        const QSize size = target->getWindowSize();
+        const double side = std::max(1, std::min(size.width(), size.height()));
+        const DVect3 axis =
+            view->getUp() * double(offset.x()) + view->getRight() * double(offset.y());
+        const double length = std::hypot(double(offset.x()), double(offset.y()));
+        if (length == 0.0) {
+            rotateAbout(target, DVect3());
+            return;
+        }
+        rotateAbout(target, axis.unit() * (3.141592653589793 * length / side));
+        return;
+    }
+    // The angle swept around the origin's image, counter-clockwise on screen, turns about the
+    // axis towards the viewer.
+    const QPoint start = getStartPosWin();
+    const QPoint now = start + offset;
+    const double a0 = std::atan2(-(start.y() - w0.y()), start.x() - w0.x());
+    const double a1 = std::atan2(-(now.y() - w0.y()), now.x() - w0.x());
+    rotateAbout(target, -view->getForward().unit() * (a1 - a0));
 }
 
 void CutPlaneObject::rotateAbout(RenderTarget*, const DVect3&) {}

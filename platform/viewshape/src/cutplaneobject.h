@@ -91,9 +91,14 @@ public:
     // plane, its outline, the normal as a line and the origin as a control point.
     virtual void interactiveRenderPlane(RenderTarget* target, int plane);
     int getModeFromPosition(RenderTarget* target, const QPoint& pos, bool pressed) override;
-    // Remembers the origin for an abort.
+    // Remembers the origin for an abort, and whether Ctrl is held.
     void interactiveStart(RenderTarget* target, Qt::MouseButton button,
                           Qt::KeyboardModifiers modifiers) override;
+    // Mode 1 moves the origin in the screen plane at its depth (Ctrl: along the first plane's
+    // normal by the drag's upward offset); mode 18 rotates by a trackball about the origin
+    // (Ctrl: about the view's forward axis by the angle swept around the origin's image),
+    // through rotateAbout(target, angle) with the rotation from the drag's start.
+    void interactiveMove(RenderTarget* target) override;
     // A rotating drag's step, by the rotation vector angle from the drag's start; nothing here.
     virtual void rotateAbout(RenderTarget* target, const DVect3& angle);
     // Puts back the origin of the drag's start.
@@ -120,6 +125,7 @@ private:
     std::unique_ptr<CPPlane> plane_;
     bool inPlotPane_ = false;
     DVect3 originSave_;
+    bool ctrl_ = false;
     // The view of the last drawing (a View), and the plane last snapped to, with its sense.
     QPointer<QObject> lastView_;
     int snapPlane_ = -1;
