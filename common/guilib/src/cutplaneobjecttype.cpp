@@ -10,6 +10,7 @@
 #include "viewframe/src/rendertarget.h"
 
 #include "base/src/basetostring.h"
+#include "base/src/quat.h"
 #include "kernel/interface/iparse.h"
 #include "shared/src/archive.h"
 
@@ -18,7 +19,9 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractButton>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace kelvorxd {
 
@@ -388,10 +391,440 @@ bool CutPlaneObjectSimple::keyPressEvent(RenderTarget* target, QKeyEvent* event)
     return true;
 }
 
+// ---------------------------------------------------------------- wedge and octant
+
+namespace cutplaneobjecttype_detail {
+
+// The per-plane no-change tests; true when the base setter ran.
+bool changeNormal(CutPlaneObject& tool, int i, const DVect& normal)
+{
+    if (normal == tool.plane()->getNormalUser(i))
+        return false;
+    tool.CutPlaneObject::setNormal(i, normal);
+    return true;
+}
+bool changeDip(CutPlaneObject& tool, int i, double degrees)
+{
+    if (tool.plane()->getDip(i) == degrees * degree)
+        return false;
+    tool.CutPlaneObject::setDipDeg(i, degrees);
+    return true;
+}
+bool changeDipDirection(CutPlaneObject& tool, int i, double degrees)
+{
+    if (tool.plane()->getDipDirection(i) == degrees * degree)
+        return false;
+    tool.CutPlaneObject::setDipDirectionDeg(i, degrees);
+    return true;
+}
+
+// Plane i's user normal, dip and dip direction (degrees).
+DVect userNormal(const CutPlaneObject& tool, int i)
+{
+    return tool.plane()->getNormalUser(i);
+}
+double dipDeg(const CutPlaneObject& tool, int i)
+{
+    return tool.plane()->getDip(i) / degree;
+}
+double dipDirectionDeg(const CutPlaneObject& tool, int i)
+{
+    return tool.plane()->getDipDirection(i) / degree;
+}
+
+// "normal-1,orientation-1,normal-2,...": entry 2k+1 is plane k's normal, 2k+2 its orientation.
+QString planeWords(int planes)
+{
+    QStringList words;
+    for (int k = 1; k <= planes; ++k)
+        words << QStringLiteral("normal-%1").arg(k) << QStringLiteral("orientation-%1").arg(k);
+    return words.join(',');
+}
+
+// Reads a plane keyword and its value into the setters of tool T; false when none matches.
+template <class T>
+bool modifyPlanes(T& tool, const kelvor::IParse& par, int planes,
+                  void (T::*const* normals)(const DVect&), void (T::*const* dips)(const double&),
+                  void (T::*const* dipDirections)(const double&))
+{
+    uint32_t index = 0;
+    if (par.isKeyword(planeWords(planes), &index) != kelvor::IParse::rcOK || index == 0)
+        return false;
+    const int plane = int(index - 1) / 2;
+    if (index % 2 == 1) {
+        (tool.*normals[plane])(par.toDVect3());
+    } else {
+        const DVect2 dipdd = par.toDVect2();
+        (tool.*dips[plane])(dipdd.x());
+        (tool.*dipDirections[plane])(dipdd.y());
+    }
+    return true;
+}
+
+QStringList planeSwitches(const CutPlaneObject& tool, int planes)
+{
+    QStringList switches;
+    for (int i = 0; i < planes; ++i)
+        switches << QStringLiteral("normal-%1 %2")
+                        .arg(i + 1)
+                        .arg(toQString(tool.plane()->getNormal(i), 0, 'g', -1, ' '), 0, QChar(' '));
+    return switches;
+}
+
+// The planes' legend lines: every normal line, then every orient line, plane by plane as
+// "Normal k", "Orient k" pairs, each when its caption is shown.
+void planeLegend(const CutPlaneObject& tool, int planes, QPainter& painter, LegendBase* legend)
+{
+    if (!legend)
+        return;
+    for (int i = 0; i < planes; ++i) {
+        if (tool.getNormalCaption().getBool()) {
+            legend->setAttText(tool.getNormalCaption());
+            legend->add(
+                painter,
+                QStringLiteral("Normal %1: %2")
+                    .arg(i + 1)
+                    .arg(toQString(tool.plane()->getNormal(i), 0, 'f', 3, ' '), 0, QChar(' ')),
+                3, true);
+        }
+        if (tool.getOrientationCaption().getBool()) {
+            legend->setAttText(tool.getOrientationCaption());
+            const DVect2 dipdd(dipDeg(tool, i), dipDirectionDeg(tool, i));
+            legend->add(painter,
+                        QStringLiteral("Orient %1: %2")
+                            .arg(i + 1)
+                            .arg(toQString(dipdd, 0, 'f', 1, ' '), 0, QChar(' ')),
+                        3, true);
+        }
+    }
+}
+
+} // namespace cutplaneobjecttype_detail
+
+namespace cpo = cutplaneobjecttype_detail;
+
+// ---- the wedge
+
+CutPlaneObjectWedge::CutPlaneObjectWedge(QObject* parent) : CutPlaneObject(new CPWedge, parent) {}
+
+CutPlaneObjectWedge::~CutPlaneObjectWedge() = default;
+
+QString CutPlaneObjectWedge::getTypeName() const
+{
+    return QStringLiteral("Wedge");
+}
+
+CutPlaneObject* CutPlaneObjectWedge::clone(QObject* parent) const
+{
+    return new CutPlaneObjectWedge(parent);
+}
+
+QString CutPlaneObjectWedge::getKeyword() const
+{
+    return QStringLiteral("wedge");
+}
+
+double CutPlaneObjectWedge::getWedgeAngleDeg() const
+{
+    const double c = std::clamp(dot(plane()->getNormal(0), plane()->getNormal(1)), -1.0, 1.0);
+    return 180.0 - std::acos(c) / cpo::degree;
+}
+
+void CutPlaneObjectWedge::setWedgeAngleDeg(const double& degrees)
+{
+    const double current = getWedgeAngleDeg();
+    if (degrees == current)
+        return;
+    const DVect3 axis = cross(plane()->getNormal(0), plane()->getNormal(1)).unit();
+    const double turn = (current - degrees) * cpo::degree;
+    CutPlaneObject::setNormal(1, Quat3::fromAxisAngle(axis, turn).rotate(plane()->getNormal(1)));
+}
+
+void CutPlaneObjectWedge::setNormal1(const DVect& normal)
+{
+    if (!cpo::changeNormal(*this, 0, normal))
+        return;
+    Q_EMIT normal1Changed(cpo::userNormal(*this, 0));
+    Q_EMIT dip1ChangedDeg(cpo::dipDeg(*this, 0));
+    Q_EMIT dipDirection1ChangedDeg(cpo::dipDirectionDeg(*this, 0));
+    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
+}
+
+void CutPlaneObjectWedge::setDip1Deg(const double& degrees)
+{
+    if (!cpo::changeDip(*this, 0, degrees))
+        return;
+    Q_EMIT normal1Changed(cpo::userNormal(*this, 0));
+    Q_EMIT dip1ChangedDeg(cpo::dipDeg(*this, 0));
+    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
+}
+
+void CutPlaneObjectWedge::setDipDirection1Deg(const double& degrees)
+{
+    if (!cpo::changeDipDirection(*this, 0, degrees))
+        return;
+    Q_EMIT normal1Changed(cpo::userNormal(*this, 0));
+    Q_EMIT dipDirection1ChangedDeg(cpo::dipDirectionDeg(*this, 0));
+    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
+}
+
+void CutPlaneObjectWedge::setNormal2(const DVect& normal)
+{
+    if (!cpo::changeNormal(*this, 1, normal))
+        return;
+    Q_EMIT normal2Changed(cpo::userNormal(*this, 1));
+    Q_EMIT dip2ChangedDeg(cpo::dipDeg(*this, 1));
+    Q_EMIT dipDirection2ChangedDeg(cpo::dipDirectionDeg(*this, 1));
+    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
+}
+
+void CutPlaneObjectWedge::setDip2Deg(const double& degrees)
+{
+    if (!cpo::changeDip(*this, 1, degrees))
+        return;
+    Q_EMIT normal2Changed(cpo::userNormal(*this, 1));
+    Q_EMIT dip2ChangedDeg(cpo::dipDeg(*this, 1));
+    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
+}
+
+void CutPlaneObjectWedge::setDipDirection2Deg(const double& degrees)
+{
+    if (!cpo::changeDipDirection(*this, 1, degrees))
+        return;
+    Q_EMIT normal2Changed(cpo::userNormal(*this, 1));
+    Q_EMIT dipDirection2ChangedDeg(cpo::dipDirectionDeg(*this, 1));
+    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
+}
+
+void CutPlaneObjectWedge::renderLegend(QPainter& painter, LegendBase* legend) const
+{
+    CutPlaneObject::renderLegend(painter, legend);
+    cpo::planeLegend(*this, 2, painter, legend);
+}
+
+bool CutPlaneObjectWedge::modify(const kelvor::IParse& par)
+{
+    if (CutPlaneObject::modify(par))
+        return true;
+    using W = CutPlaneObjectWedge;
+    static constexpr void (W::*normals[])(const DVect&) = {&W::setNormal1, &W::setNormal2};
+    static constexpr void (W::*dips[])(const double&) = {&W::setDip1Deg, &W::setDip2Deg};
+    static constexpr void (W::*dds[])(const double&) = {&W::setDipDirection1Deg,
+                                                        &W::setDipDirection2Deg};
+    return cpo::modifyPlanes(*this, par, 2, normals, dips, dds);
+}
+
+QStringList CutPlaneObjectWedge::getCommandSwitches() const
+{
+    return CutPlaneObject::getCommandSwitches() + cpo::planeSwitches(*this, 2);
+}
+
+void CutPlaneObjectWedge::save(kelvor::Archive2& archive) const
+{
+    CutPlaneObject::save(archive);
+    archive.save("Normal1", plane()->getNormalUser(0));
+    archive.save("Normal2", plane()->getNormalUser(1));
+}
+
+bool CutPlaneObjectWedge::restore(kelvor::Archive2& archive, uint64_t label)
+{
+    if (CutPlaneObject::restore(archive, label))
+        return true;
+    using kelvor::Label;
+    DVect3 v;
+    switch (label) {
+    case Label("Normal1").encode_:
+        archive.restore(v);
+        setNormal1(v);
+        return true;
+    case Label("Normal2").encode_:
+        archive.restore(v);
+        setNormal2(v);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CutPlaneObjectWedge::interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                                           Qt::KeyboardModifiers modifiers)
+{
+    CutPlaneObject::interactiveStart(target, button, modifiers);
+    normal0SaveUser_ = plane()->getNormalUser(0);
+    normal0Save_ = plane()->getNormal(0);
+    normal1SaveUser_ = plane()->getNormalUser(1);
+    normal1Save_ = plane()->getNormal(1);
+}
+
+void CutPlaneObjectWedge::rotateAbout(RenderTarget* target, const DVect3& angle)
+{
+    setNormal1(CutPlaneObject::rotateAbout(target, angle, normal0Save_));
+    setNormal2(CutPlaneObject::rotateAbout(target, angle, normal1Save_));
+}
+
+void CutPlaneObjectWedge::interactiveAbort(RenderTarget* target)
+{
+    setNormal1(normal0SaveUser_);
+    setNormal2(normal1SaveUser_);
+    CutPlaneObject::interactiveAbort(target);
+}
+
+void CutPlaneObjectWedge::interactiveRender(RenderTarget* target)
+{
+    interactiveRenderPlane(target, 0);
+    interactiveRenderPlane(target, 1);
+}
+
+// ---- the octant
+
+CutPlaneObjectOctant::CutPlaneObjectOctant(QObject* parent) : CutPlaneObject(new CPOctant, parent)
+{
+}
+
+CutPlaneObjectOctant::~CutPlaneObjectOctant() = default;
+
+QString CutPlaneObjectOctant::getTypeName() const
+{
+    return QStringLiteral("Octant");
+}
+
+CutPlaneObject* CutPlaneObjectOctant::clone(QObject* parent) const
+{
+    return new CutPlaneObjectOctant(parent);
+}
+
+QString CutPlaneObjectOctant::getKeyword() const
+{
+    return QStringLiteral("octant");
+}
+
+#define KELVOR_OCTANT_PLANE_SETTERS(k, i)                                                          \
+    void CutPlaneObjectOctant::setNormal##k(const DVect& normal)                                   \
+    {                                                                                              \
+        if (!cpo::changeNormal(*this, i, normal))                                                  \
+            return;                                                                                \
+        Q_EMIT normal##k##Changed(cpo::userNormal(*this, i));                                      \
+        Q_EMIT dip##k##ChangedDeg(cpo::dipDeg(*this, i));                                          \
+        Q_EMIT dipDirection##k##ChangedDeg(cpo::dipDirectionDeg(*this, i));                        \
+    }                                                                                              \
+    void CutPlaneObjectOctant::setDip##k##Deg(const double& degrees)                               \
+    {                                                                                              \
+        if (!cpo::changeDip(*this, i, degrees))                                                    \
+            return;                                                                                \
+        Q_EMIT normal##k##Changed(cpo::userNormal(*this, i));                                      \
+        Q_EMIT dip##k##ChangedDeg(cpo::dipDeg(*this, i));                                          \
+    }                                                                                              \
+    void CutPlaneObjectOctant::setDipDirection##k##Deg(const double& degrees)                      \
+    {                                                                                              \
+        if (!cpo::changeDipDirection(*this, i, degrees))                                           \
+            return;                                                                                \
+        Q_EMIT normal##k##Changed(cpo::userNormal(*this, i));                                      \
+        Q_EMIT dipDirection##k##ChangedDeg(cpo::dipDirectionDeg(*this, i));                        \
+    }
+
+KELVOR_OCTANT_PLANE_SETTERS(1, 0)
+KELVOR_OCTANT_PLANE_SETTERS(2, 1)
+KELVOR_OCTANT_PLANE_SETTERS(3, 2)
+#undef KELVOR_OCTANT_PLANE_SETTERS
+
+void CutPlaneObjectOctant::renderLegend(QPainter& painter, LegendBase* legend) const
+{
+    CutPlaneObject::renderLegend(painter, legend);
+    cpo::planeLegend(*this, 3, painter, legend);
+}
+
+bool CutPlaneObjectOctant::modify(const kelvor::IParse& par)
+{
+    if (CutPlaneObject::modify(par))
+        return true;
+    using O = CutPlaneObjectOctant;
+    static constexpr void (O::*normals[])(const DVect&) = {&O::setNormal1, &O::setNormal2,
+                                                           &O::setNormal3};
+    static constexpr void (O::*dips[])(const double&) = {&O::setDip1Deg, &O::setDip2Deg,
+                                                         &O::setDip3Deg};
+    static constexpr void (O::*dds[])(const double&) = {
+        &O::setDipDirection1Deg, &O::setDipDirection2Deg, &O::setDipDirection3Deg};
+    return cpo::modifyPlanes(*this, par, 3, normals, dips, dds);
+}
+
+QStringList CutPlaneObjectOctant::getCommandSwitches() const
+{
+    return CutPlaneObject::getCommandSwitches() + cpo::planeSwitches(*this, 3);
+}
+
+void CutPlaneObjectOctant::save(kelvor::Archive2& archive) const
+{
+    CutPlaneObject::save(archive);
+    archive.save("Normal1", plane()->getNormalUser(0));
+    archive.save("Normal2", plane()->getNormalUser(1));
+    archive.save("Normal3", plane()->getNormalUser(2));
+}
+
+bool CutPlaneObjectOctant::restore(kelvor::Archive2& archive, uint64_t label)
+{
+    if (CutPlaneObject::restore(archive, label))
+        return true;
+    using kelvor::Label;
+    DVect3 v;
+    switch (label) {
+    case Label("Normal1").encode_:
+        archive.restore(v);
+        setNormal1(v);
+        return true;
+    case Label("Normal2").encode_:
+        archive.restore(v);
+        setNormal2(v);
+        return true;
+    case Label("Normal3").encode_:
+        archive.restore(v);
+        setNormal3(v);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CutPlaneObjectOctant::interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                                            Qt::KeyboardModifiers modifiers)
+{
+    CutPlaneObject::interactiveStart(target, button, modifiers);
+    normal0SaveUser_ = plane()->getNormalUser(0);
+    normal0Save_ = plane()->getNormal(0);
+    normal1SaveUser_ = plane()->getNormalUser(1);
+    normal1Save_ = plane()->getNormal(1);
+    normal2SaveUser_ = plane()->getNormalUser(2);
+    normal2Save_ = plane()->getNormal(2);
+}
+
+void CutPlaneObjectOctant::rotateAbout(RenderTarget* target, const DVect3& angle)
+{
+    setNormal1(CutPlaneObject::rotateAbout(target, angle, normal0Save_));
+    setNormal2(CutPlaneObject::rotateAbout(target, angle, normal1Save_));
+    setNormal3(CutPlaneObject::rotateAbout(target, angle, normal2Save_));
+}
+
+void CutPlaneObjectOctant::interactiveAbort(RenderTarget* target)
+{
+    setNormal1(normal0SaveUser_);
+    setNormal2(normal1SaveUser_);
+    setNormal3(normal2SaveUser_);
+    CutPlaneObject::interactiveAbort(target);
+}
+
+void CutPlaneObjectOctant::interactiveRender(RenderTarget* target)
+{
+    for (int i = 0; i < 3; ++i)
+        interactiveRenderPlane(target, i);
+}
+
+// ---------------------------------------------------------------- start-up
+
 CutPlaneRegistry* createCutPlaneTools(QObject* parent)
 {
     auto* registry = new CutPlaneRegistry(parent);
     registry->registerCutPlane(new CutPlaneObjectSimple(registry), true);
+    registry->registerCutPlane(new CutPlaneObjectWedge(registry), false);
+    registry->registerCutPlane(new CutPlaneObjectOctant(registry), false);
     CutPlaneInformation::setToolFactory([](const QString& cutType) -> ICutPlaneTool* {
         const CutPlaneRegistry* r = CutPlaneRegistry::global_;
         return r ? r->create(cutType, nullptr) : nullptr;

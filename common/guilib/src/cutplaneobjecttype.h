@@ -88,9 +88,120 @@ private:
     int wheelCount_ = 0;
 };
 
+// The wedge ("Wedge", keyword "wedge") over a CPWedge and the octant ("Octant", keyword
+// "octant") over a CPOctant: planes 1, 2 (and 3) with the plane tool's setter protocol; every
+// change of a wedge plane emits, last, wedgeAngleChangedDeg. The wedge angle is 180 minus the
+// angle between the normals; setWedgeAngleDeg turns plane 2 about the planes' line and emits
+// none of the tool's signals (the base's changed() still asks for a redraw). Words
+// "normal-k v" and "orientation-k (dip,dd)"; switches "normal-k v"; archive values "Normalk"
+// after the base's; legend lines "Normal k: (x,y,z)" and "Orient k: (dip,dd)" in degrees.
+class CutPlaneObjectWedge : public CutPlaneObject {
+    Q_OBJECT
+public:
+    // The mode of the drag that changes the wedge angle.
+    static constexpr int mmodeWiden_ = 100;
+
+    explicit CutPlaneObjectWedge(QObject* parent = nullptr);
+    ~CutPlaneObjectWedge() override;
+
+    QString getTypeName() const override;
+    CutPlaneObject* clone(QObject* parent) const override;
+    QString getKeyword() const override;
+    void renderLegend(QPainter& painter, LegendBase* legend) const override;
+    bool modify(const kelvor::IParse& par) override;
+    QStringList getCommandSwitches() const override;
+    void save(kelvor::Archive2& archive) const override;
+    bool restore(kelvor::Archive2& archive, uint64_t label) override;
+    void interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers) override;
+    using CutPlaneObject::rotateAbout;
+    void rotateAbout(RenderTarget* target, const DVect3& angle) override;
+    void interactiveAbort(RenderTarget* target) override;
+    void interactiveRender(RenderTarget* target) override;
+
+    // 180 - arccos(N1 . N2) in degrees: 0 for opposite normals, 180 for equal ones.
+    double getWedgeAngleDeg() const;
+
+public Q_SLOTS:
+    void setNormal1(const DVect& normal);
+    void setDip1Deg(const double& degrees);
+    void setDipDirection1Deg(const double& degrees);
+    void setNormal2(const DVect& normal);
+    void setDip2Deg(const double& degrees);
+    void setDipDirection2Deg(const double& degrees);
+    void setWedgeAngleDeg(const double& degrees);
+
+Q_SIGNALS:
+    void normal1Changed(const DVect& normal);
+    void dip1ChangedDeg(const double& degrees);
+    void dipDirection1ChangedDeg(const double& degrees);
+    void normal2Changed(const DVect& normal);
+    void dip2ChangedDeg(const double& degrees);
+    void dipDirection2ChangedDeg(const double& degrees);
+    void wedgeAngleChangedDeg(const double& degrees);
+
+private:
+    DVect3 normal0Save_;
+    DVect3 normal0SaveUser_;
+    DVect3 normal1Save_;
+    DVect3 normal1SaveUser_;
+};
+
+class CutPlaneObjectOctant : public CutPlaneObject {
+    Q_OBJECT
+public:
+    explicit CutPlaneObjectOctant(QObject* parent = nullptr);
+    ~CutPlaneObjectOctant() override;
+
+    QString getTypeName() const override;
+    CutPlaneObject* clone(QObject* parent) const override;
+    QString getKeyword() const override;
+    void renderLegend(QPainter& painter, LegendBase* legend) const override;
+    bool modify(const kelvor::IParse& par) override;
+    QStringList getCommandSwitches() const override;
+    void save(kelvor::Archive2& archive) const override;
+    bool restore(kelvor::Archive2& archive, uint64_t label) override;
+    void interactiveStart(RenderTarget* target, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers) override;
+    using CutPlaneObject::rotateAbout;
+    void rotateAbout(RenderTarget* target, const DVect3& angle) override;
+    void interactiveAbort(RenderTarget* target) override;
+    void interactiveRender(RenderTarget* target) override;
+
+public Q_SLOTS:
+    void setNormal1(const DVect& normal);
+    void setDip1Deg(const double& degrees);
+    void setDipDirection1Deg(const double& degrees);
+    void setNormal2(const DVect& normal);
+    void setDip2Deg(const double& degrees);
+    void setDipDirection2Deg(const double& degrees);
+    void setNormal3(const DVect& normal);
+    void setDip3Deg(const double& degrees);
+    void setDipDirection3Deg(const double& degrees);
+
+Q_SIGNALS:
+    void normal1Changed(const DVect& normal);
+    void dip1ChangedDeg(const double& degrees);
+    void dipDirection1ChangedDeg(const double& degrees);
+    void normal2Changed(const DVect& normal);
+    void dip2ChangedDeg(const double& degrees);
+    void dipDirection2ChangedDeg(const double& degrees);
+    void normal3Changed(const DVect& normal);
+    void dip3ChangedDeg(const double& degrees);
+    void dipDirection3ChangedDeg(const double& degrees);
+
+private:
+    DVect3 normal0Save_;
+    DVect3 normal0SaveUser_;
+    DVect3 normal1Save_;
+    DVect3 normal1SaveUser_;
+    DVect3 normal2Save_;
+    DVect3 normal2SaveUser_;
+};
+
 // Start-up: the program's cut-plane registry (a Qt child of parent, CutPlaneRegistry::global_)
-// with the plane tool registered as the default, and the carriers' tool factory, which clones
-// the registry's prototype of the carrier's cut type (no tool for a type it does not hold).
+// with the plane (the default), wedge and octant tools, and the carriers' tool factory, which
+// clones the registry's prototype of the carrier's cut type (no tool for a type it does not hold).
 CutPlaneRegistry* createCutPlaneTools(QObject* parent);
 
 #endif

@@ -8,6 +8,7 @@
 #include "viewshape/src/cutplaneobject.h"
 
 #include "viewframe/src/attributewidget.h"
+#include "base/src/quat.h"
 #include "viewframe/src/legendbase.h"
 #include "viewframe/src/rendertargetrecord.h"
 #include "viewframe/src/view.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -501,33 +503,43 @@ TEST(CutPlaneTools, StartUpRegistryAndCarrierFactory)
         CutPlaneRegistry* registry = createCutPlaneTools(&window);
         ASSERT_EQ(CutPlaneRegistry::global_, registry);
         EXPECT_EQ(registry->parent(), &window);
-        ASSERT_EQ(registry->size(), 1);
+        ASSERT_EQ(registry->size(), 3);
         EXPECT_NE(dynamic_cast<CutPlaneObjectSimple*>(registry->get(0)), nullptr);
+        EXPECT_NE(dynamic_cast<CutPlaneObjectWedge*>(registry->get(1)), nullptr);
+        EXPECT_NE(dynamic_cast<CutPlaneObjectOctant*>(registry->get(2)), nullptr);
         EXPECT_EQ(registry->getDefault(), registry->get(0));
-        EXPECT_EQ(registry->get(0)->parent(), registry);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(registry->get(i)->parent(), registry);
         EXPECT_EQ(registry->findKeyword(QStringLiteral("PLANE")), registry->get(0));
+        EXPECT_EQ(registry->findKeyword(QStringLiteral("Wedge")), registry->get(1));
+        EXPECT_EQ(registry->find(QStringLiteral("octant")), registry->get(2));
 
         struct Case {
             const char* cutType;
-            bool tool;
+            int prototype; // -1: no tool
         };
-        for (const Case& c : {Case{"Plane", true}, Case{"plane", true}, Case{"Cylinder", false}}) {
+        for (const Case& c : {Case{"Plane", 0}, Case{"plane", 0}, Case{"Wedge", 1},
+                              Case{"Octant", 2}, Case{"Cylinder", -1}}) {
             CutPlaneInformation info;
             info.setCutType(QString::fromLatin1(c.cutType));
             ICutPlaneTool* tool = info.tool();
-            EXPECT_EQ(tool != nullptr, c.tool) << c.cutType;
+            EXPECT_EQ(tool != nullptr, c.prototype >= 0) << c.cutType;
             if (!tool)
                 continue;
-            auto* simple = dynamic_cast<CutPlaneObjectSimple*>(tool);
-            ASSERT_NE(simple, nullptr);
-            EXPECT_NE(simple, registry->get(0)); // a clone, not the prototype
-            EXPECT_EQ(info.plane(), simple->plane());
-            EXPECT_EQ(info.target(), static_cast<InteractiveTarget*>(simple));
-            // What lies in front of the default plane is visible.
-            const DVect3 n = simple->plane()->getNormal(0);
+            auto* object = dynamic_cast<CutPlaneObject*>(tool);
+            ASSERT_NE(object, nullptr);
+            const CutPlaneObject* prototype = registry->get(c.prototype);
+            EXPECT_NE(object, prototype); // a clone, not the prototype
+            EXPECT_EQ(typeid(*object), typeid(*prototype)) << c.cutType;
+            EXPECT_EQ(info.plane(), object->plane());
+            EXPECT_EQ(info.target(), static_cast<InteractiveTarget*>(object));
+            // What lies in front of the default planes is visible.
+            DVect3 inside;
+            for (int i = 0; i <= c.prototype; ++i)
+                inside += object->plane()->getNormal(i);
             info.setActive(true);
-            EXPECT_TRUE(info.isVisible(n));
-            EXPECT_FALSE(info.isVisible(-n));
+            EXPECT_TRUE(info.isVisible(inside)) << c.cutType;
+            EXPECT_FALSE(info.isVisible(-inside)) << c.cutType;
         }
     }
     // The registry goes with its parent; the factory then makes nothing.
@@ -791,5 +803,187 @@ TEST(CutPlaneTools, DragsMoveAndRotateThePlane)
         tool.mouseReleaseEvent(&target, &release);
         EXPECT_EQ(tool.getMode(), 0);
         d.check(tool);
+    }
+}
+
+// ---------------------------------------------------------------- wedge and octant
+
+namespace cutplanetools_test {
+
+// The wedge's and octant's plane signals as "name value" lines.
+template <class T> void recordPlanes(T& tool, QObject* context, QStringList* lines, int planes)
+{
+    auto vec = [](const DVect& v) {
+        return QStringLiteral("(%1,%2,%3)").arg(v.x()).arg(v.y()).arg(v.z());
+    };
+    using N = void (T::*)(const DVect&);
+    using D = void (T::*)(const double&);
+    const N normals[] = {&T::normal1Changed, &T::normal2Changed, nullptr};
+    const D dips[] = {&T::dip1ChangedDeg, &T::dip2ChangedDeg, nullptr};
+    const D dds[] = {&T::dipDirection1ChangedDeg, &T::dipDirection2ChangedDeg, nullptr};
+    for (int k = 0; k < std::min(planes, 2); ++k) {
+        const QString n = QString::number(k + 1);
+        QObject::connect(&tool, normals[k], context,
+                         [=](const DVect& v) { *lines << "normal" + n + " " + vec(v); });
+        QObject::connect(&tool, dips[k], context, [=](const double& d) {
+            *lines << QStringLiteral("dip%1 %2").arg(n).arg(d);
+        });
+        QObject::connect(&tool, dds[k], context, [=](const double& d) {
+            *lines << QStringLiteral("dd%1 %2").arg(n).arg(d);
+        });
+    }
+}
+
+} // namespace cutplanetools_test
+
+TEST(CutPlaneTools, WedgeSettersAndAngle)
+{
+    CutPlaneObjectWedge tool;
+    QObject context;
+    QStringList lines;
+    recordPlanes(tool, &context, &lines, 2);
+    QObject::connect(&tool, &CutPlaneObjectWedge::wedgeAngleChangedDeg, &context,
+                     [&](const double& a) { lines << QStringLiteral("angle %1").arg(a); });
+    QObject::connect(&tool, &CutPlaneObject::changed, &context, [&] { lines << "changed"; });
+
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        QStringList lines;
+        double angle; // afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the defaults", [] {}, {}, 90},
+        {"dip 1: no dip-direction signal, the angle last",
+         [&] { tool.setDip1Deg(45.0); },
+         {"changed", "normal1 (0.707107,0,0.707107)", "dip1 45", "angle 90"},
+         90},
+        {"the same dip", [&] { tool.setDip1Deg(45.0); }, {}, 90},
+        {"normal 1 along x",
+         [&] { tool.setNormal1(DVect3(1, 0, 0)); },
+         {"changed", "normal1 (1,0,0)", "dip1 90", "dd1 90", "angle 90"},
+         90},
+        // The angle setter turns plane 2 and emits only the base's notice.
+        {"the wedge angle", [&] { tool.setWedgeAngleDeg(60.0); }, {"changed"}, 60},
+        {"the current wedge angle",
+         [&] { tool.setWedgeAngleDeg(tool.getWedgeAngleDeg()); },
+         {},
+         60},
+        {"normal 2 opposite",
+         [&] { tool.setNormal2(DVect3(-2, 0, 0)); },
+         {"changed", "normal2 (-2,0,0)", "dip2 90", "dd2 270", "angle 0"},
+         0},
+        {"dip direction 2 to equal normals",
+         [&] { tool.setDipDirection2Deg(90.0); },
+         {"changed", "normal2 (1,0,0)", "dd2 90", "angle 180"},
+         180},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        c.action();
+        EXPECT_EQ(lines, c.lines) << c.name << ": " << lines.join("; ").toStdString();
+        EXPECT_NEAR(tool.getWedgeAngleDeg(), c.angle, 1e-9) << c.name;
+    }
+
+    // After the angle setter the normals are 180 - w apart, plane 1 untouched.
+    CutPlaneObjectWedge wedge;
+    wedge.setWedgeAngleDeg(60.0);
+    EXPECT_EQ(wedge.plane()->getNormal(0), DVect3(1, 0, 0));
+    EXPECT_NEAR(std::acos(dot(wedge.plane()->getNormal(0), wedge.plane()->getNormal(1))) / degree,
+                120.0, 1e-9);
+    // Parallel normals: no line to turn about, nothing breaks.
+    CutPlaneObjectWedge parallel;
+    parallel.setNormal2(DVect3(1, 0, 0));
+    EXPECT_NEAR(parallel.getWedgeAngleDeg(), 180.0, 1e-12);
+    parallel.setWedgeAngleDeg(45.0);
+    EXPECT_TRUE(std::isfinite(parallel.plane()->getNormal(1).x()));
+    guiApplication();
+    View view;
+    RenderTargetRecord target(&view, QSize(320, 240));
+    parallel.interactiveRender(&target);
+}
+
+TEST(CutPlaneTools, WedgeAndOctantWordsSwitchesArchiveAndLegend)
+{
+    guiApplication();
+    struct Word {
+        int planes;
+        const char* text;
+        bool taken;
+    };
+    const Word words[] = {{2, "normal-2 (0,0,1)", true},  {2, "orientation-1 (30,45)", true},
+                          {2, "normal-3 (0,0,1)", false}, {2, "angle 30", false},
+                          {3, "normal-3 (0,1,1)", true},  {3, "orientation-2 (10,20)", true},
+                          {3, "origin (1,1,1)", true},    {3, "wedge", false}};
+    for (const Word& w : words) {
+        std::unique_ptr<CutPlaneObject> tool;
+        if (w.planes == 2)
+            tool = std::make_unique<CutPlaneObjectWedge>();
+        else
+            tool = std::make_unique<CutPlaneObjectOctant>();
+        EXPECT_EQ(modifyText(*tool, QString::fromLatin1(w.text)), w.taken) << w.text;
+    }
+    CutPlaneObjectOctant octant;
+    EXPECT_TRUE(modifyText(octant, QStringLiteral("orientation-2 (10,20)")));
+    EXPECT_NEAR(octant.plane()->getDip(1), 10 * degree, 1e-12);
+    EXPECT_NEAR(octant.plane()->getDipDirection(1), 20 * degree, 1e-12);
+
+    // Switches read back into fresh tools; the archive round trip.
+    octant.setOrigin(DVect3(1, -1, 2));
+    octant.setNormal3(DVect3(0.3, 0.4, 0.5));
+    CutPlaneObjectOctant fresh;
+    const QStringList switches = octant.getCommandSwitches();
+    EXPECT_EQ(switches.size(), 4) << switches.join(" | ").toStdString();
+    for (const QString& s : switches)
+        EXPECT_TRUE(modifyText(fresh, s)) << s.toStdString();
+    CutPlaneObjectOctant restored;
+    ASSERT_TRUE(kelvor::restoreFromBuffer(kelvor::saveToBuffer(octant), restored, false));
+    for (int i = 0; i < 3; ++i) {
+        // The switches write six significant digits.
+        EXPECT_LT((fresh.plane()->getNormal(i) - octant.plane()->getNormal(i)).mag(), 1e-6) << i;
+        EXPECT_EQ(restored.plane()->getNormalUser(i), octant.plane()->getNormalUser(i)) << i;
+    }
+    EXPECT_EQ(fresh.plane()->getOrigin(), octant.plane()->getOrigin());
+    EXPECT_EQ(restored.plane()->getOrigin(), octant.plane()->getOrigin());
+
+    // Legend: only the orientation caption shows the three orient lines, in degrees.
+    CutPlaneObjectOctant shown;
+    shown.setDipDeg(0, 30.0);
+    const_cast<AttText&>(shown.getNormalCaption()).setBool(false);
+    plottest::RecordingDevice device(QSize(400, 300));
+    LegendBase legend;
+    {
+        QPainter painter(&device);
+        shown.renderLegend(painter, &legend);
+    }
+    QStringList lines;
+    for (const plottest::DrawnText& t : device.engine().texts_)
+        lines << t.text;
+    EXPECT_EQ(lines,
+              (QStringList{"Orient 1: (30.0,90.0)", "Orient 2: (90.0,0.0)", "Orient 3: (0.0,0.0)"}))
+        << lines.join(" | ").toStdString();
+}
+
+TEST(CutPlaneTools, WedgeAndOctantRotateAndAbortEveryPlane)
+{
+    const double quarter = 2.0 * std::atan(1.0);
+    CutPlaneObjectOctant octant;
+    CutPlaneObjectWedge wedge;
+    for (CutPlaneObject* tool :
+         {static_cast<CutPlaneObject*>(&octant), static_cast<CutPlaneObject*>(&wedge)}) {
+        const int planes = tool == &octant ? 3 : 2;
+        std::vector<DVect3> before;
+        for (int i = 0; i < planes; ++i)
+            before.push_back(tool->plane()->getNormal(i));
+        tool->interactiveStart(nullptr, Qt::LeftButton, Qt::NoModifier);
+        tool->rotateAbout(nullptr, DVect3(0, 0, quarter));
+        tool->rotateAbout(nullptr, DVect3(0, 0, quarter)); // from the start again
+        for (int i = 0; i < planes; ++i) {
+            const DVect3 want = Quat3::fromAxisAngle(DVect3(0, 0, 1), quarter).rotate(before[i]);
+            EXPECT_LT((tool->plane()->getNormal(i) - want).mag(), 1e-12) << planes << " " << i;
+        }
+        tool->interactiveAbort(nullptr);
+        for (int i = 0; i < planes; ++i)
+            EXPECT_EQ(tool->plane()->getNormal(i), before[i]) << planes << " " << i;
     }
 }
