@@ -146,44 +146,76 @@ void CutPlaneObjectSimple::calculateNormalIncrement(RenderTarget* target)
 
 // ---- panels
 
+namespace cutplaneobjecttype_detail {
+
+AttributeWidget* snapToolPanel(CutPlaneObject* tool, QWidget* parent)
+{
+    auto* panel = new AttributeWidget(CutPlaneObject::tr("Snap Tool"), parent);
+    panel->setWhatsThis(CutPlaneObject::tr("snaps the cutting tool to the origin of the view"));
+    panel->addButtonTool(QIcon(QStringLiteral(":/Icons/snapcuttingtool.png")));
+    QObject::connect(panel, &AttributeWidget::buttonPressed, tool, &CutPlaneObject::emitInitTool);
+    panel->addStretchTool(1);
+    return panel;
+}
+
+// The panel's id is the plane index, which its button hands to emitSnapToNormal.
+AttributeWidget* snapViewPanel(CutPlaneObject* tool, QWidget* parent, int plane)
+{
+    auto* panel = new AttributeWidget(CutPlaneObject::tr("Snap View"), parent);
+    panel->setWhatsThis(CutPlaneObject::tr(
+        "snaps the view to an orientation with no z-rotation (successive uses of this button "
+        "will toggle the view between the two orientations that satisfy that condition)"));
+    panel->setIndex(plane);
+    panel->addButtonTool(QIcon(QStringLiteral(":/Icons/snaptoplane_normal.png")));
+    QObject::connect(panel, &AttributeWidget::buttonPressed, tool,
+                     &CutPlaneObject::emitSnapToNormal);
+    panel->addStretchTool(1);
+    return panel;
+}
+
+template <class T>
+AttributeWidget* normalPanel(T* tool, QWidget* parent, const QString& title, const QString& help,
+                             int plane, void (T::*setter)(const DVect&),
+                             void (T::*signal)(const DVect&))
+{
+    auto* panel = new AttributeWidget(title, parent);
+    panel->setWhatsThis(help);
+    panel->addDVectTool(tool->plane()->getNormal(plane), -DBL_MAX, DBL_MAX);
+    panel->dvectConnect(tool, setter, signal);
+    return panel;
+}
+
+template <class T>
+AttributeWidget*
+orientationPanel(T* tool, QWidget* parent, const QString& title, const QString& help, int plane,
+                 void (T::*dipSetter)(const double&), void (T::*dipSignal)(const double&),
+                 void (T::*ddSetter)(const double&), void (T::*ddSignal)(const double&))
+{
+    auto* panel = new AttributeWidget(title, parent);
+    panel->setWhatsThis(help);
+    panel->addDoubleTool(tool->plane()->getDip(plane) / degree, -360.0, 360.0);
+    panel->doubleConnect(tool, dipSetter, dipSignal);
+    panel->addDoubleTool(tool->plane()->getDipDirection(plane) / degree, -360.0, 360.0);
+    panel->doubleConnect(tool, ddSetter, ddSignal);
+    return panel;
+}
+
+} // namespace cutplaneobjecttype_detail
+
 QList<QWidget*> CutPlaneObjectSimple::addControls(QWidget* parent)
 {
+    namespace cpobjects = cutplaneobjecttype_detail;
+    using S = CutPlaneObjectSimple;
     QList<QWidget*> list = CutPlaneObject::addControls(parent);
-
-    auto* snapTool = new AttributeWidget(tr("Snap Tool"), parent);
-    snapTool->setWhatsThis(tr("snaps the cutting tool to the origin of the view"));
-    snapTool->addButtonTool(QIcon(QStringLiteral(":/Icons/snapcuttingtool.png")));
-    connect(snapTool, &AttributeWidget::buttonPressed, this, &CutPlaneObject::emitInitTool);
-    snapTool->addStretchTool(1);
-    list << snapTool;
-
-    auto* normal = new AttributeWidget(tr("Normal"), parent);
-    normal->setWhatsThis(tr("sets the x,y,z coordinates of the cutting plane's normal"));
-    normal->addDVectTool(plane()->getNormal(0), -DBL_MAX, DBL_MAX);
-    normal->dvectConnect(this, &CutPlaneObjectSimple::setNormal,
-                         &CutPlaneObjectSimple::normalChanged);
-    list << normal;
-
-    using cutplaneobjecttype_detail::degree;
-    auto* dipdd = new AttributeWidget(tr("Dip/DD"), parent);
-    dipdd->setWhatsThis(tr("sets the dip and dip direction (angles) of the cutting plane"));
-    dipdd->addDoubleTool(plane()->getDip(0) / degree, -360.0, 360.0);
-    dipdd->doubleConnect(this, &CutPlaneObjectSimple::setDipDeg,
-                         &CutPlaneObjectSimple::dipChangedDeg);
-    dipdd->addDoubleTool(plane()->getDipDirection(0) / degree, -360.0, 360.0);
-    dipdd->doubleConnect(this, &CutPlaneObjectSimple::setDipDirectionDeg,
-                         &CutPlaneObjectSimple::dipDirectionChangedDeg);
-    list << dipdd;
-
-    auto* snapView = new AttributeWidget(tr("Snap View"), parent);
-    snapView->setWhatsThis(
-        tr("snaps the view to an orientation with no z-rotation (successive uses of this button "
-           "will toggle the view between the two orientations that satisfy that condition)"));
-    snapView->setIndex(0);
-    snapView->addButtonTool(QIcon(QStringLiteral(":/Icons/snaptoplane_normal.png")));
-    connect(snapView, &AttributeWidget::buttonPressed, this, &CutPlaneObject::emitSnapToNormal);
-    snapView->addStretchTool(1);
-    list << snapView;
+    list << cpobjects::snapToolPanel(this, parent);
+    list << cpobjects::normalPanel(this, parent, tr("Normal"),
+                                   tr("sets the x,y,z coordinates of the cutting plane's normal"),
+                                   0, &S::setNormal, &S::normalChanged);
+    list << cpobjects::orientationPanel(
+        this, parent, tr("Dip/DD"),
+        tr("sets the dip and dip direction (angles) of the cutting plane"), 0, &S::setDipDeg,
+        &S::dipChangedDeg, &S::setDipDirectionDeg, &S::dipDirectionChangedDeg);
+    list << cpobjects::snapViewPanel(this, parent, 0);
 
     auto* move = new AttributeWidget(tr("Move Normal"), parent);
     move->setWhatsThis(
@@ -501,7 +533,7 @@ void planeLegend(const CutPlaneObject& tool, int planes, QPainter& painter, Lege
 
 } // namespace cutplaneobjecttype_detail
 
-namespace cpo = cutplaneobjecttype_detail;
+namespace cpobjects = cutplaneobjecttype_detail;
 
 // ---- the wedge
 
@@ -527,7 +559,7 @@ QString CutPlaneObjectWedge::getKeyword() const
 double CutPlaneObjectWedge::getWedgeAngleDeg() const
 {
     const double c = std::clamp(dot(plane()->getNormal(0), plane()->getNormal(1)), -1.0, 1.0);
-    return 180.0 - std::acos(c) / cpo::degree;
+    return 180.0 - std::acos(c) / cpobjects::degree;
 }
 
 void CutPlaneObjectWedge::setWedgeAngleDeg(const double& degrees)
@@ -536,70 +568,101 @@ void CutPlaneObjectWedge::setWedgeAngleDeg(const double& degrees)
     if (degrees == current)
         return;
     const DVect3 axis = cross(plane()->getNormal(0), plane()->getNormal(1)).unit();
-    const double turn = (current - degrees) * cpo::degree;
+    const double turn = (current - degrees) * cpobjects::degree;
     CutPlaneObject::setNormal(1, Quat3::fromAxisAngle(axis, turn).rotate(plane()->getNormal(1)));
 }
 
 void CutPlaneObjectWedge::setNormal1(const DVect& normal)
 {
-    if (!cpo::changeNormal(*this, 0, normal))
+    if (!cpobjects::changeNormal(*this, 0, normal))
         return;
-    Q_EMIT normal1Changed(cpo::userNormal(*this, 0));
-    Q_EMIT dip1ChangedDeg(cpo::dipDeg(*this, 0));
-    Q_EMIT dipDirection1ChangedDeg(cpo::dipDirectionDeg(*this, 0));
+    Q_EMIT normal1Changed(cpobjects::userNormal(*this, 0));
+    Q_EMIT dip1ChangedDeg(cpobjects::dipDeg(*this, 0));
+    Q_EMIT dipDirection1ChangedDeg(cpobjects::dipDirectionDeg(*this, 0));
     Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
 }
 
 void CutPlaneObjectWedge::setDip1Deg(const double& degrees)
 {
-    if (!cpo::changeDip(*this, 0, degrees))
+    if (!cpobjects::changeDip(*this, 0, degrees))
         return;
-    Q_EMIT normal1Changed(cpo::userNormal(*this, 0));
-    Q_EMIT dip1ChangedDeg(cpo::dipDeg(*this, 0));
+    Q_EMIT normal1Changed(cpobjects::userNormal(*this, 0));
+    Q_EMIT dip1ChangedDeg(cpobjects::dipDeg(*this, 0));
     Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
 }
 
 void CutPlaneObjectWedge::setDipDirection1Deg(const double& degrees)
 {
-    if (!cpo::changeDipDirection(*this, 0, degrees))
+    if (!cpobjects::changeDipDirection(*this, 0, degrees))
         return;
-    Q_EMIT normal1Changed(cpo::userNormal(*this, 0));
-    Q_EMIT dipDirection1ChangedDeg(cpo::dipDirectionDeg(*this, 0));
+    Q_EMIT normal1Changed(cpobjects::userNormal(*this, 0));
+    Q_EMIT dipDirection1ChangedDeg(cpobjects::dipDirectionDeg(*this, 0));
     Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
 }
 
 void CutPlaneObjectWedge::setNormal2(const DVect& normal)
 {
-    if (!cpo::changeNormal(*this, 1, normal))
+    if (!cpobjects::changeNormal(*this, 1, normal))
         return;
-    Q_EMIT normal2Changed(cpo::userNormal(*this, 1));
-    Q_EMIT dip2ChangedDeg(cpo::dipDeg(*this, 1));
-    Q_EMIT dipDirection2ChangedDeg(cpo::dipDirectionDeg(*this, 1));
+    Q_EMIT normal2Changed(cpobjects::userNormal(*this, 1));
+    Q_EMIT dip2ChangedDeg(cpobjects::dipDeg(*this, 1));
+    Q_EMIT dipDirection2ChangedDeg(cpobjects::dipDirectionDeg(*this, 1));
     Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
 }
 
 void CutPlaneObjectWedge::setDip2Deg(const double& degrees)
 {
-    if (!cpo::changeDip(*this, 1, degrees))
+    if (!cpobjects::changeDip(*this, 1, degrees))
         return;
-    Q_EMIT normal2Changed(cpo::userNormal(*this, 1));
-    Q_EMIT dip2ChangedDeg(cpo::dipDeg(*this, 1));
+    Q_EMIT normal2Changed(cpobjects::userNormal(*this, 1));
+    Q_EMIT dip2ChangedDeg(cpobjects::dipDeg(*this, 1));
     Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
 }
 
 void CutPlaneObjectWedge::setDipDirection2Deg(const double& degrees)
 {
-    if (!cpo::changeDipDirection(*this, 1, degrees))
+    if (!cpobjects::changeDipDirection(*this, 1, degrees))
         return;
-    Q_EMIT normal2Changed(cpo::userNormal(*this, 1));
-    Q_EMIT dipDirection2ChangedDeg(cpo::dipDirectionDeg(*this, 1));
+    Q_EMIT normal2Changed(cpobjects::userNormal(*this, 1));
+    Q_EMIT dipDirection2ChangedDeg(cpobjects::dipDirectionDeg(*this, 1));
     Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
+}
+
+QList<QWidget*> CutPlaneObjectWedge::addControls(QWidget* parent)
+{
+    using W = CutPlaneObjectWedge;
+    QList<QWidget*> list = CutPlaneObject::addControls(parent);
+    list << cpobjects::snapToolPanel(this, parent);
+    list << cpobjects::normalPanel(
+        this, parent, tr("Normal-1"),
+        tr("sets the x,y,z coordinates of the normal for the first plane of the wedge"), 0,
+        &W::setNormal1, &W::normal1Changed);
+    list << cpobjects::orientationPanel(
+        this, parent, tr("Orient-1"),
+        tr("sets the dip and dip direction (angles) of the first plane of the wedge"), 0,
+        &W::setDip1Deg, &W::dip1ChangedDeg, &W::setDipDirection1Deg, &W::dipDirection1ChangedDeg);
+    list << cpobjects::snapViewPanel(this, parent, 0);
+    list << cpobjects::normalPanel(
+        this, parent, tr("Normal-2"),
+        tr("sets the x,y,z coordinates of the normal for the second plane of the wedge"), 1,
+        &W::setNormal2, &W::normal2Changed);
+    list << cpobjects::orientationPanel(
+        this, parent, tr("Orient-2"),
+        tr("sets the dip and dip direction (angles) of the second plane of the wedge"), 1,
+        &W::setDip2Deg, &W::dip2ChangedDeg, &W::setDipDirection2Deg, &W::dipDirection2ChangedDeg);
+    list << cpobjects::snapViewPanel(this, parent, 1);
+    auto* angle = new AttributeWidget(tr("Wedge Angle"), parent);
+    angle->setWhatsThis(tr("sets the angle formed at the intersection of the wedge planes"));
+    angle->addDoubleTool(getWedgeAngleDeg(), -360.0, 360.0);
+    angle->doubleConnect(this, &W::setWedgeAngleDeg, &W::wedgeAngleChangedDeg);
+    list << angle;
+    return list;
 }
 
 void CutPlaneObjectWedge::renderLegend(QPainter& painter, LegendBase* legend) const
 {
     CutPlaneObject::renderLegend(painter, legend);
-    cpo::planeLegend(*this, 2, painter, legend);
+    cpobjects::planeLegend(*this, 2, painter, legend);
 }
 
 bool CutPlaneObjectWedge::modify(const kelvor::IParse& par)
@@ -611,12 +674,12 @@ bool CutPlaneObjectWedge::modify(const kelvor::IParse& par)
     static constexpr void (W::*dips[])(const double&) = {&W::setDip1Deg, &W::setDip2Deg};
     static constexpr void (W::*dds[])(const double&) = {&W::setDipDirection1Deg,
                                                         &W::setDipDirection2Deg};
-    return cpo::modifyPlanes(*this, par, 2, normals, dips, dds);
+    return cpobjects::modifyPlanes(*this, par, 2, normals, dips, dds);
 }
 
 QStringList CutPlaneObjectWedge::getCommandSwitches() const
 {
-    return CutPlaneObject::getCommandSwitches() + cpo::planeSwitches(*this, 2);
+    return CutPlaneObject::getCommandSwitches() + cpobjects::planeSwitches(*this, 2);
 }
 
 void CutPlaneObjectWedge::save(kelvor::Archive2& archive) const
@@ -701,25 +764,25 @@ QString CutPlaneObjectOctant::getKeyword() const
 #define KELVOR_OCTANT_PLANE_SETTERS(k, i)                                                          \
     void CutPlaneObjectOctant::setNormal##k(const DVect& normal)                                   \
     {                                                                                              \
-        if (!cpo::changeNormal(*this, i, normal))                                                  \
+        if (!cpobjects::changeNormal(*this, i, normal))                                            \
             return;                                                                                \
-        Q_EMIT normal##k##Changed(cpo::userNormal(*this, i));                                      \
-        Q_EMIT dip##k##ChangedDeg(cpo::dipDeg(*this, i));                                          \
-        Q_EMIT dipDirection##k##ChangedDeg(cpo::dipDirectionDeg(*this, i));                        \
+        Q_EMIT normal##k##Changed(cpobjects::userNormal(*this, i));                                \
+        Q_EMIT dip##k##ChangedDeg(cpobjects::dipDeg(*this, i));                                    \
+        Q_EMIT dipDirection##k##ChangedDeg(cpobjects::dipDirectionDeg(*this, i));                  \
     }                                                                                              \
     void CutPlaneObjectOctant::setDip##k##Deg(const double& degrees)                               \
     {                                                                                              \
-        if (!cpo::changeDip(*this, i, degrees))                                                    \
+        if (!cpobjects::changeDip(*this, i, degrees))                                              \
             return;                                                                                \
-        Q_EMIT normal##k##Changed(cpo::userNormal(*this, i));                                      \
-        Q_EMIT dip##k##ChangedDeg(cpo::dipDeg(*this, i));                                          \
+        Q_EMIT normal##k##Changed(cpobjects::userNormal(*this, i));                                \
+        Q_EMIT dip##k##ChangedDeg(cpobjects::dipDeg(*this, i));                                    \
     }                                                                                              \
     void CutPlaneObjectOctant::setDipDirection##k##Deg(const double& degrees)                      \
     {                                                                                              \
-        if (!cpo::changeDipDirection(*this, i, degrees))                                           \
+        if (!cpobjects::changeDipDirection(*this, i, degrees))                                     \
             return;                                                                                \
-        Q_EMIT normal##k##Changed(cpo::userNormal(*this, i));                                      \
-        Q_EMIT dipDirection##k##ChangedDeg(cpo::dipDirectionDeg(*this, i));                        \
+        Q_EMIT normal##k##Changed(cpobjects::userNormal(*this, i));                                \
+        Q_EMIT dipDirection##k##ChangedDeg(cpobjects::dipDirectionDeg(*this, i));                  \
     }
 
 KELVOR_OCTANT_PLANE_SETTERS(1, 0)
@@ -727,10 +790,44 @@ KELVOR_OCTANT_PLANE_SETTERS(2, 1)
 KELVOR_OCTANT_PLANE_SETTERS(3, 2)
 #undef KELVOR_OCTANT_PLANE_SETTERS
 
+QList<QWidget*> CutPlaneObjectOctant::addControls(QWidget* parent)
+{
+    using O = CutPlaneObjectOctant;
+    static const char* const ordinals[] = {"first", "second", "third"};
+    using NormalSetter = void (O::*)(const DVect&);
+    using AngleSetter = void (O::*)(const double&);
+    const NormalSetter normalSetters[] = {&O::setNormal1, &O::setNormal2, &O::setNormal3};
+    const NormalSetter normalSignals[] = {&O::normal1Changed, &O::normal2Changed,
+                                          &O::normal3Changed};
+    const AngleSetter dipSetters[] = {&O::setDip1Deg, &O::setDip2Deg, &O::setDip3Deg};
+    const AngleSetter dipSignals[] = {&O::dip1ChangedDeg, &O::dip2ChangedDeg, &O::dip3ChangedDeg};
+    const AngleSetter ddSetters[] = {&O::setDipDirection1Deg, &O::setDipDirection2Deg,
+                                     &O::setDipDirection3Deg};
+    const AngleSetter ddSignals[] = {&O::dipDirection1ChangedDeg, &O::dipDirection2ChangedDeg,
+                                     &O::dipDirection3ChangedDeg};
+    QList<QWidget*> list = CutPlaneObject::addControls(parent);
+    list << cpobjects::snapToolPanel(this, parent);
+    for (int i = 0; i < 3; ++i) {
+        const QString ordinal = QString::fromLatin1(ordinals[i]);
+        list << cpobjects::normalPanel(
+            this, parent, tr("Normal%1").arg(i + 1),
+            tr("sets the x,y,z coordinates of the normal for the %1 plane of the octant")
+                .arg(ordinal),
+            i, normalSetters[i], normalSignals[i]);
+        list << cpobjects::orientationPanel(
+            this, parent, tr("Dip%1/DD%1").arg(i + 1),
+            tr("sets the dip and dip direction (angles) of the %1 plane of the octant")
+                .arg(ordinal),
+            i, dipSetters[i], dipSignals[i], ddSetters[i], ddSignals[i]);
+        list << cpobjects::snapViewPanel(this, parent, i);
+    }
+    return list;
+}
+
 void CutPlaneObjectOctant::renderLegend(QPainter& painter, LegendBase* legend) const
 {
     CutPlaneObject::renderLegend(painter, legend);
-    cpo::planeLegend(*this, 3, painter, legend);
+    cpobjects::planeLegend(*this, 3, painter, legend);
 }
 
 bool CutPlaneObjectOctant::modify(const kelvor::IParse& par)
@@ -744,12 +841,12 @@ bool CutPlaneObjectOctant::modify(const kelvor::IParse& par)
                                                          &O::setDip3Deg};
     static constexpr void (O::*dds[])(const double&) = {
         &O::setDipDirection1Deg, &O::setDipDirection2Deg, &O::setDipDirection3Deg};
-    return cpo::modifyPlanes(*this, par, 3, normals, dips, dds);
+    return cpobjects::modifyPlanes(*this, par, 3, normals, dips, dds);
 }
 
 QStringList CutPlaneObjectOctant::getCommandSwitches() const
 {
-    return CutPlaneObject::getCommandSwitches() + cpo::planeSwitches(*this, 3);
+    return CutPlaneObject::getCommandSwitches() + cpobjects::planeSwitches(*this, 3);
 }
 
 void CutPlaneObjectOctant::save(kelvor::Archive2& archive) const

@@ -108,6 +108,9 @@ public:
     CutPlaneObject* clone(QObject* parent) const override;
     QString getKeyword() const override;
     void renderLegend(QPainter& painter, LegendBase* legend) const override;
+    // "Snap Tool", "Normal-1", "Orient-1", "Snap View", "Normal-2", "Orient-2", "Snap View",
+    // "Wedge Angle".
+    QList<QWidget*> addControls(QWidget* parent) override;
     bool modify(const kelvor::IParse& par) override;
     QStringList getCommandSwitches() const override;
     void save(kelvor::Archive2& archive) const override;
@@ -157,6 +160,8 @@ public:
     CutPlaneObject* clone(QObject* parent) const override;
     QString getKeyword() const override;
     void renderLegend(QPainter& painter, LegendBase* legend) const override;
+    // "Snap Tool", then for each plane k "Normalk", "Dipk/DDk" and "Snap View".
+    QList<QWidget*> addControls(QWidget* parent) override;
     bool modify(const kelvor::IParse& par) override;
     QStringList getCommandSwitches() const override;
     void save(kelvor::Archive2& archive) const override;

@@ -987,3 +987,56 @@ TEST(CutPlaneTools, WedgeAndOctantRotateAndAbortEveryPlane)
             EXPECT_EQ(tool->plane()->getNormal(i), before[i]) << planes << " " << i;
     }
 }
+
+TEST(CutPlaneTools, WedgeAndOctantPanels)
+{
+    guiApplication();
+    auto titlesOf = [](const QList<QWidget*>& panels) {
+        QStringList titles;
+        for (QWidget* w : panels)
+            titles << qobject_cast<AttributeWidget*>(w)->getTitle();
+        return titles;
+    };
+    CutPlaneObjectWedge wedge;
+    QWidget parent;
+    const QList<QWidget*> wp = wedge.addControls(&parent);
+    EXPECT_EQ(titlesOf(wp), (QStringList{"Snap Tool", "Normal-1", "Orient-1", "Snap View",
+                                         "Normal-2", "Orient-2", "Snap View", "Wedge Angle"}));
+    ASSERT_EQ(wp.size(), 8);
+    EXPECT_EQ(qobject_cast<AttributeWidget*>(wp[3])->getIndex(), 0);
+    EXPECT_EQ(qobject_cast<AttributeWidget*>(wp[6])->getIndex(), 1);
+    // Both ways: plane 2's normal editor to the tool, the tool's angle to the angle editor.
+    DVectEdit* normal2 = qobject_cast<AttributeWidget*>(wp[4])->lastDVect();
+    DoubleEdit* angle = qobject_cast<AttributeWidget*>(wp[7])->lastDouble();
+    ASSERT_TRUE(normal2 && angle);
+    EXPECT_DOUBLE_EQ(angle->getDouble(), 90.0);
+    Q_EMIT normal2->dvectChanged(DVect3(-1, 0, 0));
+    EXPECT_EQ(wedge.plane()->getNormalUser(1), DVect3(-1, 0, 0));
+    EXPECT_NEAR(angle->getDouble(), 0.0, 1e-12);
+    wedge.setNormal2(DVect3(0, 0, 1));
+    EXPECT_EQ(normal2->getDVect(), DVect3(0, 0, 1));
+    angle->setText(QStringLiteral("45"));
+    Q_EMIT angle->editingFinished();
+    EXPECT_NEAR(wedge.getWedgeAngleDeg(), 45.0, 1e-9);
+    DoubleEdit* dip1 = qobject_cast<AttributeWidget*>(wp[2])->findChildren<DoubleEdit*>().value(0);
+    ASSERT_NE(dip1, nullptr);
+    dip1->setText(QStringLiteral("400")); // out of bounds: put back
+    Q_EMIT dip1->editingFinished();
+    EXPECT_NEAR(wedge.plane()->getDip(0), 90.0 * degree, 1e-12);
+
+    CutPlaneObjectOctant octant;
+    const QList<QWidget*> op = octant.addControls(&parent);
+    EXPECT_EQ(titlesOf(op),
+              (QStringList{"Snap Tool", "Normal1", "Dip1/DD1", "Snap View", "Normal2", "Dip2/DD2",
+                           "Snap View", "Normal3", "Dip3/DD3", "Snap View"}));
+    ASSERT_EQ(op.size(), 10);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(qobject_cast<AttributeWidget*>(op[3 + 3 * k])->getIndex(), k);
+    EXPECT_EQ(op[7]->whatsThis(),
+              QStringLiteral("sets the x,y,z coordinates of the normal for the third plane of "
+                             "the octant"));
+    DoubleEdit* dd3 = qobject_cast<AttributeWidget*>(op[8])->lastDouble();
+    ASSERT_NE(dd3, nullptr);
+    octant.setDipDirection3Deg(135.0);
+    EXPECT_DOUBLE_EQ(dd3->getDouble(), 135.0);
+}
