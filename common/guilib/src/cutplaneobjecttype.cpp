@@ -732,6 +732,80 @@ void CutPlaneObjectWedge::interactiveAbort(RenderTarget* target)
     CutPlaneObject::interactiveAbort(target);
 }
 
+void CutPlaneObjectWedge::getWidenBar(RenderTarget* target, DVect2* porigin, DVect2* pone,
+                                      DVect2* ptwo) const
+{
+    if (!target)
+        return;
+    const IView* view = target->getIView();
+    const double r = view ? view->getViewRadius() : 1.0;
+    const DVect3& n1 = plane()->getNormal(0);
+    const DVect3& n2 = plane()->getNormal(1);
+    const DVect3 c = cross(n1, n2).unit();
+    const DVect3 o = plane()->getOrigin();
+    auto window = [target](const DVect3& p) { return toVect2(target->realToWindow(p)); };
+    if (porigin)
+        *porigin = window(o);
+    if (pone)
+        *pone = window(o + cross(c, n1) * (2.0 * r));
+    if (ptwo)
+        *ptwo = window(o + cross(n2, c) * (2.0 * r));
+}
+
+int CutPlaneObjectWedge::getModeFromPosition(RenderTarget* target, const QPoint& pos, bool pressed)
+{
+    const int mode = CutPlaneObject::getModeFromPosition(target, pos, pressed);
+    if (mode == 1 || !target)
+        return mode;
+    DVect2 a, b;
+    getWidenBar(target, &a, nullptr, &b);
+    double length = (b - a).mag();
+    const DVect2 u = length == 0.0 ? DVect2() : (b - a) / length;
+    if (length == 0.0)
+        length = 1.0;
+    const DVect2 p(pos.x(), pos.y());
+    const double off = u.x() * (p.y() - a.y()) - u.y() * (p.x() - a.x());
+    const int t = target->getWindowSize().width() / 64;
+    if (std::abs(off) > t)
+        return mode;
+    const double along = dot(u, p - a);
+    if (along < t)
+        return mode;
+    return along <= length + t ? mmodeWiden_ : mode;
+}
+
+QString CutPlaneObjectWedge::getInteractiveMessage(RenderTarget* target, int mode) const
+{
+    if (mode == mmodeWiden_)
+        return QStringLiteral("Left Drag: Change Wedge Angle");
+    return CutPlaneObject::getInteractiveMessage(target, mode);
+}
+
+QCursor CutPlaneObjectWedge::getCursorFromMode(RenderTarget* target, int mode) const
+{
+    return InteractiveTarget::getCursorFromMode(target, mode == mmodeWiden_ ? 1 : mode);
+}
+
+void CutPlaneObjectWedge::interactiveMove(RenderTarget* target)
+{
+    if (getMode() != mmodeWiden_ || !target) {
+        CutPlaneObject::interactiveMove(target);
+        return;
+    }
+    const DVect3 w = target->realToWindow(plane()->getOrigin());
+    const double ox = std::trunc(w.x()), oy = std::trunc(w.y());
+    const QPoint start = getStartPosWin(), offset = getOffsetWin();
+    const double a0 = std::atan2(start.y() - oy, start.x() - ox);
+    double a1 = std::atan2(start.y() + offset.y() - oy, start.x() + offset.x() - ox);
+    while (a0 > a1)
+        a1 += 6.283185307179586;
+    double turn = a1 - a0;
+    const DVect3 b = cross(plane()->getNormal(0), plane()->getNormal(1));
+    if (const IView* view = target->getIView(); view && dot(b, view->getForward()) < 0.0)
+        turn = -turn;
+    setNormal2(Quat3::fromAxisAngle(b, turn).rotate(normal1Save_));
+}
+
 void CutPlaneObjectWedge::interactiveRender(RenderTarget* target)
 {
     interactiveRenderPlane(target, 0);

@@ -122,6 +122,18 @@ public:
     void interactiveAbort(RenderTarget* target) override;
     void interactiveRender(RenderTarget* target) override;
 
+    // The base's mode; where that is not 1, mode 100 on the widen bar: within window width /
+    // 64 pixels of the segment from the origin's image to that of o + 2R (N2 x c), c the
+    // planes' line, R the view radius, and from that distance on along it.
+    int getModeFromPosition(RenderTarget* target, const QPoint& pos, bool pressed) override;
+    QString getInteractiveMessage(RenderTarget* target, int mode) const override;
+    QCursor getCursorFromMode(RenderTarget* target, int mode) const override;
+    // In mode 100 plane 2 turns about N1 x N2 by the angle the mouse swept around the origin's
+    // image (its sense from the view's forward axis); other modes are the base's drags.
+    void interactiveMove(RenderTarget* target) override;
+    // The window x and y of o, o + 2R (c x N1) and o + 2R (N2 x c); a null output is skipped.
+    void getWidenBar(RenderTarget* target, DVect2* porigin, DVect2* pone, DVect2* ptwo) const;
+
     // 180 - arccos(N1 . N2) in degrees: 0 for opposite normals, 180 for equal ones.
     double getWedgeAngleDeg() const;
 

@@ -1040,3 +1040,69 @@ TEST(CutPlaneTools, WedgeAndOctantPanels)
     octant.setDipDirection3Deg(135.0);
     EXPECT_DOUBLE_EQ(dd3->getDouble(), 135.0);
 }
+
+TEST(CutPlaneTools, WedgeWidenBarModesAndDrag)
+{
+    guiApplication();
+    View view;
+    view.setWindowSize(QSize(640, 480));
+    RenderTargetRecord target(&view, QSize(640, 480));
+    const DVect3 right = view.getRight(), up = view.getUp(), back = -view.getForward();
+    CutPlaneObjectWedge tool;
+    tool.setOrigin(view.getViewCenter());
+    // Planes' line towards the viewer: the bar (in plane 2, across the line) runs to the right.
+    tool.setNormal1(right);
+    tool.setNormal2(up);
+    DVect2 a, b;
+    tool.getWidenBar(&target, &a, nullptr, &b);
+    ASSERT_NEAR(b.y(), a.y(), 1e-6);
+    const double length = b.x() - a.x();
+    ASSERT_GT(length, 40.0);
+    const QPoint image(int(std::lround(a.x())), int(std::lround(a.y())));
+    ASSERT_LT(std::hypot(a.x() - image.x(), a.y() - image.y()), 1e-6);
+    // T = 640 / 64 = 10; mode 100 along the bar from T to its length + T.
+    const int last = int(std::floor(length + 10.0 + 1e-9));
+    struct Case {
+        int along;
+        int off;
+        int mode;
+    };
+    // Short of T the base's mode (1 near the origin's image).
+    const Case cases[] = {{9, 3, 1},      {10, 3, 100}, {last, 3, 100}, {last + 1, 3, 18},
+                          {50, -10, 100}, {50, 11, 18}, {50, -11, 18},  {-30, 0, 18}};
+    for (const Case& c : cases) {
+        const QPoint pos = image + QPoint(c.along, c.off);
+        EXPECT_EQ(tool.getModeFromPosition(&target, pos, false), c.mode)
+            << c.along << "," << c.off << " (bar " << length << ")";
+    }
+    EXPECT_EQ(tool.getInteractiveMessage(&target, 100),
+              QStringLiteral("Left Drag: Change Wedge Angle"));
+    EXPECT_EQ(tool.getCursorFromMode(&target, 100).shape(),
+              InteractiveTarget().getCursorFromMode(&target, 1).shape());
+
+    // The drag: from the middle of the bar a quarter of the way around counter-clockwise on
+    // screen turns plane 2 with it; abort puts it back.
+    const double r = length / 2;
+    const QPoint from = image + QPoint(int(std::lround(r)), 0);
+    const double turn = 30.0 * degree;
+    const QPoint to =
+        image + QPoint(int(std::lround(r * std::cos(turn))), -int(std::lround(r * std::sin(turn))));
+    QMouseEvent press(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    ASSERT_TRUE(tool.mousePressEvent(&target, &press));
+    ASSERT_EQ(tool.getMode(), 100);
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    tool.mouseMoveEvent(&target, &move);
+    const DVect3 n2 = tool.plane()->getNormal(1);
+    EXPECT_LT((n2 - (up * std::cos(turn) - right * std::sin(turn))).mag(), 0.03);
+    EXPECT_NEAR(tool.getWedgeAngleDeg(), 60.0, 1.5);
+    EXPECT_EQ(tool.plane()->getNormal(0), right);
+    // A slightly smaller angle than the start is a small turn back, not a full turn.
+    QMouseEvent back1(QEvent::MouseMove, from + QPoint(0, 2), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    tool.mouseMoveEvent(&target, &back1);
+    EXPECT_NEAR(tool.getWedgeAngleDeg(), 90.0, 3.0);
+    EXPECT_TRUE(tool.abortInteraction(&target));
+    EXPECT_EQ(tool.plane()->getNormal(1), up);
+    Q_UNUSED(back)
+}
