@@ -3,8 +3,12 @@
 // of the one-plane, wedge and octant geometries, against a plain clipper of this file's own
 // (Sutherland-Hodgman over std::vector, one plane per pass, no records, no tags) cutting the
 // same triangles by one, two and three planes. The counter allocs_per_item counts calls of the
-// global operator new per primitive (expected 0 for the geometries).
+// global operator new per primitive (expected 0 for the geometries). Also one interactiveRender
+// of each cut tool into the recording target.
+#include "guilib/src/cutplaneobjecttype.h"
 #include "guilib/src/cutplanetype.h"
+#include "viewframe/src/rendertargetrecord.h"
+#include "viewframe/src/view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,8 +92,7 @@ const Data& data()
     return d;
 }
 
-template <class G>
-std::unique_ptr<CPPlane> geometry(int planes)
+template <class G> std::unique_ptr<CPPlane> geometry(int planes)
 {
     auto g = std::make_unique<G>();
     for (int i = 0; i < planes; ++i)
@@ -107,8 +110,7 @@ void report(benchmark::State& state, long allocations)
 
 enum class Op { Front, Back, Surface };
 
-template <class G, int planes, Op op>
-void BM_Faces(benchmark::State& state)
+template <class G, int planes, Op op> void BM_Faces(benchmark::State& state)
 {
     const std::unique_ptr<CPPlane> g = geometry<G>(planes);
     const Data& d = data();
@@ -134,8 +136,7 @@ void BM_Faces(benchmark::State& state)
     report(state, allocations);
 }
 
-template <class G, int planes, Op op>
-void BM_Edges(benchmark::State& state)
+template <class G, int planes, Op op> void BM_Edges(benchmark::State& state)
 {
     const std::unique_ptr<CPPlane> g = geometry<G>(planes);
     const Data& d = data();
@@ -177,8 +178,7 @@ void clipPass(const std::vector<DVect3>& in, const DVect3& origin, const DVect3&
     }
 }
 
-template <int planes>
-void BM_ReferenceFront(benchmark::State& state)
+template <int planes> void BM_ReferenceFront(benchmark::State& state)
 {
     const Data& d = data();
     long allocations = 0;
@@ -222,5 +222,29 @@ BENCHMARK_TEMPLATE(BM_Edges, CPWedge, 2, Op::Surface)->Unit(benchmark::kMillisec
 BENCHMARK_TEMPLATE(BM_Edges, CPOctant, 3, Op::Front)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Edges, CPOctant, 3, Op::Back)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Edges, CPOctant, 3, Op::Surface)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// One interactiveRender of each tool into the recording target (it runs every frame while a
+// cut is shown).
+namespace {
+
+template <class Tool> void BM_ToolRender(benchmark::State& state)
+{
+    View view;
+    view.setWindowSize(QSize(1024, 768));
+    RenderTargetRecord target(&view, QSize(1024, 768));
+    Tool tool;
+    tool.setOrigin(view.getViewCenter());
+    for (auto _ : state) {
+        tool.interactiveRender(&target);
+        target.clearLog();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+BENCHMARK_TEMPLATE(BM_ToolRender, CutPlaneObjectSimple)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_ToolRender, CutPlaneObjectWedge)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_ToolRender, CutPlaneObjectOctant)->Unit(benchmark::kMicrosecond);
 
 } // namespace
