@@ -531,6 +531,39 @@ void planeLegend(const CutPlaneObject& tool, int planes, QPainter& painter, Lege
     }
 }
 
+// The archive labels of the planes' user normals.
+constexpr kelvor::Label planeLabels[] = {kelvor::Label("Normal1"), kelvor::Label("Normal2"),
+                                         kelvor::Label("Normal3")};
+
+void savePlanes(const CutPlaneObject& tool, kelvor::Archive2& archive, int planes)
+{
+    for (int i = 0; i < planes; ++i)
+        archive.save(planeLabels[i], tool.plane()->getNormalUser(i));
+}
+
+// Reads a plane's user normal into its setter; false for a label that is none of the planes'.
+template <class T>
+bool restorePlanes(T& tool, kelvor::Archive2& archive, uint64_t label, int planes,
+                   void (T::*const* setters)(const DVect&))
+{
+    for (int i = 0; i < planes; ++i) {
+        if (label != planeLabels[i].encode_)
+            continue;
+        DVect3 v;
+        archive.restore(v);
+        (tool.*setters[i])(v);
+        return true;
+    }
+    return false;
+}
+
+// The unit and user normals at the start of a drag.
+void keepNormals(const CutPlaneObject& tool, int plane, DVect3* unit, DVect3* user)
+{
+    *unit = tool.plane()->getNormal(plane);
+    *user = tool.plane()->getNormalUser(plane);
+}
+
 } // namespace cutplaneobjecttype_detail
 
 namespace cpobjects = cutplaneobjecttype_detail;
@@ -685,38 +718,23 @@ QStringList CutPlaneObjectWedge::getCommandSwitches() const
 void CutPlaneObjectWedge::save(kelvor::Archive2& archive) const
 {
     CutPlaneObject::save(archive);
-    archive.save("Normal1", plane()->getNormalUser(0));
-    archive.save("Normal2", plane()->getNormalUser(1));
+    cpobjects::savePlanes(*this, archive, 2);
 }
 
 bool CutPlaneObjectWedge::restore(kelvor::Archive2& archive, uint64_t label)
 {
-    if (CutPlaneObject::restore(archive, label))
-        return true;
-    using kelvor::Label;
-    DVect3 v;
-    switch (label) {
-    case Label("Normal1").encode_:
-        archive.restore(v);
-        setNormal1(v);
-        return true;
-    case Label("Normal2").encode_:
-        archive.restore(v);
-        setNormal2(v);
-        return true;
-    default:
-        return false;
-    }
+    using W = CutPlaneObjectWedge;
+    static constexpr void (W::*setters[])(const DVect&) = {&W::setNormal1, &W::setNormal2};
+    return CutPlaneObject::restore(archive, label) ||
+           cpobjects::restorePlanes(*this, archive, label, 2, setters);
 }
 
 void CutPlaneObjectWedge::interactiveStart(RenderTarget* target, Qt::MouseButton button,
                                            Qt::KeyboardModifiers modifiers)
 {
     CutPlaneObject::interactiveStart(target, button, modifiers);
-    normal0SaveUser_ = plane()->getNormalUser(0);
-    normal0Save_ = plane()->getNormal(0);
-    normal1SaveUser_ = plane()->getNormalUser(1);
-    normal1Save_ = plane()->getNormal(1);
+    cpobjects::keepNormals(*this, 0, &normal0Save_, &normal0SaveUser_);
+    cpobjects::keepNormals(*this, 1, &normal1Save_, &normal1SaveUser_);
 }
 
 void CutPlaneObjectWedge::rotateAbout(RenderTarget* target, const DVect3& angle)
@@ -926,45 +944,25 @@ QStringList CutPlaneObjectOctant::getCommandSwitches() const
 void CutPlaneObjectOctant::save(kelvor::Archive2& archive) const
 {
     CutPlaneObject::save(archive);
-    archive.save("Normal1", plane()->getNormalUser(0));
-    archive.save("Normal2", plane()->getNormalUser(1));
-    archive.save("Normal3", plane()->getNormalUser(2));
+    cpobjects::savePlanes(*this, archive, 3);
 }
 
 bool CutPlaneObjectOctant::restore(kelvor::Archive2& archive, uint64_t label)
 {
-    if (CutPlaneObject::restore(archive, label))
-        return true;
-    using kelvor::Label;
-    DVect3 v;
-    switch (label) {
-    case Label("Normal1").encode_:
-        archive.restore(v);
-        setNormal1(v);
-        return true;
-    case Label("Normal2").encode_:
-        archive.restore(v);
-        setNormal2(v);
-        return true;
-    case Label("Normal3").encode_:
-        archive.restore(v);
-        setNormal3(v);
-        return true;
-    default:
-        return false;
-    }
+    using O = CutPlaneObjectOctant;
+    static constexpr void (O::*setters[])(const DVect&) = {&O::setNormal1, &O::setNormal2,
+                                                           &O::setNormal3};
+    return CutPlaneObject::restore(archive, label) ||
+           cpobjects::restorePlanes(*this, archive, label, 3, setters);
 }
 
 void CutPlaneObjectOctant::interactiveStart(RenderTarget* target, Qt::MouseButton button,
                                             Qt::KeyboardModifiers modifiers)
 {
     CutPlaneObject::interactiveStart(target, button, modifiers);
-    normal0SaveUser_ = plane()->getNormalUser(0);
-    normal0Save_ = plane()->getNormal(0);
-    normal1SaveUser_ = plane()->getNormalUser(1);
-    normal1Save_ = plane()->getNormal(1);
-    normal2SaveUser_ = plane()->getNormalUser(2);
-    normal2Save_ = plane()->getNormal(2);
+    cpobjects::keepNormals(*this, 0, &normal0Save_, &normal0SaveUser_);
+    cpobjects::keepNormals(*this, 1, &normal1Save_, &normal1SaveUser_);
+    cpobjects::keepNormals(*this, 2, &normal2Save_, &normal2SaveUser_);
 }
 
 void CutPlaneObjectOctant::rotateAbout(RenderTarget* target, const DVect3& angle)
