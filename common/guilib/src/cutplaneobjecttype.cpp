@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 namespace kelvorxd {
 
@@ -564,6 +565,44 @@ void keepNormals(const CutPlaneObject& tool, int plane, DVect3* unit, DVect3* us
     *user = tool.plane()->getNormalUser(plane);
 }
 
+// The size of a handle: the view radius, scaled in perspective by the origin's depth so that
+// the handle keeps its size on screen.
+double handleSize(const CutPlaneObject& tool, RenderTarget* target)
+{
+    const IView* view = target->getIView();
+    if (!view)
+        return 1.0;
+    double s = view->getViewRadius();
+    if (view->getPerspective() && view->getDistance() > 0.0)
+        s *= dot(tool.plane()->getOrigin() - view->getEyePosition(), view->getForward()) /
+             view->getDistance();
+    return s;
+}
+
+// The translucent fill of the handles' quads, and the lines over them.
+void handleFill(RenderTarget* target)
+{
+    target->setColor(QColor(Qt::blue).lighter(150), 128);
+    target->setBlendFunction(RenderTarget::SourceAlphaSourceBlend,
+                             RenderTarget::OneMinusSourceAlphaDestBlend);
+    target->setState(RenderTarget::BlendState, true);
+    target->setDepthMask(false);
+    target->setState(RenderTarget::LightingState, false);
+    target->setPolygonMode(RenderTarget::FrontAndBackPolygonType, RenderTarget::FillPolygonMode);
+}
+void handleLines(RenderTarget* target)
+{
+    target->setColor(QColor(Qt::blue), 200);
+    target->setLineWidth(1.0f);
+    target->setState(RenderTarget::DepthTestState, false);
+}
+
+void vertices(RenderTarget* target, std::initializer_list<DVect3> points)
+{
+    for (const DVect3& p : points)
+        target->setVertex(p);
+}
+
 } // namespace cutplaneobjecttype_detail
 
 namespace cpobjects = cutplaneobjecttype_detail;
@@ -826,8 +865,37 @@ void CutPlaneObjectWedge::interactiveMove(RenderTarget* target)
 
 void CutPlaneObjectWedge::interactiveRender(RenderTarget* target)
 {
-    interactiveRenderPlane(target, 0);
-    interactiveRenderPlane(target, 1);
+    if (!target)
+        return;
+    const double s = cpobjects::handleSize(*this, target);
+    const DVect3 o = plane()->getOrigin();
+    const DVect3& n1 = plane()->getNormal(0);
+    const DVect3& n2 = plane()->getNormal(1);
+    const DVect3 c = cross(n1, n2).unit();
+    const DVect3 u1 = cross(c, n1), u2 = cross(n2, c);
+    const DVect3 pm = o - c * s, pp = o + c * s;
+    const bool saved = target->pushAll();
+    cpobjects::handleFill(target);
+    target->begin(RenderTarget::QuadsObject);
+    cpobjects::vertices(target,
+                        {pm, pp, pp + u1 * s, pm + u1 * s, pm, pp, pp + u2 * s, pm + u2 * s});
+    target->end();
+    cpobjects::handleLines(target);
+    target->begin(RenderTarget::LineSegmentsObject);
+    cpobjects::vertices(target, {pm, pp, o, o + u1 * s});
+    target->end();
+    target->setupInteractive1();
+    target->begin(RenderTarget::LineSegmentsObject); // the widen bar
+    cpobjects::vertices(target, {o, o + u2 * s});
+    target->end();
+    target->setState(RenderTarget::DepthTestState, true);
+    const DVect3 w = target->realToWindow(o);
+    const QPoint image = target->windowToViewport(QPoint(int(w.x()), int(w.y())));
+    target->setupTwoDimensionalTransformation(RenderTarget::near_win_);
+    target->renderControlPoint(image, 4, false);
+    if (saved)
+        target->popAll();
+    InteractiveTarget::interactiveRender(target);
 }
 
 // ---- the octant
@@ -982,8 +1050,34 @@ void CutPlaneObjectOctant::interactiveAbort(RenderTarget* target)
 
 void CutPlaneObjectOctant::interactiveRender(RenderTarget* target)
 {
-    for (int i = 0; i < 3; ++i)
-        interactiveRenderPlane(target, i);
+    if (!target)
+        return;
+    const double s = cpobjects::handleSize(*this, target);
+    const DVect3 o = plane()->getOrigin();
+    const DVect3& n1 = plane()->getNormal(0);
+    const DVect3& n2 = plane()->getNormal(1);
+    const DVect3& n3 = plane()->getNormal(2);
+    // The three edges of the octant's corner.
+    const DVect3 d12 = cross(n1, n2).unit() * s, d31 = cross(n3, n1).unit() * s,
+                 d23 = cross(n2, n3).unit() * s;
+    const bool saved = target->pushAll();
+    cpobjects::handleFill(target);
+    target->begin(RenderTarget::QuadsObject);
+    cpobjects::vertices(target, {o, o + d12, o + d12 + d23, o + d23, o, o + d12, o + d12 + d31,
+                                 o + d31, o, o + d31, o + d31 + d23, o + d23});
+    target->end();
+    cpobjects::handleLines(target);
+    target->begin(RenderTarget::LineSegmentsObject);
+    cpobjects::vertices(target, {o, o + d12, o, o + d23, o, o + d31});
+    target->end();
+    target->setState(RenderTarget::DepthTestState, true);
+    const DVect2 image = target->windowToViewport(target->realToWindow(o));
+    target->setupTwoDimensionalTransformation(RenderTarget::near_win_);
+    target->renderControlPoint(QPoint(int(std::lround(image.x())), int(std::lround(image.y()))), 4,
+                               false);
+    if (saved)
+        target->popAll();
+    InteractiveTarget::interactiveRender(target);
 }
 
 // ---------------------------------------------------------------- start-up

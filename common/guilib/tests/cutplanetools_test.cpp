@@ -1106,3 +1106,55 @@ TEST(CutPlaneTools, WedgeWidenBarModesAndDrag)
     EXPECT_EQ(tool.plane()->getNormal(1), up);
     Q_UNUSED(back)
 }
+
+TEST(CutPlaneTools, WedgeAndOctantHandles)
+{
+    guiApplication();
+    View view;
+    view.setPerspective(false);
+    view.setViewRadius(5.0);
+    RenderTargetRecord target(&view, QSize(640, 480));
+    const DVect3 X(5, 0, 0), Y(0, 5, 0), Z(0, 0, 5);
+    const DVect3 o;
+    using P = RenderTargetRecord::Primitive;
+    auto same = [](const P& p, RenderTarget::Object object, const std::vector<DVect3>& v) {
+        if (p.object_ != object || p.vertices_.size() != v.size())
+            return false;
+        for (std::size_t k = 0; k < v.size(); ++k)
+            if ((p.vertices_[k] - v[k]).mag() > 1e-12)
+                return false;
+        return true;
+    };
+
+    // Wedge: the line along z; plane 1's part towards +y, plane 2's (the widen bar) towards +x.
+    CutPlaneObjectWedge wedge;
+    wedge.interactiveRender(&target);
+    // The handle's three primitives, then the control point's square.
+    ASSERT_EQ(target.primitives().size(), 4u);
+    EXPECT_TRUE(same(target.primitives()[0], RenderTarget::QuadsObject,
+                     {-Z, Z, Z + Y, -Z + Y, -Z, Z, Z + X, -Z + X}));
+    EXPECT_TRUE(same(target.primitives()[1], RenderTarget::LineSegmentsObject, {-Z, Z, o, Y}));
+    EXPECT_TRUE(same(target.primitives()[2], RenderTarget::LineSegmentsObject, {o, X}));
+    EXPECT_EQ(target.count(QStringLiteral("renderControlPoint")), 1);
+    DVect2 a, b;
+    wedge.getWidenBar(&target, &a, nullptr, &b);
+    const DVect3 barEnd = target.realToWindow(X * 2.0);
+    EXPECT_LT((b - DVect2(barEnd.x(), barEnd.y())).mag(), 1e-9); // twice the drawn bar
+
+    // Octant: a quad in each plane at the corner, and its three edges.
+    RenderTargetRecord second(&view, QSize(640, 480));
+    CutPlaneObjectOctant octant;
+    octant.interactiveRender(&second);
+    ASSERT_EQ(second.primitives().size(), 3u);
+    EXPECT_EQ(second.count(QStringLiteral("renderControlPoint")), 1);
+    EXPECT_TRUE(same(second.primitives()[0], RenderTarget::QuadsObject,
+                     {o, Z, Z + X, X, o, Z, Z + Y, Y, o, Y, Y + X, X}));
+    EXPECT_TRUE(same(second.primitives()[1], RenderTarget::LineSegmentsObject, {o, Z, o, X, o, Y}));
+
+    // Parallel wedge planes: no line, flat quads, nothing breaks.
+    RenderTargetRecord third(&view, QSize(640, 480));
+    wedge.setNormal2(DVect3(1, 0, 0));
+    wedge.interactiveRender(&third);
+    EXPECT_EQ(third.primitives().size(), 4u);
+    EXPECT_EQ(wedge.getModeFromPosition(&third, QPoint(400, 300), false), 18);
+}
