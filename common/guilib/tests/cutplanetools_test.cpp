@@ -1158,3 +1158,33 @@ TEST(CutPlaneTools, WedgeAndOctantHandles)
     EXPECT_EQ(third.primitives().size(), 4u);
     EXPECT_EQ(wedge.getModeFromPosition(&third, QPoint(400, 300), false), 18);
 }
+
+namespace cutplanetools_test {
+// A record of plane normals in the order given, as a wedge's archive holds them.
+struct PlaneRecord {
+    std::vector<std::pair<int, DVect3>> planes; // 1-based plane, user normal
+    void save(kelvor::Archive2& a) const
+    {
+        for (const auto& [k, v] : planes)
+            a.save(k == 1 ? kelvor::Label("Normal1") : kelvor::Label("Normal2"), v);
+    }
+};
+} // namespace cutplanetools_test
+
+TEST(CutPlaneTools, WedgeRestoresPlanesInTheirStoredOrder)
+{
+    // Plane 2 first: each setter runs its own test, and the angle follows each step.
+    const PlaneRecord record{{{2, DVect3(0, 0, 1)}, {1, DVect3(0, 0, 1)}}};
+    CutPlaneObjectWedge wedge;
+    QObject context;
+    QStringList lines;
+    recordPlanes(wedge, &context, &lines, 2);
+    QObject::connect(&wedge, &CutPlaneObjectWedge::wedgeAngleChangedDeg, &context,
+                     [&](const double& a) { lines << QStringLiteral("angle %1").arg(a); });
+    ASSERT_TRUE(kelvor::restoreFromBuffer(kelvor::saveToBuffer(record), wedge, false));
+    EXPECT_EQ(lines, (QStringList{"normal2 (0,0,1)", "dip2 0", "dd2 0", "angle 90",
+                                  "normal1 (0,0,1)", "dip1 0", "dd1 0", "angle 180"}))
+        << lines.join("; ").toStdString();
+    EXPECT_EQ(wedge.plane()->getNormal(0), DVect3(0, 0, 1));
+    EXPECT_EQ(wedge.plane()->getNormal(1), DVect3(0, 0, 1));
+}
