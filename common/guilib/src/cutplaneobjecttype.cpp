@@ -451,6 +451,36 @@ bool changeDipDirection(CutPlaneObject& tool, int i, double degrees)
     return true;
 }
 
+// A plane's change signals, and one plane setter: the no-change test, the base setter, then
+// the normal signal and the signals of what changed (all three for a normal).
+template <class T> struct PlaneSignals {
+    void (T::*normal)(const DVect&);
+    void (T::*dip)(const double&);
+    void (T::*dipDirection)(const double&);
+};
+enum class PlaneChange { Normal, Dip, DipDirection };
+
+DVect userNormal(const CutPlaneObject& tool, int i);
+double dipDeg(const CutPlaneObject& tool, int i);
+double dipDirectionDeg(const CutPlaneObject& tool, int i);
+
+template <class T>
+bool setPlane(T& tool, int i, PlaneChange what, const DVect& normal, double degrees,
+              const PlaneSignals<T>& signals)
+{
+    const bool changed = what == PlaneChange::Normal ? changeNormal(tool, i, normal)
+                         : what == PlaneChange::Dip  ? changeDip(tool, i, degrees)
+                                                     : changeDipDirection(tool, i, degrees);
+    if (!changed)
+        return false;
+    Q_EMIT(tool.*signals.normal)(userNormal(tool, i));
+    if (what != PlaneChange::DipDirection)
+        Q_EMIT(tool.*signals.dip)(dipDeg(tool, i));
+    if (what != PlaneChange::Dip)
+        Q_EMIT(tool.*signals.dipDirection)(dipDirectionDeg(tool, i));
+    return true;
+}
+
 // Plane i's user normal, dip and dip direction (degrees).
 DVect userNormal(const CutPlaneObject& tool, int i)
 {
@@ -644,61 +674,36 @@ void CutPlaneObjectWedge::setWedgeAngleDeg(const double& degrees)
     CutPlaneObject::setNormal(1, Quat3::fromAxisAngle(axis, turn).rotate(plane()->getNormal(1)));
 }
 
-void CutPlaneObjectWedge::setNormal1(const DVect& normal)
-{
-    if (!cpobjects::changeNormal(*this, 0, normal))
-        return;
-    Q_EMIT normal1Changed(cpobjects::userNormal(*this, 0));
-    Q_EMIT dip1ChangedDeg(cpobjects::dipDeg(*this, 0));
-    Q_EMIT dipDirection1ChangedDeg(cpobjects::dipDirectionDeg(*this, 0));
-    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
-}
+namespace cutplaneobjecttype_detail {
+using W = CutPlaneObjectWedge;
+constexpr PlaneSignals<W> wedgePlanes[] = {
+    {&W::normal1Changed, &W::dip1ChangedDeg, &W::dipDirection1ChangedDeg},
+    {&W::normal2Changed, &W::dip2ChangedDeg, &W::dipDirection2ChangedDeg}};
+} // namespace cutplaneobjecttype_detail
 
-void CutPlaneObjectWedge::setDip1Deg(const double& degrees)
-{
-    if (!cpobjects::changeDip(*this, 0, degrees))
-        return;
-    Q_EMIT normal1Changed(cpobjects::userNormal(*this, 0));
-    Q_EMIT dip1ChangedDeg(cpobjects::dipDeg(*this, 0));
-    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
-}
+#define KELVOR_WEDGE_PLANE_SETTERS(k, i)                                                           \
+    void CutPlaneObjectWedge::setNormal##k(const DVect& normal)                                    \
+    {                                                                                              \
+        if (cpobjects::setPlane(*this, i, cpobjects::PlaneChange::Normal, normal, 0.0,             \
+                                cpobjects::wedgePlanes[i]))                                        \
+            Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());                                       \
+    }                                                                                              \
+    void CutPlaneObjectWedge::setDip##k##Deg(const double& degrees)                                \
+    {                                                                                              \
+        if (cpobjects::setPlane(*this, i, cpobjects::PlaneChange::Dip, DVect(), degrees,           \
+                                cpobjects::wedgePlanes[i]))                                        \
+            Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());                                       \
+    }                                                                                              \
+    void CutPlaneObjectWedge::setDipDirection##k##Deg(const double& degrees)                       \
+    {                                                                                              \
+        if (cpobjects::setPlane(*this, i, cpobjects::PlaneChange::DipDirection, DVect(), degrees,  \
+                                cpobjects::wedgePlanes[i]))                                        \
+            Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());                                       \
+    }
 
-void CutPlaneObjectWedge::setDipDirection1Deg(const double& degrees)
-{
-    if (!cpobjects::changeDipDirection(*this, 0, degrees))
-        return;
-    Q_EMIT normal1Changed(cpobjects::userNormal(*this, 0));
-    Q_EMIT dipDirection1ChangedDeg(cpobjects::dipDirectionDeg(*this, 0));
-    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
-}
-
-void CutPlaneObjectWedge::setNormal2(const DVect& normal)
-{
-    if (!cpobjects::changeNormal(*this, 1, normal))
-        return;
-    Q_EMIT normal2Changed(cpobjects::userNormal(*this, 1));
-    Q_EMIT dip2ChangedDeg(cpobjects::dipDeg(*this, 1));
-    Q_EMIT dipDirection2ChangedDeg(cpobjects::dipDirectionDeg(*this, 1));
-    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
-}
-
-void CutPlaneObjectWedge::setDip2Deg(const double& degrees)
-{
-    if (!cpobjects::changeDip(*this, 1, degrees))
-        return;
-    Q_EMIT normal2Changed(cpobjects::userNormal(*this, 1));
-    Q_EMIT dip2ChangedDeg(cpobjects::dipDeg(*this, 1));
-    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
-}
-
-void CutPlaneObjectWedge::setDipDirection2Deg(const double& degrees)
-{
-    if (!cpobjects::changeDipDirection(*this, 1, degrees))
-        return;
-    Q_EMIT normal2Changed(cpobjects::userNormal(*this, 1));
-    Q_EMIT dipDirection2ChangedDeg(cpobjects::dipDirectionDeg(*this, 1));
-    Q_EMIT wedgeAngleChangedDeg(getWedgeAngleDeg());
-}
+KELVOR_WEDGE_PLANE_SETTERS(1, 0)
+KELVOR_WEDGE_PLANE_SETTERS(2, 1)
+#undef KELVOR_WEDGE_PLANE_SETTERS
 
 QList<QWidget*> CutPlaneObjectWedge::addControls(QWidget* parent)
 {
@@ -921,28 +926,29 @@ QString CutPlaneObjectOctant::getKeyword() const
     return QStringLiteral("octant");
 }
 
+namespace cutplaneobjecttype_detail {
+using O = CutPlaneObjectOctant;
+constexpr PlaneSignals<O> octantPlanes[] = {
+    {&O::normal1Changed, &O::dip1ChangedDeg, &O::dipDirection1ChangedDeg},
+    {&O::normal2Changed, &O::dip2ChangedDeg, &O::dipDirection2ChangedDeg},
+    {&O::normal3Changed, &O::dip3ChangedDeg, &O::dipDirection3ChangedDeg}};
+} // namespace cutplaneobjecttype_detail
+
 #define KELVOR_OCTANT_PLANE_SETTERS(k, i)                                                          \
     void CutPlaneObjectOctant::setNormal##k(const DVect& normal)                                   \
     {                                                                                              \
-        if (!cpobjects::changeNormal(*this, i, normal))                                            \
-            return;                                                                                \
-        Q_EMIT normal##k##Changed(cpobjects::userNormal(*this, i));                                \
-        Q_EMIT dip##k##ChangedDeg(cpobjects::dipDeg(*this, i));                                    \
-        Q_EMIT dipDirection##k##ChangedDeg(cpobjects::dipDirectionDeg(*this, i));                  \
+        cpobjects::setPlane(*this, i, cpobjects::PlaneChange::Normal, normal, 0.0,                 \
+                            cpobjects::octantPlanes[i]);                                           \
     }                                                                                              \
     void CutPlaneObjectOctant::setDip##k##Deg(const double& degrees)                               \
     {                                                                                              \
-        if (!cpobjects::changeDip(*this, i, degrees))                                              \
-            return;                                                                                \
-        Q_EMIT normal##k##Changed(cpobjects::userNormal(*this, i));                                \
-        Q_EMIT dip##k##ChangedDeg(cpobjects::dipDeg(*this, i));                                    \
+        cpobjects::setPlane(*this, i, cpobjects::PlaneChange::Dip, DVect(), degrees,               \
+                            cpobjects::octantPlanes[i]);                                           \
     }                                                                                              \
     void CutPlaneObjectOctant::setDipDirection##k##Deg(const double& degrees)                      \
     {                                                                                              \
-        if (!cpobjects::changeDipDirection(*this, i, degrees))                                     \
-            return;                                                                                \
-        Q_EMIT normal##k##Changed(cpobjects::userNormal(*this, i));                                \
-        Q_EMIT dipDirection##k##ChangedDeg(cpobjects::dipDirectionDeg(*this, i));                  \
+        cpobjects::setPlane(*this, i, cpobjects::PlaneChange::DipDirection, DVect(), degrees,      \
+                            cpobjects::octantPlanes[i]);                                           \
     }
 
 KELVOR_OCTANT_PLANE_SETTERS(1, 0)
