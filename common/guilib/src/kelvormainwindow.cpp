@@ -38,6 +38,7 @@
 #include "guilib/src/plotitemparticletrace.h"
 #include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemrangeud.h"
+#include "guilib/src/cutplaneobjecttype.h"
 #include "guilib/src/plotitemudscalar.h"
 #include "guilib/src/plotitemudtensor.h"
 #include "guilib/src/plotitemudvector.h"
@@ -1060,6 +1061,10 @@ void FullMainWindow::initialize()
     rangeElements_ = std::make_unique<GuiRangeElementRegistry>();
     rangeElements_->addStandard();
     addInteractiveRangeElements(*rangeElements_);
+#if KELVOR_DIM == 3
+    // The cut tools' registry and the plot items' cut-plane factory.
+    createCutPlaneTools(this);
+#endif
     // The modules are created and registered here, in this order: the project module
     // ("Project"; its guiCommand slot takes GuiKernelOutput's guiCommandSignal), the editor
     // ("Editor"), the console ("Terminal"), the model pane ("Model", not built yet) and the

@@ -4,6 +4,7 @@
 // Storage is the inline buffer while the capacity is S or less, raw heap memory otherwise;
 // elements are constructed and destroyed one by one. Growth: from c = max(capacity, 8), repeat
 // c += min(c, 1000000) until c holds what is needed (32 -> 64 -> 128 ... 1048576 -> 2048576 ...).
+// Moves never throw, so arrays of arrays (and of records holding one) can grow.
 #pragma once
 
 #include <algorithm>
@@ -44,6 +45,9 @@ public:
             emplace_back(v);
     }
     FArray(const FArray& other) : FArray() { copyFrom(other); }
+    // Heap storage is handed over; inline elements are moved one by one. The source is left
+    // empty, on its inline buffer.
+    FArray(FArray&& other) noexcept : FArray() { takeFrom(other); }
     template <std::uint64_t S2>
     FArray(const FArray<T, S2>& other) : FArray()
     {
@@ -54,6 +58,14 @@ public:
         if (this != &other) {
             clear();
             copyFrom(other);
+        }
+        return *this;
+    }
+    FArray& operator=(FArray&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            takeFrom(other);
         }
         return *this;
     }
@@ -325,6 +337,24 @@ private:
         for (size_type i = 0; i < n; ++i)
             emplace_back(value);
         return begin_ + first;
+    }
+
+    // This array is empty and inline.
+    void takeFrom(FArray& other) noexcept
+    {
+        if (other.begin_ != other.stack_) {
+            begin_ = other.begin_;
+            end_ = other.end_;
+            allocated_ = other.allocated_;
+            size_ = other.size_;
+            other.begin_ = other.end_ = other.stack_;
+            other.allocated_ = S;
+            other.size_ = 0;
+            return;
+        }
+        for (T& v : other)
+            emplace_back(std::move(v));
+        other.clear();
     }
 
     template <std::uint64_t S2>

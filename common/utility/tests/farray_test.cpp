@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using kelvor::FArray;
@@ -142,6 +143,83 @@ TEST(FArray, CopiesHoldEqualElementsWithTheirOwnCapacity)
     auto& same = d;
     d = same;
     EXPECT_EQ(contents(d), contents(a));
+}
+
+TEST(FArray, MovesHandOverHeapStorageAndMoveInlineElements)
+{
+    static_assert(std::is_nothrow_move_constructible_v<FArray<std::string, 4>>);
+    static_assert(std::is_nothrow_move_assignable_v<FArray<std::string, 4>>);
+    // n elements in the source; the target of the assignment holds m elements first.
+    struct Case {
+        int n;
+        int m;
+    };
+    const Case cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 0}, {40, 0}, {3, 2}, {3, 9}, {9, 2},
+                          {9, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n = " << c.n << ", m = " << c.m);
+        FArray<std::string, 4> source;
+        for (int i = 0; i < c.n; ++i)
+            source.push_back(text(i));
+        const std::vector<std::string> expected = contents(source);
+        const bool heap = !onInlineBuffer(source);
+        const std::string* storage = source.data();
+        const auto capacity = source.allocated();
+
+        FArray<std::string, 4> built(std::move(source));
+        EXPECT_EQ(contents(built), expected);
+        EXPECT_EQ(onInlineBuffer(built), !heap);
+        EXPECT_EQ(built.allocated(), capacity);
+        if (heap) {
+            EXPECT_EQ(built.data(), storage); // handed over, not copied
+        }
+        EXPECT_TRUE(source.empty());
+        EXPECT_TRUE(onInlineBuffer(source));
+        EXPECT_EQ(source.allocated(), 4u);
+
+        // The moved-from array is usable again; the assignment's target drops what it held.
+        FArray<std::string, 4> target;
+        for (int i = 0; i < c.m; ++i)
+            target.push_back("old " + text(i));
+        target = std::move(built);
+        EXPECT_EQ(contents(target), expected);
+        EXPECT_EQ(onInlineBuffer(target), !heap);
+        EXPECT_TRUE(built.empty());
+        EXPECT_TRUE(onInlineBuffer(built));
+        built.push_back(text(99));
+        EXPECT_EQ(contents(built), std::vector<std::string>{text(99)});
+    }
+    FArray<std::string, 4> self{text(1), text(2)};
+    auto& alias = self;
+    self = std::move(alias);
+    EXPECT_EQ(contents(self), (std::vector<std::string>{text(1), text(2)}));
+}
+
+TEST(FArray, ArrayOfArraysGrowsPastItsInlineSize)
+{
+    // Each inner array moves when the outer one grows: inline ones element by element, heap
+    // ones by their storage.
+    FArray<FArray<std::string, 2>, 3> outer;
+    const int rows = 20;
+    for (int r = 0; r < rows; ++r) {
+        FArray<std::string, 2> row;
+        for (int i = 0; i <= r % 5; ++i)
+            row.push_back(text(r * 10 + i));
+        outer.push_back(row);
+    }
+    ASSERT_EQ(outer.size(), std::uint64_t(rows));
+    EXPECT_FALSE(onInlineBuffer(outer));
+    for (int r = 0; r < rows; ++r) {
+        std::vector<std::string> expected;
+        for (int i = 0; i <= r % 5; ++i)
+            expected.push_back(text(r * 10 + i));
+        EXPECT_EQ(contents(outer[r]), expected) << "row " << r;
+        EXPECT_EQ(onInlineBuffer(outer[r]), r % 5 < 2) << "row " << r;
+    }
+    FArray<FArray<std::string, 2>, 3> copy(outer);
+    outer.remove(0);
+    EXPECT_EQ(contents(outer[0]), contents(copy[1]));
+    EXPECT_EQ(copy.size(), std::uint64_t(rows));
 }
 
 TEST(FArray, ValueGivesFallbackPastTheEnd)
