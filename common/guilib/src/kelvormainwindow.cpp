@@ -10,6 +10,7 @@
 #include "guilib/src/modelstatepage.h"
 #include "guilib/src/taviglobalpage.h"
 #include "guilib/src/terminalpage.h"
+#include "guilib/src/groupmop.h"
 #include "guilib/src/guikernel.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/page.h"
@@ -1022,6 +1023,8 @@ void FullMainWindow::initialize()
     modelTypes_ = std::make_unique<ModelObjectTypeRegistry>();
     modelOperations_ = std::make_unique<ModelOperationRegistry>();
     loadModelDemo();
+    // After the demo's operation, which stays the pages' first mode.
+    modelOperations_->registerModelOperation(new GroupMOp(this));
     // The one type manager and its user-defined data entries, before the modules.
     typeManager_ = std::make_unique<TypeManager>();
     typeManager_->registerEntry(new TypeEntryUDScalar);

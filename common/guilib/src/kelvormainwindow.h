@@ -51,6 +51,7 @@ namespace kelvorxd {
 
 class ModelObjectTypeRegistry;
 class ModelOperationRegistry;
+class ModelPage;
 class GuiRangeElementRegistry;
 class TypeManager;
 class TerminalModule;
@@ -127,6 +128,9 @@ public:
     void resetProject(bool interactive);
     // After every module's remap: the workspace is repopulated from the restored layout.
     virtual void afterRemapProject();
+    // The Model page a project's record goes into: the current one, else one the Model pane's
+    // action makes (docked, hidden until the layout places it); null when there is no action.
+    static ModelPage* prepareModelPage();
     // The project file commands. Each question about unsaved changes offers Save, Discard and
     // Cancel; Cancel answers false and changes nothing.
     bool onFileNew();

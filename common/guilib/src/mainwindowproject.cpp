@@ -6,6 +6,7 @@
 #include "base/src/baseexception.h"
 #include "guilib/src/editormodule.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/modelpage.h"
 #include "guilib/src/plotmodule.h"
 #include "guilib/src/progressfile.h"
 #include "guilib/src/projectsaveheader.h"
@@ -25,6 +26,7 @@
 #include "viewgrund/src/guibase.h"
 #include "viewgrund/src/guimodule.h"
 #include "viewgrund/src/kelvorfiledialog.h"
+#include "viewgrund/src/paneaction.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -128,6 +130,8 @@ QString KelvorMainWindow::saveProject(const QString& path, bool interactive)
                         [](Archive2& panes) {
                             if (TerminalPage* console = TerminalPage::global_)
                                 panes.saveObj("Terminal", *console);
+                            if (ModelPage* model = ModelPage::current_)
+                                panes.saveObj("Model", *model);
                         },
                         typeid(KelvorMainWindow));
                 },
@@ -248,11 +252,17 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
             }
             case Label("Panes").encode_:
                 return p.restoreObjFunc([](Archive2& panes, uint64_t l) {
-                    if (l != Label("Terminal").encode_)
-                        return false;
-                    if (TerminalPage* console = TerminalPage::global_)
-                        return panes.restoreObj(*console);
-                    return panes.skipValue();
+                    if (l == Label("Terminal").encode_) {
+                        if (TerminalPage* console = TerminalPage::global_)
+                            return panes.restoreObj(*console);
+                        return panes.skipValue();
+                    }
+                    if (l == Label("Model").encode_) {
+                        if (ModelPage* model = prepareModelPage())
+                            return panes.restoreObj(*model);
+                        return panes.skipValue();
+                    }
+                    return false;
                 });
             default:
                 return false;
@@ -277,6 +287,24 @@ bool KelvorMainWindow::restoreProject(const QString& path, bool interactive, con
     setWindowModified(false);
     Q_EMIT restoreProjectComplete(interactive);
     return true;
+}
+
+ModelPage* KelvorMainWindow::prepareModelPage()
+{
+    if (ModelPage* page = ModelPage::current_)
+        return page;
+    // The pane's own action makes and docks the page, so that the layout's tile of the pane
+    // finds the same page; the tile shows it.
+    for (kelvor::PaneAction* action : kelvor::PaneAction::getList()) {
+        auto* create = qobject_cast<kelvor::CreatePaneAction*>(action);
+        if (!create || create->name() != QLatin1String("Model"))
+            continue;
+        create->prepare();
+        if (QDockWidget* dock = create->getDock())
+            dock->hide();
+        break;
+    }
+    return ModelPage::current_;
 }
 
 void KelvorMainWindow::afterRemapProject()

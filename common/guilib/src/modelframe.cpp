@@ -1,5 +1,6 @@
 #include "guilib/src/modelframe.h"
 
+#include "guilib/src/modeldisplay.h"
 #include "guilib/src/modelpage.h"
 #include "viewframe/src/attline.h"
 #include "viewgrund/src/application.h"
@@ -46,7 +47,7 @@ ModelFrame::ModelFrame(ModelPage* page, Qt::WindowFlags flags) : QFrame(page, fl
     layout->addWidget(column);
     modeDisplaysLayout_ = new QVBoxLayout;
     layout->addLayout(modeDisplaysLayout_, 1);
-    auto* display = new Display(this);
+    auto* display = new ModelDisplay(this, page);
     modeDisplaysLayout_->addWidget(display, 1);
     display->initialize();
     if (DisplayProperties* properties = display->getProperties())
@@ -93,10 +94,10 @@ void ModelFrame::onShowMode(const ModelOperation* operation)
     }
 }
 
-Display* ModelFrame::currentDisplay() const
+ModelDisplay* ModelFrame::currentDisplay() const
 {
     for (int i = 0; i < modeDisplaysLayout_->count(); ++i)
-        if (auto* display = qobject_cast<Display*>(modeDisplaysLayout_->itemAt(i)->widget()))
+        if (auto* display = qobject_cast<ModelDisplay*>(modeDisplaysLayout_->itemAt(i)->widget()))
             return display;
     return nullptr;
 }

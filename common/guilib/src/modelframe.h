@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace kelvorxd {
 
-class Display;
+class ModelDisplay;
 class ModelOperation;
 class ModelPage;
 
@@ -32,7 +32,7 @@ public:
     // button for it at insertAt among the buttons.
     void addMode(ModelOperation* operation, int insertAt);
     // The view (the only display of the frame), or null.
-    Display* currentDisplay() const;
+    ModelDisplay* currentDisplay() const;
     // The plug-in name of the first checked mode, in button order; empty when none is.
     QString currentModeName() const;
 

@@ -1,13 +1,19 @@
 #include "guilib/src/modelpage.h"
 
 #include "base/src/baseexception.h"
+#include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
 #include "drawitem/src/plotitemregistry.h"
 #include "guiengine/src/guikernelinput.h"
 #include "guiengine/src/guiprogram.h"
+#include "guilib/src/controlpanelentrymodel.h"
 #include "guilib/src/disambiguator.h"
 #include "guilib/src/kelvormainwindow.h"
+#include "guilib/src/modeldisplay.h"
+#include "guilib/src/modelfilterpropertiesdlg.h"
 #include "guilib/src/modelframe.h"
 #include "guilib/src/modelpanetab.h"
+#include "guilib/src/modeltools.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/controlpanel.h"
 #include "viewgrund/src/kelvordockwidget.h"
@@ -168,17 +174,12 @@ ModelPage::ModelPage(QWidget* parent) : Page(parent)
     separatorAction1_->setSeparator(true);
     list.append(separatorAction1_);
 
-    makeOneShotTool(QStringLiteral(":/Icons/mousequery.svg"), QStringLiteral("Query"),
-                    QStringLiteral("Show detailed information about an object"),
-                    QStringLiteral("Query Once"), QKeySequence(QStringLiteral("Ctrl+?")),
+    makeTools();
+    makeOneShotTool(queryTool_, QStringLiteral("Query Once"), QKeySequence(QStringLiteral("Ctrl+?")),
                     &queryAction_, &oneShotQueryAction_);
-    makeOneShotTool(QStringLiteral(":/Icons/mousecenter.svg"), QStringLiteral("Center"),
-                    QStringLiteral("Center the view on an object"), QStringLiteral("Center Once"),
-                    QKeySequence(QStringLiteral("Ctrl++")), &centerToolAction_,
-                    &oneShotCenterAction_);
-    makeOneShotTool(QStringLiteral(":/Icons/mousesegment.svg"), QStringLiteral("Measure Distance"),
-                    QStringLiteral("Measure the distance between two points"),
-                    QStringLiteral("Measure Distance Once"), QKeySequence(),
+    makeOneShotTool(centerTool_, QStringLiteral("Center Once"), QKeySequence(QStringLiteral("Ctrl++")),
+                    &centerToolAction_, &oneShotCenterAction_);
+    makeOneShotTool(measureTool_, QStringLiteral("Measure Distance Once"), QKeySequence(),
                     &measureDistanceToolAction_, &oneShotMeasureDistanceAction_);
 
     separatorAction2_ = new QAction(this);
@@ -221,6 +222,7 @@ ModelPage::~ModelPage()
     isBeingDeleted_ = true;
     delete disambiguator_;
     disambiguator_ = nullptr;
+    delete modelFilterPropertiesDlg_;
     Q_EMIT clearVisualAids();
     Q_EMIT delistAllPlotItems();
     if (Display* display = currentModelDisplay())
@@ -253,16 +255,17 @@ QAction* ModelPage::makeAction(const QString& text, const QString& icon, const Q
     return action;
 }
 
-void ModelPage::makeOneShotTool(const QString& icon, const QString& iconText,
-                                const QString& toolTip, const QString& onceText,
+void ModelPage::makeOneShotTool(InteractiveTargetModel* tool, const QString& onceText,
                                 const QKeySequence& shortcut, QAction** mode, QAction** once)
 {
-    *mode = makeAction(iconText, icon, toolTip, true);
-    (*mode)->setIconText(iconText);
+    *mode = tool->createAction(this);
+    tool->setAction(*mode);
     p_->toolbarActionList_.append(*mode);
-    *once = makeAction(onceText, icon, toolTip, true);
+    *once = makeAction(onceText, QString(), (*mode)->toolTip(), true);
+    (*once)->setIcon((*mode)->icon());
     (*once)->setShortcut(shortcut);
     QAction* modeAction = *mode;
+    connect(modeAction, &QAction::triggered, tool, &InteractiveTargetModel::onTrigger);
     connect(*once, &QAction::triggered, modeAction, &QAction::trigger);
     connect(*once, &QAction::triggered, this, &ModelPage::startOneShotAction);
 }
@@ -289,6 +292,11 @@ void ModelPage::finishConstruction()
     if (display) {
         display->setInteractiveTarget(itManip_);
         setFocusProxy(display);
+    }
+    if (auto* entry = qobject_cast<ControlPanelEntryModel*>(controlPanelEntry_)) {
+        entry->connectToPage(this);
+        if (display)
+            connect(display, &Display::mouseOverMessage, entry, &ControlPanelEntryModel::mouseOverMessage);
     }
     // The panel registers the entry, which stays in the splitter where the user sees it.
     if (kelvor::ControlPanel2* panel = kelvor::ControlPanel2::global_; panel && controlPanelEntry_) {
@@ -336,148 +344,7 @@ void ModelPage::finishConstruction()
 
 kelvor::ControlPanelEntrySetContainer* ModelPage::createControlPanelEntry()
 {
-    return KelvorModelPage::makeControlPanelEntry();
-}
-
-ModelOperation* ModelPage::addMop(const ModelOperation* op)
-{
-    if (!op)
-        return nullptr;
-    for (ModelOperation* own : *modeList_)
-        if (own->operationId() == op->operationId()) {
-            own->addMots(op);
-            return own;
-        }
-    ModelOperation* own = op->instantiate(nullptr);
-    if (!own)
-        return nullptr;
-    own->setParent(this);
-    auto at = std::find_if(modeList_->begin(), modeList_->end(),
-                           [&](const ModelOperation* o) { return o->sortWeight() >= own->sortWeight(); });
-    const int index = int(at - modeList_->begin());
-    modeList_->insert(at, own);
-    modelFrame_->addMode(own, index);
-    if (QAction* doAction = own->getDoAction())
-        connect(doAction, &QAction::triggered, this, &ModelPage::onDoButton);
-    return own;
-}
-
-void ModelPage::addMot(const ModelObjectType* type)
-{
-    if (!type)
-        return;
-    ModelObjectType* own = nullptr;
-    ModelObjectConnection* connection = nullptr;
-    for (const auto& [t, c] : motToMoc_)
-        if (t->id_ == type->id_) {
-            own = t;
-            connection = c;
-            break;
-        }
-    if (!own) {
-        ModelActionList modes;
-        ModelActionList commands;
-        connection = type->createModelObjectConnection(this, &modes, &commands);
-        own = type->instantiate();
-        if (!own) {
-            delete connection;
-            return;
-        }
-        motToMoc_[own] = connection;
-        if (connection) {
-            mocToMot_[connection] = own;
-            connect(connection, &ModelObjectConnection::motExists, this, &ModelPage::onMotExists);
-            connect(connection,
-                    qOverload<ModelObjectConnection*, bool>(&ModelObjectConnection::hasSelection),
-                    this, &ModelPage::onHasSelection);
-            connect(connection, &ModelObjectConnection::setDataType, this,
-                    &ModelPage::onSetDataType, Qt::QueuedConnection);
-        }
-        for (const auto& [label, action] : modes)
-            if (action && action->isCheckable()) {
-                mouseModeActionGroup_->addAction(action);
-                connect(action, &QAction::triggered, this, &ModelPage::onMotMouseModeSelected);
-                action->setVisible(ModelPaneTab::canShowTool(action));
-            }
-        motMouseModes_[own->id_] = std::move(modes);
-        motCommands_[own->id_] = std::move(commands);
-    }
-    Display* display = currentModelDisplay();
-    const PlotItemRegistry* registry = PlotItemRegistry::global_;
-    for (const QString& id : type->plotItemIDs()) {
-        if (!display || !registry)
-            break;
-        bool held = false;
-        for (int i = 0; i < display->size() && !held; ++i)
-            held = display->get(i) && display->get(i)->treeEntry().id_ == id;
-        if (held)
-            continue;
-        const PlotItem* prototype = registry->getModelPlotItem(QString::fromLocal8Bit(id.toLocal8Bit()));
-        if (!prototype)
-            continue;
-        PlotItem* item = prototype->safeClone(this, prototype->getType());
-        if (!item)
-            continue;
-        if (connection)
-            connection->connectToPlotItem(item);
-        display->add(item, true);
-        motPlotList_.emplace_back(own->id_, item->treeEntry().id_);
-    }
-    if (connection && connection->existsInModel())
-        updatePlotItemListing(own, true);
-}
-
-void ModelPage::mopPluginAdded(const QString& name)
-{
-    if (ModelOperationRegistry* ops = ModelOperationRegistry::global_)
-        addMop(ops->findOp(name));
-}
-
-void ModelPage::motPluginAdded(const QString& name)
-{
-    if (ModelObjectTypeRegistry* types = ModelObjectTypeRegistry::global_)
-        addMot(types->find(name));
-}
-
-void ModelPage::updatePlotItemListing(ModelObjectType* type, bool exists)
-{
-    if (!type)
-        return;
-    const QStringList ids = type->plotItemIDs();
-    if (exists) {
-        for (const QString& id : ids)
-            Q_EMIT listPlotItem(id, type->id_);
-        return;
-    }
-    for (const QString& id : ids) {
-        bool kept = false;
-        for (const auto& [t, c] : motToMoc_)
-            if (!(*t == *type) && c && c->existsInModel() && t->plotItemIDs().contains(id))
-                kept = true;
-        if (!kept)
-            Q_EMIT delistPlotItem(id);
-    }
-}
-
-ModelObjectType* ModelPage::typeOf(const ModelObjectConnection* connection) const
-{
-    auto it = mocToMot_.find(const_cast<ModelObjectConnection*>(connection));
-    return it == mocToMot_.end() ? nullptr : it->second;
-}
-
-void ModelPage::onMotExists(ModelObjectConnection* connection, bool exists)
-{
-    updatePlotItemListing(typeOf(connection), exists);
-}
-
-void ModelPage::onHasSelection(ModelObjectConnection* connection, bool selected)
-{
-    ModelObjectType* type = typeOf(connection);
-    if (!type)
-        return;
-    for (ModelOperation* op : *modeList_)
-        if (op->doesMOT(type))
-            op->selectionChanged(type, selected);
+    return new ControlPanelEntryModel(current_, nullptr, QString());
 }
 
 void ModelPage::onMotMouseModeSelected()
@@ -494,29 +361,6 @@ QList<QAction*> ModelPage::optionalTools() const
             if (action && action->isCheckable())
                 out.append(action);
     return out;
-}
-
-void ModelPage::showOrHideTools(bool, bool)
-{
-    disambiguatorAction_->setVisible(ModelPaneTab::canShowDisambiguatorTool());
-    hideByColorAction_->setVisible(ModelPaneTab::canShowHideTool());
-    for (QAction* action : optionalTools())
-        action->setVisible(ModelPaneTab::canShowTool(action));
-    if (getToolBar())
-        fillToolbar();
-}
-
-void ModelPage::motExcludes_Enabled(int motID, std::set<int>* out)
-{
-    if (!out)
-        return;
-    out->clear();
-    for (const auto& [a, b] : mutexMotEnabledList_) {
-        if (a == motID)
-            out->insert(b);
-        else if (b == motID)
-            out->insert(a);
-    }
 }
 
 ModelObjectType* ModelPage::determineTargetDataType() const
@@ -552,7 +396,7 @@ ModelObjectConnection* ModelPage::mocForMot(const ModelObjectType* type) const
     return nullptr;
 }
 
-Display* ModelPage::currentModelDisplay() const
+ModelDisplay* ModelPage::currentModelDisplay() const
 {
     return modelFrame_ ? modelFrame_->currentDisplay() : nullptr;
 }
@@ -566,6 +410,32 @@ bool ModelPage::getSurfacePosition(const QPoint& pos, DVect* out, int pixels)
 {
     Display* display = currentModelDisplay();
     return display && display->getSurfacePosition(pos, out, pixels);
+}
+
+void ModelPage::save(kelvor::Archive2& archive) const
+{
+    if (const ModelDisplay* display = currentModelDisplay())
+        archive.saveObj("Display", *display);
+    archive.save("WorkingSet", matDbWorkingSet_);
+}
+
+bool ModelPage::restore(kelvor::Archive2& archive, quint64 label)
+{
+    using kelvor::Label;
+    switch (label) {
+    case Label("Display").encode_:
+        if (ModelDisplay* display = currentModelDisplay())
+            return archive.restoreObj(*display);
+        return archive.skipValue();
+    case Label("WorkingSet").encode_: {
+        QStringList set;
+        const bool ok = archive.restore(set);
+        matDbWorkingSet_ = set;
+        return ok;
+    }
+    default:
+        return false;
+    }
 }
 
 kelvor::ControlPanelEntry* ModelPage::getEntry()
@@ -782,111 +652,6 @@ void ModelPage::close()
     delete this;
 }
 
-void ModelPage::onMOPModeSelected(const QString& pluginName)
-{
-    cancelAllModes();
-    const ModelOperation* op =
-        ModelOperationRegistry::global_ ? ModelOperationRegistry::global_->findOp(pluginName) : nullptr;
-    if (kelvor::IPage::getActivePage() == this)
-        Q_EMIT fillContextToolBar(this);
-    fillToolbar();
-    dataTypeComboAction_->itemList_.clear();
-    Q_EMIT dataTypeComboAction_->clear();
-    if (op)
-        for (const ModelObjectType* type : op->objectTypes()) {
-            dataTypeComboAction_->itemList_.append(type->publicName());
-            Q_EMIT dataTypeComboAction_->addItem(type->publicName());
-        }
-    if (ModelObjectType* type = determineTargetDataType())
-        Q_EMIT targetDataTypeChanged(type, true);
-}
-
-void ModelPage::onSetDataType(int typeId)
-{
-    for (const ModelOperation* op : *modeList_)
-        for (const ModelObjectType* type : op->objectTypes())
-            if (type->id_ == typeId) {
-                Q_EMIT dataTypeComboAction_->changeCombo(type->publicName());
-                return;
-            }
-}
-
-void ModelPage::aboutToShowMopMenu()
-{
-    mopCommandsList_.clear();
-    for (ModelOperation* op : *modeList_)
-        mopCommandsList_.append(op->getDoAction());
-    mopAction_->updateCommandList(mopCommandsList_);
-}
-
-void ModelPage::onDoButton()
-{
-    auto* action = qobject_cast<QAction*>(sender());
-    ModelObjectType* type = determineTargetDataType();
-    ModelObjectConnection* connection = mocForMot(type);
-    if (!action || !type || !connection)
-        return;
-    for (ModelOperation* op : *modeList_)
-        if (op->getDoAction() == action) {
-            if (op->doesMOT(type))
-                op->operate(type, connection, nullptr);
-            return;
-        }
-}
-
-void ModelPage::mouseModeEntered(QAction* action)
-{
-    Q_UNUSED(action)
-}
-
-void ModelPage::onPrimaryToolSelected()
-{
-    clearMode();
-}
-
-void ModelPage::onDisambiguatorToolSelected() {}
-
-void ModelPage::onDisambiguatorContextSelected() {}
-
-void ModelPage::filterToGroup(const QString& group)
-{
-    Q_UNUSED(group)
-}
-
-void ModelPage::disambiguatorClosed(DisambiguatorAction action, bool useHidden)
-{
-    Q_UNUSED(action)
-    Q_UNUSED(useHidden)
-}
-
-void ModelPage::onHideByColorTool() {}
-
-void ModelPage::onFilterToolSelected(const QString& name, bool showRangeDlg, QMouseEvent* startEvent)
-{
-    Q_UNUSED(name)
-    Q_UNUSED(showRangeDlg)
-    Q_UNUSED(startEvent)
-}
-
-void ModelPage::onShowAll()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        connection->showAll();
-}
-
-void ModelPage::onShowSelectedOnly()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        connection->showSelectionOnly(scbColorByNone);
-}
-
-void ModelPage::onDeselectAndHide()
-{
-    if (ModelObjectConnection* connection = mocForMot(determineTargetDataType()))
-        if (connection->hasSelection())
-            connection->deselectAndHide();
-}
-
 KelvorModelPage::KelvorModelPage(QWidget* parent) : ModelPage(parent)
 {
     if (KelvorMainWindow* window = KelvorMainWindow::global_)
@@ -900,11 +665,7 @@ kelvor::ControlPanelEntrySetContainer* KelvorModelPage::createControlPanelEntry(
 
 kelvor::ControlPanelEntrySetContainer* KelvorModelPage::makeControlPanelEntry()
 {
-    // The least entry: the container of the page's sets, named "Model".
-    auto* entry = new kelvor::ControlPanelEntrySetContainer(nullptr, QStringLiteral("Model"),
-                                                            QStringLiteral("Model"), QString());
-    entry->setName(QStringLiteral("Model"));
-    return entry;
+    return new ControlPanelEntryKelvorModel(current_, nullptr);
 }
 
 } // namespace kelvorxd

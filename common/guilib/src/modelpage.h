@@ -11,8 +11,10 @@
 // KelvorModelPage is the page the "Model" pane action makes.
 #pragma once
 
+#include "guilib/src/modeldisplay.h"
 #include "guilib/src/page.h"
 #include "shared/src/signal.h"
+#include "viewframe/src/attcolormap.h"
 #include "viewgrund/src/guibase.h"
 #include "viewshape/src/modelobject.h"
 
@@ -30,6 +32,7 @@
 #include <vector>
 
 class QActionGroup;
+class QKeyEvent;
 class QMenu;
 class QVBoxLayout;
 
@@ -43,12 +46,27 @@ namespace kelvorxd {
 class DataTypeComboAction;
 class Disambiguator;
 class Display;
+class DisplayTarget;
 class InteractiveTarget;
 class InteractiveTargetManipulate;
+class InteractiveTargetModel;
+class InteractiveTargetModelCenter;
+class InteractiveTargetModelMeasure;
+class InteractiveTargetModelQuery;
+class ModelFilterPropertiesDlg;
 class ModelFrame;
+class ModelPlotItem;
 class PlotItem;
+class RenderTarget;
 class ToolMenuAction;
 class View;
+
+// What the page hands to ModelOperation::operate: the working set going in, and the one the
+// operation gives back (empty: the page keeps its own).
+struct ModelPageOperationParams : OperationParams {
+    const QStringList* matDbWorkingSet_ = nullptr;
+    QStringList workingSetOut_;
+};
 
 class ModelPage : public Page, public shared::Connector {
     Q_OBJECT
@@ -81,7 +99,7 @@ public:
     kelvor::PageSplitter* getMainSplitter() const override { return pageSplitter_; }
     void close() override;
     virtual void emitRequestActionList(QList<QAction*>* list, bool flag);
-    bool getSurfacePosition(const QPoint& pos, DVect* out, int pixels);
+    virtual bool getSurfacePosition(const QPoint& pos, DVect* out, int pixels);
 
     QString getTypeName() const override { return QStringLiteral("Model"); }
     kelvor::ControlPanelEntry* getEntry() override;
@@ -89,8 +107,8 @@ public:
     bool isTilePage() const override { return true; }
     void setActive(bool active) override;
 
-    // The frame's view (a plain display until the model view exists), or null.
-    Display* currentModelDisplay() const;
+    // The frame's view, or null.
+    ModelDisplay* currentModelDisplay() const;
     View* getView() const;
     ModelFrame* modelFrame() const { return modelFrame_; }
     DataTypeComboAction* dataTypeComboAction() const { return dataTypeComboAction_; }
@@ -117,6 +135,22 @@ public:
     void updatePlotItemListing(ModelObjectType* type, bool exists);
     void showOrHideTools(bool, bool);
     static void motExcludes_Enabled(int motID, std::set<int>* out);
+
+    // ---- Types, operations, the view's plot items and the project record ----
+    // The model plot items the entry lists, in its order (none without a model entry).
+    virtual void getListedPlotItems(QList<ModelPlotItem*>* list) const;
+    // The page's overlay in the view's 3D pass; nothing here.
+    virtual void renderTargetViewSquare(RenderTarget* target);
+    // Keeps the item's clip box (cut plane) equal to those of the view's other items, both
+    // ways (3D; nothing in 2D).
+    void addClipBox(PlotItem* item);
+    void addCutPlane(PlotItem* item);
+    // "Display" (the view as a nested object), then "WorkingSet"; restore takes either in
+    // any order and answers false for other labels.
+    void save(kelvor::Archive2& archive) const override;
+    bool restore(kelvor::Archive2& archive, quint64 label) override;
+    // The working set handed to operations and saved with the project.
+    const QStringList& workingSet() const { return matDbWorkingSet_; }
 
     bool isBeingDeleted_ = false;
 
@@ -158,6 +192,8 @@ Q_SIGNALS:
     void currentManipulateTargetChanged(InteractiveTarget* target);
     void clipBoxActivated(bool active);
     void cutPlaneActivated(bool active);
+    // Types and operations: the colour names of the target type's plot item.
+    void colorNamesChanged(const AttColorMap::ColorMap* map);
 
 public Q_SLOTS:
     // The deferred refresh after a model restore or reset; nothing while the engine runs a
@@ -184,6 +220,18 @@ public Q_SLOTS:
     void onHasSelection(ModelObjectConnection* connection, bool selected);
     void onMotMouseModeSelected();
 
+    // ---- Types and operations: slots of the connections, the items and the entry ----
+    void getPlotItemsByType(uint32_t type, QList<ModelPlotItem*>* list);
+    void plotItemVisibilityChanged(bool active);
+    void onColorNamesChanged(const AttColorMap::ColorMap* map);
+    void onPlotItemsActiveChanged();
+    void onCutTypeChanged(const QString& type);
+    // Enables the tools for the type, its plot item and the view.
+    void updateToolButtons(ModelObjectType* type, PlotItem* typeItem, ModelDisplay* display);
+    // A copy of the colour map last announced by the target type's plot item; both left
+    // untouched when there is none.
+    void getActiveColorMap(bool* got, std::unique_ptr<AttColorMap::ColorMap>* out);
+
     // The tools' handlers; what they do to the selection and the view is the mouse and key
     // handling's.
     void onPrimaryToolSelected();
@@ -199,17 +247,123 @@ public Q_SLOTS:
     void onDeselectAndHide();
     void mouseModeEntered(QAction* action);
 
+
+    // ---- Selection, hiding, mouse modes and cursors (modelpageselection.cpp) ----
+    // Every change to the selection or visibility is a call on the target type's connection;
+    // nothing happens without a target type, its connection, its plot item or a display.
+
+    // The Shift, Ctrl and Alt of modifiers; the others are dropped.
+    static Qt::KeyboardModifiers selectionModifiers(Qt::KeyboardModifiers modifiers);
+    // The ray under pos in model coordinates: origin at the near plane, direction towards the
+    // far plane, of unit length unless near and far map to one point (then zero).
+    static void clickRay(const RenderTarget* target, const QPoint& pos, DVect* origin,
+                         DVect* direction);
+    // A left press in the view that hit no object; true when the page acted on it.
+    virtual bool unhandledLeftMousePress(QMouseEvent* event);
+    // Lists the groups of the object in the disambiguator at globalPos.
+    void disambiguate(ModelPlotItem* item, const QPoint& globalPos, quint64 id, quint64 sub,
+                      const QString& slot, StandardColorBy colorBy);
+    // The groups of the target type in slot (through the engine's group list).
+    QStringList onFilterGroupsBySlot(const QStringList& groups, const QString& slot);
+    bool canSelectAll() const;
+    void getManipulationTarget(InteractiveTarget** out) const;
+    InteractiveTarget* getInteractiveTarget() const;
+    void setInteractiveTarget(InteractiveTarget* target);
+    bool isInDefaultMode() const;
+    bool isInHideMode() const;
+    bool isHideModeSelected() const;
+    void updateCursor(Display* display, ModelObjectType* type, PlotItem* item);
+    // The cursor a checked type-supplied mouse mode asks for; false when none.
+    bool getMouseModeCursor(Qt::KeyboardModifiers modifiers, QCursor* out) const;
+    // The plot item of the type in the view (userMoused: the combo was used by hand); null
+    // when there is none.
+    PlotItem* plotItemForType(const ModelObjectType* type, bool userMoused) const;
+    // The current view and its display target (null when there is none).
+    virtual Display* currentDisplay() const;
+    virtual DisplayTarget* getDisplayTarget() const;
+
+    InteractiveTargetModelCenter* centerTool() const { return centerTool_; }
+    InteractiveTargetModelQuery* queryTool() const { return queryTool_; }
+    InteractiveTargetModelMeasure* measureTool() const { return measureTool_; }
+    InteractiveTargetManipulate* manipulateTool() const { return itManip_; }
+    int modelFilterDialogHeight() const { return modelFilterDialogHeight_; }
+    const QCursor& disambiguatorCursor() const { return disambiguatorCursor_; }
+    const QCursor& disambiguateCursor() const { return disambiguateCursor_; }
+    const QCursor& hideCursor() const { return hideCursor_; }
+    const QCursor& hideByColorCursor() const { return hideByColorCursor_; }
+    const QCursor& selectWithinColorCursor() const { return selectWithinColorCursor_; }
+    const QCursor& invertSelectWithinColorCursor() const { return invertSelectWithinColorCursor_; }
+    const QCursor& invertSelectCursor() const { return invertSelectCursor_; }
+    const QCursor& hideWithinColorCursor() const { return hideWithinColorCursor_; }
+    const QCursor& arrowHideWithinColorCursor() const { return arrowHideWithinColorCursor_; }
+
+public Q_SLOTS:
+    void plotItemClicked(PlotItem* item, QMouseEvent* event, quint64 id, quint32 sub,
+                         const QString& slot, StandardColorBy colorBy);
+    void onDisambiguateByMouseOver(ModelPlotItem* item);
+    void onHideByMouseOver(ModelPlotItem* item);
+    void onClearSelection();
+    void onZoomToSelection();
+    void showAllByDataType();
+    void selectAll();
+    void onParentDefaultTool(bool on);
+    void selectHideTool();
+    void selectInteractiveTargetForDataType(ModelObjectType* type, bool activate);
+    void setCurrentManipulateTarget(InteractiveTarget* target);
+    void updateCursor();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // The modifiers held now (the cursor asks at each update).
+    virtual Qt::KeyboardModifiers queryModifiers() const;
+
+private:
+    // Makes the one-shot tools (from the constructor).
+    void makeTools();
+    // The item is one the page made for the type.
+    bool createdForType(const ModelObjectType* type, const PlotItem* item) const;
+    // Opens the operations tool's menu under its button; false when no usable button shows.
+    bool showOperationsMenu();
+    void updateCursorAfterKey();
+    // The refusal to hide a selected object.
+    void showNotHiddenMessage();
+    void disambiguateWithType(ModelObjectType* type, ModelPlotItem* item, const QPoint& globalPos,
+                              quint64 id, quint64 sub, const QString& slot, StandardColorBy colorBy);
+    void applyCursor(Display* display, const QCursor& cursor);
+    void resetCursor(Display* display);
+
+    InteractiveTargetModelCenter* centerTool_ = nullptr;
+    InteractiveTargetModelQuery* queryTool_ = nullptr;
+    InteractiveTargetModelMeasure* measureTool_ = nullptr;
+    // The display shows its default cursor (so it is not unset again).
+    bool defaultCursorSet_ = false;
+    // ---- end of selection, hiding, mouse modes and cursors ----
+
+    // ---- The range dialog (modelfilterpropertiesdlg.cpp) ----
+public:
+    // The page's one range dialog, made at its first use; the page deletes it first thing
+    // when it goes.
+    ModelFilterPropertiesDlg* modelFilterPropertiesDlg();
+
+private:
+    QPointer<ModelFilterPropertiesDlg> modelFilterPropertiesDlg_;
+    // ---- end of the range dialog ----
+
 private:
     struct Private {
         QList<QAction*> toolbarActionList_;
     };
     QAction* makeAction(const QString& text, const QString& icon, const QString& toolTip,
                         bool checkable);
-    void makeOneShotTool(const QString& icon, const QString& iconText, const QString& toolTip,
-                         const QString& onceText, const QKeySequence& shortcut, QAction** mode,
-                         QAction** once);
+    // The tool's mode action (made by the tool) and its one-shot action.
+    void makeOneShotTool(InteractiveTargetModel* tool, const QString& onceText,
+                         const QKeySequence& shortcut, QAction** mode, QAction** once);
     ModelObjectType* typeOf(const ModelObjectConnection* connection) const;
     void refreshAfterProcessing(bool processing);
+
+    // ---- Types and operations: the last colour names per model plot item type.
+    std::map<unsigned, AttColorMap::ColorMap> plotItemColorMaps_;
 
     std::unique_ptr<Private> p_;
     QVBoxLayout* topLayout_ = nullptr;

@@ -63,12 +63,14 @@ public:
     // Makes the display's properties (createProperties) once a derived display is complete.
     virtual void initialize();
 
-    // Items (owned).
+    // Items (owned), in draw order; the list is a copy (size and get make one each call, so
+    // loops over many items take the list once).
+    std::vector<PlotItem*> items() const;
     int size() const;
     PlotItem* get(int index) const;
     bool contains(const PlotItem* item) const;
     // Appends; with notify: plotItemAdded, plotitemsChanged and recalculateExtent.
-    void add(PlotItem* item, bool notify);
+    virtual void add(PlotItem* item, bool notify);
     // Takes the item out of the list and gives it back to the caller (null when not listed).
     PlotItem* remove(PlotItem* item);
     void moveItem(PlotItem* item, int index);
@@ -114,11 +116,11 @@ public:
     virtual void setPlotItemOffsets();
 
     // Picking.
-    std::vector<uint32_t> getPIndices(const QPoint& pos, int radius);
+    virtual std::vector<uint32_t> getPIndices(const QPoint& pos, int radius);
     bool getSurfacePosition(const QPoint& pos, DVect* position, int pixels);
     std::vector<PickObject> getPickObjects(const std::vector<uint32_t>& picks);
     // True when the GL forces multisampling, which spoils pick colours.
-    bool testAntialiasing();
+    virtual bool testAntialiasing();
     // The item's mouse-over lines at pos (emitted as mouseOverMessage); point, when given,
     // gets the surface position there.
     QStringList processMouseOver(const QPoint& pos, DVect* point);
@@ -150,7 +152,7 @@ public:
 
     // Notices.
     void connectToListen();
-    void onListenNotice(const kelvor::NoticeSet& codes);
+    virtual void onListenNotice(const kelvor::NoticeSet& codes);
     // Regenerates the items marked while auto update was off ("plot update").
     void updateNow();
 
@@ -212,7 +214,6 @@ protected:
     bool itemClicks_ = false;
 
 private:
-    std::vector<PlotItem*> items() const;
     void generateDue(RenderTarget* target);
     void messageChanged();
     void invalidatePicks();

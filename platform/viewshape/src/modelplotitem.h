@@ -56,6 +56,9 @@ Q_SIGNALS:
                  StandardColorBy colorBy);
     void disambiguate(ModelPlotItem* item);
     void hide(ModelPlotItem* item);
+    // The item can be drawn again, or no longer (what decides is the derived type's).
+    void plotItemEnabled(kelvorxd::PlotItem* item);
+    void plotItemDisabled(kelvorxd::PlotItem* item);
 };
 
 } // namespace kelvorxd
