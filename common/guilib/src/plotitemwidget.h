@@ -34,6 +34,7 @@ namespace kelvorxd {
 class ClipBox;
 class CutPlaneInformation;
 class DisplayTarget;
+class DisplayTargetRange;
 class GuiRangeElement;
 class LoadRangeDlg;
 class PlotPage;
@@ -110,6 +111,8 @@ public:
     static std::function<int(StoreRangeDlg&)> storeRangeRunner_;
     static std::function<bool(const QString& name)> replaceRangeRunner_;
     GuiRangeElement* selectedElement() const { return element_; }
+    // The range preview the display shows for the selected range; null when none.
+    DisplayTargetRange* rangePreview() const;
 
 public Q_SLOTS:
     void regenerate();
@@ -177,7 +180,8 @@ private:
     QTreeWidgetItem* mousePressItem_ = nullptr;
     GuiRangeElement* element_ = nullptr;
     bool turningOnOff_ = false;
-    DisplayTarget* displayTargetRange_ = nullptr;
+    // Guarded: the display owns the preview and may go first.
+    QPointer<DisplayTargetRange> displayTargetRange_;
     QPointer<kelvorxd::PlotItem> selectedPlotItem_;
     int handling_ = 0;
     bool rebuildQueued_ = false;
