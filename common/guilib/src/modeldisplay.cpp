@@ -49,6 +49,11 @@ ModelDisplay::ModelDisplay(QWidget* parent, ModelPage* page) : Display(parent), 
 
 ModelDisplay::~ModelDisplay() = default;
 
+ModelPage* ModelDisplay::page() const
+{
+    return modelPage_;
+}
+
 void ModelDisplay::dataTypeSelected(int index, const std::vector<QString>& names)
 {
     Q_UNUSED(index)

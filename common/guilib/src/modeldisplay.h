@@ -78,7 +78,7 @@ public:
     void save(kelvor::Archive2& archive) const override;
     bool restore(kelvor::Archive2& archive, uint64_t label) override;
 
-    ModelPage* page() const { return modelPage_; }
+    ModelPage* page() const;
 
     MousePressContext mousePressContext_;
 
