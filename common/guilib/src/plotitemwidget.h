@@ -19,8 +19,6 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QTreeWidget>
 
-#include <functional>
-
 class QContextMenuEvent;
 class QDropEvent;
 class QFocusEvent;
@@ -36,9 +34,7 @@ class CutPlaneInformation;
 class DisplayTarget;
 class DisplayTargetRange;
 class GuiRangeElement;
-class LoadRangeDlg;
 class PlotPage;
-class StoreRangeDlg;
 
 class PlotItemWidget : public QTreeWidget, public shared::Connector {
     Q_OBJECT
@@ -100,16 +96,6 @@ public:
     void pasteClipBox(QTreeWidgetItem* entry, const QMimeData* data);
     void pasteRange(QTreeWidgetItem* entry, const QMimeData* data);
     void pasteRangeElement(QTreeWidgetItem* entry, const QMimeData* data);
-
-    // Named ranges (plotitemranges.cpp), for the one selected entry whose item uses a range:
-    // loadRange copies a project or model named range chosen in LoadRangeDlg into it;
-    // storeRange adds it to the project's named ranges under the name StoreRangeDlg gives
-    // (a taken name asks before it is replaced). The dialogs and the replace question are given
-    // to these instead of being run when a test sets them (they answer the dialog's result, and
-    // whether to replace).
-    static std::function<int(LoadRangeDlg&)> loadRangeRunner_;
-    static std::function<int(StoreRangeDlg&)> storeRangeRunner_;
-    static std::function<bool(const QString& name)> replaceRangeRunner_;
     GuiRangeElement* selectedElement() const { return element_; }
     // The range preview the display shows for the selected range; null when none.
     DisplayTargetRange* rangePreview() const;
@@ -128,8 +114,6 @@ public Q_SLOTS:
 #endif
     void scanRequired();
     void plotItemNameChanged(const QString& newName, kelvorxd::PlotItem* changedPI);
-    void loadRange();
-    void storeRange();
 
 Q_SIGNALS:
     void focusChanged();
