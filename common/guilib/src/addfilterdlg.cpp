@@ -184,6 +184,88 @@ AddFilterDlg::AddFilterDlg(QWidget* parent, PlotItem* plotItem, bool extentIsScr
 
 AddFilterDlg::~AddFilterDlg() = default;
 
+FilterElementList::FilterElementList(GuiRange& filter, QWidget* parent) : QTreeWidget(parent), filter_(filter)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHeaderHidden(true);
+    setColumnCount(3);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setRootIsDecorated(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &FilterElementList::setItemSelection);
+    connect(this, &QTreeWidget::itemClicked, this, &FilterElementList::setItemClicked);
+    connect(&filter_, &GuiRange::notChanged, this, &FilterElementList::setNot);
+    // Rows of elements the filter adds or drops are made again, after the click (or other
+    // handler) that changed the filter is done with its row.
+    connect(&filter_, &GuiRange::elementListChanged, this, &FilterElementList::regenerateList,
+            Qt::QueuedConnection);
+    regenerateList();
+}
+
+const QIcon& FilterElementList::not_on_icon()
+{
+    static const QIcon icon(QStringLiteral(":/Icons/not_active.png"));
+    return icon;
+}
+
+const QIcon& FilterElementList::not_off_icon()
+{
+    static const QIcon icon(QStringLiteral(":/Icons/not_inactive.png"));
+    return icon;
+}
+
+IRangeElement* FilterElementList::elementOf(const QTreeWidgetItem* row)
+{
+    return row ? reinterpret_cast<IRangeElement*>(row->data(3, Qt::UserRole).value<quint64>()) : nullptr;
+}
+
+void FilterElementList::init(QTreeWidgetItem* row, IRangeElement* element)
+{
+    row->setIcon(0, element->isNot() ? not_on_icon() : not_off_icon());
+    row->setIcon(1, QIcon(QStringLiteral(":/PlotItem/Icons/deleteplotitem_normal_16x16.png")));
+    row->setText(2, element->getName());
+    row->setData(3, Qt::UserRole, addressOf(element));
+    row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+}
+
+void FilterElementList::regenerateList()
+{
+    clear();
+    for (int i = 0; i < filter_.getNumberOfElements(); ++i)
+        if (IRangeElement* element = filter_.getIRangeElement(i))
+            init(new QTreeWidgetItem(this), element);
+}
+
+void FilterElementList::setItemSelection()
+{
+    const QList<QTreeWidgetItem*> rows = selectedItems();
+    Q_EMIT selectedFilterElementChanged(rows.isEmpty() ? nullptr : elementOf(rows.first()));
+}
+
+void FilterElementList::setItemClicked(QTreeWidgetItem* item, int column)
+{
+    IRangeElement* element = elementOf(item);
+    // A row left from an element already removed (before its queued refresh) does nothing.
+    const int index = indexOfTopLevelItem(item);
+    if (!element || index < 0 || filter_.getIRangeElement(index) != element)
+        return;
+    if (column == 1)
+        filter_.removeElement(index);
+    else if (column == 0)
+        element->setNot(!element->isNot());
+}
+
+void FilterElementList::setNot(IRangeElement* element, bool negated)
+{
+    if (!element)
+        return;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* row = topLevelItem(i); elementOf(row) == element)
+            row->setIcon(0, negated ? not_on_icon() : not_off_icon());
+}
+
 void AddFilterDlg::loadData(PlotItem* plotItem)
 {
     {

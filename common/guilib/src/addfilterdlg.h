@@ -7,10 +7,16 @@
 //
 // FilterElementListWidget: one of the two element type lists, with "Add && OK (Close Window)"
 // in its context menu over type rows.
+//
+// FilterElementList: the elements of a filter, one row each (its "not" toggle, a delete button,
+// its name), kept in step with the filter's "not" changes; a click on the toggle negates the
+// element, a click on the button removes it from the filter.
 #pragma once
 
 #include "guilib/src/addplotitemdlg.h"
 #include "viewframe/src/guirange.h"
+
+#include <QtWidgets/QTreeWidget>
 
 class QHeaderView;
 class QRadioButton;
@@ -27,6 +33,31 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+class FilterElementList : public QTreeWidget {
+    Q_OBJECT
+public:
+    FilterElementList(GuiRange& filter, QWidget* parent);
+
+    static const QIcon& not_on_icon();
+    static const QIcon& not_off_icon();
+    // The element a row shows (null for none).
+    static IRangeElement* elementOf(const QTreeWidgetItem* row);
+
+Q_SIGNALS:
+    void selectedFilterElementChanged(IRangeElement* element);
+
+public Q_SLOTS:
+    void regenerateList();
+    void setNot(IRangeElement* element, bool negated);
+    void setItemSelection();
+    void setItemClicked(QTreeWidgetItem* item, int column);
+
+private:
+    void init(QTreeWidgetItem* row, IRangeElement* element);
+
+    GuiRange& filter_;
 };
 
 class AddFilterDlg : public PlotItemBaseDlg {

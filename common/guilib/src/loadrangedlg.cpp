@@ -4,7 +4,7 @@
 #include "guilib/src/selectionlistwidget.h"
 #include "guiengine/src/claimprogram.h"
 #include "kernel/interface/iprogram.h"
-#include "plugshape/include/rangelist.h"
+#include "kernel/interface/irangelist.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QStandardItemModel>
@@ -22,8 +22,7 @@ namespace {
 QStringList rangeNames(const kelvor::IProgram* program, const QString& name)
 {
     const auto* list = program ? static_cast<const IRangeList*>(program->findInterface(name)) : nullptr;
-    const auto* ranges = dynamic_cast<const RangeList*>(list);
-    return ranges ? ranges->getAllNames() : QStringList();
+    return list ? list->getAllNames(true) : QStringList();
 }
 
 } // namespace

@@ -437,8 +437,7 @@ void ModelDisplay::pageUnhandledLeftMousePress(QMouseEvent* event)
 
 ModelFilterPropertiesDlg* ModelDisplay::rangeDialog() const
 {
-    // The page's range dialog is its child, made at its first use.
-    return modelPage_ ? modelPage_->findChild<ModelFilterPropertiesDlg*>() : nullptr;
+    return modelPage_ ? modelPage_->rangeDialog() : nullptr;
 }
 
 QWidget* ModelDisplay::visibleRangeDialog() const

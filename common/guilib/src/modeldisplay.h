@@ -103,8 +103,7 @@ private:
     // The page's selection or hiding tool is in use.
     bool pageInSelectOrHideMode() const;
     void pageUnhandledLeftMousePress(QMouseEvent* event);
-    // The page's range dialog (null before its first use), when it is shown, and the end of
-    // its rectangle.
+    // The page's range dialog, when it is shown, and the end of its rectangle.
     ModelFilterPropertiesDlg* rangeDialog() const;
     QWidget* visibleRangeDialog() const;
     void completeRange();

@@ -110,11 +110,16 @@ ModelFilterPropertiesDlg::ModelFilterPropertiesDlg(ModelPage* page)
             &ModelFilterPropertiesDlg::onChangeFilterButton);
     connect(help, &QToolButton::clicked, this, &ModelFilterPropertiesDlg::onHelp);
 
-    pageWasInHideMode_ = page && page->isHideModeSelected();
+    // pageWasInHideMode_ is read only after showProperties has set it; the page makes this
+    // dialog before its tools exist, so it is not asked here.
 }
 
 ModelFilterPropertiesDlg::~ModelFilterPropertiesDlg()
 {
+    if (ModelPage* page = modelPage_; page && guiRangeElement_)
+        if (Display* display = page->currentDisplay();
+            display && display->getITarget() == static_cast<InteractiveTarget*>(guiRangeElement_))
+            display->setInteractiveTarget(nullptr);
     // The controls refer to the element: they go first.
     awContainer_->getBox()->clearAttributeWidgets();
     delete guiRangeElement_;
@@ -144,8 +149,12 @@ void ModelFilterPropertiesDlg::showProperties(const QString& filterElementName, 
     pageWasInHideMode_ = page->isHideModeSelected();
 
     Display* display = page->currentDisplay();
-    if (guiRangeElement_ && display)
+    if (guiRangeElement_ && display) {
         guiRangeElement_->interactiveAbort(display->getRenderTarget());
+        // The view must not keep the element about to be deleted as its target.
+        if (display->getITarget() == static_cast<InteractiveTarget*>(guiRangeElement_))
+            page->setCurrentManipulateTarget(nullptr);
+    }
     removeRangeElements();
     AttributeWidgetBox* box = awContainer_->getBox();
     box->clearAttributeWidgets();
@@ -281,12 +290,14 @@ void ModelFilterPropertiesDlg::pushRangeSelect(bool select)
                                  : moc->cmdModifierPreFilter(useHidden_, useInternal_,
                                                              moc->canUseInternal(), useNamed_);
     // Concatenated, so no inserted text is ever read as a placeholder.
+    const QStringList switches = guiFilter_.getCommandSwitches();
     QString command = moc->dataTypeKeyword() +
                       (select ? QStringLiteral(" select true ") : QStringLiteral(" select false ")) +
-                      modifier + QStringLiteral(" range ") +
-                      guiFilter_.getCommandSwitches().join(QLatin1Char(' '));
-    if (select && guiFilter_.getUseHidden())
-        command += QStringLiteral(" usehidden");
+                      modifier + QStringLiteral(" range ") + switches.join(QLatin1Char(' '));
+    // The range's own switches may already say so; the engine is told once.
+    const QString useHidden = QStringLiteral("usehidden");
+    if (select && guiFilter_.getUseHidden() && !switches.contains(useHidden))
+        command += QLatin1Char(' ') + useHidden;
     GuiKernelInput::pushCommand(command, true, nullptr, nullptr, 0);
 }
 
@@ -365,13 +376,6 @@ void ModelFilterPropertiesDlg::placeOnScreen()
     QRect placed(QPoint(0, 0), frame.size().boundedTo(available.size()));
     placed.moveCenter(available.center());
     move(placed.topLeft());
-}
-
-ModelFilterPropertiesDlg* ModelPage::modelFilterPropertiesDlg()
-{
-    if (!modelFilterPropertiesDlg_ && !isBeingDeleted_)
-        modelFilterPropertiesDlg_ = new ModelFilterPropertiesDlg(this);
-    return modelFilterPropertiesDlg_;
 }
 
 } // namespace kelvorxd

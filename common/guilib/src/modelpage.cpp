@@ -222,7 +222,9 @@ ModelPage::~ModelPage()
     isBeingDeleted_ = true;
     delete disambiguator_;
     disambiguator_ = nullptr;
-    delete modelFilterPropertiesDlg_;
+    // The range dialog ends its use while the page is whole.
+    delete rangeDialog_;
+    rangeDialog_ = nullptr;
     Q_EMIT clearVisualAids();
     Q_EMIT delistAllPlotItems();
     if (Display* display = currentModelDisplay())

@@ -286,6 +286,8 @@ public Q_SLOTS:
     InteractiveTargetModelQuery* queryTool() const { return queryTool_; }
     InteractiveTargetModelMeasure* measureTool() const { return measureTool_; }
     InteractiveTargetManipulate* manipulateTool() const { return itManip_; }
+    // The range dialog the page keeps for its lifetime (made with the tools).
+    ModelFilterPropertiesDlg* rangeDialog() const { return rangeDialog_; }
     int modelFilterDialogHeight() const { return modelFilterDialogHeight_; }
     const QCursor& disambiguatorCursor() const { return disambiguatorCursor_; }
     const QCursor& disambiguateCursor() const { return disambiguateCursor_; }
@@ -319,7 +321,7 @@ protected:
     virtual Qt::KeyboardModifiers queryModifiers() const;
 
 private:
-    // Makes the one-shot tools (from the constructor).
+    // Makes the one-shot tools and the range dialog (from the constructor).
     void makeTools();
     // The item is one the page made for the type.
     bool createdForType(const ModelObjectType* type, const PlotItem* item) const;
@@ -336,19 +338,10 @@ private:
     InteractiveTargetModelCenter* centerTool_ = nullptr;
     InteractiveTargetModelQuery* queryTool_ = nullptr;
     InteractiveTargetModelMeasure* measureTool_ = nullptr;
+    ModelFilterPropertiesDlg* rangeDialog_ = nullptr;
     // The display shows its default cursor (so it is not unset again).
     bool defaultCursorSet_ = false;
     // ---- end of selection, hiding, mouse modes and cursors ----
-
-    // ---- The range dialog (modelfilterpropertiesdlg.cpp) ----
-public:
-    // The page's one range dialog, made at its first use; the page deletes it first thing
-    // when it goes.
-    ModelFilterPropertiesDlg* modelFilterPropertiesDlg();
-
-private:
-    QPointer<ModelFilterPropertiesDlg> modelFilterPropertiesDlg_;
-    // ---- end of the range dialog ----
 
 private:
     struct Private {

@@ -92,6 +92,7 @@ void ModelPage::makeTools()
         connect(tool, &InteractiveTargetModel::hasBeenActivated, this, &ModelPage::onToolActivated);
         connect(tool, &InteractiveTargetModel::oneShotCompleted, this, &ModelPage::onOneShotCompleted);
     }
+    rangeDialog_ = new ModelFilterPropertiesDlg(this);
 }
 
 PlotItem* ModelPage::plotItemForType(const ModelObjectType* type, bool userMoused) const
@@ -248,8 +249,8 @@ void ModelPage::keyReleaseEvent(QKeyEvent* event)
     } else if (type) {
         if (PlotItem* item = plotItemForType(type, userMousedDataTypeCombo_)) {
             Display* display = currentDisplay();
-            item->InteractiveTarget::keyReleaseEvent(display ? display->getRenderTarget() : nullptr,
-                                                     event);
+            static_cast<InteractiveTarget*>(item)->keyReleaseEvent(
+                display ? display->getRenderTarget() : nullptr, event);
         }
     }
     updateCursorAfterKey();
@@ -546,7 +547,7 @@ void ModelPage::onFilterToolSelected(const QString& name, bool showRangeDlg, QMo
             // The surface colourings work on the model's outer faces only.
             internal = colorBy < scbColorBySurface_FaceGroup || colorBy > scbColorBySurface_Model;
         }
-    if (ModelFilterPropertiesDlg* dialog = modelFilterPropertiesDlg())
+    if (ModelFilterPropertiesDlg* dialog = rangeDialog_)
         dialog->showProperties(element, filterType, useHidden, internal, internal, slot,
                                showRangeDlg, startEvent);
     Q_EMIT clearVisualAidSelection();
@@ -676,8 +677,13 @@ void ModelPage::mouseModeEntered(QAction* action)
 {
     if (disambiguator_ && action != disambiguatorAction_)
         disambiguator_->hide();
-    if (modelFilterPropertiesDlg_ && action != filterAction_)
-        modelFilterPropertiesDlg_->hide();
+    if (rangeDialog_ && action != filterAction_ && rangeDialog_->isVisible()) {
+        // Hiding ends the range use, which cancels the modes: the tool just chosen is chosen
+        // again, so that it stays checked and in use.
+        rangeDialog_->hide();
+        if (action && action->isCheckable() && !action->isChecked())
+            action->trigger();
+    }
 }
 
 bool ModelPage::isInDefaultMode() const
@@ -723,8 +729,8 @@ void ModelPage::setCurrentManipulateTarget(InteractiveTarget* target)
         display->setInteractiveTarget(manipulate);
         itManip_->setCurrent(nullptr);
     }
-    if (modelFilterPropertiesDlg_)
-        modelFilterPropertiesDlg_->hide();
+    if (rangeDialog_)
+        rangeDialog_->hide();
     if (!changed)
         return;
     display->update();

@@ -424,9 +424,8 @@ void ModelPage::updateToolButtons(ModelObjectType* type, PlotItem* typeItem, Mod
     const bool S = pi == typeItem;
     const bool P = S && pi;
     const bool A = mpi && mpi->isShowingParentDataType();
-    // The range dialog counts as hidden until it is first made.
-    const ModelFilterPropertiesDlg* range = findChild<ModelFilterPropertiesDlg*>();
-    const bool D = !range || !range->isVisible();
+    const ModelFilterPropertiesDlg* range = rangeDialog();
+    const bool D = range && !range->isVisible();
     const bool G = disambiguator_ && !disambiguator_->isVisible();
     const bool K = mpi && connection && connection->doesColorBy(mpi->convertColorByToStandard());
     const bool E = connection && connection->existsInModel();

@@ -179,6 +179,9 @@ private:
     // Whether p lies in the box of inclusive bounds.
     static bool inBox(const QPoint& p, int left, int right, int top, int bottom);
     void setEye(QTreeWidgetItem* twi, bool on);
+    // A plot-item or axes row's eye by its item; a group's by its current entry, or with
+    // anyEntry on when any entry is on.
+    void refreshEye(QTreeWidgetItem* row, bool anyEntry);
     // Deletes a row, forgetting the press records that name it.
     void deleteRow(QTreeWidgetItem* twi);
     // The first listed active plot item that uses the cut plane (else the clip box).

@@ -225,15 +225,7 @@ void ModelPlotItemWidget::updateIcons()
     const int cur = curMot();
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = topLevelItem(i);
-        if (row->type() == typePlotItem || row->type() == typeAxes) {
-            if (const PlotItem* p = plotItemOf(row))
-                setEye(row, p->getActive());
-        } else if (row->type() == typeMutExPlotItems) {
-            const QList<Entry> entries = entriesOf(row);
-            const int k = currentEntryOf(row);
-            const PlotItem* q = k >= 0 && k < entries.size() ? alive(entries[k].address) : nullptr;
-            setEye(row, q && q->getActive());
-        }
+        refreshEye(row, false);
         const int m = getMotIdForTwi(row);
         if (n < 2) {
             row->setIcon(0, iconWhiteSpace_);
@@ -246,21 +238,29 @@ void ModelPlotItemWidget::updateIcons()
     }
 }
 
+void ModelPlotItemWidget::refreshEye(QTreeWidgetItem* row, bool anyEntry)
+{
+    if (row->type() == typePlotItem || row->type() == typeAxes) {
+        if (const PlotItem* p = plotItemOf(row))
+            setEye(row, p->getActive());
+        return;
+    }
+    if (row->type() != typeMutExPlotItems)
+        return;
+    const QList<Entry> entries = entriesOf(row);
+    const int k = currentEntryOf(row);
+    bool on = false;
+    for (int j = 0; j < entries.size(); ++j)
+        if (anyEntry || j == k)
+            if (const PlotItem* q = alive(entries[j].address); q && q->getActive())
+                on = true;
+    setEye(row, on);
+}
+
 void ModelPlotItemWidget::plotItemActiveChanged(bool)
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = topLevelItem(i);
-        if (row->type() == typePlotItem || row->type() == typeAxes) {
-            if (const PlotItem* p = plotItemOf(row))
-                setEye(row, p->getActive());
-        } else if (row->type() == typeMutExPlotItems) {
-            bool on = false;
-            for (const Entry& e : entriesOf(row))
-                if (const PlotItem* q = alive(e.address); q && q->getActive())
-                    on = true;
-            setEye(row, on);
-        }
-    }
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        refreshEye(topLevelItem(i), true);
 }
 
 void ModelPlotItemWidget::setRowEnabled(PlotItem* pi, bool enabled)

@@ -194,6 +194,8 @@ void PlotItemWidget::addPlotItem(kelvorxd::PlotItem* item, bool visible, bool dr
     }
     connect(range, &GuiRange::renderModeChanged, this, &PlotItemWidget::itemSelectionChanged, Qt::UniqueConnection);
     connect(range, &GuiRange::activeChanged, this, &PlotItemWidget::regenerate, Qt::UniqueConnection);
+    connect(range, &GuiRange::loadRange, this, &PlotItemWidget::loadRange, Qt::UniqueConnection);
+    connect(range, &GuiRange::storeRange, this, &PlotItemWidget::storeRange, Qt::UniqueConnection);
     for (int i = 0; i < range->getNumberOfElements(); ++i) {
         IRangeElement* element = range->getIRangeElement(i);
         if (!element)

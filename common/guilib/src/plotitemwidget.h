@@ -101,6 +101,12 @@ public:
     DisplayTargetRange* rangePreview() const;
 
 public Q_SLOTS:
+    // The selected plot item's range (exactly one entry selected, an item that uses a range):
+    // loadRange copies a named range of the project or the model into it; storeRange stores a
+    // copy of it in the project's named ranges under a name the user types. A second request
+    // while one is being answered (by any tree) is ignored.
+    void loadRange();
+    void storeRange();
     void regenerate();
     void itemSelectionChanged();
     void selectPlotItem(kelvorxd::PlotItem* item);

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <typeinfo>
 
 using namespace kelvorxd;
@@ -259,3 +260,52 @@ TEST_F(AddFilterDlgTest, RecursiveFilterRefusedAndDialogStaysOpen)
     dlg.onOKButton();
     EXPECT_EQ(elements(dlg.newFilter_), QStringList({"Model Named Range", "Plane"}));
 }
+
+// The element list over a filter: one row per element with its "not" state; a click on the
+// toggle negates the element, on the button removes it, elsewhere does nothing; the rows
+// follow the filter's "not" changes and its element list.
+TEST_F(AddFilterDlgTest, TheElementListTogglesAndRemovesElements)
+{
+    GuiRange range;
+    ASSERT_TRUE(modifyRange(range, "range plane volume 0 1 not"));
+    FilterElementList list(range, nullptr);
+    list.resize(300, 200);
+    list.show();
+    const auto rows = [&] {
+        QStringList out;
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = list.topLevelItem(i);
+            const bool negated = row->icon(0).cacheKey() == FilterElementList::not_on_icon().cacheKey();
+            out << (negated ? QStringLiteral("not ") : QString()) + row->text(2);
+        }
+        return out;
+    };
+    ASSERT_EQ(rows(), QStringList({"Plane", "not Volume"}));
+    std::vector<IRangeElement*> selected;
+    QObject::connect(&list, &FilterElementList::selectedFilterElementChanged,
+                     [&](IRangeElement* e) { selected.push_back(e); });
+    list.topLevelItem(1)->setSelected(true);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.back(), range.getIRangeElement(1));
+
+    const struct {
+        int row;
+        int column;
+        QStringList after;
+    } clicks[] = {
+        {0, 2, {"Plane", "not Volume"}},
+        {0, 0, {"not Plane", "not Volume"}},
+        {1, 0, {"not Plane", "Volume"}},
+        {0, 1, {"Volume"}},
+    };
+    for (const auto& c : clicks) {
+        list.setItemClicked(list.topLevelItem(c.row), c.column);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows(), c.after) << c.row << "," << c.column;
+    }
+    EXPECT_EQ(elements(range), QStringList{"Volume"});
+    // A change of the element elsewhere shows too.
+    range.getIRangeElement(0)->setNot(true);
+    EXPECT_EQ(rows(), QStringList{"not Volume"});
+}
+

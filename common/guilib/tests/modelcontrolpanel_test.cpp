@@ -177,6 +177,39 @@ TEST_F(ModelControlPanelTest, SelectingARowAsksThePageForTheTargetOnlyWhenItDiff
     EXPECT_EQ(entry->modelObjects()->attributesLabel()->text(), QStringLiteral("Attributes for Gamma"));
 }
 
+// A row moved in another tree (the plot pane's own, or a second view of the page) reaches the
+// view, which draws in that order, and the entry's tree, which follows.
+TEST_F(ModelControlPanelTest, ARowMovedInAnotherTreeReordersTheViewAndTheEntrysTree)
+{
+    ModelTreeWorld world;
+    ControlPanelEntryKelvorModel* entry = entryOf(world);
+    ASSERT_TRUE(entry);
+    Display* display = world.page_->currentDisplay();
+    auto* gamma = new TreeItem(QStringLiteral("Gamma"), QStringLiteral("G"), gammaType, false, false, display);
+    auto* delta = new TreeItem(QStringLiteral("Delta"), QStringLiteral("D"), 914, false, false, display);
+    display->add(gamma, true);
+    display->add(delta, true);
+    Q_EMIT world.page_->listPlotItem(QStringLiteral("G"), gammaType);
+    Q_EMIT world.page_->listPlotItem(QStringLiteral("D"), 914);
+    ModelPlotItemWidget* tree = entry->modelObjects()->getModelPlotItemWidget();
+    ASSERT_EQ(dataRows(tree), (QStringList{"Gamma", "Delta"}));
+
+    ModelPlotItemWidget other(nullptr);
+    other.listMutExPlotItem(gamma, gammaType);
+    other.listMutExPlotItem(delta, 914);
+    other.connectDisplay(display);
+    other.reorderDown(other.topLevelItem(0));
+    EXPECT_EQ(dataRows(&other), (QStringList{"Delta", "Gamma"}));
+    EXPECT_EQ(dataRows(tree), (QStringList{"Delta", "Gamma"}));
+    const auto position = [display](const PlotItem* item) {
+        for (int i = 0; i < display->size(); ++i)
+            if (display->get(i) == item)
+                return i;
+        return -1;
+    };
+    EXPECT_LT(position(delta), position(gamma));
+}
+
 // The program takes its registries (and the types the page's operations hold) down before the
 // page: the delisting the page announces on its way out must not ask it for its target type.
 TEST_F(ModelControlPanelTest, APageTakenDownAfterItsTypesListsNothingMore)

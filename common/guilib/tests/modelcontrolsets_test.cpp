@@ -14,6 +14,7 @@
 #include "kernel/interface/irangeelementregistry.h"
 #include "kernel/src/rangeelements.h"
 #include "plugshape/include/rangeelementregistry.h"
+#include "viewframe/src/attributewidget.h"
 #include "viewframe/src/guirangeelement.h"
 #include "viewgrund/tests/suiteapplication.h"
 #include "viewshape/src/display.h"
@@ -237,6 +238,35 @@ TEST_F(ModelControlSetsTest, TheAttributeTitleNamesTheSelection)
     }
     set.setAttributesTitleForPlotItem(nullptr);
     EXPECT_EQ(set.attributesLabel()->text(), QStringLiteral("Attributes"));
+}
+
+// An item with one panel of controls.
+class PanelItem : public TreeItem {
+public:
+    using TreeItem::TreeItem;
+    QList<QWidget*> addControls(QWidget* parent) override { return {new AttributeWidget(QStringLiteral("Colour"), parent)}; }
+};
+
+TEST_F(ModelControlSetsTest, TheAttributePanelShowsTheSelectedItemsControls)
+{
+    ModelTreeWorld world;
+    ControlSetModelObjects set(nullptr, nullptr, QStringLiteral("Model"));
+    ModelPlotItemWidget* tree = set.getModelPlotItemWidget();
+    PanelItem item(QStringLiteral("Painted"), QStringLiteral("P"), gammaType);
+    tree->listMutExPlotItem(&item, gammaType);
+    const auto titles = [&set]() {
+        QStringList out;
+        for (const AttributeWidget* w : set.getModelPlotItemAttributes()->getBox()->getAttributeWidgets())
+            out << w->getTitle();
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) { // shown again, not added twice
+        tree->clearSelection();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        EXPECT_EQ(titles(), QStringList{"Colour"});
+    }
+    tree->clearSelection();
+    EXPECT_TRUE(titles().isEmpty());
 }
 
 TEST_F(ModelControlSetsTest, TheHelpButtonOpensTheObjectsPage)

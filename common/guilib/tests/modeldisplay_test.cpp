@@ -294,7 +294,8 @@ TEST_F(ModelDisplayTest, TheContextMenusSnapshotHoldsTheItemUnderTheCursor)
 TEST_F(ModelDisplayTest, NoContextMenuWhileTheRangeDialogIsShown)
 {
     ScriptedDisplay* display = makeDisplay({});
-    auto* dialog = new ModelFilterPropertiesDlg(page_);
+    ModelFilterPropertiesDlg* dialog = page_->rangeDialog(); // the page makes it with its tools
+    ASSERT_NE(dialog, nullptr);
     dialog->show();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
     event.ignore();

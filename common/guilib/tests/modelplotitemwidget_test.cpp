@@ -261,6 +261,14 @@ TEST_F(ModelTreeTest, EyeClicksSwitchEachRowKind)
     click(pointsOf(row(1)).eye);
     EXPECT_FALSE(alpha->getActive());
     EXPECT_FALSE(beta->getActive());
+    EXPECT_TRUE(iconIs(row(1)->icon(1), ":/Icons/eye_off.svg"));
+    // Another entry switched on elsewhere: the group's eye is on until the icons are
+    // refreshed, which go by the current entry.
+    beta->setActive(true);
+    EXPECT_TRUE(iconIs(row(1)->icon(1), ":/Icons/eye_on.svg"));
+    tree_->updateIcons();
+    EXPECT_TRUE(iconIs(row(1)->icon(1), ":/Icons/eye_off.svg"));
+    beta->setActive(false);
     click(pointsOf(row(1)).eye);
     EXPECT_TRUE(alpha->getActive());
     EXPECT_FALSE(beta->getActive());

@@ -852,3 +852,48 @@ TEST_F(ModelSelectionTest, HoverKeysHideOrDisambiguateWhatLiesUnderTheMouse)
     EXPECT_EQ(page_->disambiguator()->selectedGroup(), QStringLiteral("edge"));
     page_->disambiguator()->hide();
 }
+
+TEST_F(ModelSelectionTest, EnteringAModeHidesTheOtherModesWindows)
+{
+    makePage();
+    page_->setCurrentManipulateTarget(item_);
+    const struct {
+        const char* name;
+        QAction* action;
+        bool chooserStays;
+        bool rangeStays;
+    } cases[] = {
+        {"the disambiguate tool", page_->disambiguatorAction(), true, false},
+        {"the range tool", page_->filterAction(), false, true},
+        {"the hide tool", page_->hideByColorAction(), false, false},
+        {"a one-shot tool", page_->measureDistanceToolAction(), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_->primarySelectionAction()->setChecked(true);
+        page_->disambiguate(item_, QPoint(40, 40), 1, 0, QString(), scbColorByGroup);
+        ASSERT_TRUE(page_->disambiguator()->isVisible());
+        c.action->trigger();
+        EXPECT_EQ(page_->disambiguator()->isVisible(), c.chooserStays);
+        page_->disambiguator()->hide();
+
+        // Ending the range use cancels the modes, yet the tool chosen stays checked.
+        page_->primarySelectionAction()->setChecked(true);
+        page_->rangeDialog()->show();
+        c.action->trigger();
+        EXPECT_EQ(page_->rangeDialog()->isVisible(), c.rangeStays);
+        EXPECT_TRUE(c.action->isChecked());
+        page_->rangeDialog()->hide();
+        page_->cancelAllModes();
+    }
+    QCoreApplication::removePostedEvents(page_.get(), QEvent::MetaCall); // the tools' queued handlers
+    page_->setCurrentManipulateTarget(item_);
+    // The hide tool with the view manipulating: hide mode; its trigger checks it.
+    page_->setCurrentManipulateTarget(item_);
+    page_->selectHideTool();
+    EXPECT_TRUE(page_->isHideModeSelected());
+    EXPECT_TRUE(page_->isInHideMode());
+    EXPECT_FALSE(page_->isInDefaultMode());
+    page_->setCurrentManipulateTarget(static_cast<InteractiveTarget*>(page_->queryTool()));
+    EXPECT_FALSE(page_->isInHideMode()) << "another target has the view";
+}

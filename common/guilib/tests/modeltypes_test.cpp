@@ -252,13 +252,8 @@ TEST_F(ModelTypesTest, ToolsAreEnabledByTheirPredicates)
         item->parentShown_ = row.c == parentShown;
         const bool current = row.c != noCurrent && row.c != noCurrentNoItem;
         page->manipulateTool()->setCurrent(current ? item : nullptr);
-        if (row.c == rangeShown) {
-            // The page's own range dialog, or one for it (the page's child either way).
-            ModelFilterPropertiesDlg* dialog = page->findChild<ModelFilterPropertiesDlg*>();
-            if (!dialog)
-                dialog = new ModelFilterPropertiesDlg(page);
-            dialog->show();
-        }
+        if (row.c == rangeShown)
+            page->rangeDialog()->show();
         if (row.c == chooserShown)
             page->disambiguator()->show();
         connection->toolButtons_.clear();
@@ -282,8 +277,7 @@ TEST_F(ModelTypesTest, ToolsAreEnabledByTheirPredicates)
         EXPECT_EQ(page->oneShotCenterAction()->isEnabled(), e.centerOnce);
         EXPECT_EQ(page->showAllAction()->isEnabled(), e.showAll);
         page->disambiguator()->hide();
-        if (ModelFilterPropertiesDlg* dialog = page->findChild<ModelFilterPropertiesDlg*>())
-            dialog->hide();
+        page->rangeDialog()->hide();
         pages_.clear();
     }
 }
@@ -390,6 +384,51 @@ TEST_F(ModelTypesTest, OnlyANonEmptyResultReplacesTheWorkingSet)
         before = row.after;
     }
     EXPECT_EQ(script.seen.size(), 3u);
+}
+
+TEST_F(ModelTypesTest, TheTargetTypesItemsColourMapIsKeptAndHandedOut)
+{
+    registerItems({QStringLiteral("Strata"), QStringLiteral("Roots")});
+    LayerType* rock = registerType(951, QStringLiteral("Rock"), {QStringLiteral("Strata")});
+    LayerType* soil = registerType(952, QStringLiteral("Soil"), {QStringLiteral("Roots")});
+    registerOperation(7, QStringLiteral("Sorter"), 1.0f, {rock, soil});
+    ListingPage* page = makePage();
+    ASSERT_EQ(page->determineTargetDataType()->id_, rock->id_);
+    auto* strata = static_cast<LayerItem*>(named(page->currentModelDisplay(), QStringLiteral("Strata")));
+    auto* roots = static_cast<LayerItem*>(named(page->currentModelDisplay(), QStringLiteral("Roots")));
+    std::vector<AttColorMap::ColorMap> announced;
+    QObject::connect(page, &ModelPage::colorNamesChanged, page,
+                     [&](const AttColorMap::ColorMap* map) { announced.push_back(*map); });
+    AttColorMap::ColorMap map;
+    map.array_.push_back({QColor(Qt::red), QString(), QStringLiteral("clay"), 0, true, true, true});
+    map.reindex();
+
+    // Nothing stored yet: both answers untouched.
+    bool got = false;
+    std::unique_ptr<AttColorMap::ColorMap> out;
+    page->getActiveColorMap(&got, &out);
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(out);
+
+    // Another type's item: kept, not announced, not the target's.
+    Q_EMIT roots->colorMapUpdate(&map);
+    EXPECT_TRUE(announced.empty());
+    page->getActiveColorMap(&got, &out);
+    EXPECT_FALSE(got);
+
+    // The target type's item: announced and handed out as a copy.
+    Q_EMIT strata->colorMapUpdate(&map);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0], map);
+    page->getActiveColorMap(&got, &out);
+    EXPECT_TRUE(got);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, map);
+
+    // A change of the items' active flags announces the default map.
+    strata->setActive(false);
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[1], AttColorMap().getMap());
 }
 
 #if KELVOR_DIM == 3

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvorxd {
@@ -465,6 +466,57 @@ TEST_F(ValueElements, TheProjectListMarksTheProjectAndRoundTrips)
     const Range* back = project_.findRangeWithName("PLOT");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getCommandSwitches(), QStringList{"volume 0 0"});
+}
+
+TEST_F(ValueElements, TheListsStoreACopyByNameAndRefuseNamesNoCommandReads)
+{
+    IRangeList& list = project_;
+    auto first = range("volume 1 2");
+    first->setName(QStringLiteral("Plot"));
+    list.add(*first);
+    first->clearElements();
+    ASSERT_EQ(list.getAllNames(true), QStringList{"Plot"});
+    ASSERT_NE(list.findRangeWithName(QStringLiteral("PLOT")), nullptr);
+    EXPECT_EQ(list.findRangeWithName(QStringLiteral("PLOT"))->getCommandSwitches(), QStringList{"volume 1 2"})
+        << "a copy, not the range given";
+    // The same name in other letters replaces the range and keeps its place and name.
+    auto second = range("volume 3 4");
+    second->setName(QStringLiteral("plot"));
+    list.add(*second);
+    auto empty = std::make_unique<Range>(QStringLiteral("Empty"));
+    list.add(*empty);
+    EXPECT_EQ(list.getAllNames(true), (QStringList{"Plot", "Empty"}));
+    EXPECT_EQ(list.getAllNames(false), QStringList{"Plot"});
+    EXPECT_EQ(std::as_const(list).findRangeWithName(QStringLiteral("plot"))->getCommandSwitches(),
+              QStringList{"volume 3 4"});
+
+    const struct {
+        const char* name;
+        const char* phrase;
+        const char* error;
+    } refused[] = {
+        {"", "volume 1 2", "\"\" is not a valid name."},
+        {"   ", "volume 1 2", "\"   \" is not a valid name."},
+        {"two\nlines", "volume 1 2", "\"two\nlines\" is not a valid name."},
+        // Replacing a stored range by one that refers to it, directly or through another.
+        {"Loop", "project-range loop", "Recursive use of named filter Loop."},
+        {"Back", "project-range via", "Recursive use of named filter Back."},
+    };
+    for (const char* stored : {"Loop", "Back"}) {
+        auto r = range("volume 0 1");
+        r->setName(QString::fromLatin1(stored));
+        list.add(*r);
+    }
+    auto via = range("project-range back");
+    via->setName(QStringLiteral("Via"));
+    list.add(*via);
+    const QStringList before = list.getAllNames(true);
+    for (const auto& c : refused) {
+        auto r = range(c.phrase);
+        r->setName(QString::fromUtf8(c.name));
+        EXPECT_EQ(kelvor::test::errorOf([&] { list.add(*r); }), c.error) << c.name;
+        EXPECT_EQ(list.getAllNames(true), before) << c.name;
+    }
 }
 
 } // namespace

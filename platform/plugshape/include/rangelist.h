@@ -50,9 +50,10 @@ public:
     static bool findAndParse(Range* range, const kelvor::IParse& parse,
                              kelvor::IParse::IMark* mark, bool reportUnknown);
 
-    Range* findRangeWithName(const QString& name);
-    const Range* findRangeWithName(const QString& name) const;
-    QStringList getAllNames() const;
+    Range* findRangeWithName(const QString& name) override;
+    const Range* findRangeWithName(const QString& name) const override;
+    QStringList getAllNames(bool withEmpty = true) const override;
+    void add(const IRange& range) override;
 
     SpinLock& lock() const { return lock_; }
 

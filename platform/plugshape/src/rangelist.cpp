@@ -2,8 +2,11 @@
 
 #include "plugshape/include/rangeelementregistry.h"
 
+#include "base/src/baseexception.h"
+
 #include "module/src/noticemanager.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kelvorxd {
@@ -182,12 +185,37 @@ const Range* RangeList::findRangeWithName(const QString& name) const
     return findWithName(IString(name));
 }
 
-QStringList RangeList::getAllNames() const
+QStringList RangeList::getAllNames(bool withEmpty) const
 {
     QStringList names;
     for (const Range& r : *this)
-        names << r.getRangeName();
+        if (withEmpty || r.getNumberOfElements() > 0)
+            names << r.getRangeName();
     return names;
+}
+
+void RangeList::add(const IRange& range)
+{
+    const QString name = range.getRangeName();
+    // The rule the command parser applies to a name, and a name must fit on one command line.
+    const bool badName = name.trimmed().isEmpty() ||
+                         std::any_of(name.begin(), name.end(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (badName)
+        throw Exception("\"{}\" is not a valid name.", IString(name));
+    const auto* source =
+        static_cast<const Range*>(range.getIThing()->convertToType(Range::type_));
+    if (!source)
+        throw Exception("The range {} cannot be stored.", IString(name));
+    if (source->recursionCheck(name))
+        throw Exception("Recursive use of named filter {}.", IString(name));
+    if (Range* existing = findRangeWithName(name)) {
+        existing->copy(*source);
+        return;
+    }
+    auto* copy = new Range(name);
+    copy->copy(*source);
+    push_back(copy);
 }
 
 const IRange* RangeList::getFirstRange() const

@@ -653,6 +653,42 @@ TEST_F(Program, TheModelPaneOpensInTheFocusTileAndComesBackWithTheProject)
     QFile::remove(project);
 }
 
+// The group assignment operation is registered at start-up, and the Model pane's operations
+// tool lists its command.
+TEST_F(Program, TheOperationsToolListsTheGroupAssignment)
+{
+    qputenv("KELVOR_MODEL_DEMO", MODEL_DEMO);
+    // Exit codes: 0 as expected, 5 not registered, 6 no Model page, 7 not in the tool's menu.
+    EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
+                    const auto* operations = kelvorxd::ModelOperationRegistry::global_;
+                    if (!operations || !operations->findOp(QStringLiteral("GroupMOp")))
+                        std::_Exit(5);
+                    QMenu* pane = nullptr;
+                    for (QAction* a : w.menuBar()->actions())
+                        if (a->menu() && a->text() == QStringLiteral("&Pane"))
+                            pane = a->menu();
+                    if (!pane)
+                        std::_Exit(6);
+                    Q_EMIT pane->aboutToShow();
+                    for (QAction* a : pane->actions())
+                        if (a->text() == QStringLiteral("Model"))
+                            a->trigger();
+                    QCoreApplication::processEvents();
+                    kelvorxd::ModelPage* page = kelvorxd::ModelPage::current_;
+                    if (!page || !page->mopAction())
+                        std::_Exit(6);
+                    page->aboutToShowMopMenu();
+                    bool listed = false;
+                    for (const QAction* a : page->mopAction()->menu()->actions())
+                        listed = listed || a->text() == QStringLiteral("&Assign a Group to the Selection...");
+                    if (!listed)
+                        std::_Exit(7);
+                    w.close();
+                }),
+                ::testing::ExitedWithCode(0), "");
+    qunsetenv("KELVOR_MODEL_DEMO");
+}
+
 } // namespace
 
 #include "program_test.moc"
