@@ -98,6 +98,11 @@ AttributeDialog::AttributeDialog(QWidget* parent, PlotItem* item, bool okOnly)
         if (w)
             frameLayout->addWidget(w);
     }
+    // Controls made only as children of the frame go into the column too, below the others,
+    // rather than lying over them at the frame's corner.
+    for (AttributeWidget* w : attributeFrame_->findChildren<AttributeWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (frameLayout->indexOf(w) < 0)
+            frameLayout->addWidget(w);
 
     setMinimumWidth(fontMetrics().horizontalAdvance(
         QStringLiteral("____If your plot takes a long time to generate after you set each____")));

@@ -1,5 +1,7 @@
 #include "guilib/src/plotitemwidget.h"
 
+#include "guilib/src/displaytargetrange.h"
+
 #include "guilib/src/legend.h"
 #include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotpage.h"
@@ -105,7 +107,7 @@ PlotItemWidget::PlotItemWidget(QWidget* parent, PlotPage* page) : QTreeWidget(pa
 
 PlotItemWidget::~PlotItemWidget()
 {
-    Q_EMIT deleteDisplayTarget(displayTargetRange_);
+    Q_EMIT deleteDisplayTarget(displayTargetRange_.data());
     displayTargetRange_ = nullptr;
     plotPage_.clear();
     selectedPlotItem_.clear();
@@ -192,8 +194,7 @@ void PlotItemWidget::addPlotItem(kelvorxd::PlotItem* item, bool visible, bool dr
     }
     connect(range, &GuiRange::renderModeChanged, this, &PlotItemWidget::itemSelectionChanged, Qt::UniqueConnection);
     connect(range, &GuiRange::activeChanged, this, &PlotItemWidget::regenerate, Qt::UniqueConnection);
-    connect(range, &GuiRange::loadRange, this, &PlotItemWidget::loadRange,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(range, &GuiRange::loadRange, this, &PlotItemWidget::loadRange, Qt::UniqueConnection);
     connect(range, &GuiRange::storeRange, this, &PlotItemWidget::storeRange, Qt::UniqueConnection);
     for (int i = 0; i < range->getNumberOfElements(); ++i) {
         IRangeElement* element = range->getIRangeElement(i);
@@ -290,6 +291,9 @@ void PlotItemWidget::rebuild()
 void PlotItemWidget::itemSelectionChanged()
 {
     const Handling handling(*this);
+    // The element shown may be deleted below: the preview lets go of it first.
+    if (displayTargetRange_)
+        displayTargetRange_->setGuiFilterElement(nullptr);
     for (QTreeWidgetItemIterator it(this); *it; ++it)
         (*it)->setIcon(1, QIcon());
 
@@ -360,18 +364,41 @@ void PlotItemWidget::itemSelectionChanged()
     }
     if (plotPage_)
         plotPage_->setCurrentManipulateTarget(target);
-    // The range preview in the display is not built here: nothing is shown for a range.
-    if (displayTargetRange_) {
-        Q_EMIT deleteDisplayTarget(displayTargetRange_);
+    // The range preview: kept while the selection stays on the range of the same plot item.
+    const int selectedKind = selected.size() == 1 ? selected.first()->type() : None;
+    GuiRange* range = item && item->usesRange() ? item->getRange() : nullptr;
+    PlotDisplay* display = plotPage_ ? plotPage_->getDisplay() : nullptr;
+    if (display && range && range->isRenderModeSpecific() &&
+        (selectedKind == Range || selectedKind == RangeElement)) {
+        if (item != selectedPlotItem_ && displayTargetRange_) {
+            Q_EMIT deleteDisplayTarget(displayTargetRange_.data());
+            displayTargetRange_ = nullptr;
+        }
+        if (!displayTargetRange_) {
+            displayTargetRange_ = new DisplayTargetRange(range, item->getRangePlotItemData(), item, nullptr);
+            connect(range, &GuiRange::elementChanged, this, &PlotItemWidget::scanRequired, Qt::UniqueConnection);
+        }
+        if (selectedKind == RangeElement && element_)
+            displayTargetRange_->setGuiFilterElement(element_);
+    } else if (displayTargetRange_) {
+        Q_EMIT deleteDisplayTarget(displayTargetRange_.data());
         displayTargetRange_ = nullptr;
     }
+    if (display)
+        display->setDisplayTarget(displayTargetRange_.data());
     selectedPlotItem_ = item;
     if (plotPage_)
         plotPage_->update();
     Q_EMIT renderRequired();
 }
 
-void PlotItemWidget::scanRequired() {}
+DisplayTargetRange* PlotItemWidget::rangePreview() const { return displayTargetRange_.data(); }
+
+void PlotItemWidget::scanRequired()
+{
+    if (displayTargetRange_)
+        displayTargetRange_->scanRequired();
+}
 
 QRect PlotItemWidget::iconRect(const QTreeWidgetItem* entry) const
 {

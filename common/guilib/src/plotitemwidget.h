@@ -32,6 +32,7 @@ namespace kelvorxd {
 class ClipBox;
 class CutPlaneInformation;
 class DisplayTarget;
+class DisplayTargetRange;
 class GuiRangeElement;
 class PlotPage;
 
@@ -95,8 +96,9 @@ public:
     void pasteClipBox(QTreeWidgetItem* entry, const QMimeData* data);
     void pasteRange(QTreeWidgetItem* entry, const QMimeData* data);
     void pasteRangeElement(QTreeWidgetItem* entry, const QMimeData* data);
-
     GuiRangeElement* selectedElement() const { return element_; }
+    // The range preview the display shows for the selected range; null when none.
+    DisplayTargetRange* rangePreview() const;
 
 public Q_SLOTS:
     // The selected plot item's range (exactly one entry selected, an item that uses a range):
@@ -168,7 +170,8 @@ private:
     QTreeWidgetItem* mousePressItem_ = nullptr;
     GuiRangeElement* element_ = nullptr;
     bool turningOnOff_ = false;
-    DisplayTarget* displayTargetRange_ = nullptr;
+    // Guarded: the display owns the preview and may go first.
+    QPointer<DisplayTargetRange> displayTargetRange_;
     QPointer<kelvorxd::PlotItem> selectedPlotItem_;
     int handling_ = 0;
     bool rebuildQueued_ = false;

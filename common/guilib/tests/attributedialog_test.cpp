@@ -32,6 +32,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 
@@ -105,8 +106,12 @@ public:
     {
         auto* panel = new AttributeWidget(QStringLiteral("Size"), parent);
         panel->addIntTool(size_, 0, 100);
+        if (unlisted_)
+            return {};
         return {panel};
     }
+    // The panel is only made a child of the parent, not handed back.
+    static inline bool unlisted_ = false;
 
 private:
     int size_ = 1;
@@ -129,6 +134,7 @@ protected:
         EditItem::saveExtra_ = false;
         EditItem::usesParts_ = false;
         EditItem::noClone_ = false;
+        EditItem::unlisted_ = false;
         item_.setCaption(QStringLiteral("first"));
         item_.generate(nullptr);
     }
@@ -188,6 +194,22 @@ TEST_F(Editing, TheDialogShowsTheCopyUnderTheItemsName)
     EXPECT_TRUE(item_.getActive());
     EXPECT_EQ(dialog.minimumWidth(), dialog.fontMetrics().horizontalAdvance(QStringLiteral(
                                          "____If your plot takes a long time to generate after you set each____")));
+}
+
+TEST_F(Editing, ControlsOnlyMadeChildrenOfTheFrameGoIntoTheColumn)
+{
+    for (bool unlisted : {false, true}) {
+        SCOPED_TRACE(unlisted);
+        EditItem::unlisted_ = unlisted;
+        AttributeDialog dialog(nullptr, &item_, false);
+        QLayout* column = dialog.attributeFrame()->layout();
+        ASSERT_TRUE(column);
+        QStringList titles;
+        for (int i = 0; i < column->count(); ++i)
+            if (auto* w = qobject_cast<AttributeWidget*>(column->itemAt(i)->widget()))
+                titles << w->getTitle();
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Active"), QStringLiteral("Size")}));
+    }
 }
 
 TEST_F(Editing, ApplyOkAndCancelRegenerateOnlyWhenAChangeNeedsIt)

@@ -17,6 +17,7 @@
 #include "guihost/src/plotwindow.h"
 #include "guilib/src/addplotitemdlg.h"
 #include "guilib/src/attributedialog.h"
+#include "guilib/src/controlpanelentryplotpage.h"
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotitemattributes.h"
@@ -34,6 +35,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -532,6 +534,36 @@ TEST_F(BuildRangeTest, WithoutAnActivePlotOnlyTheSettingsApply)
     EXPECT_TRUE(range->isRenderModeSpecific());
     EXPECT_FALSE(range->isExtentModel());
     EXPECT_TRUE(range->getUnion());
+}
+
+// The plot page's own entry: its item list holds the page's tree, the display's mouse-over
+// lines reach both information sets, activation takes the tab name, and a plot item the entry
+// asks for reaches the last active page through the module.
+TEST_F(ItemListTest, ThePagesEntryServesItsPage)
+{
+    ControlPanelEntryPlotPage* entry = pageB_->getPagePanelEntry();
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->itemList());
+    EXPECT_EQ(entry->itemList()->listStack()->count(), 1);
+    EXPECT_EQ(entry->getPage(), pageB_.data());
+    EXPECT_EQ(entry->getInformationControlSet(), entry->viewsInfo());
+    EXPECT_FALSE(entry->onKeySequence(QKeySequence(QStringLiteral("Ctrl+C"))));
+
+    const QStringList lines{QStringLiteral("zone 4"), QStringLiteral("stress 12")};
+    Q_EMIT pageB_->getDisplay()->mouseOverMessage(lines, QPoint(3, 4));
+    EXPECT_EQ(entry->viewsInfo()->text(), lines.join('\n'));
+    EXPECT_EQ(entry->objectsInfo()->text(), lines.join('\n'));
+
+    pageB_->rename(QStringLiteral("Renamed"), true);
+    entry->setName(QStringLiteral("stale"));
+    pageB_->setActive(true);
+    EXPECT_EQ(entry->name(), QStringLiteral("Renamed"));
+    // Another kind of page (none) leaves the name.
+    entry->plotPageActivated(nullptr);
+    EXPECT_EQ(entry->name(), QStringLiteral("Renamed"));
+
+    Q_EMIT entry->addPlotItem(type("gamma"), 0);
+    EXPECT_EQ(ids(pageB_), QStringList{"gamma"});
 }
 
 } // namespace controlsetitemlist_test

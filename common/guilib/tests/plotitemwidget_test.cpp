@@ -5,6 +5,7 @@
 // drawing order after a move; the name slots.
 #include "guilib/src/plotitemwidget.h"
 
+#include "guilib/src/displaytargetrange.h"
 #include "guilib/src/plotdisplay.h"
 #include "guilib/tests/plotpagetesting.h"
 
@@ -19,6 +20,7 @@
 #include "base/src/baseexception.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -27,6 +29,8 @@
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kelvorxd;
 using namespace kelvorxd::plottest;
@@ -403,6 +407,57 @@ TEST_F(Tree, TheContextMenuOnEmptySpace)
         EXPECT_EQ(texts.join('|'), QString::fromLatin1(c.menu));
     }
     QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(Tree, TheRangePreviewFollowsTheSelectedRange)
+{
+    TreeItem* a = add(QStringLiteral("A"), true, {QStringLiteral("Position"), QStringLiteral("Group")});
+    TreeItem* b = add(QStringLiteral("B"), true);
+    TreeItem* plain = add(QStringLiteral("C"), true);
+    a->getRange()->setRenderModeSpecific(true);
+    b->getRange()->setRenderModeSpecific(true);
+    tree().expandAll();
+    Display* display = page_->getDisplay();
+    QPointer<DisplayTargetRange> first;
+    enum Expect { None, Same, New };
+    const struct {
+        const char* what;
+        std::function<QTreeWidgetItem*()> entry;
+        Expect preview;
+    } steps[] = {
+        {"a range in its own render mode", [&] { return child(QStringLiteral("A"), PlotItemWidget::Range); }, New},
+        {"an element of the same range", [&] { return child(QStringLiteral("A"), PlotItemWidget::Range)->child(1); }, Same},
+        {"the range again", [&] { return child(QStringLiteral("A"), PlotItemWidget::Range); }, Same},
+        {"another item's range", [&] { return child(QStringLiteral("B"), PlotItemWidget::Range); }, New},
+        {"a range in the normal render mode", [&] { return child(QStringLiteral("C"), PlotItemWidget::Range); }, None},
+        {"a range again", [&] { return child(QStringLiteral("A"), PlotItemWidget::Range); }, New},
+        {"the item itself", [&] { return entry(QStringLiteral("A")); }, None},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        QTreeWidgetItem* e = step.entry();
+        ASSERT_TRUE(e);
+        // One selection change, as a click makes it.
+        tree().setCurrentItem(e);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DisplayTargetRange* preview = tree().rangePreview();
+        EXPECT_EQ(display->getDisplayTarget(), preview);
+        switch (step.preview) {
+        case None:
+            EXPECT_EQ(preview, nullptr);
+            break;
+        case Same:
+            EXPECT_EQ(preview, first.data());
+            break;
+        case New:
+            ASSERT_TRUE(preview);
+            // The one shown before is gone.
+            EXPECT_FALSE(first);
+            break;
+        }
+        first = preview;
+    }
+    Q_UNUSED(plain)
 }
 
 TEST_F(Tree, SelectingFromOutsideAndNames)
