@@ -578,6 +578,10 @@ void openModelPane()
     QTest::qWait(600);
     ModelPage* page = ModelPage::current_;
     check(page && page->isVisible(), "the Model pane does not show");
+    // The status bar offers floating navigation, and the perspective view only in 3D.
+    const bool perspective = window->getStatusToggle(2) && window->getStatusToggle(2)->isVisible();
+    check(window->getStatusToggle(0) && window->getStatusToggle(0)->isVisible(), "no Nav toggle for the Model pane");
+    check(perspective == (KELVOR_DIM == 3), "the Perspective toggle's visibility for the Model pane");
     auto* entry = page ? dynamic_cast<ControlPanelEntryKelvorModel*>(page->controlPanelEntry()) : nullptr;
     check(entry && entry->modelRange(), "the Model pane has no Range control set");
     if (entry && entry->modelRange())
@@ -1153,7 +1157,19 @@ std::vector<Case> cases()
            },
            {}}},
          0},
-        {"modelpane", {}, {{"model new", {}, {}, {}, openModelPane}, {"", {}, {}, {}, useRangeTool}}, 0},
+        {"modelpane",
+         {},
+         {{"model new", {}, {}, {}, openModelPane},
+          {"project save \"model.prj\"",
+           {},
+           {},
+           {},
+           [] {
+               check(bytesOf(inFolder(QStringLiteral("model.prj"))).contains("Model_Model"),
+                     "the saved project's layout does not name the tile Model_Model");
+           }},
+          {"", {}, {}, {}, useRangeTool}},
+         0},
     };
 }
 
