@@ -84,7 +84,7 @@ void BM_ChooserLoadData(benchmark::State& state)
     world();
     ModelFilterDialog chooser(nullptr, 250);
     for (auto _ : state)
-        chooser.loadData();
+        ModelFilterDialog::loadData(chooser.visualListWidget(), chooser.propertyBasedListWidget());
     state.counters["rows"] =
         double(chooser.visualListWidget()->count() + chooser.propertyBasedListWidget()->count());
 }

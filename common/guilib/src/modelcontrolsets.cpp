@@ -354,14 +354,10 @@ ControlSetModelRange::ControlSetModelRange(DisplayModule* displayModule, QWidget
     QHBoxLayout* strip = makeModelSetBody(this, &body, &bodyLayout);
     strip->addSpacing(2);
 
-    SelectionListWidget* visual = nullptr;
-    SelectionListWidget* property = nullptr;
-    ModelFilterDialog::addRangeTools(this, bodyLayout, &visual, &property);
-    visualList_ = visual;
-    propertyList_ = property;
+    ModelFilterDialog::addRangeTools(this, bodyLayout, &visualList_, &propertyList_);
     for (QListWidget* list : {visualList_, propertyList_})
         connect(list, &QListWidget::itemDoubleClicked, this, &ControlSetModelRange::onRangeToolSelected);
-    loadData();
+    ModelFilterDialog::loadData(visualList_, propertyList_);
 
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     caption_ = new kelvor::ControlSetCaption(QStringLiteral("Range"), this);
@@ -370,21 +366,6 @@ ControlSetModelRange::ControlSetModelRange(DisplayModule* displayModule, QWidget
 }
 
 ControlSetModelRange::~ControlSetModelRange() = default;
-
-void ControlSetModelRange::loadData()
-{
-    // The chooser fills its own lists from the engine's registry: its rows move into the set's.
-    ModelFilterDialog chooser(nullptr, 0);
-    const std::pair<QListWidget*, QListWidget*> lists[] = {
-        {chooser.visualListWidget(), visualList_},
-        {chooser.propertyBasedListWidget(), propertyList_},
-    };
-    for (const auto& [from, to] : lists) {
-        to->clear();
-        while (from->count() > 0)
-            to->addItem(from->takeItem(0));
-    }
-}
 
 QString ControlSetModelRange::getCaption() const { return caption_ ? caption_->text() : QString(); }
 

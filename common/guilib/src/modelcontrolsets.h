@@ -37,6 +37,7 @@ class ModelPlotItem;
 class ModelPlotItemAttributes;
 class ModelPlotItemWidget;
 class PlotItem;
+class SelectionListWidget;
 
 class ControlSetModelObjects : public kelvor::ControlSet {
     Q_OBJECT
@@ -116,8 +117,8 @@ public:
     virtual void onCurrentManipulateTargetChanged(InteractiveTarget* target) { Q_UNUSED(target) }
     virtual void connectToPage(ModelPage* page) { Q_UNUSED(page) }
 
-    QListWidget* visualList() const { return visualList_; }
-    QListWidget* propertyList() const { return propertyList_; }
+    SelectionListWidget* visualList() const { return visualList_; }
+    SelectionListWidget* propertyList() const { return propertyList_; }
 
 public Q_SLOTS:
     void setView(kelvorxd::View* view);
@@ -125,14 +126,11 @@ public Q_SLOTS:
     void onRangeToolSelected(QListWidgetItem* item);
 
 private:
-    // Fills both lists with the range tools the engine offers.
-    void loadData();
-
     QPointer<DisplayModule> displayModule_;
     QPointer<View> view_;
     kelvor::ControlSetCaption* caption_ = nullptr;
-    QListWidget* visualList_ = nullptr;
-    QListWidget* propertyList_ = nullptr;
+    SelectionListWidget* visualList_ = nullptr;
+    SelectionListWidget* propertyList_ = nullptr;
 };
 
 class ControlSetColorLabels : public kelvor::ControlSet {

@@ -108,7 +108,7 @@ ModelFilterDialog::ModelFilterDialog(QWidget* parent, int height) : QDialog(pare
     buttons->addWidget(help);
     layout->addLayout(buttons);
 
-    loadData();
+    loadData(visualListWidget_, propertyBasedListWidget_);
     updateControls();
 }
 
@@ -181,17 +181,17 @@ QString ModelFilterDialog::listNote(const SelectionListWidget* list)
     return own ? own->note() : QString();
 }
 
-void ModelFilterDialog::loadData()
+void ModelFilterDialog::loadData(SelectionListWidget* visualList, SelectionListWidget* propertyList)
 {
     ClaimProgram claim;
     if (!claim) {
         const QString note = QStringLiteral("The engine is busy: no range can be chosen now.");
-        for (SelectionListWidget* list : {visualListWidget_, propertyBasedListWidget_})
+        for (SelectionListWidget* list : {visualList, propertyList})
             if (list->count() == 0)
                 setListNote(list, note);
         return;
     }
-    for (SelectionListWidget* list : {visualListWidget_, propertyBasedListWidget_}) {
+    for (SelectionListWidget* list : {visualList, propertyList}) {
         list->clear();
         setListNote(list, QString());
     }
@@ -211,7 +211,7 @@ void ModelFilterDialog::loadData()
                                          visual ? visualItemType_ : propertyBasedItemType_);
         item->setData(Qt::UserRole, prototypeAddress(prototype));
         item->setFlags(item->flags() | Qt::ItemIsSelectable);
-        (visual ? visualListWidget_ : propertyBasedListWidget_)->addItem(item);
+        (visual ? visualList : propertyList)->addItem(item);
     }
 }
 

@@ -45,9 +45,10 @@ public:
     // The note an empty list shows (empty when none).
     static QString listNote(const SelectionListWidget* list);
 
-    // Refills both lists from the engine's range-element registry; without the engine the lists
-    // are left as they are (empty when new) and show the note.
-    void loadData();
+    // Refills two lists made by addRangeTools from the engine's range-element registry (the
+    // chooser's and the Range control set's); without the engine the lists are left as they are
+    // and an empty one shows the note.
+    static void loadData(SelectionListWidget* visualList, SelectionListWidget* propertyList);
     // The chosen element's name; empty until one is chosen.
     QString getFilterElementName() const { return filterElementName_; }
     SelectionListWidget* visualListWidget() const { return visualListWidget_; }

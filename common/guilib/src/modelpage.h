@@ -86,9 +86,10 @@ public:
     void finishConstruction() override;
     virtual int getVersion() const { return 0; }
     virtual kelvor::ControlPanelEntrySetContainer* createControlPanelEntry();
+    // Floating navigation and, in 3D, the perspective view (the 2D view has no perspective).
     bool handlesStatus(int statusBarToggle) const override
     {
-        return statusBarToggle == 0 || statusBarToggle == 2;
+        return statusBarToggle == 0 || (KELVOR_DIM == 3 && statusBarToggle == 2);
     }
     bool shouldSave() const override { return true; }
     bool canDestroy() const override { return true; }

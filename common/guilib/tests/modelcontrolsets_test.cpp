@@ -10,6 +10,7 @@
 #include "guilib/src/kelvorapplication.h"
 #include "guilib/src/modelfilterdialog.h"
 #include "guilib/src/modelplotitemwidget.h"
+#include "guilib/src/selectionlistwidget.h"
 #include "guilib/tests/modeltreefixture.h"
 #include "kernel/interface/irangeelementregistry.h"
 #include "kernel/src/rangeelements.h"
@@ -320,13 +321,25 @@ TEST_F(ModelControlSetsTest, TheRangeSetListsTheRangeToolsAndStartsOneOnThePage)
     ControlSetModelRange set(nullptr, nullptr, QStringLiteral("Model"));
     EXPECT_EQ(set.getName(), QStringLiteral("ModelRangeControl"));
     EXPECT_EQ(set.getCaption(), QStringLiteral("Range"));
-    // The lists the range chooser offers, the same rows in the same order.
+    // The lists the range chooser offers, the same rows in the same order, each row with the
+    // chooser's item type and element prototype.
     {
         ModelFilterDialog chooser(nullptr, 100);
         ASSERT_GT(chooser.visualListWidget()->count(), 0);
         ASSERT_GT(chooser.propertyBasedListWidget()->count(), 0);
-        EXPECT_EQ(rows(set.visualList()), rows(chooser.visualListWidget()));
-        EXPECT_EQ(rows(set.propertyList()), rows(chooser.propertyBasedListWidget()));
+        const std::pair<QListWidget*, QListWidget*> pairs[] = {
+            {set.visualList(), chooser.visualListWidget()},
+            {set.propertyList(), chooser.propertyBasedListWidget()},
+        };
+        for (const auto& [ours, theirs] : pairs) {
+            ASSERT_EQ(rows(ours), rows(theirs));
+            for (int i = 0; i < ours->count(); ++i) {
+                EXPECT_EQ(ours->item(i)->type(), theirs->item(i)->type()) << ours->item(i)->text().toStdString();
+                EXPECT_EQ(ours->item(i)->data(Qt::UserRole), theirs->item(i)->data(Qt::UserRole))
+                    << ours->item(i)->text().toStdString();
+            }
+        }
+        EXPECT_EQ(ModelFilterDialog::listNote(set.visualList()), QString());
     }
     QListWidgetItem* first = set.visualList()->item(0);
     // Without a Model page a double click does nothing; with one, the page cancels its modes
@@ -340,6 +353,17 @@ TEST_F(ModelControlSetsTest, TheRangeSetListsTheRangeToolsAndStartsOneOnThePage)
         EXPECT_EQ(started, 2);
     }
     program_->registerInterface(QString::fromLatin1(typeid(IRangeElementRegistry).name()), nullptr, false);
+}
+
+TEST_F(ModelControlSetsTest, WithoutTheEngineTheRangeSetsListsSayWhyTheyAreEmpty)
+{
+    GuiProgram::global_->setProgram(nullptr);
+    ControlSetModelRange set(nullptr, nullptr, QStringLiteral("Model"));
+    GuiProgram::global_->setProgram(program_);
+    for (const SelectionListWidget* list : {set.visualList(), set.propertyList()}) {
+        EXPECT_EQ(list->count(), 0);
+        EXPECT_FALSE(ModelFilterDialog::listNote(list).isEmpty());
+    }
 }
 
 } // namespace

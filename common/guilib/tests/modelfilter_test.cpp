@@ -274,7 +274,7 @@ TEST_F(ModelFilterTest, WithoutTheEngineTheListsSayWhyTheyAreEmpty)
     EXPECT_FALSE(chooser.okButton()->isEnabled());
     // With the engine back the lists fill and the note goes.
     GuiProgram::global_->setProgram(&program_);
-    chooser.loadData();
+    ModelFilterDialog::loadData(chooser.visualListWidget(), chooser.propertyBasedListWidget());
     EXPECT_EQ(chooser.visualListWidget()->count(), 2);
     EXPECT_EQ(ModelFilterDialog::listNote(chooser.visualListWidget()), QString());
 }

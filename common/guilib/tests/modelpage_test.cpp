@@ -367,7 +367,7 @@ TEST_F(ModelPageTest, StatusAndIconAnswers)
 {
     KelvorModelPage* page = makePage();
     for (int toggle = 0; toggle < 5; ++toggle)
-        EXPECT_EQ(page->handlesStatus(toggle), toggle == 0 || toggle == 2) << toggle;
+        EXPECT_EQ(page->handlesStatus(toggle), toggle == 0 || (KELVOR_DIM == 3 && toggle == 2)) << toggle;
     EXPECT_TRUE(page->getActionIcon(kelvor::IPage::PageAction(6)).isNull());
     EXPECT_EQ(page->getTypeName(), QStringLiteral("Model"));
     EXPECT_EQ(page->getMainSplitter()->settingsName(), QStringLiteral("Model/PageSplitter"));

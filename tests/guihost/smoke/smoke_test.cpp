@@ -25,6 +25,10 @@
 #include "guilib/src/infowidget.h"
 #include "guilib/src/kelvormainwindow.h"
 #include "guilib/src/kelvorapplication.h"
+#include "guilib/src/controlpanelentrymodel.h"
+#include "guilib/src/modelcontrolsets.h"
+#include "guilib/src/modelfilterpropertiesdlg.h"
+#include "guilib/src/modelpage.h"
 #include "guilib/src/modelstatepage.h"
 #include "guilib/src/modelstatetext.h"
 #include "guilib/src/plotmodule.h"
@@ -33,6 +37,7 @@
 #include "guilib/src/projecttreewidget.h"
 #include "guilib/src/prompt.h"
 #include "guilib/src/promptdialog.h"
+#include "guilib/src/selectionlistwidget.h"
 #include "guilib/src/renameplotdialog.h"
 #include "guilib/src/terminalmodule.h"
 #include "guilib/src/terminalpage.h"
@@ -555,6 +560,55 @@ void typeInto(QWidget* w, const QString& text)
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
         spin->selectAll();
     QTest::keyClicks(w, text);
+}
+
+// The Model pane opened from the Pane menu; its Range control set lists the engine's range
+// tools.
+void openModelPane()
+{
+    KelvorMainWindow* window = KelvorMainWindow::instance();
+    QAction* model = nullptr;
+    for (QAction* a : window->getPaneMenu()->actions())
+        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Model"))
+            model = a;
+    check(model != nullptr, "the Pane menu has no Model entry");
+    if (!model)
+        return;
+    model->trigger();
+    QTest::qWait(600);
+    ModelPage* page = ModelPage::current_;
+    check(page && page->isVisible(), "the Model pane does not show");
+    // The status bar offers floating navigation, and the perspective view only in 3D.
+    const bool perspective = window->getStatusToggle(2) && window->getStatusToggle(2)->isVisible();
+    check(window->getStatusToggle(0) && window->getStatusToggle(0)->isVisible(), "no Nav toggle for the Model pane");
+    check(perspective == (KELVOR_DIM == 3), "the Perspective toggle's visibility for the Model pane");
+    auto* entry = page ? dynamic_cast<ControlPanelEntryKelvorModel*>(page->controlPanelEntry()) : nullptr;
+    check(entry && entry->modelRange(), "the Model pane has no Range control set");
+    if (entry && entry->modelRange())
+        check(entry->modelRange()->visualList()->count() > 0 && entry->modelRange()->propertyList()->count() > 0,
+              "the Range control set lists no range tools");
+}
+
+// A double click on the Range set's first Visual tool shows the range dialog for it.
+void useRangeTool()
+{
+    ModelPage* page = ModelPage::current_;
+    auto* entry = page ? dynamic_cast<ControlPanelEntryKelvorModel*>(page->controlPanelEntry()) : nullptr;
+    QListWidget* visual = entry && entry->modelRange() ? entry->modelRange()->visualList() : nullptr;
+    check(visual && visual->count() > 0, "no Visual range tool to use");
+    if (!visual || visual->count() == 0)
+        return;
+    QListWidgetItem* tool = visual->item(0);
+    visual->scrollToItem(tool);
+    const QPoint at = visual->visualItemRect(tool).center();
+    QTest::mouseClick(visual->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(visual->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(600);
+    QDialog* dialog = page->rangeDialog();
+    check(dialog && dialog->isVisible(), "the range dialog does not show");
+    if (dialog)
+        check(dialog->windowTitle() == QStringLiteral("Range By: %1").arg(tool->text()),
+              "the range dialog's title: " + dialog->windowTitle());
 }
 
 std::vector<Case> cases()
@@ -1102,6 +1156,19 @@ std::vector<Case> cases()
                QTest::qWait(300);
            },
            {}}},
+         0},
+        {"modelpane",
+         {},
+         {{"model new", {}, {}, {}, openModelPane},
+          {"project save \"model.prj\"",
+           {},
+           {},
+           {},
+           [] {
+               check(bytesOf(inFolder(QStringLiteral("model.prj"))).contains("Model_Model"),
+                     "the saved project's layout does not name the tile Model_Model");
+           }},
+          {"", {}, {}, {}, useRangeTool}},
          0},
     };
 }
