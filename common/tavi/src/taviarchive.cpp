@@ -38,6 +38,8 @@ struct Main::ArchiveState {
     // Save: the arrays and memory blocks that the symbols reach, in the order found.
     std::vector<const ArrayBase*> arrays_;
     std::vector<const MemoryBase*> memory_;
+    // Both of them as one set, kept from one symbol to the next (not rebuilt for each).
+    std::unordered_set<const void*> sharedSeen_;
 
     // Restore: the data by the identity it was saved under (made at its first mention),
     // which of them the tables defined, the handles of pointer values per section in the
@@ -226,11 +228,7 @@ void forEachValue(P* root, F f)
 // The arrays and memory blocks that values reach (also through one another), each once.
 void collectShared(State& s, const Parameter& root, const IString& owner)
 {
-    std::unordered_set<const void*> seen;
-    for (const ArrayBase* d : s.arrays_)
-        seen.insert(d);
-    for (const MemoryBase* d : s.memory_)
-        seen.insert(d);
+    std::unordered_set<const void*>& seen = s.sharedSeen_;
     std::vector<const Parameter*> pending{&root};
     while (!pending.empty()) {
         const Parameter* next = pending.back();
