@@ -4,7 +4,10 @@
 // a plain write and read of the same bytes. Prints MB/s, the peak resident memory and the
 // ratio of the text save's size to the binary one's.
 //
-//   modelsave_bench3d [MB]     (default 200)
+//   modelsave_bench3d [MB] [ARRAYS]     (default 200 MB and no arrays)
+//
+// ARRAYS adds that many symbols, each holding an array of its own, as a script that keeps
+// many arrays has them.
 #include "support/benchengine.h"
 
 #include "shared/tests/testsettings.h"
@@ -25,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,6 +69,18 @@ void buildModel(double megabytes)
             v = tavi::Parameter(outer);
         }
         g->createSymbol(IString("deep" + std::to_string(c)), {})->value() = v;
+    }
+}
+
+void addArrays(int count)
+{
+    tavi::GlobalRuntime* g = tavi::Main::global_->globalRuntime();
+    for (int a = 0; a < count; ++a) {
+        tavi::Array array(tavi::ArrayIndex{4});
+        for (std::uint64_t i = 0; i < 4; ++i)
+            array.getForSet(tavi::ArrayIndex{i}).setDouble(a + 0.25 * double(i));
+        g->createSymbol(IString("array" + std::to_string(a)), {})->value() =
+            tavi::Parameter(array);
     }
 }
 
@@ -109,6 +125,7 @@ int main(int argc, char** argv)
         return 1;
     }
     buildModel(megabytes);
+    addArrays(argc > 2 ? std::atoi(argv[2]) : 0);
     std::printf("model built: peak resident %ld MB\n", peakKilobytes() / 1024);
     double binaryMB = 0.0;
     for (bool text : {false, true}) {

@@ -19,6 +19,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -604,6 +605,98 @@ TEST_F(KernelSave, TextSaveOfAFixedModelMatchesTheKeptFile)
     const tavi::Symbol* l = g->findSymbol("l");
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->value().asList()[2].asString(), IString("three"));
+#else
+    GTEST_SKIP() << "the kept file is the 3D engine's";
+#endif
+}
+
+// Arrays and memory blocks reached through nested lists, maps and arrays, several of them
+// from more than one value: a text save equals the file kept with the tests byte for byte
+// (the blocks are written in the order the values reach them, depth first), and restoring
+// it brings back the contents, the sharing and a memory reference's offset.
+TEST_F(KernelSave, SharedBlocksInsideNestedValuesMatchTheKeptFile)
+{
+#if KELVOR_DIM == 3
+    using tavi::ArrayIndex;
+    using tavi::Parameter;
+    const QString golden = QFileInfo(QStringLiteral(KELVOR_SAVE_GOLDEN))
+                               .dir()
+                               .filePath(QStringLiteral("sharedblocks-text.sav"));
+    tavi::GlobalRuntime* g = tavi::Main::global_->globalRuntime();
+    engine_->resetModel(true);
+    tavi::Memory block(3);
+    block.getForSet(0).setInt(10);
+    block.getForSet(1).setString("m");
+    block.getForSet(2).setDouble(2.5);
+    tavi::Memory shifted = block;
+    shifted.add(2);
+    tavi::Array inner(ArrayIndex{2});
+    inner.getForSet(ArrayIndex{0}).setInt(7);
+    inner.getForSet(ArrayIndex{1}) = Parameter(shifted);
+    tavi::Array outer(ArrayIndex{1});
+    outer.getForSet(ArrayIndex{0}) = Parameter(inner);
+    tavi::Array lone(ArrayIndex{1});
+    lone.getForSet(ArrayIndex{0}).setString("x");
+    tavi::Array two(ArrayIndex{1});
+    two.getForSet(ArrayIndex{0}).setInt(8);
+    tavi::Array third(ArrayIndex{1});
+    third.getForSet(ArrayIndex{0}).setInt(9);
+    tavi::List pair(2);
+    pair.getForSet(0) = Parameter(outer);
+    pair.getForSet(1) = Parameter(block);
+    tavi::Map map;
+    map.set(Parameter(IString("first")), Parameter(pair), true);
+    map.set(Parameter(IString("second")), Parameter(inner), true);
+    map.set(Parameter(IString("third")), Parameter(third), true);
+    tavi::List deep(1);
+    deep.getForSet(0) = Parameter(lone);
+    tavi::List b(3);
+    b.getForSet(0) = Parameter(deep);
+    b.getForSet(1) = Parameter(shifted);
+    b.getForSet(2) = Parameter(two);
+    g->createSymbol("m", {})->value() = Parameter(map);
+    g->createSymbol("b", {})->value() = Parameter(b);
+    g->createSymbol("a", {})->value() = Parameter(inner);
+    engine_->setTimeProcessing(0);
+    engine_->fixedTime = true;
+    shared::StreamBuffer saved;
+    engine_->save(saved, false, true);
+    if (qEnvironmentVariableIsSet("KELVOR_REGENERATE")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(saved.toByteArray());
+    }
+    EXPECT_EQ(saved.toByteArray(), contents(golden));
+
+    engine_->resetModel(true);
+    shared::StreamBuffer in(contents(golden));
+    engine_->restore(in, nullptr);
+    const tavi::Symbol* m = g->findSymbol("m");
+    const tavi::Symbol* bs = g->findSymbol("b");
+    const tavi::Symbol* as = g->findSymbol("a");
+    ASSERT_TRUE(m && bs && as);
+    const Parameter* first = m->value().asMap().find(Parameter(IString("first")));
+    const Parameter* second = m->value().asMap().find(Parameter(IString("second")));
+    ASSERT_TRUE(first && second);
+    const tavi::Array& outerBack = first->asList()[0].asArray();
+    const tavi::Array& innerBack = outerBack.get(ArrayIndex{0}).asArray();
+    EXPECT_EQ(innerBack.d.data(), second->asArray().d.data());
+    EXPECT_EQ(innerBack.d.data(), as->value().asArray().d.data());
+    EXPECT_EQ(innerBack.get(ArrayIndex{0}).asInt(), 7);
+    const tavi::Memory& blockBack = first->asList()[1].asMemory();
+    const tavi::Memory& shiftedBack = innerBack.get(ArrayIndex{1}).asMemory();
+    EXPECT_EQ(blockBack.offset(), 0u);
+    EXPECT_EQ(shiftedBack.offset(), 2u);
+    EXPECT_EQ(shiftedBack.d.data(), blockBack.d.data());
+    EXPECT_EQ(bs->value().asList()[1].asMemory().d.data(), blockBack.d.data());
+    EXPECT_EQ(bs->value().asList()[1].asMemory().offset(), 2u);
+    EXPECT_EQ(blockBack.entry(2).asDouble(), 2.5);
+    EXPECT_EQ(blockBack.entry(1).asString(), IString("m"));
+    EXPECT_EQ(bs->value().asList()[0].asList()[0].asArray().get(ArrayIndex{0}).asString(),
+              IString("x"));
+    EXPECT_EQ(bs->value().asList()[2].asArray().get(ArrayIndex{0}).asInt(), 8);
+    ASSERT_EQ(m->value().asMap().size(), 3u);
+    EXPECT_EQ(m->value().asMap().valueAt(2).asArray().get(ArrayIndex{0}).asInt(), 9);
 #else
     GTEST_SKIP() << "the kept file is the 3D engine's";
 #endif

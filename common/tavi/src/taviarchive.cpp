@@ -21,6 +21,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,6 +38,8 @@ struct Main::ArchiveState {
     // Save: the arrays and memory blocks that the symbols reach, in the order found.
     std::vector<const ArrayBase*> arrays_;
     std::vector<const MemoryBase*> memory_;
+    // Both of them as one set, kept from one symbol to the next (not rebuilt for each).
+    std::unordered_set<const void*> sharedSeen_;
 
     // Restore: the data by the identity it was saved under (made at its first mention),
     // which of them the tables defined, the handles of pointer values per section in the
@@ -176,49 +179,56 @@ void restoreValues(Archive2& a, std::vector<Parameter>& out)
 
 // Every value that v holds, v first, depth first in the order the blocks are written (list
 // elements, then map keys and values, then structure members); arrays and memory blocks are
-// not entered. f may change the values it is given.
+// not entered. f may change the values it is given (not the containers' sizes).
 template <typename P, typename F>
 void forEachValue(P* root, F f)
 {
-    std::vector<P*> stack{root};
-    while (!stack.empty()) {
-        P* v = stack.back();
-        stack.pop_back();
+    // The containers entered and not yet finished, each with the next of its children: the
+    // elements or members, or for a map the key and then the value of each entry.
+    using Entry = std::pair<Parameter, Parameter>;
+    struct Open {
+        P* values;
+        Entry* entries;
+        std::size_t next;
+        std::size_t count;
+    };
+    std::vector<Open> open;
+    P* v = root;
+    for (;;) {
         f(*v);
-        const std::size_t mark = stack.size();
         switch (v->type()) {
         case ParameterType::List:
-            if (ListBase* d = v->asList().d_.data())
-                for (Parameter& e : d->elements_)
-                    stack.push_back(&e);
+            if (ListBase* d = v->asList().d_.data(); d && !d->elements_.empty())
+                open.push_back({d->elements_.data(), nullptr, 0, d->elements_.size()});
             break;
         case ParameterType::Map:
-            if (MapBase* d = v->asMap().d_.data())
-                for (auto& entry : d->entries_) {
-                    stack.push_back(&entry.first);
-                    stack.push_back(&entry.second);
-                }
+            if (MapBase* d = v->asMap().d_.data(); d && !d->entries_.empty())
+                open.push_back({nullptr, d->entries_.data(), 0, 2 * d->entries_.size()});
             break;
         case ParameterType::Struct:
-            if (StructBase* d = v->asStruct().d_.data())
-                for (Parameter& e : d->values_)
-                    stack.push_back(&e);
+            if (StructBase* d = v->asStruct().d_.data(); d && !d->values_.empty())
+                open.push_back({d->values_.data(), nullptr, 0, d->values_.size()});
             break;
         default:
             break;
         }
-        std::reverse(stack.begin() + std::ptrdiff_t(mark), stack.end());
+        while (!open.empty() && open.back().next == open.back().count)
+            open.pop_back();
+        if (open.empty())
+            return;
+        Open& o = open.back();
+        const std::size_t i = o.next++;
+        if (o.values)
+            v = o.values + i;
+        else
+            v = i % 2 ? &o.entries[i / 2].second : &o.entries[i / 2].first;
     }
 }
 
 // The arrays and memory blocks that values reach (also through one another), each once.
 void collectShared(State& s, const Parameter& root, const IString& owner)
 {
-    std::unordered_set<const void*> seen;
-    for (const ArrayBase* d : s.arrays_)
-        seen.insert(d);
-    for (const MemoryBase* d : s.memory_)
-        seen.insert(d);
+    std::unordered_set<const void*>& seen = s.sharedSeen_;
     std::vector<const Parameter*> pending{&root};
     while (!pending.empty()) {
         const Parameter* next = pending.back();
@@ -1140,32 +1150,35 @@ void Main::remap(Archive2& a)
         }
         v.setPointer(t, ops->internal(t));
     };
-    for (Array& array : s.arrayOrder_)
-        for (Parameter& e : array.d.data()->elements_)
-            forEachValue(&e, [&](Parameter& v) { remapPointer(ArchiveState::Arrays, v); });
-    for (Memory& memory : s.memoryOrder_)
-        for (Parameter& e : memory.d.data()->elements_)
-            forEachValue(&e, [&](Parameter& v) { remapPointer(ArchiveState::MemorySection, v); });
-    for (Symbol* symbol : s.symbolOrder_)
-        forEachValue(&symbol->value(),
-                     [&](Parameter& v) { remapPointer(ArchiveState::Symbols, v); });
-
     // Memory references whose offset lies outside their block start at the block.
-    auto fixOffsets = [](Parameter& v) {
+    auto fixOffset = [](Parameter& v) {
         if (v.type() == ParameterType::Memory) {
             Memory& m = v.asMemory();
             if (m.offset_ >= m.size())
                 m.offset_ = 0;
         }
     };
-    for (Array& array : s.arrayOrder_)
-        for (Parameter& e : array.d.data()->elements_)
-            forEachValue(&e, fixOffsets);
-    for (Memory& memory : s.memoryOrder_)
-        for (Parameter& e : memory.d.data()->elements_)
-            forEachValue(&e, fixOffsets);
-    for (Symbol* symbol : s.symbolOrder_)
-        forEachValue(&symbol->value(), fixOffsets);
+    // One walk over the values does both. Every pointer read left a handle and every memory
+    // reference with a block left its identity, so without either there is nothing to do.
+    const bool walk = !s.memoryById_.empty() ||
+                      std::any_of(std::begin(s.handles_), std::end(s.handles_),
+                                  [](const auto& handles) { return !handles.empty(); });
+    auto visitor = [&](ArchiveState::Section section) {
+        return [&, section](Parameter& v) {
+            remapPointer(section, v);
+            fixOffset(v);
+        };
+    };
+    if (walk) {
+        for (Array& array : s.arrayOrder_)
+            for (Parameter& e : array.d.data()->elements_)
+                forEachValue(&e, visitor(ArchiveState::Arrays));
+        for (Memory& memory : s.memoryOrder_)
+            for (Parameter& e : memory.d.data()->elements_)
+                forEachValue(&e, visitor(ArchiveState::MemorySection));
+        for (Symbol* symbol : s.symbolOrder_)
+            forEachValue(&symbol->value(), visitor(ArchiveState::Symbols));
+    }
 
     // Functions, now that every symbol they may name exists.
     for (auto& [symbol, info] : s.functions_) {
