@@ -105,6 +105,7 @@ TerminalPage& console()
 
 QString consoleText()
 {
+    console().getTextOutput()->flush();
     return console().getTextOutput()->toPlainText();
 }
 
