@@ -168,6 +168,7 @@ QString TextOutput::capLines(const QString& txt)
 void TextOutput::parseAndOutput(const QString& input, LineType type)
 {
     QString txt = capLines(input);
+    pendingLines_ += int(txt.count(QLatin1Char('\n')));
     const bool plain = !txt.contains(backspace) && !txt.contains(carriageReturn);
     if (!pending_.empty() && plain && pending_.back().joinable && pending_.back().type == type) {
         pending_.back().text += txt;
@@ -176,6 +177,13 @@ void TextOutput::parseAndOutput(const QString& input, LineType type)
         // back-step only when that one held no backspace or carriage return.
         const bool joinable = plain && (pending_.empty() ? backed_ == 0 : pending_.back().plain);
         pending_.push_back({std::move(txt), type, plain, joinable});
+    }
+    // A batch holds at most a row limit's worth of lines, so that the document never grows
+    // far beyond the limit before the oldest lines go.
+    const int rows = document()->maximumBlockCount();
+    if (rows > 0 && pendingLines_ >= rows) {
+        flush();
+        return;
     }
     if (!flushPosted_) {
         flushPosted_ = true;
@@ -186,6 +194,7 @@ void TextOutput::parseAndOutput(const QString& input, LineType type)
 void TextOutput::flush()
 {
     flushPosted_ = false;
+    pendingLines_ = 0;
     if (pending_.empty())
         return;
     const std::vector<Pending> calls = std::move(pending_);

@@ -143,6 +143,7 @@ private:
         bool joinable;
     };
     std::vector<Pending> pending_;
+    int pendingLines_ = 0;
     bool flushPosted_ = false;
 };
 
