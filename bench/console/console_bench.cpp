@@ -10,6 +10,8 @@
 //   line count afterwards, "rss_MB" the process's resident memory with the full view.
 // - BM_ProgressUpdates: 100000 updates "\rstep i of n" of one line (a cycling progress line);
 //   "blocks" must stay 1.
+// - BM_BareWidget/n/perCall: the anchor, a plain QPlainTextEdit of the same row limit given
+//   the same lines by appendPlainText, one line or 100 lines a call.
 #include "guilib/src/textoutput.h"
 
 #include "shared/src/settings.h"
@@ -17,6 +19,7 @@
 #include "system/include/system.h"
 
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
@@ -160,5 +163,46 @@ void BM_ProgressUpdates(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ProgressUpdates)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BareWidget(benchmark::State& state)
+{
+    world();
+    const int n = static_cast<int>(state.range(0));
+    const int perCall = static_cast<int>(state.range(1));
+    // appendPlainText starts a line of its own: the calls' texts have no final line end.
+    QStringList calls;
+    QString call;
+    for (int i = 0; i < n; ++i) {
+        call += line(i);
+        if ((i + 1) % perCall == 0 || i + 1 == n) {
+            call.chop(1);
+            calls << call;
+            call.clear();
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<QPlainTextEdit>();
+        view->setReadOnly(true);
+        view->setMaximumBlockCount(rowCap);
+        view->resize(800, 600);
+        view->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (const QString& c : calls)
+            view->appendPlainText(c);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        state.counters["blocks"] = view->document()->blockCount();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BareWidget)
+    ->Args({100000, 1})
+    ->Args({100000, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

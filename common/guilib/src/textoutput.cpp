@@ -167,12 +167,53 @@ QString TextOutput::capLines(const QString& txt)
 
 void TextOutput::parseAndOutput(const QString& input, LineType type)
 {
-    const QString txt = capLines(input);
+    QString txt = capLines(input);
+    pendingLines_ += int(txt.count(QLatin1Char('\n')));
+    const bool plain = !txt.contains(backspace) && !txt.contains(carriageReturn);
+    if (!pending_.empty() && plain && pending_.back().joinable && pending_.back().type == type) {
+        pending_.back().text += txt;
+    } else {
+        // A call starts at the document's end: it continues the call before without a
+        // back-step only when that one held no backspace or carriage return.
+        const bool joinable = plain && (pending_.empty() ? backed_ == 0 : pending_.back().plain);
+        pending_.push_back({std::move(txt), type, plain, joinable});
+    }
+    // A batch holds at most a row limit's worth of lines, so that the document never grows
+    // far beyond the limit before the oldest lines go.
+    const int rows = document()->maximumBlockCount();
+    if (rows > 0 && pendingLines_ >= rows) {
+        flush();
+        return;
+    }
+    if (!flushPosted_) {
+        flushPosted_ = true;
+        QMetaObject::invokeMethod(this, &TextOutput::flush, Qt::QueuedConnection);
+    }
+}
+
+void TextOutput::flush()
+{
+    flushPosted_ = false;
+    pendingLines_ = 0;
+    if (pending_.empty())
+        return;
+    const std::vector<Pending> calls = std::move(pending_);
+    pending_.clear();
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    // One edit for the whole call: the document is laid out (and the highlighter run) once,
-    // after the lines have their types, instead of after every insertion.
+    // One edit for all calls: the document is laid out (and the highlighter run) once, after
+    // the lines have their types, instead of after every insertion.
     cursor.beginEditBlock();
+    for (const Pending& call : calls)
+        writeCall(cursor, call.text, call.type);
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TextOutput::writeCall(QTextCursor& cursor, const QString& txt, LineType type)
+{
+    cursor.movePosition(QTextCursor::End);
     bool afterBackspace = false;
 
     const auto writeText = [&](QString token) {
@@ -204,13 +245,14 @@ void TextOutput::parseAndOutput(const QString& input, LineType type)
             cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, k);
             backed_ = afterBackspace ? backed_ - k : 0;
         }
+        const int first = cursor.blockNumber();
         cursor.insertText(token);
-        QTextBlock last = document()->lastBlock();
-        if (last.isValid()) {
-            last.setUserState(type);
-        } else {
-            for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
-                b.setUserState(type);
+        // Every line the text reached takes its type: the highlighter paints the lines only
+        // when the edit ends, when later calls may have set another current type.
+        QTextBlock block = cursor.block();
+        for (int b = cursor.blockNumber(); b >= first && block.isValid(); --b) {
+            block.setUserState(type);
+            block = block.previous();
         }
     };
 
@@ -235,15 +277,11 @@ void TextOutput::parseAndOutput(const QString& input, LineType type)
             afterBackspace = false;
         }
     }
-
-    cursor.endEditBlock();
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    setTextCursor(cursor);
-    ensureCursorVisible();
 }
 
 void TextOutput::setForeground(const QColor& color, LineType type)
 {
+    flush();
     colors_[index(type)] = color;
     if (type == NoticeLineType)
         Q_EMIT noticeColorChanged(color);
@@ -268,6 +306,7 @@ void TextOutput::setBackground(const QColor& col)
 
 void TextOutput::setFont(const QFont& font)
 {
+    flush();
     font_ = font;
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
@@ -283,6 +322,8 @@ void TextOutput::setFont(const QFont& font)
 
 void TextOutput::setRows(int rows)
 {
+    // What was written before keeps to the limit it was written under.
+    flush();
     setMaximumBlockCount(rows);
 }
 
@@ -293,6 +334,8 @@ void TextOutput::setWrapMode(int mode)
 
 void TextOutput::clear()
 {
+    // Text written before goes too; the line end and back-step it leaves stay pending.
+    flush();
     setPlainText(QString());
     QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::End);

@@ -11,8 +11,10 @@
 #include <QtWidgets/QPlainTextEdit>
 
 #include <array>
+#include <vector>
 
 class QContextMenuEvent;
+class QTextCursor;
 class QResizeEvent;
 
 namespace kelvorxd {
@@ -78,7 +80,13 @@ public Q_SLOTS:
     // return to the start of the line, so that the text that follows overwrites; a final line
     // end is held back until more text arrives, so the view never ends in an empty line. The
     // pending line end and the back-step count carry over to the next call.
+    // The text is gathered and reaches the document at the next turn of the event loop, all
+    // calls since the last turn in one edit (the relayout of an edit costs far more than its
+    // text); the result is the same as writing each call at once.
     void parseAndOutput(const QString& txt, LineType type);
+    // Writes the gathered text now: for a caller that reads the document before the event
+    // loop turns.
+    void flush();
 
     // Re-colours the document; a new information colour is announced (noticeColorChanged).
     void setForeground(const QColor& color, LineType type);
@@ -112,6 +120,8 @@ private:
     // txt with every line cut at lineLimit characters; the count of what was dropped carries
     // over to the next call until the line ends, where the note goes before its line feed.
     QString capLines(const QString& txt);
+    // Writes one call's text at the document's end, inside the edit of a flush.
+    void writeCall(QTextCursor& cursor, const QString& txt, LineType type);
 
     QFont font_;
     std::array<QColor, 4> colors_;
@@ -123,6 +133,18 @@ private:
     // The characters of the current line written so far, and those dropped from it.
     int lineChars_ = 0;
     qint64 lineDropped_ = 0;
+    // Calls not yet written, in order. `plain`: the text holds no backspace or carriage
+    // return. `joinable`: plain, and written with no back-step pending, so that it ends at the
+    // document's end and a plain call of its type that follows can join its text.
+    struct Pending {
+        QString text;
+        LineType type;
+        bool plain;
+        bool joinable;
+    };
+    std::vector<Pending> pending_;
+    int pendingLines_ = 0;
+    bool flushPosted_ = false;
 };
 
 } // namespace kelvorxd

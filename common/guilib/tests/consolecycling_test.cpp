@@ -130,7 +130,11 @@ protected:
         window_->show();
         return page_;
     }
-    QString console() const { return page_->getTextOutput()->toPlainText(); }
+    QString console() const
+    {
+        page_->getTextOutput()->flush();
+        return page_->getTextOutput()->toPlainText();
+    }
     EmbeddedCycleOutput* panel() const { return page_->getCycleOutput(); }
 
     static inline guitest::SuiteApplication<KelvorApplication> suite_;

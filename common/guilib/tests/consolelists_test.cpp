@@ -128,7 +128,11 @@ protected:
         qDeleteAll(PrintPage::getList());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QString console() const { return page_->getTextOutput()->toPlainText(); }
+    QString console() const
+    {
+        page_->getTextOutput()->flush();
+        return page_->getTextOutput()->toPlainText();
+    }
     QTabWidget* tabs() const { return window_->findChild<QTabWidget*>(QStringLiteral("ConsoleTabs")); }
     void press(Qt::Key key) { QTest::keyClick(page_->getPrompt()->lineEdit(), key); }
 

@@ -485,6 +485,7 @@ TEST_F(TerminalModuleTest, WaitNoticesGoToABoxOrTheConsole)
     };
     // A tilde or an end: the console.
     Q_EMIT output->waitNoticeSignal(true, QStringLiteral("Reading ~ the grid"));
+    page->getTextOutput()->flush();
     EXPECT_TRUE(page->getTextOutput()->toPlainText().contains("Reading ~ the grid"));
     Q_EMIT output->waitNoticeSignal(false, QStringLiteral("done"));
     EXPECT_TRUE(boxes().isEmpty());
@@ -498,6 +499,7 @@ TEST_F(TerminalModuleTest, WaitNoticesGoToABoxOrTheConsole)
     Q_EMIT output->waitNoticeSignal(false, QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(boxes().isEmpty());
+    page->getTextOutput()->flush();
     EXPECT_FALSE(page->getTextOutput()->toPlainText().contains("Meshing"));
 }
 

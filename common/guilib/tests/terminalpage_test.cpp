@@ -67,6 +67,7 @@ std::unique_ptr<QSettings> terminalGroup()
 
 QString lastLine(const TerminalPage& page)
 {
+    page.getTextOutput()->flush();
     const QStringList lines = page.getTextOutput()->toPlainText().split('\n');
     return lines.isEmpty() ? QString() : lines.last();
 }
@@ -379,6 +380,7 @@ TEST_F(TerminalPageTest, SettingsWrittenOnDestructionAreReadBack)
     EXPECT_EQ(page->getTextOutput()->document()->maximumBlockCount(), 777);
     // Information is not printed while off.
     page->onInformation(QStringLiteral("hidden"));
+    page->getTextOutput()->flush();
     EXPECT_EQ(page->getTextOutput()->toPlainText(), QString());
 }
 
@@ -540,6 +542,7 @@ TEST_F(TerminalPageTest, PromptTalksToTheKernelInput)
     // Output of every kind is printed with its prefix.
     GuiKernelOutput::global_->output(QStringLiteral("plain\n"));
     GuiKernelOutput::global_->information(QStringLiteral("note"));
+    page->getTextOutput()->flush();
     EXPECT_EQ(page->getTextOutput()->toPlainText(), QStringLiteral("plain\n--- note"));
 }
 

@@ -30,9 +30,15 @@ struct Step {
     QString text;
 };
 
-void run(TextOutput& view, const std::vector<Step>& steps)
+// How the written text reaches the document: flushed after every call (as if each were written
+// at once), or left to the view, which writes all calls at the next turn of the event loop.
+enum class Flush { EachCall, EventLoop };
+
+void run(TextOutput& view, const std::vector<Step>& steps, Flush flush = Flush::EachCall)
 {
     for (const Step& s : steps) {
+        if (flush == Flush::EachCall)
+            view.flush();
         switch (s.op) {
         case Step::Text:
             view.textOutput(s.text);
@@ -51,6 +57,10 @@ void run(TextOutput& view, const std::vector<Step>& steps)
             break;
         }
     }
+    if (flush == Flush::EachCall)
+        view.flush();
+    else
+        QCoreApplication::processEvents();
 }
 
 std::vector<int> states(const TextOutput& view)
@@ -137,16 +147,77 @@ TEST_F(Output, WriteSequences)
          {{S::Text, "x\n"}, {S::Info, "note"}, {S::Text, "y"}},
          "x\n--- note\ny",
          {0, 1, 0}},
+        {"text after an overwrite that stopped short goes to the line's end",
+         {{S::Text, "12345"}, {S::Text, "\r"}, {S::Text, "ab"}, {S::Text, "c"}},
+         "ab345c",
+         {0}},
+        {"text after a back-step goes to the line's end",
+         {{S::Text, "abcd"}, {S::Text, "\b\b\b"}, {S::Text, "X"}, {S::Text, "Y"}},
+         "aXcdY",
+         {0}},
+        {"lines of one call keep its type among other types",
+         {{S::Text, "a\nb\n"}, {S::Error, "c"}, {S::Text, "d\ne"}, {S::Warn, "f"}},
+         "a\nb\n*** c\nd\ne+++ f",
+         {0, 0, 3, 0, 2}},
+        {"clearing drops what was written before it",
+         {{S::Text, "a\nb"}, {S::Info, "c"}, {S::Clear, ""}, {S::Text, "d"}},
+         "\nd",
+         {}},
+        {"many calls beyond the row limit",
+         {{S::Text, "1\n2\n"}, {S::Info, "3"}, {S::Text, "4\n"}, {S::Text, "5\n"}, {S::Error, "6"}},
+         "4\n5\n*** 6",
+         {0, 0, 3},
+         3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TextOutput view(nullptr, c.rows);
-        run(view, c.steps);
-        EXPECT_EQ(view.toPlainText(), c.text);
-        if (!c.states.empty()) {
-            EXPECT_EQ(states(view), c.states);
+    for (const Flush flush : {Flush::EachCall, Flush::EventLoop}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(flush == Flush::EachCall ? "flushed after each call" : "event loop");
+            TextOutput view(nullptr, c.rows);
+            run(view, c.steps, flush);
+            EXPECT_EQ(view.toPlainText(), c.text);
+            if (!c.states.empty()) {
+                EXPECT_EQ(states(view), c.states);
+            }
         }
     }
+}
+
+// The calls written between two turns of the event loop reach the document in one edit, in
+// their colours; a flush writes them at once.
+TEST_F(Output, CallsBetweenTwoTurnsAreOneEdit)
+{
+    TextOutput view(nullptr, 100);
+    view.show();
+    QCoreApplication::processEvents();
+    QSignalSpy edits(view.document(), &QTextDocument::contentsChange);
+    view.textOutput("a\nb\nc\n");
+    view.errorOutput("x");
+    view.textOutput("d\ne");
+    view.informationOutput("f");
+    EXPECT_EQ(view.toPlainText(), "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(view.toPlainText(), "a\nb\nc\n*** x\nd\ne--- f");
+    const QColor black(Qt::black), red(255, 0, 0), green(0, 128, 0);
+    const std::vector<QColor> before{black, black, black, red, black, green};
+    // A later colour change repaints each line in its own type's colour.
+    const std::vector<QColor> after{black, black, black, Qt::magenta, black, green};
+    const auto colours = [&] {
+        std::vector<QColor> out;
+        for (QTextBlock b = view.document()->firstBlock(); b.isValid(); b = b.next())
+            out.push_back(colourOf(b));
+        return out;
+    };
+    EXPECT_EQ(colours(), before);
+    view.setErrorColor(Qt::magenta);
+    EXPECT_EQ(colours(), after);
+
+    edits.clear();
+    view.textOutput("\rg");
+    view.flush();
+    EXPECT_EQ(view.toPlainText(), "a\nb\nc\n*** x\nd\ne--- f\ng");
+    EXPECT_EQ(edits.count(), 1);
 }
 
 // A line longer than the limit shows its first characters and a note of how many it had
@@ -174,11 +245,13 @@ TEST_F(Output, LongLinesShowTheirStartAndANote)
          full},
         {"the note waits for the line's end", {{S::Text, full + "xyz"}}, full},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TextOutput view(nullptr, 100);
-        run(view, c.steps);
-        EXPECT_EQ(view.toPlainText(), c.text);
+    for (const Flush flush : {Flush::EachCall, Flush::EventLoop}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TextOutput view(nullptr, 100);
+            run(view, c.steps, flush);
+            EXPECT_EQ(view.toPlainText(), c.text);
+        }
     }
 }
 
@@ -190,6 +263,7 @@ TEST_F(Output, ColourChangeRepaintsEarlierLines)
     view.informationOutput("first");
     view.textOutput("plain\n");
     view.warningOutput("careful");
+    view.flush();
     const QTextDocument* doc = view.document();
     EXPECT_EQ(colourOf(doc->findBlockByNumber(0)), QColor(0, 128, 0));
     EXPECT_EQ(colourOf(doc->findBlockByNumber(2)), QColor(255, 85, 0));
@@ -223,6 +297,7 @@ TEST_F(Output, ColourChangeRepaintsEarlierLines)
     // A line continued by a later type is painted in the type it now holds.
     view.textOutput("tail");
     view.warningOutput("end");
+    view.flush();
     const QTextBlock last = doc->lastBlock();
     EXPECT_EQ(last.text(), "tail+++ end");
     EXPECT_EQ(colourOf(last), QColor(Qt::magenta));
@@ -240,6 +315,7 @@ TEST_F(Output, ContextMenu)
         view.resize(300, 200);
         view.show();
         view.textOutput("some text");
+        view.flush();
         if (c.select)
             view.selectAll();
         QStringList texts;
@@ -342,6 +418,7 @@ TEST_F(Output, CorruptStoredValues)
         EXPECT_GT(QFontMetrics(view.getFont()).lineSpacing(), 0);
         EXPECT_NO_THROW(view.getLinesVisible());
         view.informationOutput("still written");
+        view.flush();
         EXPECT_EQ(view.toPlainText(), "--- still written");
     }
     // The stored defaults replace such a font only at construction.

@@ -110,6 +110,7 @@ TerminalPage& console()
 
 QString consoleText()
 {
+    console().getTextOutput()->flush();
     return console().getTextOutput()->toPlainText();
 }
 
