@@ -367,6 +367,7 @@ private:
     QList<QAction*> ownedActions_;
     QList<QAction*> localToolbarActions_;
     QList<QAction*> toolbarActions_;
+    QAction* contextSeparator_ = nullptr;
     QAction* manipulateModeAction_ = nullptr;
     QActionGroup* modeGroup_ = nullptr;
     QList<InteractiveTargetPlotPage*> interactiveList_;

@@ -94,9 +94,13 @@ void PlotPage::addToContextToolBar(QToolBar* bar)
 {
     QActionList list;
     Q_EMIT requestActionList(&list, true);
-    auto* separator = new QAction(this);
-    separator->setSeparator(true);
-    list << separator;
+    // One separator for every activation: a new one each time would pile up on the page.
+    if (!contextSeparator_) {
+        contextSeparator_ = new QAction(this);
+        contextSeparator_->setSeparator(true);
+        ownedActions_ << contextSeparator_;
+    }
+    list << contextSeparator_;
     if (bar)
         bar->addActions(list);
 }

@@ -1,7 +1,8 @@
 // The "Plot Item List" control set, offscreen over real plot pages of the real plot module, a
 // registry of test plot item types and redirected settings: the trees and attribute panels per
-// page, the favourites menu and the preset switch, Build Plot with a scripted dialog, favourites
-// chosen, the clipboard tools and keys, and the tool states.
+// page, the favourites menu and the preset switch, Build Plot with a scripted dialog, Build Plot
+// and Build Range through their real dialogs, favourites chosen, the clipboard tools and keys, and
+// the tool states.
 #include "guilib/src/controlsetitemlist.h"
 
 #include "drawitem/src/plotitemregistry.h"
@@ -40,6 +41,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 
@@ -189,6 +192,38 @@ public:
     {
         QKeyEvent release(QEvent::KeyRelease, key, modifiers);
         QApplication::sendEvent(list_.get(), &release);
+    }
+
+    // As a person uses a dialog: selects the rows of these texts in its lists (the first list
+    // that shows each) and presses its OK button; the dialog's answer.
+    static int chooseAndPressOk(QDialog& dialog, const QStringList& rows)
+    {
+        const QList<QListWidget*> lists = dialog.findChildren<QListWidget*>();
+        for (const QString& text : rows) {
+            QListWidgetItem* row = nullptr;
+            for (QListWidget* list : lists) {
+                const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+                if (!found.isEmpty()) {
+                    row = found.first();
+                    break;
+                }
+            }
+            if (!row) {
+                ADD_FAILURE() << "no row " << text.toStdString();
+                return QDialog::Rejected;
+            }
+            row->setSelected(true);
+        }
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK"))
+                ok = b;
+        if (!ok || !ok->isEnabled()) {
+            ADD_FAILURE() << "no OK button to press";
+            return QDialog::Rejected;
+        }
+        ok->click();
+        return dialog.result();
     }
 
     static inline guitest::SuiteApplication<KelvorApplication> suite_;
@@ -390,6 +425,31 @@ TEST_F(ItemListTest, BuildPlotKeepsDeletesAndAdds)
     EXPECT_EQ(ids(pageB_), QStringList({"beta", "gamma"}));
 }
 
+TEST_F(ItemListTest, BuildPlotThroughTheDialogAddsTheChosenTypes)
+{
+    fill(pageB_, {"alpha"});
+    const struct {
+        const char* what;
+        QStringList rows;
+        QStringList after;
+    } cases[] = {
+        {"one type", {"Gamma"}, {"alpha", "gamma"}},
+        {"another, the page's kept", {"beta"}, {"alpha", "gamma", "beta"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int answer = -1;
+        ControlSetItemList::addItemDialogRunner_ = [&](AddPlotItemDlg& dialog) {
+            answer = chooseAndPressOk(dialog, c.rows);
+            return answer;
+        };
+        list_->onAddItemTool();
+        EXPECT_EQ(answer, int(QDialog::Accepted));
+        EXPECT_EQ(ids(pageB_), c.after);
+        EXPECT_TRUE(ids(pageA_).isEmpty());
+    }
+}
+
 TEST_F(ItemListTest, ClipboardToolsNeedTheTreesFocusAndSelection)
 {
     fill(pageB_, {"alpha", "beta"});
@@ -513,6 +573,23 @@ TEST_F(BuildRangeTest, NewElementsGetTheirDefaultsAndAreNegated)
     const QList<QTreeWidgetItem*> selected = list_->currentTree()->selectedItems();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first()->type(), int(PlotItemWidget::Range));
+}
+
+TEST_F(BuildRangeTest, BuildRangeThroughTheDialogAddsTheChosenElement)
+{
+    int answer = -1;
+    ControlSetItemList::filterDialogRunner_ = [&answer](AddFilterDlg& dialog) {
+        answer = chooseAndPressOk(dialog, {QStringLiteral("Position")});
+        return answer;
+    };
+    list_->onAddFilterTool();
+    EXPECT_EQ(answer, int(QDialog::Accepted));
+    EXPECT_EQ(elements(), QStringList({"Position not"}));
+    EXPECT_EQ(defaults_, std::vector<bool>({false}));
+    // Again: the element goes after the one there.
+    list_->currentTree()->selectPlotItem(item_, -1, false);
+    list_->onAddFilterTool();
+    EXPECT_EQ(elements(), QStringList({"Position not", "Position not"}));
 }
 
 TEST_F(BuildRangeTest, WithoutAnActivePlotOnlyTheSettingsApply)

@@ -23,6 +23,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidgetAction>
 
 #include <memory>
@@ -147,6 +148,40 @@ TEST_F(PlotTools, TheToolBarListsManipulateTheToolsASeparatorAndTheSettings)
     ASSERT_EQ(again.size(), 7);
     EXPECT_EQ(again.at(4)->text(), QStringLiteral("Late"));
     EXPECT_TRUE(again.at(5)->isSeparator());
+}
+
+TEST_F(PlotTools, ActivatingPagesBackAndForthLeavesTheContextToolBarAsAfterTheFirst)
+{
+    PlotPage* a = toolPage(QStringLiteral("A"));
+    PlotPage* b = toolPage(QStringLiteral("B"));
+    const auto separators = [](PlotPage* p) {
+        int n = 0;
+        for (QAction* act : p->findChildren<QAction*>())
+            n += act->isSeparator() ? 1 : 0;
+        return n;
+    };
+    QToolBar bar;
+    // Filled as the main window does it on each activation: cleared, then the page's share.
+    const auto activate = [&bar](PlotPage* p) {
+        bar.clear();
+        p->addToContextToolBar(&bar);
+        return bar.actions();
+    };
+    const QList<QAction*> firstA = activate(a);
+    const int separatorsA = separators(a);
+    const QList<QAction*> firstB = activate(b);
+    const int separatorsB = separators(b);
+    ASSERT_FALSE(firstA.isEmpty());
+    EXPECT_TRUE(firstA.last()->isSeparator());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(activate(a), firstA);
+        EXPECT_EQ(activate(b), firstB);
+    }
+    EXPECT_EQ(separators(a), separatorsA);
+    EXPECT_EQ(separators(b), separatorsB);
+    // Added again without clearing, the page's share is not doubled either.
+    b->addToContextToolBar(&bar);
+    EXPECT_EQ(bar.actions(), firstB);
 }
 
 TEST_F(PlotTools, KeysArmToolsAndEscapeReturnsToManipulate)

@@ -1,6 +1,7 @@
 #include "plugshape/include/rangeelementgroup.h"
 
 #include "module/src/grouplist.h"
+#include "module/src/parse.h"
 #include "shared/src/archive.h"
 
 #include <memory>
@@ -78,9 +79,8 @@ RangeElement* RangeElementGroup::parse(const kelvor::IParse& parse,
 
 QStringList RangeElementGroup::getCommandSwitches() const
 {
-    const auto word = [](const QString& s) {
-        return s.contains(QLatin1Char(' ')) ? QStringLiteral("\"%1\"").arg(s) : s;
-    };
+    // As the parser reads it back as one name: quoted (and escaped) only where it must be.
+    const auto word = [](const QString& s) { return QString(Parse::convertToDelimited(IString(s))); };
     QStringList list;
     if (slot_.isEmpty())
         list << QStringLiteral("group %1").arg(word(group_));

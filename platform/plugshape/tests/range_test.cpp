@@ -292,6 +292,41 @@ TEST_F(RangeTest, GroupsByNameAndSlot)
     EXPECT_NE(groups.findGroup("rangerock"), nullptr);
 }
 
+TEST_F(RangeTest, GroupAndSlotNamesAreWrittenSoTheParserReadsThemBack)
+{
+    struct Case {
+        const char* group;
+        const char* slot; // empty: any slot
+        const char* switches;
+    };
+    const Case cases[] = {
+        // Plain names keep their form in saved files and command logs.
+        {"rock", "", "group rock"},
+        {"rock", "layer", "group rock slot layer"},
+        {"a\\b", "", "group a\\b"},
+        {"upper rock", "", "group \"upper rock\""},
+        {"upper rock", "the layer", "group \"upper rock\" slot \"the layer\""},
+        {"say \"hi\"", "", "group 'say \"hi\"'"},
+        {"5\" pipe", "it's", "group '5\" pipe' slot \"it's\""},
+        {"a \"b\" 'c'", "", "group \"a \\\"b\\\" 'c'\""},
+        {"c:\\my rock", "", "group \"c:\\\\my rock\""},
+        {"x\\\" y", "", "group \"x\\\\\\\" y\""},
+    };
+    for (const Case& c : cases) {
+        RangeElementGroup e(nullptr);
+        e.setGroupName(QString::fromUtf8(c.group));
+        e.setSlotName(QString::fromUtf8(c.slot));
+        const QStringList switches = e.getCommandSwitches();
+        EXPECT_EQ(switches.join('|').toStdString(), c.switches) << c.group;
+        const auto again = range(switches.join(' ').toUtf8().constData());
+        ASSERT_EQ(again->getNumberOfElements(), 1u) << c.group;
+        const auto* read = dynamic_cast<const RangeElementGroup*>(again->getElement(0));
+        ASSERT_NE(read, nullptr) << c.group;
+        EXPECT_EQ(read->getGroupName().toStdString(), c.group);
+        EXPECT_EQ(read->getSlotName().toStdString(), c.slot);
+    }
+}
+
 TEST_F(RangeTest, WholeWordsBeforeAbbreviations)
 {
     // "interval" abbreviates "interval-serial" too; the whole word wins whatever the order.
