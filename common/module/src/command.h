@@ -21,6 +21,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,12 @@ public:
     // Called by the owner in place of delete.
     virtual void destroy() { delete this; }
     virtual ProcessCode processCommand(Parse&) { return pcBad; }
+    // The keyword table (as Parse::isKeyword reads it) of the first words processCommand can
+    // take; empty when any line may be. A command that names a table refuses every line whose
+    // first word the table does not select, having made at most one failed keyword check
+    // (leadingKeywordCheck), so the kernel offers it only the lines the table selects.
+    virtual std::string_view leadingKeywords() const { return {}; }
+    virtual bool leadingKeywordCheck() const { return true; }
     // Offered for the items after the hidden keyword "-set"; the kernel repeats the offer
     // while a command answers true.
     virtual bool setCommand(Parse&) { return false; }
