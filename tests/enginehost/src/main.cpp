@@ -43,12 +43,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStringView>
 #include <QtCore/QTextStream>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,8 +88,17 @@ bool readNumber(const char* text, uint32_t* value)
     return ok;
 }
 
-// The lines of the script; `why` tells what failed when it cannot be read.
-QStringList readScript(const QString& name, bool* ok, QString* why)
+// A script's text and its lines as views of it, each without its final "\r": a line becomes
+// a string of its own only when it is typed.
+struct Script {
+    QString text;
+    std::vector<QStringView> lines;
+
+    int size() const { return int(lines.size()); }
+};
+
+// The script; `why` tells what failed when it cannot be read.
+Script readScript(const QString& name, bool* ok, QString* why)
 {
     QFile file;
     if (name.isEmpty() || name == QLatin1String("-"))
@@ -100,21 +111,30 @@ QStringList readScript(const QString& name, bool* ok, QString* why)
         *why = QStringLiteral("the script cannot be read");
         return {};
     }
-    const QByteArray bytes = file.readAll();
-    if (const int nul = bytes.indexOf('\0'); nul >= 0) {
-        *ok = false;
-        *why = QStringLiteral("the script holds a NUL byte in line %1")
-                   .arg(bytes.left(nul).count('\n') + 1);
-        return {};
+    Script script;
+    {
+        const QByteArray bytes = file.readAll();
+        if (const int nul = bytes.indexOf('\0'); nul >= 0) {
+            *ok = false;
+            *why = QStringLiteral("the script holds a NUL byte in line %1")
+                       .arg(bytes.left(nul).count('\n') + 1);
+            return {};
+        }
+        script.text = QString::fromUtf8(bytes.constData(), bytes.size());
     }
-    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    const QStringView text(script.text);
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.mid(from, end - from);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        script.lines.push_back(line);
+        from = next;
     }
-    return lines;
+    return script;
 }
 
 // The word of a "#>" line and the text after it.
@@ -224,7 +244,7 @@ int main(int argc, char** argv)
 
     bool readable = false;
     QString why;
-    QStringList script;
+    Script script;
     if (o.hasArguments && o.script.isEmpty())
         readable = true;
     else
@@ -311,8 +331,9 @@ int main(int argc, char** argv)
     }
     const kelvor::Tokenizer tokenizer;
     QList<kelvor::InputLine> command;
+    std::vector<kelvor::Token> tokens;
     for (int i = 0; i < script.size() && !aborted; ++i) {
-        const QString& text = script[i];
+        const QString text = script.lines[size_t(i)].toString();
         if (command.isEmpty() && text.startsWith(QLatin1String("#>"))) {
             const auto [word, rest] = splitDirective(text);
             if (word == QLatin1String("file") && !rest.isEmpty()) {
@@ -338,7 +359,7 @@ int main(int argc, char** argv)
             printer.line(QStringLiteral("> ") + text);
         command.append(kelvor::InputLine(text, QStringLiteral("Keyboard"), uint32_t(i + 1),
                                          command.isEmpty(), true));
-        std::vector<kelvor::Token> tokens;
+        tokens.clear();
         if (tokenizer.split(text, 0, tokens).continued && i + 1 < script.size())
             continue;
         try {
