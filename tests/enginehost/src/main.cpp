@@ -43,14 +43,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QStringView>
 #include <QtCore/QTextStream>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -88,17 +86,8 @@ bool readNumber(const char* text, uint32_t* value)
     return ok;
 }
 
-// A script's text and its lines as views of it, each without its final "\r": a line becomes
-// a string of its own only when it is typed.
-struct Script {
-    QString text;
-    std::vector<QStringView> lines;
-
-    int size() const { return int(lines.size()); }
-};
-
-// The script; `why` tells what failed when it cannot be read.
-Script readScript(const QString& name, bool* ok, QString* why)
+// The lines of the script; `why` tells what failed when it cannot be read.
+QStringList readScript(const QString& name, bool* ok, QString* why)
 {
     QFile file;
     if (name.isEmpty() || name == QLatin1String("-"))
@@ -111,30 +100,21 @@ Script readScript(const QString& name, bool* ok, QString* why)
         *why = QStringLiteral("the script cannot be read");
         return {};
     }
-    Script script;
-    {
-        const QByteArray bytes = file.readAll();
-        if (const int nul = bytes.indexOf('\0'); nul >= 0) {
-            *ok = false;
-            *why = QStringLiteral("the script holds a NUL byte in line %1")
-                       .arg(bytes.left(nul).count('\n') + 1);
-            return {};
-        }
-        script.text = QString::fromUtf8(bytes.constData(), bytes.size());
+    const QByteArray bytes = file.readAll();
+    if (const int nul = bytes.indexOf('\0'); nul >= 0) {
+        *ok = false;
+        *why = QStringLiteral("the script holds a NUL byte in line %1")
+                   .arg(bytes.left(nul).count('\n') + 1);
+        return {};
     }
-    const QStringView text(script.text);
-    for (qsizetype from = 0; from < text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0)
-            end = text.size();
-        QStringView line = text.mid(from, end - from);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        script.lines.push_back(line);
-        from = next;
+    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
     }
-    return script;
+    return lines;
 }
 
 // The word of a "#>" line and the text after it.
@@ -244,7 +224,7 @@ int main(int argc, char** argv)
 
     bool readable = false;
     QString why;
-    Script script;
+    QStringList script;
     if (o.hasArguments && o.script.isEmpty())
         readable = true;
     else
@@ -331,9 +311,8 @@ int main(int argc, char** argv)
     }
     const kelvor::Tokenizer tokenizer;
     QList<kelvor::InputLine> command;
-    std::vector<kelvor::Token> tokens;
     for (int i = 0; i < script.size() && !aborted; ++i) {
-        const QString text = script.lines[size_t(i)].toString();
+        const QString& text = script[i];
         if (command.isEmpty() && text.startsWith(QLatin1String("#>"))) {
             const auto [word, rest] = splitDirective(text);
             if (word == QLatin1String("file") && !rest.isEmpty()) {
@@ -359,9 +338,15 @@ int main(int argc, char** argv)
             printer.line(QStringLiteral("> ") + text);
         command.append(kelvor::InputLine(text, QStringLiteral("Keyboard"), uint32_t(i + 1),
                                          command.isEmpty(), true));
-        tokens.clear();
-        if (tokenizer.split(text, 0, tokens).continued && i + 1 < script.size())
-            continue;
+        // Only a line holding the continuation mark or three dots can be continued: the others
+        // need no splitting here.
+        if (i + 1 < script.size() &&
+            (text.contains(QLatin1Char(kelvor::Tokenizer::continuationMark)) ||
+             text.contains(QLatin1String("...")))) {
+            std::vector<kelvor::Token> tokens;
+            if (tokenizer.split(text, 0, tokens).continued)
+                continue;
+        }
         try {
             kernel->processCommands(command, QString(), false);
         } catch (const std::exception& e) {
