@@ -63,6 +63,7 @@ public:
     // Command.
     IString getName() const override { return IString("Module"); }
     ProcessCode processCommand(Parse& parse) override;
+    std::string_view leadingKeywords() const override { return "-cycle -step,-solve,-domain"; }
     bool setCommand(Parse& parse) override;
     bool listCommand(Parse& parse) const override;
     bool modelCommand(Parse& parse) override;

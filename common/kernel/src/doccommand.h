@@ -21,6 +21,7 @@ public:
     // 1 (not this command's line) unless the first keyword is "-doc". An action that is
     // missing raises the parser's missing-keyword error.
     ProcessCode processCommand(Parse& parse) override;
+    std::string_view leadingKeywords() const override { return "-doc"; }
     // "list -doc [topic]": true when the next keyword is "-doc".
     bool listCommand(Parse& parse) const override;
 

@@ -22,6 +22,7 @@ public:
 
     IString getName() const override { return "020History"; }
     ProcessCode processCommand(Parse& parse) override;
+    std::string_view leadingKeywords() const override { return "history"; }
     // "-hist_rep N" (also "-nstep", "-ncycle"): the sampling interval.
     bool setCommand(Parse& parse) override;
     // ["history"] then all, labels, limits or series (a selection); all without a word.

@@ -16,6 +16,7 @@
 #include "module/src/ident.h"
 #include "module/src/inputitem.h"
 #include "module/src/inputstack.h"
+#include "module/src/keyword.h"
 #include "module/src/kernelsettings.h"
 #include "module/src/noticemanager.h"
 #include "module/src/parse.h"
@@ -31,11 +32,54 @@
 #include <QtCore/QRegularExpression>
 
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace kelvorxd {
 
 namespace {
+
+// Which command objects may take a line, by the line's first word: each command's leading
+// keyword table is read once per distinct word (and synonym setting), not once per line.
+class LeadingWordIndex {
+public:
+    struct Entry {
+        uint64_t offered = 0; // bit i: the list's command i may take the line
+    };
+    // Null when the index cannot tell (too many commands): every command is then offered it.
+    const Entry* find(const CommandList& commands, const std::string& word)
+    {
+        if (commands.size() > 64)
+            return nullptr;
+        const bool synonyms = kelvor::getMatchSynonymsAllowed();
+        if (&commands != list_ || commands.size() != size_ || synonyms != synonyms_ ||
+            words_.size() >= maxWords) {
+            words_.clear();
+            list_ = &commands;
+            size_ = commands.size();
+            synonyms_ = synonyms;
+        }
+        auto [it, added] = words_.try_emplace(word);
+        if (added) {
+            int i = 0;
+            for (const CommandList::Entry& e : commands.entries()) {
+                const std::string_view table = e.command->leadingKeywords();
+                if (table.empty() || kelvor::keyword::find(table, word) != 0)
+                    it->second.offered |= uint64_t(1) << i;
+                ++i;
+            }
+        }
+        return &it->second;
+    }
+
+private:
+    static constexpr size_t maxWords = 4096;
+    const CommandList* list_ = nullptr;
+    int size_ = -1;
+    bool synonyms_ = true;
+    std::unordered_map<std::string, Entry> words_;
+};
 
 const QString whilePattern = QStringLiteral("\n    While processing line %1 of source %2.");
 
@@ -797,10 +841,25 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     // Script values in the data slots become the texts every command reads.
     TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {
+        // A command whose leading keywords cannot select the first word is passed over; its
+        // failed check is recorded in its place, so a refused line reads as before.
+        thread_local LeadingWordIndex index;
+        const std::string* word = parse.plainWord();
+        const LeadingWordIndex::Entry* entry = word ? index.find(*commands, *word) : nullptr;
+        const int first = parse.getTokenIndex();
+        int i = 0;
         for (Command* command : *commands) {
+            if (entry && !(entry->offered >> i++ & 1)) {
+                if (command->leadingKeywordCheck())
+                    parse.expectKeywords(1);
+                continue;
+            }
             poll();
             if (command->processCommand(parse) == Command::pcOK)
                 return Command::pcOK;
+            // A command that refused the line after moving on offers the rest a different word.
+            if (parse.getTokenIndex() != first)
+                entry = nullptr;
         }
     }
     if (!autoTestMode()) {

@@ -27,6 +27,7 @@ public:
 
     IString getName() const override { return "021ParticleTrace"; }
     ProcessCode processCommand(Parse& parse) override;
+    std::string_view leadingKeywords() const override { return "trace"; }
     // "-trace_rep N": the sampling interval.
     bool setCommand(Parse& parse) override;
     // "trace" then labels, limits or series NAME...; every trace without a word.

@@ -22,6 +22,8 @@ public:
 
     IString getName() const override { return "Table"; }
     ProcessCode processCommand(Parse& parse) override;
+    std::string_view leadingKeywords() const override { return "table"; }
+    bool leadingKeywordCheck() const override { return false; }
     // "list table" (the table list) and "list table NAME" (one table).
     bool listCommand(Parse& parse) const override;
     // "table results active" with the table list's results switch.

@@ -8,7 +8,7 @@
 // never mix the two, since pcOK converts to false.
 //
 // The order of the virtual operations is the interface through which the kernel finds a
-// command's behaviour: families add their own virtual operations after shouldSaveProject.
+// command's behaviour: families add their own virtual operations after leadingKeywordCheck.
 #pragma once
 
 #include "shared/src/signal.h"
@@ -21,6 +21,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,13 @@ public:
     // Overrides begin with the base remap.
     virtual void remap(kelvor::Archive2&) { needsRemap_ = false; }
     virtual bool shouldSaveProject() const { return true; }
+    // After the older operations, so that their places in the interface stay where they were.
+    // The keyword table (as Parse::isKeyword reads it) of the first words processCommand can
+    // take; empty when any line may be. A command that names a table refuses every line whose
+    // first word the table does not select, having made at most one failed keyword check
+    // (leadingKeywordCheck), so the kernel offers it only the lines the table selects.
+    virtual std::string_view leadingKeywords() const { return {}; }
+    virtual bool leadingKeywordCheck() const { return true; }
 
     bool needsRemap() const { return needsRemap_; }
 

@@ -580,6 +580,20 @@ void Parse::forgetLowered()
         l.token = -1;
 }
 
+const std::string* Parse::plainWord() const
+{
+    const Token* t = tokenAt(at(nullptr));
+    if (!t || t->isGroup() || isHelpToken(*t))
+        return nullptr;
+    return &t->text;
+}
+
+void Parse::expectKeywords(int count) const
+{
+    for (int i = 0; i < count; ++i)
+        expect(at(nullptr), Kind::Keyword);
+}
+
 kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
 {
     const int i = at(mark);

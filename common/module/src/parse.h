@@ -215,6 +215,13 @@ public:
     bool interactiveSource() const override;
     const QList<InputLine>& getOriginalInput() const override { return lines_; }
 
+    // The current token's text when a keyword check reads it as a word (not a group, not the
+    // help word); null otherwise, or when no token is left.
+    const std::string* plainWord() const;
+    // Records `count` failed keyword checks of the current word, as isKeyword records them for
+    // a plain word: for the checks a dispatcher knows would fail and so does not make.
+    void expectKeywords(int count) const;
+
     // The help word.
     static constexpr std::string_view helpWord = "?";
     // The text of checkError's help: what the reads at the position looked for.

@@ -338,9 +338,15 @@ int main(int argc, char** argv)
             printer.line(QStringLiteral("> ") + text);
         command.append(kelvor::InputLine(text, QStringLiteral("Keyboard"), uint32_t(i + 1),
                                          command.isEmpty(), true));
-        std::vector<kelvor::Token> tokens;
-        if (tokenizer.split(text, 0, tokens).continued && i + 1 < script.size())
-            continue;
+        // Only a line holding the continuation mark or three dots can be continued: the others
+        // need no splitting here.
+        if (i + 1 < script.size() &&
+            (text.contains(QLatin1Char(kelvor::Tokenizer::continuationMark)) ||
+             text.contains(QLatin1String("...")))) {
+            std::vector<kelvor::Token> tokens;
+            if (tokenizer.split(text, 0, tokens).continued)
+                continue;
+        }
         try {
             kernel->processCommands(command, QString(), false);
         } catch (const std::exception& e) {

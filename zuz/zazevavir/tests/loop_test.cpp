@@ -11,6 +11,7 @@
 #include "system/include/system.h"
 #include "module/src/commandlist.h"
 #include "module/src/kernelsettings.h"
+#include "module/src/keyword.h"
 #include "module/src/parse.h"
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -104,6 +106,33 @@ public:
 
 private:
     Seen* seen_;
+};
+
+// A command object that names the keyword table of its first words and takes the lines it
+// selects, keeping the first word of each.
+class Keyed : public kelvorxd::Command {
+public:
+    Keyed(const char* name, std::string_view table, QStringList* taken)
+        : name_(name), table_(table), taken_(taken)
+    {
+    }
+    IString getName() const override { return IString(name_); }
+    std::string_view leadingKeywords() const override { return table_; }
+    ProcessCode processCommand(kelvorxd::Parse& parse) override
+    {
+        const QString word = parse.getToken();
+        if (parse.isKeyword(table_) != IParse::rcOK)
+            return pcBad;
+        *taken_ << word;
+        while (parse.isToken())
+            parse.increment();
+        return pcOK;
+    }
+
+private:
+    const char* name_;
+    std::string_view table_;
+    QStringList* taken_;
 };
 
 class LoopTest : public ::testing::Test {
@@ -224,6 +253,40 @@ TEST_F(LoopTest, ModelDataAndLegacyTables)
     EXPECT_EQ(run({"set -interval 1 other"}), QStringLiteral("Unexpected word \"other\".\n    "
                                                              "While processing line 1 of source "
                                                              "test.dat."));
+}
+
+TEST_F(LoopTest, ALineReachesTheCommandObjectItsFirstWordSelects)
+{
+    QStringList taken;
+    ASSERT_TRUE(kelvorxd::CommandList::global_->add(new Keyed("001Zebra", "zeb^ra,-okapi", &taken)));
+    struct Case {
+        const char* line;
+        bool synonyms;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"zebra 1", true, true},   {"zeb 2", true, true},    {"ZEBR 3", true, true},
+        {"ze 4", true, false},     {"zebras 5", true, false}, {"okapi 6", true, true},
+        {"-okapi 7", true, true},  {"oka 8", true, false},   {"'zebra' 9", true, false},
+        {"zebr 10", false, false}, {"zebra 11", false, true}, {"zebr 12", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        kelvor::matchSynonymsAllowed(c.synonyms);
+        taken.clear();
+        const QString error = run({c.line});
+        kelvor::matchSynonymsAllowed(true);
+        const QString word = QString::fromLatin1(c.line).section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(taken, c.taken ? QStringList{word} : QStringList());
+        EXPECT_EQ(error.isEmpty(), c.taken) << error.toStdString();
+    }
+
+    // A command object added after its word was first seen is offered the word's next line.
+    taken.clear();
+    EXPECT_NE(run({"gnu 1"}), QString());
+    ASSERT_TRUE(kelvorxd::CommandList::global_->add(new Keyed("002Gnu", "gnu", &taken)));
+    EXPECT_EQ(run({"gnu 2", "zebra 3"}), QString());
+    EXPECT_EQ(taken, (QStringList{"gnu", "zebra"}));
 }
 
 TEST_F(LoopTest, QuitEndsTheLoopAndAbortsOutsideAutoTestModeOnly)
