@@ -95,8 +95,14 @@ AttributeDialog::AttributeDialog(QWidget* parent, PlotItem* item, bool okOnly)
     active->boolConnect(static_cast<Entity*>(modifiablePI_), &Entity::setActive, &Entity::activeChanged);
     frameLayout->addWidget(active);
     for (QWidget* w : modifiablePI_->addControls(attributeFrame_)) {
-        if (w)
-            frameLayout->addWidget(w);
+        // A control made inside another panel of the frame shows inside it: that panel takes
+        // its place in the column (once), rather than the control being taken out of it.
+        QWidget* top = w;
+        if (w && attributeFrame_->isAncestorOf(w))
+            while (top->parentWidget() != attributeFrame_)
+                top = top->parentWidget();
+        if (top && frameLayout->indexOf(top) < 0)
+            frameLayout->addWidget(top);
     }
     // Controls made only as children of the frame go into the column too, below the others,
     // rather than lying over them at the frame's corner.

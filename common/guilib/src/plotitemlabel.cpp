@@ -142,7 +142,16 @@ QList<QWidget*> PlotItemLabel::addControls(QWidget* parent)
     arrow->boolConnect(this, &PlotItemLabel::setShowArrow, &PlotItemLabel::showArrowChanged);
     arrow->addStretchTool(1);
     arrow->setEnabled(showArrow_);
-    list += diVectors_.addControls(arrow);
+    // The vector controls lie inside the "Arrow" panel (a panel that only holds them as
+    // children would leave them unlaid, over the panel's own row).
+    const QList<QWidget*> vectors = diVectors_.addControls(arrow);
+    for (QWidget* w : vectors) {
+        if (auto* panel = qobject_cast<AttributeWidget*>(w))
+            arrow->addAttributeWidget(panel);
+        else
+            arrow->addContentWidget(w);
+    }
+    list += vectors;
 
     if (!list.isEmpty()) {
         QWidget* last = list.last();

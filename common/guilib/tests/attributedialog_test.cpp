@@ -6,8 +6,16 @@
 #include "guilib/src/attributedialog.h"
 #include "guilib/src/attributewidgetselection.h"
 #include "guilib/src/plotitemattributes.h"
+#include "guilib/src/plotitemfos.h"
 #include "guilib/src/plotitemhist.h"
+#include "guilib/src/plotitemlabel.h"
+#include "guilib/src/plotitemlocation.h"
+#include "guilib/src/plotitemparticletrace.h"
+#include "guilib/src/plotitemscalebox.h"
 #include "guilib/src/plotitemtable.h"
+#include "guilib/src/plotitemudscalar.h"
+#include "guilib/src/plotitemudtensor.h"
+#include "guilib/src/plotitemudvector.h"
 
 #include "guilib/tests/chartfakes.h"
 #include "guilib/tests/fakenotices.h"
@@ -497,6 +505,55 @@ TEST_F(Editing, EachAttributeSlotShowsItsControlsAlone)
     EXPECT_EQ(stack.currentWidget(), other);
     area->bringToTop();
     EXPECT_EQ(stack.currentWidget(), area);
+}
+
+// Whether the layout holds the widget, in it or in a layout nested in it.
+bool holds(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget || holds(item->layout(), widget))
+            return true;
+    }
+    return false;
+}
+
+// The panels under root that no layout places: they would lie over their parent's corner.
+QStringList unlaid(QWidget* root)
+{
+    QStringList out;
+    for (AttributeWidget* w : root->findChildren<AttributeWidget*>())
+        if (!holds(w->parentWidget()->layout(), w))
+            out << w->getTitle();
+    return out;
+}
+
+TEST_F(Editing, EveryPanelOfEveryItemTypeIsLaidOutInTheDialogAndTheArea)
+{
+    std::vector<std::unique_ptr<PlotItem>> items;
+    items.emplace_back(new PlotItemHist(nullptr));
+    items.emplace_back(new PlotItemTable(nullptr));
+    items.emplace_back(new PlotItemScaleBox(nullptr));
+    items.emplace_back(new PlotItemUDScalar(nullptr));
+    items.emplace_back(new PlotItemUDVector(nullptr));
+    items.emplace_back(new PlotItemUDTensor(nullptr));
+    items.emplace_back(new PlotItemLabel(nullptr));
+    items.emplace_back(new PlotItemLocation(nullptr));
+    items.emplace_back(new PlotItemParticleTrace(nullptr, 0));
+    items.emplace_back(new PlotItemFOS(nullptr, 0));
+    PlotItemAttributes area;
+    for (const auto& item : items) {
+        SCOPED_TRACE(item->getPluginName().toStdString());
+        {
+            AttributeDialog dialog(nullptr, item.get(), false);
+            EXPECT_EQ(unlaid(dialog.attributeFrame()), QStringList());
+        }
+        area.displayPlotItemAttributes(item.get());
+        EXPECT_EQ(unlaid(area.getBox()), QStringList());
+    }
+    area.displayNoAttributes();
 }
 
 } // namespace attributedialogtest

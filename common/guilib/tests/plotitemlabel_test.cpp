@@ -228,11 +228,20 @@ TEST_F(LabelItem, ControlsBuiltWithTheArrowsOff)
     const QList<QWidget*> controls = item.addControls(&parent);
     ASSERT_FALSE(controls.isEmpty());
     QWidget* last = controls.last();
-    QWidget* arrow = nullptr;
+    // The panel "Arrow", not handed back, holds the vector controls among its contents.
+    AttributeWidget* arrow = nullptr;
+    int inside = 0;
     for (QWidget* w : controls)
-        if (auto* a = qobject_cast<AttributeWidget*>(w->parentWidget()); a && a != &parent && !controls.contains(a))
-            arrow = a;
+        for (QWidget* p = w->parentWidget(); p && p != &parent; p = p->parentWidget())
+            if (auto* a = qobject_cast<AttributeWidget*>(p); a && !controls.contains(a)) {
+                arrow = a;
+                inside += a->getContentWidgets().contains(w);
+                break;
+            }
     ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->getTitle(), QStringLiteral("Arrow"));
+    EXPECT_EQ(inside, arrow->getContentWidgets().size());
+    EXPECT_GT(inside, 0);
     EXPECT_FALSE(arrow->isEnabled());
     EXPECT_TRUE(last->isHidden());
     item.setShowArrow(true);

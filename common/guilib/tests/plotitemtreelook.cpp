@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     registration::addRangeElements(engine, nullptr);
 
     test::TestMainWindow window(nullptr, test::TestMainWindow::Workspace::tiled);
-    window.resize(1400, 900);
+    window.resize(1260, 900); // within the 1280 x 1024 screen of xvfb-run
     PlotModule module;
     module.initialize(&window);
     PlotPageProperties defaults(nullptr, true);
