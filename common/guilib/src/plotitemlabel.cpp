@@ -141,15 +141,17 @@ QList<QWidget*> PlotItemLabel::addControls(QWidget* parent)
     arrow->addBoolTool(showArrow_);
     arrow->boolConnect(this, &PlotItemLabel::setShowArrow, &PlotItemLabel::showArrowChanged);
     arrow->addStretchTool(1);
-    arrow->setEnabled(showArrow_);
     // The vector controls lie inside the "Arrow" panel (a panel that only holds them as
-    // children would leave them unlaid, over the panel's own row).
+    // children would leave them unlaid, over the panel's own row) and are enabled while the
+    // arrows are shown; the panel's own check box stays usable, so the arrows can be switched on.
     const QList<QWidget*> vectors = diVectors_.addControls(arrow);
     for (QWidget* w : vectors) {
         if (auto* panel = qobject_cast<AttributeWidget*>(w))
             arrow->addAttributeWidget(panel);
         else
             arrow->addContentWidget(w);
+        w->setEnabled(showArrow_);
+        connect(this, &PlotItemLabel::showArrowChanged, w, &QWidget::setEnabled);
     }
     list += vectors;
 

@@ -25,6 +25,7 @@
 
 #include "guilib/tests/qstringprint.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -242,11 +243,25 @@ TEST_F(LabelItem, ControlsBuiltWithTheArrowsOff)
     EXPECT_EQ(arrow->getTitle(), QStringLiteral("Arrow"));
     EXPECT_EQ(inside, arrow->getContentWidgets().size());
     EXPECT_GT(inside, 0);
-    EXPECT_FALSE(arrow->isEnabled());
+    // Its check box switches the arrows on; the controls inside follow the switch.
+    QCheckBox* box = arrow->lastBool();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isEnabled());
+    auto enabled = [arrow] {
+        int n = 0;
+        for (QWidget* w : arrow->getContentWidgets())
+            n += w->isEnabled();
+        return n;
+    };
+    EXPECT_EQ(enabled(), 0);
     EXPECT_TRUE(last->isHidden());
-    item.setShowArrow(true);
+    box->setChecked(true);
+    EXPECT_TRUE(item.showArrow());
+    EXPECT_EQ(enabled(), inside);
     EXPECT_FALSE(last->isHidden());
     item.setShowArrow(false);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(enabled(), 0);
     EXPECT_TRUE(last->isHidden());
 }
 
