@@ -188,6 +188,7 @@ Kernel::Kernel(kelvor::IKernelInput* input) : KernelBase(input)
 Kernel::~Kernel()
 {
     parse_.clear();
+    spareParse_.reset();
     typeRegistry_.reset();
     commandList_.reset();
     delete term_;
@@ -546,30 +547,40 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
                         "(command sections of scripts, callbacks and what they call).",
                         maxLoopDepth);
     kelvor::StartKernelTimingObject timing;
-    InputStack* stack = createInputStack(term_);
     // Lines of the outermost loop are recorded; a nested loop runs on behalf of a recorded line
     // (a script's command section), unless it asked to be recorded (the persistent commands).
-    stack->setRecord(this, parse_.empty() || std::exchange(recordNested_, false));
+    const bool recordLines = parse_.empty() || std::exchange(recordNested_, false);
+    InputStack* stack = nullptr;
     {
         ParseStack entry;
-        try {
-            entry.parse_.reset(createParse(stack));
-        } catch (...) {
-            delete stack;
-            throw;
+        entry.parse_ = takeSpareParse();
+        if (entry.parse_) {
+            stack = entry.parse_->getStack();
+        } else {
+            stack = createInputStack(term_);
+            try {
+                entry.parse_.reset(createParse(stack));
+            } catch (...) {
+                delete stack;
+                throw;
+            }
         }
+        stack->setRecord(this, recordLines);
         parse_.push_back(std::move(entry));
     }
     const size_t depth = parse_.size();
     struct PopEntry {
-        std::vector<ParseStack>& stack;
+        Kernel& kernel;
         size_t depth;
         ~PopEntry()
         {
-            if (stack.size() >= depth)
+            std::vector<ParseStack>& stack = kernel.parse_;
+            if (stack.size() >= depth) {
+                kernel.keepSpareParse(stack[depth - 1].parse_);
                 stack.erase(stack.begin() + std::ptrdiff_t(depth - 1), stack.end());
+            }
         }
-    } pop{parse_, depth};
+    } pop{*this, depth};
     stack->push(owned.release());
     if (suppress)
         stack->suppressEcho();
@@ -605,6 +616,31 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
                                  whileFrom(parse_[depth - 1].parse_->getOriginalInput()))));
     }
     return result;
+}
+
+std::unique_ptr<Parse> Kernel::takeSpareParse()
+{
+    std::unique_ptr<Parse> parse = std::move(spareParse_);
+    // A terminal made since the parser was kept is not its stack's.
+    if (parse && parse->getStack()->getTerm() != term_)
+        parse.reset();
+    if (parse)
+        parse->clear();
+    return parse;
+}
+
+void Kernel::keepSpareParse(std::unique_ptr<Parse>& parse) noexcept
+{
+    // Only a parser as a new one stands is kept: its stack empty, its output to the terminal,
+    // no pagination or header recording left open.
+    if (spareParse_ || !parse)
+        return;
+    const InputStack* stack = parse->getStack();
+    if (!stack || stack->size() != 0 || stack->getTerm() != term_ ||
+        parse->target() != static_cast<shared::IStream*>(term_) || parse->paginated() ||
+        parse->recordHeader())
+        return;
+    spareParse_ = std::move(parse);
 }
 
 QString Kernel::processCommands(const QList<kelvor::InputLine>& lines, const QString& inputPath,
@@ -696,34 +732,52 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             poll();
             context.wait_ = context.continuation_;
             context.undoAllowed_ = !context.continuation_;
-            kelvor::InputLine line = stack->getInput(context);
-            poll();
-            if (line.text_.isEmpty() && !stack->current()) {
-                // The input ended. A command still waiting for its continuation (or for the end
-                // of its block) runs as it stands, so that it is reported rather than lost.
-                if (!context.continuation_ || parse.getOriginalInput().isEmpty())
-                    return true;
-                // A definition typed at the console takes the lines typed after it.
-                TaviCommand::continueTypedDefinition(parse, context);
-                context.continuation_ = false;
-                line = parse.getOriginalInput().back();
-            } else {
+            bool recordDue = false;
+            kelvor::InputLine line = stack->getInput(context, &recordDue);
+            try {
                 poll();
-                context.continuation_ = parse.addTokens(line);
-                // The line is split once; the echo and the command log show it as the parser
-                // holds it, with the command's secret masked.
-                const bool shown = stack->echoDue();
-                const bool logged = autoTestMode();
-                if (shown || logged) {
-                    const QString text =
-                        parse.maskedLine(int(parse.getOriginalInput().size()) - 1);
-                    if (shown)
-                        stack->echo(context.prompt_, text);
-                    if (logged)
-                        autotestlog::append(autotestlog::Log::Command, text);
+                if (line.text_.isEmpty() && !stack->current()) {
+                    // The input ended. A command still waiting for its continuation (or for the
+                    // end of its block) runs as it stands, so that it is reported rather than
+                    // lost.
+                    if (!context.continuation_ || parse.getOriginalInput().isEmpty())
+                        return true;
+                    // A definition typed at the console takes the lines typed after it.
+                    TaviCommand::continueTypedDefinition(parse, context);
+                    context.continuation_ = false;
+                    line = parse.getOriginalInput().back();
+                } else {
+                    poll();
+                    const int index = int(parse.getOriginalInput().size());
+                    context.continuation_ = parse.addTokens(line);
+                    // The line is split once; the record, the echo and the command log show it
+                    // as the parser holds it, with the command's secret masked. A line that
+                    // joined a definition's body holds no tokens of its own: the record's masker
+                    // splits it.
+                    const bool split = parse.lastLineSplit();
+                    if (recordDue && !split) {
+                        recordDue = false;
+                        stack->record(line);
+                    }
+                    const bool shown = stack->echoDue();
+                    const bool logged = autoTestMode();
+                    if (recordDue || shown || logged) {
+                        const QString text = parse.maskedLine(index);
+                        if (std::exchange(recordDue, false))
+                            stack->record(line, &text);
+                        if (shown)
+                            stack->echo(context.prompt_, text);
+                        if (logged)
+                            autotestlog::append(autotestlog::Log::Command, text);
+                    }
+                    if (context.continuation_)
+                        continue;
                 }
-                if (context.continuation_)
-                    continue;
+            } catch (...) {
+                // A line that was read is recorded even when it never reached the parser.
+                if (recordDue)
+                    stack->record(line);
+                throw;
             }
             if (!parse.isToken()) {
                 parse.clear();

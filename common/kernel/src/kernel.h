@@ -471,6 +471,11 @@ protected:
     ObjectSignal save_;
     ObjectSignal restored_;
     std::vector<ParseStack> parse_;
+    // The parser (with its stack) of the last command loop that ended clean, for the next loop
+    // to take: a typed command would otherwise build and destroy both.
+    std::unique_ptr<Parse> spareParse_;
+    std::unique_ptr<Parse> takeSpareParse();
+    void keepSpareParse(std::unique_ptr<Parse>& parse) noexcept;
     bool resultsIntervalOn_ = false;
     Process* resultsIntervalProcess_ = nullptr;
     double resultsIntervalTime_ = 0.0;
