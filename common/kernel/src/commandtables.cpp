@@ -56,7 +56,7 @@ constexpr std::string_view legacyTable = "-new,-save,-restore,-set,-title -headi
 // "model": the command objects, then the kernel's table.
 bool Kernel::modelCommand(Parse& parse)
 {
-    if (anyCommand([&](Command& c) { return c.modelCommand(parse); }))
+    if (offerModelCommand(parse))
         return true;
     uint32_t index = 0;
     if (parse.isKeyword(usesClean() ? modelTableClean : modelTable, &index) != IParse::rcOK)

@@ -47,6 +47,9 @@ public:
     struct Entry {
         uint64_t offered = 0; // bit i: the list's command i may take the line
     };
+    using Table = std::string_view (Command::*)() const;
+    // The tables that `table` gives each command: its leading keywords by default.
+    explicit LeadingWordIndex(Table table = &Command::leadingKeywords) : table_(table) {}
     // Null when the index cannot tell (too many commands): every command is then offered it.
     const Entry* find(const CommandList& commands, const std::string& word)
     {
@@ -64,7 +67,7 @@ public:
         if (added) {
             int i = 0;
             for (const CommandList::Entry& e : commands.entries()) {
-                const std::string_view table = e.command->leadingKeywords();
+                const std::string_view table = (e.command->*table_)();
                 if (table.empty() || kelvor::keyword::find(table, word) != 0)
                     it->second.offered |= uint64_t(1) << i;
                 ++i;
@@ -75,6 +78,7 @@ public:
 
 private:
     static constexpr size_t maxWords = 4096;
+    Table table_;
     const CommandList* list_ = nullptr;
     int size_ = -1;
     bool synonyms_ = true;
@@ -953,6 +957,32 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     }
     poll();
     return Command::pcOK;
+}
+
+bool Kernel::offerModelCommand(Parse& parse)
+{
+    CommandList* commands = CommandList::global_;
+    if (!commands)
+        return false;
+    // As the first word is offered in processCommand: a passed-over command's failed check is
+    // recorded in its place.
+    thread_local LeadingWordIndex index(&Command::modelKeywords);
+    const std::string* word = parse.plainWord();
+    const LeadingWordIndex::Entry* entry = word ? index.find(*commands, *word) : nullptr;
+    const int first = parse.getTokenIndex();
+    int i = 0;
+    for (Command* command : *commands) {
+        if (entry && !(entry->offered >> i++ & 1)) {
+            if (command->modelKeywordCheck())
+                parse.expectKeywords(1);
+            continue;
+        }
+        if (command->modelCommand(parse))
+            return true;
+        if (parse.getTokenIndex() != first)
+            entry = nullptr;
+    }
+    return false;
 }
 
 void Kernel::askToTagInEditor(const QString& source, long long line, long long columnStart,

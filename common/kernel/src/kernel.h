@@ -205,6 +205,9 @@ public:
     virtual ProcessCode programCommand(Parse& parse);
     // The "model" keywords, and "data" (which has no keywords of the kernel's own).
     virtual bool modelCommand(Parse& parse);
+    // Offers the words after "model" to the command objects' modelCommand in turn, passing over
+    // those whose model keywords cannot select the next word; true when one took them.
+    bool offerModelCommand(Parse& parse);
     // The command objects' listings, else "information" (or nothing) writes the model
     // information; false for another word.
     virtual bool modelListCommand(Parse& parse);

@@ -222,6 +222,9 @@ QString masked(const QString& text, const kelvor::Token& secret)
 QString maskedCalls(const QString& text)
 {
     static const QLatin1String name("mail.password");
+    // Most lines hold no '.' at all, which every call needs.
+    if (!text.contains(QLatin1Char('.')))
+        return text;
     int from = text.indexOf(name, 0, Qt::CaseInsensitive);
     if (from < 0)
         return text;
