@@ -921,9 +921,15 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
         }
     }
     if (!autoTestMode()) {
-        const ProcessCode code = programCommand(parse);
-        if (code != Command::pcBad)
-            return code;
+        // A top keyword ("model") that spells no program word is refused by the program words
+        // at once: only their failed check is recorded.
+        if (programRefusesFirstWord(parse)) {
+            parse.expectKeywords(1);
+        } else {
+            const ProcessCode code = programCommand(parse);
+            if (code != Command::pcBad)
+                return code;
+        }
     }
     uint32_t index = 0;
     if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK) {

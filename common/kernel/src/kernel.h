@@ -203,6 +203,9 @@ public:
     virtual bool listCommand(Parse& parse);
     // The "program" keywords (the word "program" read already, or left out).
     virtual ProcessCode programCommand(Parse& parse);
+    // Whether programCommand refuses the line at its first word, having made one failed keyword
+    // check: a plain first word that selects a top keyword and no program word.
+    bool programRefusesFirstWord(const Parse& parse) const;
     // The "model" keywords, and "data" (which has no keywords of the kernel's own).
     virtual bool modelCommand(Parse& parse);
     // Offers the words after "model" to the command objects' modelCommand in turn, passing over
