@@ -18,6 +18,9 @@ namespace {
 
 using kelvor::IParse;
 
+// The words after "model" and "list" that select the command.
+constexpr std::string_view fosModelWords = "fos factor-of-safety";
+
 // The table as the command has always spelled it; the parser ignores the trailing blanks.
 constexpr std::string_view fosKeywords =
     "associated,bracket,filename,characteristic-steps,perturbation,ratio     ,ratio-average   ,"
@@ -30,15 +33,20 @@ constexpr double bracketLimitMinimum = 0.00000011920928955078125; // 2^-23
 
 bool CommandFOS::modelCommand(Parse& parse)
 {
-    if (parse.isKeyword("fos factor-of-safety") != IParse::rcOK)
+    if (parse.isKeyword(fosModelWords) != IParse::rcOK)
         return false;
     fosCommand(parse);
     return true;
 }
 
+std::string_view CommandFOS::modelKeywords() const
+{
+    return fosModelWords;
+}
+
 bool CommandFOS::listCommand(Parse& parse) const
 {
-    if (parse.isKeyword("fos factor-of-safety") != IParse::rcOK)
+    if (parse.isKeyword(fosModelWords) != IParse::rcOK)
         return false;
     printLast(parse);
     return true;

@@ -18,6 +18,7 @@ public:
 
     IString getName() const override { return IString("fos"); }
     bool modelCommand(Parse& parse) override;
+    std::string_view modelKeywords() const override;
     bool listCommand(Parse& parse) const override;
 
     void fosCommand(Parse& parse);

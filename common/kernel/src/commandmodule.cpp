@@ -308,13 +308,17 @@ bool CommandModule::programListCommand(Parse& parse) const
     return true;
 }
 
+std::string_view CommandModule::modelKeywords() const
+{
+    return "cycle step,deterministic,display,domain,gravity,-maximum-clock,-maximum-cycles,"
+           "precision,solve,timestep,energy,orientation-tracking,-largestrain large-strain,"
+           "-simple-saturation";
+}
+
 bool CommandModule::modelCommand(Parse& parse)
 {
     uint32_t index = 0;
-    if (parse.isKeyword("cycle step,deterministic,display,domain,gravity,-maximum-clock,"
-                        "-maximum-cycles,precision,solve,timestep,energy,orientation-tracking,"
-                        "-largestrain large-strain,-simple-saturation",
-                        &index) != RC::rcOK)
+    if (parse.isKeyword(modelKeywords(), &index) != RC::rcOK)
         return false;
     Globals& g = p_->globals_;
     // A single setting is read whole, the line's end included, before anything changes.

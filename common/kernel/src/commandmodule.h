@@ -67,6 +67,7 @@ public:
     bool setCommand(Parse& parse) override;
     bool listCommand(Parse& parse) const override;
     bool modelCommand(Parse& parse) override;
+    std::string_view modelKeywords() const override;
     bool modelListCommand(Parse& parse) const override;
     bool programListCommand(Parse& parse) const override;
     IString listModelInformation(kelvor::TextStream& ts) const override;

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace kelvorxd {
 
@@ -56,7 +58,7 @@ constexpr std::string_view legacyTable = "-new,-save,-restore,-set,-title -headi
 // "model": the command objects, then the kernel's table.
 bool Kernel::modelCommand(Parse& parse)
 {
-    if (anyCommand([&](Command& c) { return c.modelCommand(parse); }))
+    if (offerModelCommand(parse))
         return true;
     uint32_t index = 0;
     if (parse.isKeyword(usesClean() ? modelTableClean : modelTable, &index) != IParse::rcOK)
@@ -132,6 +134,29 @@ void Kernel::jobTitleCommand(Parse& parse)
     }
     settings().setJobTitle(title);
     setModelChanged();
+}
+
+bool Kernel::programRefusesFirstWord(const Parse& parse) const
+{
+    const std::string* word = parse.getTokenIndex() == 0 ? parse.plainWord() : nullptr;
+    if (!word)
+        return false;
+    // The answer for each distinct word (and synonym setting), not each line.
+    struct Known {
+        bool synonyms = true;
+        std::unordered_map<std::string, bool> refused;
+    };
+    thread_local Known known;
+    const bool synonyms = kelvor::getMatchSynonymsAllowed();
+    if (synonyms != known.synonyms || known.refused.size() >= 4096) {
+        known.refused.clear();
+        known.synonyms = synonyms;
+    }
+    auto [it, added] = known.refused.try_emplace(*word);
+    if (added)
+        it->second = kelvor::keyword::find(topTable, *word) != 0 &&
+                     kelvor::keyword::find(programTable, *word) == 0;
+    return it->second;
 }
 
 // "program", or a line that no command object took (outside automatic-test mode).

@@ -47,6 +47,9 @@ public:
     struct Entry {
         uint64_t offered = 0; // bit i: the list's command i may take the line
     };
+    using Table = std::string_view (Command::*)() const;
+    // The tables that `table` gives each command: its leading keywords by default.
+    explicit LeadingWordIndex(Table table = &Command::leadingKeywords) : table_(table) {}
     // Null when the index cannot tell (too many commands): every command is then offered it.
     const Entry* find(const CommandList& commands, const std::string& word)
     {
@@ -64,7 +67,7 @@ public:
         if (added) {
             int i = 0;
             for (const CommandList::Entry& e : commands.entries()) {
-                const std::string_view table = e.command->leadingKeywords();
+                const std::string_view table = (e.command->*table_)();
                 if (table.empty() || kelvor::keyword::find(table, word) != 0)
                     it->second.offered |= uint64_t(1) << i;
                 ++i;
@@ -75,6 +78,7 @@ public:
 
 private:
     static constexpr size_t maxWords = 4096;
+    Table table_;
     const CommandList* list_ = nullptr;
     int size_ = -1;
     bool synonyms_ = true;
@@ -188,6 +192,7 @@ Kernel::Kernel(kelvor::IKernelInput* input) : KernelBase(input)
 Kernel::~Kernel()
 {
     parse_.clear();
+    spareParse_.reset();
     typeRegistry_.reset();
     commandList_.reset();
     delete term_;
@@ -546,30 +551,40 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
                         "(command sections of scripts, callbacks and what they call).",
                         maxLoopDepth);
     kelvor::StartKernelTimingObject timing;
-    InputStack* stack = createInputStack(term_);
     // Lines of the outermost loop are recorded; a nested loop runs on behalf of a recorded line
     // (a script's command section), unless it asked to be recorded (the persistent commands).
-    stack->setRecord(this, parse_.empty() || std::exchange(recordNested_, false));
+    const bool recordLines = parse_.empty() || std::exchange(recordNested_, false);
+    InputStack* stack = nullptr;
     {
         ParseStack entry;
-        try {
-            entry.parse_.reset(createParse(stack));
-        } catch (...) {
-            delete stack;
-            throw;
+        entry.parse_ = takeSpareParse();
+        if (entry.parse_) {
+            stack = entry.parse_->getStack();
+        } else {
+            stack = createInputStack(term_);
+            try {
+                entry.parse_.reset(createParse(stack));
+            } catch (...) {
+                delete stack;
+                throw;
+            }
         }
+        stack->setRecord(this, recordLines);
         parse_.push_back(std::move(entry));
     }
     const size_t depth = parse_.size();
     struct PopEntry {
-        std::vector<ParseStack>& stack;
+        Kernel& kernel;
         size_t depth;
         ~PopEntry()
         {
-            if (stack.size() >= depth)
+            std::vector<ParseStack>& stack = kernel.parse_;
+            if (stack.size() >= depth) {
+                kernel.keepSpareParse(stack[depth - 1].parse_);
                 stack.erase(stack.begin() + std::ptrdiff_t(depth - 1), stack.end());
+            }
         }
-    } pop{parse_, depth};
+    } pop{*this, depth};
     stack->push(owned.release());
     if (suppress)
         stack->suppressEcho();
@@ -605,6 +620,31 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
                                  whileFrom(parse_[depth - 1].parse_->getOriginalInput()))));
     }
     return result;
+}
+
+std::unique_ptr<Parse> Kernel::takeSpareParse()
+{
+    std::unique_ptr<Parse> parse = std::move(spareParse_);
+    // A terminal made since the parser was kept is not its stack's.
+    if (parse && parse->getStack()->getTerm() != term_)
+        parse.reset();
+    if (parse)
+        parse->clear();
+    return parse;
+}
+
+void Kernel::keepSpareParse(std::unique_ptr<Parse>& parse) noexcept
+{
+    // Only a parser as a new one stands is kept: its stack empty, its output to the terminal,
+    // no pagination or header recording left open.
+    if (spareParse_ || !parse)
+        return;
+    const InputStack* stack = parse->getStack();
+    if (!stack || stack->size() != 0 || stack->getTerm() != term_ ||
+        parse->target() != static_cast<shared::IStream*>(term_) || parse->paginated() ||
+        parse->recordHeader())
+        return;
+    spareParse_ = std::move(parse);
 }
 
 QString Kernel::processCommands(const QList<kelvor::InputLine>& lines, const QString& inputPath,
@@ -696,34 +736,52 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             poll();
             context.wait_ = context.continuation_;
             context.undoAllowed_ = !context.continuation_;
-            kelvor::InputLine line = stack->getInput(context);
-            poll();
-            if (line.text_.isEmpty() && !stack->current()) {
-                // The input ended. A command still waiting for its continuation (or for the end
-                // of its block) runs as it stands, so that it is reported rather than lost.
-                if (!context.continuation_ || parse.getOriginalInput().isEmpty())
-                    return true;
-                // A definition typed at the console takes the lines typed after it.
-                TaviCommand::continueTypedDefinition(parse, context);
-                context.continuation_ = false;
-                line = parse.getOriginalInput().back();
-            } else {
+            bool recordDue = false;
+            kelvor::InputLine line = stack->getInput(context, &recordDue);
+            try {
                 poll();
-                context.continuation_ = parse.addTokens(line);
-                // The line is split once; the echo and the command log show it as the parser
-                // holds it, with the command's secret masked.
-                const bool shown = stack->echoDue();
-                const bool logged = autoTestMode();
-                if (shown || logged) {
-                    const QString text =
-                        parse.maskedLine(int(parse.getOriginalInput().size()) - 1);
-                    if (shown)
-                        stack->echo(context.prompt_, text);
-                    if (logged)
-                        autotestlog::append(autotestlog::Log::Command, text);
+                if (line.text_.isEmpty() && !stack->current()) {
+                    // The input ended. A command still waiting for its continuation (or for the
+                    // end of its block) runs as it stands, so that it is reported rather than
+                    // lost.
+                    if (!context.continuation_ || parse.getOriginalInput().isEmpty())
+                        return true;
+                    // A definition typed at the console takes the lines typed after it.
+                    TaviCommand::continueTypedDefinition(parse, context);
+                    context.continuation_ = false;
+                    line = parse.getOriginalInput().back();
+                } else {
+                    poll();
+                    const int index = int(parse.getOriginalInput().size());
+                    context.continuation_ = parse.addTokens(line);
+                    // The line is split once; the record, the echo and the command log show it
+                    // as the parser holds it, with the command's secret masked. A line that
+                    // joined a definition's body holds no tokens of its own: the record's masker
+                    // splits it.
+                    const bool split = parse.lastLineSplit();
+                    if (recordDue && !split) {
+                        recordDue = false;
+                        stack->record(line);
+                    }
+                    const bool shown = stack->echoDue();
+                    const bool logged = autoTestMode();
+                    if (recordDue || shown || logged) {
+                        const QString text = parse.maskedLine(index);
+                        if (std::exchange(recordDue, false))
+                            stack->record(line, &text);
+                        if (shown)
+                            stack->echo(context.prompt_, text);
+                        if (logged)
+                            autotestlog::append(autotestlog::Log::Command, text);
+                    }
+                    if (context.continuation_)
+                        continue;
                 }
-                if (context.continuation_)
-                    continue;
+            } catch (...) {
+                // A line that was read is recorded even when it never reached the parser.
+                if (recordDue)
+                    stack->record(line);
+                throw;
             }
             if (!parse.isToken()) {
                 parse.clear();
@@ -863,9 +921,15 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
         }
     }
     if (!autoTestMode()) {
-        const ProcessCode code = programCommand(parse);
-        if (code != Command::pcBad)
-            return code;
+        // A top keyword ("model") that spells no program word is refused by the program words
+        // at once: only their failed check is recorded.
+        if (programRefusesFirstWord(parse)) {
+            parse.expectKeywords(1);
+        } else {
+            const ProcessCode code = programCommand(parse);
+            if (code != Command::pcBad)
+                return code;
+        }
     }
     uint32_t index = 0;
     if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK) {
@@ -899,6 +963,32 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     }
     poll();
     return Command::pcOK;
+}
+
+bool Kernel::offerModelCommand(Parse& parse)
+{
+    CommandList* commands = CommandList::global_;
+    if (!commands)
+        return false;
+    // As the first word is offered in processCommand: a passed-over command's failed check is
+    // recorded in its place.
+    thread_local LeadingWordIndex index(&Command::modelKeywords);
+    const std::string* word = parse.plainWord();
+    const LeadingWordIndex::Entry* entry = word ? index.find(*commands, *word) : nullptr;
+    const int first = parse.getTokenIndex();
+    int i = 0;
+    for (Command* command : *commands) {
+        if (entry && !(entry->offered >> i++ & 1)) {
+            if (command->modelKeywordCheck())
+                parse.expectKeywords(1);
+            continue;
+        }
+        if (command->modelCommand(parse))
+            return true;
+        if (parse.getTokenIndex() != first)
+            entry = nullptr;
+    }
+    return false;
 }
 
 void Kernel::askToTagInEditor(const QString& source, long long line, long long columnStart,

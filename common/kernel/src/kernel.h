@@ -203,8 +203,14 @@ public:
     virtual bool listCommand(Parse& parse);
     // The "program" keywords (the word "program" read already, or left out).
     virtual ProcessCode programCommand(Parse& parse);
+    // Whether programCommand refuses the line at its first word, having made one failed keyword
+    // check: a plain first word that selects a top keyword and no program word.
+    bool programRefusesFirstWord(const Parse& parse) const;
     // The "model" keywords, and "data" (which has no keywords of the kernel's own).
     virtual bool modelCommand(Parse& parse);
+    // Offers the words after "model" to the command objects' modelCommand in turn, passing over
+    // those whose model keywords cannot select the next word; true when one took them.
+    bool offerModelCommand(Parse& parse);
     // The command objects' listings, else "information" (or nothing) writes the model
     // information; false for another word.
     virtual bool modelListCommand(Parse& parse);
@@ -471,6 +477,11 @@ protected:
     ObjectSignal save_;
     ObjectSignal restored_;
     std::vector<ParseStack> parse_;
+    // The parser (with its stack) of the last command loop that ended clean, for the next loop
+    // to take: a typed command would otherwise build and destroy both.
+    std::unique_ptr<Parse> spareParse_;
+    std::unique_ptr<Parse> takeSpareParse();
+    void keepSpareParse(std::unique_ptr<Parse>& parse) noexcept;
     bool resultsIntervalOn_ = false;
     Process* resultsIntervalProcess_ = nullptr;
     double resultsIntervalTime_ = 0.0;

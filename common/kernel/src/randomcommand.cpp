@@ -7,7 +7,7 @@ namespace kelvorxd {
 
 bool RandomCommand::modelCommand(Parse& parse)
 {
-    if (parse.isKeyword("rand^om") != kelvor::IParse::rcOK)
+    if (parse.isKeyword(modelKeywords()) != kelvor::IParse::rcOK)
         return false;
     // No seed is 0; a word that is not an integer in range is the parser's error, and the seed
     // stays as it was.

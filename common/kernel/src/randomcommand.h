@@ -14,6 +14,7 @@ public:
 
     IString getName() const override { return IString("Random"); }
     bool modelCommand(Parse& parse) override;
+    std::string_view modelKeywords() const override { return "rand^om"; }
     QList<kelvor::InputLine> persistantCommand() override;
 };
 

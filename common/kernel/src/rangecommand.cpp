@@ -17,6 +17,16 @@ constexpr std::string_view listWord = "named-range -filter range";
 
 } // namespace
 
+std::string_view RangeCommand::modelKeywords() const
+{
+    return commandWord;
+}
+
+bool RangeCommand::modelKeywordCheck() const
+{
+    return RangeListNamed::global_ != nullptr;
+}
+
 bool RangeCommand::modelCommand(Parse& parse)
 {
     return processCommandNew(parse) == pcOK;

@@ -18,6 +18,9 @@ public:
     IString getName() const override { return IString("Range"); }
     bool listCommand(Parse& parse) const override;
     bool modelCommand(Parse& parse) override;
+    std::string_view modelKeywords() const override;
+    // Without the named-range list no word is checked.
+    bool modelKeywordCheck() const override;
     bool modelListCommand(Parse& parse) const override;
 
     ProcessCode processCommandNew(Parse& parse);

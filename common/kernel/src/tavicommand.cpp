@@ -416,8 +416,22 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         return pcOK;
     }
     const IString first = parse.getToken();
-    // Only the whole word: its abbreviations belong to other commands.
-    if (QString(first).compare(QLatin1String("tavi"), Qt::CaseInsensitive) == 0) {
+    // Only the whole word: its abbreviations belong to other commands. No character beyond
+    // ASCII folds to a letter of it, so its four bytes decide.
+    auto isTavi = [](std::string_view word) {
+        constexpr std::string_view tavi = "tavi";
+        if (word.size() != tavi.size())
+            return false;
+        for (size_t i = 0; i < word.size(); ++i) {
+            char c = word[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+            if (c != tavi[i])
+                return false;
+        }
+        return true;
+    };
+    if (isTavi(first)) {
         parse.increment();
         return taviKeyword(parse);
     }

@@ -245,6 +245,44 @@ TEST_F(MailEncryptTest, TheIntrinsicsPasswordStaysOutOfTheRecordsOfInput)
     EXPECT_FALSE(record.join('\n').contains("secret"));
 }
 
+// Lines handed over in one piece, as the program's editor runs a selection: each line stands in
+// the record masked, in a definition's body and in a continued command alike, and a command
+// that one piece leaves open takes nothing of the next.
+TEST_F(MailEncryptTest, TheRecordMasksEveryLineOfAPiece)
+{
+    struct Case {
+        QStringList lines;
+        QStringList recorded;
+    };
+    const Case cases[] = {
+        {{"define withsecrets", "  command", "    program mail password s1", "  endcommand",
+          "  mail.password('s2')", "end", "program mail password s3"},
+         {"define withsecrets", "  command", "    program mail password ********",
+          "  endcommand", "  mail.password(********)", "end", "program mail password ********"}},
+        {{"program mail &", "  password s4", "mail pass s5 ; comment"},
+         {"program mail &", "  password ********", "mail pass ******** ; comment"}},
+        // An open definition, then a piece that is none.
+        {{"define open", "  mail.password('s6')"}, {"define open", "  mail.password(********)"}},
+        {{"mail password s7", "[mail.password('s8')]"},
+         {"mail password ********", "[mail.password(********)]"}},
+        // An open continuation, then a piece of its own.
+        {{"program &"}, {"program &"}},
+        {{"mail password s9"}, {"mail password ********"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        const int before = engine_->record().lines().size();
+        QList<InputLine> lines;
+        for (const QString& text : c.lines)
+            lines << InputLine(text, "Editor", ++n_, lines.isEmpty(), false);
+        engine_->processCommands(lines, QString(), false);
+        QStringList recorded;
+        for (const InputLine& line : engine_->record().lines().mid(before))
+            recorded << line.text_;
+        EXPECT_EQ(recorded, c.recorded);
+    }
+}
+
 TEST_F(MailEncryptTest, EncryptSizeLimitAndLogOnlyMessage)
 {
     struct Case {

@@ -8,7 +8,7 @@
 // never mix the two, since pcOK converts to false.
 //
 // The order of the virtual operations is the interface through which the kernel finds a
-// command's behaviour: families add their own virtual operations after leadingKeywordCheck.
+// command's behaviour: families add their own virtual operations after modelKeywordCheck.
 #pragma once
 
 #include "shared/src/signal.h"
@@ -128,6 +128,10 @@ public:
     // (leadingKeywordCheck), so the kernel offers it only the lines the table selects.
     virtual std::string_view leadingKeywords() const { return {}; }
     virtual bool leadingKeywordCheck() const { return true; }
+    // The same for modelCommand and the word after "model": the table of the words it can
+    // take (empty: any), and whether a refused word got one failed keyword check.
+    virtual std::string_view modelKeywords() const { return {}; }
+    virtual bool modelKeywordCheck() const { return true; }
 
     bool needsRemap() const { return needsRemap_; }
 

@@ -180,6 +180,16 @@ void InputRecord::addInput(const InputLine& line, bool replaceLast)
     lineAdded(stored.text_);
 }
 
+void InputRecord::addMaskedInput(const InputLine& line, const QString& masked)
+{
+    if (maskerReset_)
+        maskerReset_();
+    InputLine stored = line;
+    stored.text_ = masked;
+    lines_.append(stored);
+    lineAdded(stored.text_);
+}
+
 void InputRecord::addFile(const QString& name, const QString& role)
 {
     const QFileInfo info(name);

@@ -27,6 +27,7 @@ class Archive2;
 class InputRecord : public IInputRecord {
 public:
     using Masker = std::function<QString(const QString& line)>;
+    using MaskerReset = std::function<void()>;
 
     InputRecord();
     virtual ~InputRecord();
@@ -48,6 +49,10 @@ public:
     // Appends a line (masked); with `replaceLast` the line takes the place of the last one
     // (appended when the record is empty). Emits lineAdded, or inputLineModified.
     void addInput(const InputLine& line, bool replaceLast = false);
+    // Appends a line that its reader has split and masked already (`masked`, the command
+    // loop's parser's record of it). The masker's open command ends there: the next line it
+    // masks starts a command. Emits lineAdded.
+    void addMaskedInput(const InputLine& line, const QString& masked);
     // Records a file read under `role` ("table", "data", ...), with its current time and size.
     // A file already recorded under the same role keeps its place and takes the new time and
     // size. Emits fileAdded.
@@ -69,7 +74,11 @@ public:
     // Empties the record. Emits dataReset(0).
     void clear();
 
-    void setMasker(Masker masker) { masker_ = std::move(masker); }
+    void setMasker(Masker masker, MaskerReset reset = {})
+    {
+        masker_ = std::move(masker);
+        maskerReset_ = std::move(reset);
+    }
 
     // The block's labels and values, inside the open "InputRecord" object.
     void saveContents(Archive2& archive) const;
@@ -89,6 +98,7 @@ private:
     QList<InputLine> lines_;
     QList<FileData> files_;
     Masker masker_;
+    MaskerReset maskerReset_;
 };
 
 } // namespace kelvor

@@ -13,6 +13,20 @@
 
 namespace kelvorxd {
 
+namespace {
+
+// Whether `text` holds nothing but white space (as QString::trimmed sees it).
+bool isBlank(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 InputStack::InputStack(Terminal* term) : term_(term) {}
 
 InputStack::~InputStack()
@@ -25,21 +39,37 @@ InputStack::~InputStack()
     }
 }
 
-kelvor::InputLine InputStack::getInput(const kelvor::InputContext& context)
+kelvor::InputLine InputStack::getInput(const kelvor::InputContext& context, bool* recordDue)
 {
     lastShown_ = false;
+    if (recordDue)
+        *recordDue = false;
     while (kelvor::IInputItem* item = current()) {
         kelvor::InputLine line;
         if (item->getLine(context, &line)) {
             lastShown_ = !line.interactive_ && !item->echoSuppressed();
             if (record_ && recordLines_ && std::string_view(item->type()) != "file" &&
-                !line.text_.trimmed().isEmpty())
-                record_->addInput(line);
+                !isBlank(line.text_)) {
+                if (recordDue)
+                    *recordDue = true;
+                else
+                    record_->addInput(line);
+            }
             return line;
         }
         pop();
     }
     return kelvor::InputLine();
+}
+
+void InputStack::record(const kelvor::InputLine& line, const QString* masked) const
+{
+    if (!record_)
+        return;
+    if (masked)
+        record_->addMaskedInput(line, *masked);
+    else
+        record_->addInput(line);
 }
 
 bool InputStack::echoDue() const
@@ -192,6 +222,9 @@ QString masked(const QString& text, const kelvor::Token& secret)
 QString maskedCalls(const QString& text)
 {
     static const QLatin1String name("mail.password");
+    // Most lines hold no '.' at all, which every call needs.
+    if (!text.contains(QLatin1Char('.')))
+        return text;
     int from = text.indexOf(name, 0, Qt::CaseInsensitive);
     if (from < 0)
         return text;

@@ -103,8 +103,13 @@ public:
     void addAllFiles() const;
 
     // The next line: from the top item, popping exhausted items; an empty line (no text, no
-    // source) when no item is left. It is not echoed here (see echoDue).
-    kelvor::InputLine getInput(const kelvor::InputContext& context);
+    // source) when no item is left. It is not echoed here (see echoDue). Given `recordDue`, the
+    // line is not recorded here either: the flag tells whether the reader is to record it
+    // (record), once it has split and masked it.
+    kelvor::InputLine getInput(const kelvor::InputContext& context, bool* recordDue = nullptr);
+    // Records `line` (the line getInput gave last) as `masked`, as its reader masked it; null:
+    // as the input record's masker masks it.
+    void record(const kelvor::InputLine& line, const QString* masked = nullptr) const;
     // Whether the line getInput gave last is to be shown: it is not typed, its item's echo is
     // not suppressed, and the echo is set and on.
     bool echoDue() const;

@@ -15,10 +15,12 @@ KernelBase* KernelBase::global_ = nullptr;
 KernelBase::KernelBase(kelvor::IKernelInput* input) : kelvor::KernelInput(input)
 {
     global_ = this;
-    // Masks by the rule of the echo, following continued commands line by line.
-    record().setMasker([masker = std::make_shared<SecretMasker>()](const QString& line) {
-        return masker->mask(line);
-    });
+    // Masks by the rule of the echo, following continued commands line by line, the lines that
+    // no parser has split (a definition's body, lines a script or the debugger reads); the
+    // command loop records its lines as its parser masked them.
+    auto masker = std::make_shared<SecretMasker>();
+    record().setMasker([masker](const QString& line) { return masker->mask(line); },
+                       [masker] { masker->reset(); });
 }
 
 KernelBase::~KernelBase()

@@ -101,6 +101,10 @@ public:
     {
         record_->addInput(line, replaceLast);
     }
+    void addMaskedInput(const InputLine& line, const QString& masked)
+    {
+        record_->addMaskedInput(line, masked);
+    }
     void save(Archive2& archive) const { record_->save(archive); }
     void restore(Archive2& archive) { record_->restore(archive); }
 

@@ -335,6 +335,7 @@ bool Parse::addTokens(const InputLine& line, QString* text)
 {
     const int index = int(lines_.size());
     lines_.append(line);
+    lastSplit_ = true;
     forgetLowered();
     const std::string_view view = utf8(line.text_, bytes_);
     const size_t before = tokens_.size();

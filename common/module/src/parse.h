@@ -119,6 +119,9 @@ public:
     // The text of input line `index` of the command as it may be shown or recorded: with the
     // secret of the command (module/src/inputstack.h, `secrets`) masked when it stands there.
     QString maskedLine(int index) const;
+    // Whether the last line given was split into the command's tokens (a line that joins a
+    // definition's body is kept whole, without tokens).
+    bool lastLineSplit() const { return lastSplit_; }
 
     // Where the command came from.
     InputStack* getStack() const { return stack_; }
@@ -229,7 +232,11 @@ public:
 
 protected:
     // Keeps a line among the command's input lines without reading tokens from it.
-    void appendLine(const InputLine& line) { lines_.append(line); }
+    void appendLine(const InputLine& line)
+    {
+        lines_.append(line);
+        lastSplit_ = false;
+    }
     // Defined here so that every reader inlines them.
     int at(IMark* mark) const { return mark ? mark->getIndex() : pos_; }
     void moveTo(IMark* mark, int index) const
@@ -285,6 +292,7 @@ private:
     mutable std::array<Lowered, 4> lowered_;
     mutable size_t loweredNext_ = 0;
     bool continued_ = false;
+    bool lastSplit_ = false;
     InputStack* stack_ = nullptr;
     mutable int pos_ = 0;
     mutable int expectPos_ = -1;

@@ -8,6 +8,7 @@ enginehost_case(NAME testengine SCRIPT testengine.dat EXPECTED testengine@D@.exp
 enginehost_case(NAME commands SCRIPT commands.dat EXPECTED commands@D@.expected)
 enginehost_case(NAME secrets SCRIPT secrets.dat EXPECTED secrets@D@.expected ARGS --auto-test
     LOGS testCommandLog.txt)
+enginehost_case(NAME recordsecrets SCRIPT recordsecrets.dat EXPECTED recordsecrets@D@.expected)
 enginehost_case(NAME tavilang SCRIPT tavilang.dat EXPECTED tavilang@D@.expected)
 enginehost_case(NAME taviautotest SCRIPT taviautotest.dat EXPECTED taviautotest@D@.expected
     ARGS --auto-test)

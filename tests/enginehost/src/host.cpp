@@ -30,7 +30,24 @@ void Printer::print(const QString& text)
     }
     const QByteArray bytes = out.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (!pending_) {
+        pending_ = true;
+        since_ = std::chrono::steady_clock::now();
+    }
+}
+
+void Printer::flush()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
     std::fflush(stdout);
+}
+
+void Printer::flushIfDue()
+{
+    if (pending_ && std::chrono::steady_clock::now() - since_ >= flushInterval)
+        flush();
 }
 
 // Output.
@@ -101,6 +118,7 @@ void Output::displayHelpFile(const QString& path, const QString&, int, const QSt
 
 kelvor::InputLine Input::getInput(const kelvor::InputContext& context)
 {
+    printer_.flush();
     if (answers_.lines.empty()) {
         printer_.line(
             QStringLiteral("[host] no input left for \"%1\"; quitting").arg(context.prompt_));
@@ -115,6 +133,7 @@ kelvor::InputLine Input::getInput(const kelvor::InputContext& context)
 
 void Input::poll(bool, bool)
 {
+    printer_.flushIfDue();
     if (answers_.interruptAtPoll > 0 && --answers_.interruptAtPoll == 0) {
         interrupted_ = true;
         printer_.line(QStringLiteral("[host] interrupt"));
@@ -129,6 +148,7 @@ void Input::poll(bool, bool)
 
 int Input::getKey()
 {
+    printer_.flush();
     if (answers_.keys.empty())
         return 27;
     const int key = answers_.keys.front();
@@ -139,6 +159,7 @@ int Input::getKey()
 uint32_t Input::prompt(const QString& message, const QString& options, const QString&, uint32_t,
                        uint32_t cancel)
 {
+    printer_.flush();
     uint32_t answer = cancel;
     const QStringList names = options.split(QLatin1Char(','));
     if (!answers_.prompts.empty()) {

@@ -18,25 +18,40 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 
 namespace enginehost {
 
 // Where everything the host prints goes: standard output, with one text (the host's working
-// folder and a separator) removed so that transcripts do not depend on where they ran.
+// folder and a separator) removed so that transcripts do not depend on where they ran. All of
+// it passes one buffer, so the order of the engine's kinds of text is kept; it reaches the file
+// at flush(): at the end of every command, before the host answers a request of the engine, at
+// an engine's poll once flushInterval has passed since text came, and when the printer goes.
 class Printer {
 public:
+    Printer() = default;
+    ~Printer() { flush(); }
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
     void setStrip(const QString& text) { strip_ = text; }
     // The rest of every printed line that begins with the prefix is shown as "*" (values that
     // change from run to run, such as a file's creation time).
     void addMask(const QString& prefix) { masks_ << prefix; }
     void print(const QString& text);
     void line(const QString& text) { print(text + QLatin1Char('\n')); }
+    void flush();
+    // Flushes text that has waited flushInterval or longer.
+    void flushIfDue();
+    static constexpr std::chrono::milliseconds flushInterval{20};
 
 private:
     QString strip_;
     QStringList masks_;
+    bool pending_ = false;
+    std::chrono::steady_clock::time_point since_; // when the oldest text not flushed came
 };
 
 // The scripted answers, and the commands typed while the engine works.

@@ -37,6 +37,7 @@
 #include "loader/include/dynamic.h"
 #include "module/src/inputitem.h"
 #include "module/src/tokenizer.h"
+#include "shared/src/debugconsole.h"
 #include "shared/src/settings.h"
 #include "system/include/system.h"
 
@@ -246,6 +247,19 @@ int main(int argc, char** argv)
     }
 
     enginehost::Printer printer;
+    // What goes to standard error (the debug console, Qt's messages) follows what was printed
+    // before it, as a reader of both streams merged (a parent running this host) sees them.
+    shared::setDebugConsoleHandler([](const std::string& text) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", text.c_str());
+    });
+    static const QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+        std::fflush(stdout);
+        if (qtHandler)
+            qtHandler(type, context, message);
+    });
     if (o.stripCwd)
         printer.setStrip(QDir::currentPath() + QLatin1Char('/'));
     for (const QString& m : o.masks)
@@ -325,6 +339,7 @@ int main(int argc, char** argv)
                 }
                 // The file was one command of the editor: a scripted interrupt ends with it.
                 input.endCommand();
+                printer.flush();
                 continue;
             }
             if (!queueAnswer(text, uint32_t(i + 1), answers)) {
@@ -355,6 +370,7 @@ int main(int argc, char** argv)
             status = 1;
         }
         input.endCommand();
+        printer.flush();
         command.clear();
     }
     kernel->disconnectFromInterface();
