@@ -727,6 +727,9 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
     context.undoAllowed_ = true;
     context.continuation_ = false;
     context.checkExpectedError_ = true;
+    // The echo and the command log mask a definition's body lines by the record's rule, with
+    // the same state: a masker fed the lines the parser left unsplit, afresh after each split one.
+    SecretMasker bodyMasker;
     try {
         do {
             poll();
@@ -763,10 +766,15 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                         recordDue = false;
                         stack->record(line);
                     }
+                    QString body;
+                    if (split)
+                        bodyMasker.reset();
+                    else
+                        body = bodyMasker.mask(line.text_);
                     const bool shown = stack->echoDue();
                     const bool logged = autoTestMode();
                     if (recordDue || shown || logged) {
-                        const QString text = parse.maskedLine(index);
+                        const QString text = split ? parse.maskedLine(index) : body;
                         if (std::exchange(recordDue, false))
                             stack->record(line, &text);
                         if (shown)
