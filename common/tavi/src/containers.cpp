@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <stdexcept>
@@ -149,11 +151,38 @@ std::uint64_t mix(std::uint64_t x) noexcept
     return x ^ (x >> 31);
 }
 
+// The hash of a text. Up to 16 bytes (most keys) from two loads that cover it, which with the
+// length determine the text; longer ones by the library's hash.
+std::uint64_t textHash(std::string_view s) noexcept
+{
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n > 16) {
+        a = std::hash<std::string_view>()(s);
+    } else if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = x;
+        b = y;
+    } else if (n > 0) {
+        a = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+            std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+    }
+    return mix(a ^ mix(b ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull)));
+}
+
 std::uint64_t hashOf(const MapKey& k) noexcept
 {
     switch (k.kind_) {
     case MapKey::Double: return mix(std::hash<double>()(k.d_) ^ 0x9e3779b9u);
-    case MapKey::Text: return mix(std::hash<std::string_view>()(k.s_));
+    case MapKey::Text: return textHash(k.s_);
     case MapKey::Bool: return mix(std::uint64_t(k.i_) ^ 0x7f4a7c15u);
     default: return mix(std::uint64_t(k.i_));
     }
@@ -197,15 +226,20 @@ MapKey mapKey(const Parameter& p)
 } // namespace
 
 // The index from keys to entries: open addressing with linear probing over a power-of-two
-// table at most half full. A slot holds an entry's position + 1 (0: free) and its key's hash;
-// the keys themselves are read from the entries, so the index copies none and makes no
-// allocation per entry (its table comes from tavi::storage, like the entries).
+// table at most half full. A slot holds an entry's position + 1 (0: free) and the high half of
+// its key's hash (the low bits place it), eight bytes in all, so that a large index takes
+// fewer cache lines; the keys themselves are read from the entries, so the index copies none
+// and makes no allocation per entry (its table comes from tavi::storage, like the entries).
 struct MapBase::KeyIndex {
     struct Slot {
-        std::uint64_t hash_;
-        std::uint64_t entry_; // position + 1; 0 for a free slot
+        std::uint32_t tag_;   // the high half of the key's hash
+        std::uint32_t entry_; // position + 1; 0 for a free slot
     };
+    // Entries a map may hold (their positions + 1 fit the slots).
+    static constexpr std::uint64_t maxEntries = 0xfffffffeull;
     std::vector<Slot, storage::ElementAllocator<Slot>> slots_;
+
+    static std::uint32_t tagOf(std::uint64_t h) noexcept { return std::uint32_t(h >> 32); }
 
     // The position of the entry whose key is k (hash h), or -1.
     std::int64_t find(const MapBase& map, const MapKey& k, std::uint64_t h) const
@@ -213,11 +247,12 @@ struct MapBase::KeyIndex {
         if (slots_.empty())
             return -1;
         const std::uint64_t mask = slots_.size() - 1;
+        const std::uint32_t tag = tagOf(h);
         for (std::uint64_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
+            const Slot s = slots_[i];
             if (s.entry_ == 0)
                 return -1;
-            if (s.hash_ == h && mapKey(map.entries_[s.entry_ - 1].first) == k)
+            if (s.tag_ == tag && mapKey(map.entries_[s.entry_ - 1].first) == k)
                 return static_cast<std::int64_t>(s.entry_ - 1);
         }
     }
@@ -227,21 +262,24 @@ struct MapBase::KeyIndex {
         std::uint64_t i = h & mask;
         while (slots_[i].entry_ != 0)
             i = (i + 1) & mask;
-        slots_[i] = Slot{h, entry};
+        slots_[i] = Slot{tagOf(h), std::uint32_t(entry)};
     }
-    // Makes room for `count` entries (may throw std::bad_alloc; the index is then unchanged).
-    void reserve(std::uint64_t count)
+    // Makes room for `count` entries (may throw std::bad_alloc, and std::length_error beyond
+    // maxEntries; the index is then unchanged). The table keeps no full hashes: a larger one
+    // hashes the keys of the entries again.
+    void reserve(const MapBase& map, std::uint64_t count)
     {
         if (count * 2 <= slots_.size())
             return;
+        if (count > maxEntries)
+            throw std::length_error("The map cannot hold more entries.");
         std::uint64_t size = 8;
         while (size < count * 2)
             size *= 2;
-        std::vector<Slot, storage::ElementAllocator<Slot>> old(size, Slot{0, 0});
-        old.swap(slots_);
-        for (const Slot& s : old)
-            if (s.entry_ != 0)
-                place(s.hash_, s.entry_);
+        std::vector<Slot, storage::ElementAllocator<Slot>> fresh(size, Slot{0, 0});
+        fresh.swap(slots_);
+        for (std::uint64_t j = 0; j < map.entries_.size(); ++j)
+            place(hashOf(mapKey(map.entries_[j].first)), j + 1);
     }
 };
 
@@ -264,7 +302,7 @@ std::int64_t MapBase::findEntry(const Parameter& key) const
 Parameter& MapBase::addEntry(const Parameter& key, const Parameter& value)
 {
     const std::uint64_t h = hashOf(mapKey(key));
-    index_->reserve(entries_.size() + 1);
+    index_->reserve(*this, entries_.size() + 1);
     entries_.emplace_back(key, value);
     index_->place(h, entries_.size());
     return entries_.back().second;
@@ -309,31 +347,51 @@ void Map::detach()
         d_ = new MapBase(*d_);
 }
 
+namespace {
+
+// Whether p is one of the keys or values of d, which adding an entry may move.
+bool inEntries(const MapBase* d, const Parameter& p) noexcept
+{
+    if (!d || d->entries_.empty())
+        return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(&p);
+    const auto first = reinterpret_cast<std::uintptr_t>(d->entries_.data());
+    const auto end = reinterpret_cast<std::uintptr_t>(d->entries_.data() + d->entries_.size());
+    return at >= first && at < end;
+}
+
+} // namespace
+
 Parameter& Map::set(const Parameter& key, const Parameter& value, bool create)
 {
-    // Both may live in this map.
-    const Parameter k(key);
-    Parameter v(value);
+    if (inEntries(d_.data(), key) || inEntries(d_.data(), value)) {
+        const Parameter k(key);
+        const Parameter v(value);
+        return set(k, v, create);
+    }
     detach();
-    const std::int64_t i = d_->findEntry(k);
+    const std::int64_t i = d_->findEntry(key);
     if (i >= 0) {
         const auto at = static_cast<std::uint64_t>(i);
-        d_->entries_[at].second = std::move(v);
+        d_->entries_[at].second = value;
         return d_->entries_[at].second;
     }
     if (!create)
-        throw Exception("Key {} is not in the map.", k.toString());
-    return d_->addEntry(k, v);
+        throw Exception("Key {} is not in the map.", key.toString());
+    return d_->addEntry(key, value);
 }
 
 Parameter& Map::getForSet(const Parameter& key)
 {
-    const Parameter k(key);
+    if (inEntries(d_.data(), key)) {
+        const Parameter k(key);
+        return getForSet(k);
+    }
     detach();
-    const std::int64_t i = d_->findEntry(k);
+    const std::int64_t i = d_->findEntry(key);
     if (i >= 0)
         return d_->entries_[static_cast<std::uint64_t>(i)].second;
-    return d_->addEntry(k, Parameter());
+    return d_->addEntry(key, Parameter());
 }
 
 bool Map::remove(const Parameter& key)
