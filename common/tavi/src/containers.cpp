@@ -151,31 +151,34 @@ std::uint64_t mix(std::uint64_t x) noexcept
     return x ^ (x >> 31);
 }
 
-// The hash of a text. Up to 16 bytes (most keys) from two loads that cover it, which with the
+// The hash of a text. Up to 16 bytes (most keys) from loads that cover it, which with the
 // length determine the text; longer ones by the library's hash.
 std::uint64_t textHash(std::string_view s) noexcept
 {
     const char* p = s.data();
     const std::size_t n = s.size();
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (n > 16) {
-        a = std::hash<std::string_view>()(s);
-    } else if (n >= 8) {
+    const std::uint64_t len = std::uint64_t(n) * 0x9e3779b97f4a7c15ull;
+    if (n > 16)
+        return mix(std::hash<std::string_view>()(s) ^ len);
+    if (n > 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
         std::memcpy(&a, p, 8);
         std::memcpy(&b, p + n - 8, 8);
-    } else if (n >= 4) {
+        return mix(a ^ mix(b ^ len));
+    }
+    std::uint64_t a = 0;
+    if (n >= 4) {
         std::uint32_t x = 0;
         std::uint32_t y = 0;
         std::memcpy(&x, p, 4);
         std::memcpy(&y, p + n - 4, 4);
-        a = x;
-        b = y;
+        a = std::uint64_t(x) | std::uint64_t(y) << 32;
     } else if (n > 0) {
         a = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
             std::uint64_t(std::uint8_t(p[n - 1])) << 16;
     }
-    return mix(a ^ mix(b ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull)));
+    return mix(a ^ len);
 }
 
 std::uint64_t hashOf(const MapKey& k) noexcept
@@ -226,60 +229,117 @@ MapKey mapKey(const Parameter& p)
 } // namespace
 
 // The index from keys to entries: open addressing with linear probing over a power-of-two
-// table at most half full. A slot holds an entry's position + 1 (0: free) and the high half of
-// its key's hash (the low bits place it), eight bytes in all, so that a large index takes
-// fewer cache lines; the keys themselves are read from the entries, so the index copies none
-// and makes no allocation per entry (its table comes from tavi::storage, like the entries).
+// table at most half full. A slot is one word: an entry's position + 1 in its low bits (0: a
+// free slot) and the top bits of the key's hash above them (the low bits of the hash place it),
+// so that a probe reads the entry's key only when those agree. Maps of fewer than 2^24 entries
+// take four bytes a slot (an index of 10^5 keys fits a core's cache), larger ones eight. The
+// keys themselves are read from the entries, so the index copies none and makes no allocation
+// per entry (its table comes from tavi::storage, like the entries).
 struct MapBase::KeyIndex {
-    struct Slot {
-        std::uint32_t tag_;   // the high half of the key's hash
-        std::uint32_t entry_; // position + 1; 0 for a free slot
-    };
-    // Entries a map may hold (their positions + 1 fit the slots).
+    template <typename W>
+    using Table = std::vector<W, storage::ElementAllocator<W>>;
+    // Entries a map may hold (their positions + 1 fit the wide slots).
     static constexpr std::uint64_t maxEntries = 0xfffffffeull;
-    std::vector<Slot, storage::ElementAllocator<Slot>> slots_;
+    // Entries the narrow slots hold.
+    static constexpr std::uint64_t maxNarrow = (std::uint64_t(1) << 24) - 1;
 
-    static std::uint32_t tagOf(std::uint64_t h) noexcept { return std::uint32_t(h >> 32); }
+    Table<std::uint32_t> narrow_; // in use while wide_ is empty
+    Table<std::uint64_t> wide_;
+
+    template <typename W>
+    static constexpr int entryBits = sizeof(W) == 4 ? 24 : 32;
+    template <typename W>
+    static constexpr W entryMask = (W(1) << entryBits<W>) - 1;
+    // The top bits of the hash, in the place they take in a slot.
+    template <typename W>
+    static W tagOf(std::uint64_t h) noexcept
+    {
+        constexpr int tagBits = int(sizeof(W)) * 8 - entryBits<W>;
+        return W(h >> (64 - tagBits)) << entryBits<W>;
+    }
+
+    template <typename W>
+    static std::int64_t find(const Table<W>& t, const MapBase& map, const MapKey& k,
+                             std::uint64_t h)
+    {
+        if (t.empty())
+            return -1;
+        const std::uint64_t mask = t.size() - 1;
+        const W tag = tagOf<W>(h);
+        for (std::uint64_t i = h & mask;; i = (i + 1) & mask) {
+            const W w = t[i];
+            if (w == 0)
+                return -1;
+            const W entry = w & entryMask<W>;
+            if ((w & ~entryMask<W>) == tag && mapKey(map.entries_[entry - 1].first) == k)
+                return static_cast<std::int64_t>(entry - 1);
+        }
+    }
+    template <typename W>
+    static void place(Table<W>& t, std::uint64_t h, std::uint64_t entry) noexcept
+    {
+        const std::uint64_t mask = t.size() - 1;
+        std::uint64_t i = h & mask;
+        while (t[i] != 0)
+            i = (i + 1) & mask;
+        t[i] = tagOf<W>(h) | W(entry);
+    }
+    template <typename W>
+    static void rebuild(Table<W>& t, std::uint64_t size, const MapBase& map)
+    {
+        Table<W> fresh(size, W(0));
+        fresh.swap(t);
+        for (std::uint64_t j = 0; j < map.entries_.size(); ++j)
+            place(t, hashOf(mapKey(map.entries_[j].first)), j + 1);
+    }
+
+    std::uint64_t slots() const noexcept { return wide_.empty() ? narrow_.size() : wide_.size(); }
 
     // The position of the entry whose key is k (hash h), or -1.
     std::int64_t find(const MapBase& map, const MapKey& k, std::uint64_t h) const
     {
-        if (slots_.empty())
-            return -1;
-        const std::uint64_t mask = slots_.size() - 1;
-        const std::uint32_t tag = tagOf(h);
-        for (std::uint64_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot s = slots_[i];
-            if (s.entry_ == 0)
-                return -1;
-            if (s.tag_ == tag && mapKey(map.entries_[s.entry_ - 1].first) == k)
-                return static_cast<std::int64_t>(s.entry_ - 1);
-        }
+        return wide_.empty() ? find(narrow_, map, k, h) : find(wide_, map, k, h);
     }
     void place(std::uint64_t h, std::uint64_t entry) noexcept
     {
-        const std::uint64_t mask = slots_.size() - 1;
-        std::uint64_t i = h & mask;
-        while (slots_[i].entry_ != 0)
-            i = (i + 1) & mask;
-        slots_[i] = Slot{tagOf(h), std::uint32_t(entry)};
+        if (wide_.empty())
+            place(narrow_, h, entry);
+        else
+            place(wide_, h, entry);
     }
     // Makes room for `count` entries (may throw std::bad_alloc, and std::length_error beyond
-    // maxEntries; the index is then unchanged). The table keeps no full hashes: a larger one
-    // hashes the keys of the entries again.
+    // maxEntries; the index is then unchanged). The slots keep only part of each hash: a
+    // larger table hashes the keys of the entries again.
     void reserve(const MapBase& map, std::uint64_t count)
     {
-        if (count * 2 <= slots_.size())
+        if (count * 2 <= slots())
             return;
         if (count > maxEntries)
             throw std::length_error("The map cannot hold more entries.");
         std::uint64_t size = 8;
         while (size < count * 2)
             size *= 2;
-        std::vector<Slot, storage::ElementAllocator<Slot>> fresh(size, Slot{0, 0});
-        fresh.swap(slots_);
+        if (count <= maxNarrow) {
+            rebuild(narrow_, size, map);
+        } else {
+            rebuild(wide_, size, map);
+            Table<std::uint32_t>().swap(narrow_);
+        }
+    }
+    // Places every entry again in the same table (after entries moved).
+    template <typename W>
+    static void replace(Table<W>& t, const MapBase& map) noexcept
+    {
+        std::fill(t.begin(), t.end(), W(0));
         for (std::uint64_t j = 0; j < map.entries_.size(); ++j)
-            place(hashOf(mapKey(map.entries_[j].first)), j + 1);
+            place(t, hashOf(mapKey(map.entries_[j].first)), j + 1);
+    }
+    void reindex(const MapBase& map) noexcept
+    {
+        if (wide_.empty())
+            replace(narrow_, map);
+        else
+            replace(wide_, map);
     }
 };
 
@@ -313,9 +373,7 @@ void MapBase::removeEntry(std::uint64_t i)
     // The entries after i move down one place: the index is made again (as the position of
     // every later entry changes anyway).
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    std::fill(index_->slots_.begin(), index_->slots_.end(), KeyIndex::Slot{0, 0});
-    for (std::uint64_t j = 0; j < entries_.size(); ++j)
-        index_->place(hashOf(mapKey(entries_[j].first)), j + 1);
+    index_->reindex(*this);
 }
 
 std::vector<Parameter> Map::keys() const
