@@ -1168,7 +1168,8 @@ void runLoop(State& st)
                     // A list of its own, written in place or appended to within its capacity,
                     // inline; sharing, growth and errors by the helper.
                     List& l = a.asList();
-                    if (l.d_.data() && l.d_.isUnshared()) {
+                    const ListBase* d = l.d_.data();
+                    if (d && d->ref_.load(std::memory_order_acquire) == 1) {
                         ElementVector& e = l.d_->elements_;
                         const std::uint64_t n = std::uint64_t(b.asInt());
                         if (n - 1 < e.size()) {

@@ -79,11 +79,30 @@ void List::detach()
         d_ = new ListBase(*d_);
 }
 
+namespace {
+
+// Moves the elements into a block twice the size. A plain value is copied field by field,
+// inline (the vector's own growth moves every element through the out-of-line move
+// constructor). Leaves the elements as they were when there is no memory.
+void growElements(ElementVector& e)
+{
+    const std::size_t cap = e.capacity();
+    ElementVector bigger;
+    bigger.reserve(cap >= e.max_size() / 2 ? e.max_size() : std::max<std::size_t>(4, 2 * cap));
+    for (Parameter& x : e)
+        bigger.emplace_back() = std::move(x);
+    e.swap(bigger);
+}
+
+} // namespace
+
 Parameter& List::push()
 {
     detach();
-    d_->elements_.emplace_back();
-    return d_->elements_.back();
+    ElementVector& e = d_->elements_;
+    if (e.size() == e.capacity())
+        growElements(e);
+    return e.emplace_back();
 }
 
 Parameter& List::pushFront()
