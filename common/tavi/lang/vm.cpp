@@ -733,7 +733,9 @@ void runLoop(State& st)
     const Proto* p = ci->proto_;
     const Instr* pc = ci->pc_;
     Parameter* base = st.local_.stack_.data() + ci->base_;
-    const Parameter* k = p->constants_.data();
+    // The constants are read through the function's code (not kept in a variable of the loop,
+    // so that the registers the handlers use most stay in machine registers).
+#define k (p->constants_.data())
 
 // Before an instruction that calls out of the loop: the frame's position, for errors and for
 // the helpers that look at running frames.
@@ -1034,7 +1036,6 @@ void runLoop(State& st)
                 ci = &st.calls_.back();
                 p = callee;
                 base = nb;
-                k = p->constants_.data();
                 pc = ci->pc_;
                 POLL();
                 NEXT();
@@ -1102,7 +1103,6 @@ void runLoop(State& st)
                 ci = &st.calls_.back();
                 p = ci->proto_;
                 base = st.local_.stack_.data() + ci->base_;
-                k = p->constants_.data();
                 pc = ci->pc_;
                 NEXT();
             }
@@ -1328,6 +1328,7 @@ void runLoop(State& st)
 #undef BOTH_INT
 #undef CASE
 #undef NEXT
+#undef k
 #pragma GCC diagnostic pop
 #undef BOTH_NUM
 }
