@@ -311,6 +311,23 @@ using arith::numberOf;
     }
 }
 
+// Sets a register to a number. A register that holds a number already (the usual case in a
+// loop) is written without the check of what it held before.
+[[gnu::always_inline]] inline void putInt(Parameter& d, std::int64_t v) noexcept
+{
+    if (d.is(T::Int))
+        d.setInt(v); // known plain: no release
+    else
+        d.setInt(v);
+}
+[[gnu::always_inline]] inline void putDouble(Parameter& d, double v) noexcept
+{
+    if (d.is(T::Double))
+        d.setDouble(v);
+    else
+        d.setDouble(v);
+}
+
 // Copies src into dst, src possibly being part of what dst holds.
 inline void assignFrom(Parameter& dst, const Parameter& src)
 {
@@ -835,9 +852,9 @@ void runLoop(State& st)
                 if (BOTH_INT(b, c)) {
                     if (__builtin_add_overflow(b.asInt(), c.asInt(), &r))
                         throw Exception("Integer overflow.");
-                    a.setInt(r);
+                    putInt(a, r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(plainNumberOf(b) + plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) + plainNumberOf(c));
                 } else if (&a == &b && a.is(T::String)) {
                     SAVE_PC();
                     value::appendText(a, c);
@@ -859,9 +876,9 @@ void runLoop(State& st)
                 if (BOTH_INT(b, c)) {
                     if (__builtin_sub_overflow(b.asInt(), c.asInt(), &r))
                         throw Exception("Integer overflow.");
-                    a.setInt(r);
+                    putInt(a, r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(plainNumberOf(b) - plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) - plainNumberOf(c));
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::SUB, a, b, c);
@@ -877,9 +894,9 @@ void runLoop(State& st)
                 if (BOTH_INT(b, c)) {
                     if (__builtin_mul_overflow(b.asInt(), c.asInt(), &r))
                         throw Exception("Integer overflow.");
-                    a.setInt(r);
+                    putInt(a, r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(plainNumberOf(b) * plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) * plainNumberOf(c));
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::MUL, a, b, c);
@@ -892,7 +909,7 @@ void runLoop(State& st)
                 const Parameter& b = base[i.b()];
                 const Parameter& c = i.op() == OpCode::DIV ? base[i.c()] : k[i.c()];
                 if (BOTH_NUM(b, c) && !BOTH_INT(b, c)) {
-                    a.setDouble(plainNumberOf(b) / plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) / plainNumberOf(c));
                 } else if (BOTH_INT(b, c) && c.asInt() != 0 && c.asInt() != -1) {
                     a.setInt(b.asInt() / c.asInt());
                 } else {
@@ -1249,7 +1266,7 @@ void runLoop(State& st)
                     if (step > 0 ? v > r[1].asInt() : v < r[1].asInt())
                         break;
                     r[0].setInt(v);
-                    base[i.b()].setInt(v);
+                    putInt(base[i.b()], v);
                 } else {
                     const double step = r[2].asDouble();
                     const double v = r[0].asDouble() + step;
