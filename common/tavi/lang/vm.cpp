@@ -803,6 +803,8 @@ void runLoop(State& st)
             if constexpr (Debug)
                 debugCheck(st, pc);
             i = *pc++;
+            if constexpr (!Debug)
+                goto* handlers[i.w_ & 63];
             switch (i.op()) {
             CASE(MOVE):
                 base[i.a()] = base[i.b()];
