@@ -175,7 +175,8 @@ void link(code::Proto& p, GlobalRuntime& g, Symbol* self)
             diag::compileError(p.info_, n.line_, build("Unknown name {}.", n.name_));
         p.globals_.push_back(s);
     }
-    for (code::CallSite& site : p.calls_) {
+    for (std::size_t i = 0; i < p.calls_.size(); ++i) {
+        code::CallSite& site = p.calls_[i];
         Symbol* s = g.findSymbol(site.name_);
         if (!s && self && site.name_.compare(self->name(), IString::Insensitive) == 0)
             s = self;

@@ -33,6 +33,23 @@ namespace tavi::code {
 
 struct Proto;
 
+// A table whose entries never move once made (they hold atomics that the VM fills in), indexed
+// in constant time by one load more than a vector (a deque's index costs a division).
+template <typename T>
+class StableTable {
+public:
+    T& emplace_back() { return *items_.emplace_back(std::make_unique<T>()); }
+    std::size_t size() const noexcept { return items_.size(); }
+    bool empty() const noexcept { return items_.empty(); }
+    T& operator[](std::size_t i) noexcept { return *items_[i]; }
+    const T& operator[](std::size_t i) const noexcept { return *items_[i]; }
+    T& front() noexcept { return *items_.front(); }
+    const T& front() const noexcept { return *items_.front(); }
+
+private:
+    std::vector<std::unique_ptr<T>> items_;
+};
+
 using AssignOperator = SetArgumentStore::Operator;
 
 // A member or component name after "->". A vector component (x, y, z: 0 to 2) or a tensor
@@ -115,11 +132,11 @@ struct Proto {
     std::vector<Parameter> constants_;
     std::vector<GlobalName> globalNames_;
     std::vector<Symbol*> globals_; // filled from globalNames_ when the code is linked
-    std::deque<CallSite> calls_;
+    StableTable<CallSite> calls_;
     std::vector<Library*> intrinsics_;
     std::deque<SetArgumentStore> stores_;
     std::vector<std::unique_ptr<Access>> accesses_;
-    std::deque<Member> members_;
+    StableTable<Member> members_;
     std::vector<Path> paths_;
     std::vector<SplitCall> splits_;
     std::vector<std::vector<kelvor::InputLine>> commands_;

@@ -607,6 +607,23 @@ void appendText(Parameter& s, const Parameter& b)
     }
 }
 
+void concatText(Parameter& dst, const Parameter& a, const Parameter& b)
+{
+    const IString& x = a.asString();
+    const IString& y = b.asString();
+    if (dst.is(T::String) && &dst != &a && &dst != &b) {
+        // The destination's own buffer is reused.
+        IString& text = const_cast<IString&>(dst.asString());
+        text.reserve(x.size() + y.size());
+        text.assign(x).append(y);
+        return;
+    }
+    IString text;
+    text.reserve(x.size() + y.size());
+    text.append(x).append(y);
+    dst = std::move(text);
+}
+
 namespace {
 
 // Values nested deeper than this (lists in lists ...) are not compared, so that no value can

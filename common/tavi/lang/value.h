@@ -31,6 +31,9 @@ void negate(Parameter& dst, const Parameter& a);
 // text is appended without a temporary string.
 void appendText(Parameter& s, const Parameter& b);
 
+// dst := the text of a followed by the text of b, both strings (dst may be either).
+void concatText(Parameter& dst, const Parameter& a, const Parameter& b);
+
 // Writes the text of an integer (as Parameter::toString gives it) into buf, without
 // allocating; returns its length.
 inline std::size_t integerText(std::int64_t v, char (&buf)[24]) noexcept
@@ -68,7 +71,7 @@ const Parameter& deref(const Parameter& v);
 
 // True for the types whose values hold shared data (clearing a register of such a type
 // releases it).
-inline bool holdsData(const Parameter& v) noexcept
+[[gnu::always_inline]] inline bool holdsData(const Parameter& v) noexcept
 {
     switch (v.type()) {
     case ParameterType::Bool:
@@ -87,7 +90,7 @@ inline bool holdsData(const Parameter& v) noexcept
 }
 
 // Sets v to the integer 0 when it holds data.
-inline void release(Parameter& v) noexcept
+[[gnu::always_inline]] inline void release(Parameter& v) noexcept
 {
     if (holdsData(v))
         v.setInt(0);

@@ -15,6 +15,7 @@
 
 #include "base/src/build.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <limits>
@@ -261,11 +262,11 @@ using arith::numberOf;
 
 // The fast paths of arithmetic and comparison take plain integers and floats; everything else
 // (booleans under boolConvert included) goes to the value helpers.
-inline bool isPlainNumber(const Parameter& p) noexcept
+[[gnu::always_inline]] inline bool isPlainNumber(const Parameter& p) noexcept
 {
     return p.is(T::Int) || p.is(T::Double);
 }
-inline double plainNumberOf(const Parameter& p) noexcept
+[[gnu::always_inline]] inline double plainNumberOf(const Parameter& p) noexcept
 {
     return p.is(T::Int) ? double(p.asInt()) : p.asDouble();
 }
@@ -308,6 +309,23 @@ inline double plainNumberOf(const Parameter& p) noexcept
     default:
         return value::truth(v);
     }
+}
+
+// Sets a register to a number. A register that holds a number already (the usual case in a
+// loop) is written without the check of what it held before.
+[[gnu::always_inline]] inline void putInt(Parameter& d, std::int64_t v) noexcept
+{
+    if (d.is(T::Int))
+        d.setInt(v); // known plain: no release
+    else
+        d.setInt(v);
+}
+[[gnu::always_inline]] inline void putDouble(Parameter& d, double v) noexcept
+{
+    if (d.is(T::Double))
+        d.setDouble(v);
+    else
+        d.setDouble(v);
 }
 
 // Copies src into dst, src possibly being part of what dst holds.
@@ -712,16 +730,29 @@ void debugError(State& st, const Instr* at) noexcept
 }
 
 // Runs the innermost frame until the frame started by call() returns. Debug: the loop under the
-// debugger, which checks every instruction before it runs. The loop is inlined into its two
-// entries below (run and runDebug), so that each is placed and optimised as a function of its
-// own: one template instance beside the other slowed the plain loop measurably.
-template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
+// debugger, which checks every instruction before it runs. Each instance is a function of its
+// own, never inlined (its table of handler addresses is a static of the function) and never
+// specialised for the thread's state (noipa: the clone would look the thread-local state up
+// again at every use; clang has no such attribute and makes no such clone).
+// Label addresses and computed gotos (the threaded dispatch below) are a GNU extension, which
+// GCC and clang both have.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+template <bool Debug>
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noinline, gnu::noipa, gnu::optimize("no-gcse")]]
+#endif
+void runLoop(State& st)
 {
     CallInfo* ci = &st.calls_.back();
     const Proto* p = ci->proto_;
     const Instr* pc = ci->pc_;
     Parameter* base = st.local_.stack_.data() + ci->base_;
-    const Parameter* k = p->constants_.data();
+    // The constants are read through the function's code (not kept in a variable of the loop,
+    // so that the registers the handlers use most stay in machine registers).
+#define k (p->constants_.data())
 
 // Before an instruction that calls out of the loop: the frame's position, for errors and for
 // the helpers that look at running frames.
@@ -737,40 +768,72 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
 #define BOTH_INT(x, y) ((x).is(T::Int) && (y).is(T::Int))
 #define BOTH_NUM(x, y) (isPlainNumber(x) && isPlainNumber(y))
 
+    // Threaded dispatch: outside the debugger the common instructions end by fetching the
+    // next one and jumping straight to its handler (one indirect jump per handler, which
+    // predicts better than the switch's single one); the others, and every instruction under
+    // the debugger, go back to the top of the loop.
+    // The operation code indexes the table masked to its low six bits, without a range check:
+    // every place past the last operation raises the invalid instruction (the table is
+    // longer than 64, so that the filling needs no count).
+    static_assert(code::numOpCodes < 64);
+#define TAVI_LABEL_ADDRESS(name, format, text) &&op_##name,
+#define TAVI_INVALID4 &&op_NumOpCodes, &&op_NumOpCodes, &&op_NumOpCodes, &&op_NumOpCodes,
+#define TAVI_INVALID16 TAVI_INVALID4 TAVI_INVALID4 TAVI_INVALID4 TAVI_INVALID4
+    static const void* const handlers[128] = {TAVI_OPCODES(TAVI_LABEL_ADDRESS) TAVI_INVALID16
+                                                  TAVI_INVALID16 TAVI_INVALID16 TAVI_INVALID16};
+#undef TAVI_INVALID16
+#undef TAVI_INVALID4
+#undef TAVI_LABEL_ADDRESS
+    (void)handlers;
+#define CASE(NAME)                                                                                 \
+    case OpCode::NAME:                                                                             \
+    op_##NAME
+#define NEXT()                                                                                     \
+    if constexpr (Debug)                                                                           \
+        break;                                                                                     \
+    else                                                                                           \
+        do {                                                                                       \
+            i = *pc++;                                                                             \
+            goto* handlers[i.w_ & 63];                                                             \
+        } while (0)
+
+    Instr i;
     try {
         for (;;) {
             if constexpr (Debug)
                 debugCheck(st, pc);
-            const Instr i = *pc++;
+            i = *pc++;
+            if constexpr (!Debug)
+                goto* handlers[i.w_ & 63];
             switch (i.op()) {
-            case OpCode::MOVE:
+            CASE(MOVE):
                 base[i.a()] = base[i.b()];
-                break;
-            case OpCode::TAKE: {
+                NEXT();
+            CASE(TAKE): {
                 Parameter& b = base[i.b()];
                 base[i.a()] = std::move(b);
                 value::release(b);
-                break;
+                NEXT();
             }
-            case OpCode::LOADK:
+            CASE(LOADK):
                 base[i.a()] = k[i.b()];
-                break;
-            case OpCode::LOADI:
+                NEXT();
+            CASE(LOADI):
                 base[i.a()].setInt(i.sc());
-                break;
-            case OpCode::LOADBOOL:
+                NEXT();
+            CASE(LOADBOOL):
                 base[i.a()].setBool(i.b() != 0);
-                break;
-            case OpCode::GETGLOBAL:
+                NEXT();
+            CASE(GETGLOBAL):
                 assignFrom(base[i.a()], p->globals_[i.b()]->value());
-                break;
-            case OpCode::GETOUTER:
+                NEXT();
+            CASE(GETOUTER):
                 assignFrom(base[i.a()], st.local_.stack_[ci->outer_ + std::uint32_t(i.b())]);
-                break;
-            case OpCode::SETOUTER:
+                NEXT();
+            CASE(SETOUTER):
                 st.local_.stack_[ci->outer_ + std::uint32_t(i.b())] = base[i.a()];
-                break;
-            case OpCode::SETGLOBAL: {
+                NEXT();
+            CASE(SETGLOBAL): {
                 Parameter& a = base[i.a()];
                 Parameter& g = p->globals_[i.b()]->value();
                 if (i.c()) {
@@ -779,11 +842,11 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 } else {
                     g = a;
                 }
-                break;
+                NEXT();
             }
 
-            case OpCode::ADD:
-            case OpCode::ADDK: {
+            CASE(ADD):
+            CASE(ADDK): {
                 Parameter& a = base[i.a()];
                 const Parameter& b = base[i.b()];
                 const Parameter& c = i.op() == OpCode::ADD ? base[i.c()] : k[i.c()];
@@ -791,20 +854,23 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 if (BOTH_INT(b, c)) {
                     if (__builtin_add_overflow(b.asInt(), c.asInt(), &r))
                         throw Exception("Integer overflow.");
-                    a.setInt(r);
+                    putInt(a, r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(plainNumberOf(b) + plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) + plainNumberOf(c));
                 } else if (&a == &b && a.is(T::String)) {
                     SAVE_PC();
                     value::appendText(a, c);
+                } else if (b.is(T::String) && c.is(T::String)) {
+                    SAVE_PC();
+                    value::concatText(a, b, c);
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::ADD, a, b, c);
                 }
-                break;
+                NEXT();
             }
-            case OpCode::SUB:
-            case OpCode::SUBK: {
+            CASE(SUB):
+            CASE(SUBK): {
                 Parameter& a = base[i.a()];
                 const Parameter& b = base[i.b()];
                 const Parameter& c = i.op() == OpCode::SUB ? base[i.c()] : k[i.c()];
@@ -812,17 +878,17 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 if (BOTH_INT(b, c)) {
                     if (__builtin_sub_overflow(b.asInt(), c.asInt(), &r))
                         throw Exception("Integer overflow.");
-                    a.setInt(r);
+                    putInt(a, r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(plainNumberOf(b) - plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) - plainNumberOf(c));
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::SUB, a, b, c);
                 }
-                break;
+                NEXT();
             }
-            case OpCode::MUL:
-            case OpCode::MULK: {
+            CASE(MUL):
+            CASE(MULK): {
                 Parameter& a = base[i.a()];
                 const Parameter& b = base[i.b()];
                 const Parameter& c = i.op() == OpCode::MUL ? base[i.c()] : k[i.c()];
@@ -830,36 +896,36 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 if (BOTH_INT(b, c)) {
                     if (__builtin_mul_overflow(b.asInt(), c.asInt(), &r))
                         throw Exception("Integer overflow.");
-                    a.setInt(r);
+                    putInt(a, r);
                 } else if (BOTH_NUM(b, c)) {
-                    a.setDouble(plainNumberOf(b) * plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) * plainNumberOf(c));
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::MUL, a, b, c);
                 }
-                break;
+                NEXT();
             }
-            case OpCode::DIV:
-            case OpCode::DIVK: {
+            CASE(DIV):
+            CASE(DIVK): {
                 Parameter& a = base[i.a()];
                 const Parameter& b = base[i.b()];
                 const Parameter& c = i.op() == OpCode::DIV ? base[i.c()] : k[i.c()];
                 if (BOTH_NUM(b, c) && !BOTH_INT(b, c)) {
-                    a.setDouble(plainNumberOf(b) / plainNumberOf(c));
+                    putDouble(a, plainNumberOf(b) / plainNumberOf(c));
                 } else if (BOTH_INT(b, c) && c.asInt() != 0 && c.asInt() != -1) {
                     a.setInt(b.asInt() / c.asInt());
                 } else {
                     SAVE_PC();
                     value::arith(OpCode::DIV, a, b, c);
                 }
-                break;
+                NEXT();
             }
-            case OpCode::MOD:
-            case OpCode::POW:
+            CASE(MOD):
+            CASE(POW):
                 SAVE_PC();
                 value::arith(i.op(), base[i.a()], base[i.b()], base[i.c()]);
-                break;
-            case OpCode::UNM: {
+                NEXT();
+            CASE(UNM): {
                 Parameter& a = base[i.a()];
                 const Parameter& b = base[i.b()];
                 if (b.is(T::Double))
@@ -870,55 +936,55 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                     SAVE_PC();
                     value::negate(a, b);
                 }
-                break;
+                NEXT();
             }
-            case OpCode::NOT: {
+            CASE(NOT): {
                 const bool t = isTrue(base[i.b()]);
                 base[i.a()].setBool(!t);
-                break;
+                NEXT();
             }
-            case OpCode::EQ: {
+            CASE(EQ): {
                 SAVE_PC();
                 const bool r = isEqual(base[i.b()], base[i.c()]);
                 base[i.a()].setBool(r);
-                break;
+                NEXT();
             }
-            case OpCode::NE: {
+            CASE(NE): {
                 SAVE_PC();
                 const bool r = !isEqual(base[i.b()], base[i.c()]);
                 base[i.a()].setBool(r);
-                break;
+                NEXT();
             }
-            case OpCode::LT: {
+            CASE(LT): {
                 const Parameter& b = base[i.b()];
                 const Parameter& c = base[i.c()];
                 const bool r = isLess(b, c);
                 base[i.a()].setBool(r);
-                break;
+                NEXT();
             }
-            case OpCode::LE: {
+            CASE(LE): {
                 const Parameter& b = base[i.b()];
                 const Parameter& c = base[i.c()];
                 const bool r = isLessEqual(b, c);
                 base[i.a()].setBool(r);
-                break;
+                NEXT();
             }
-            case OpCode::JMP:
+            CASE(JMP):
                 pc += i.sc();
                 if (i.sc() < 0)
                     POLL();
-                break;
-            case OpCode::JT:
-            case OpCode::JF: {
+                NEXT();
+            CASE(JT):
+            CASE(JF): {
                 const bool t = isTrue(base[i.a()]);
                 if (t == (i.op() == OpCode::JT))
                     pc += i.sc();
-                break;
+                NEXT();
             }
 
 // The compare-and-jump instructions: jump when the comparison fails.
 #define CMPJUMP(OPC, RB, INTCMP, GENERIC)                                                          \
-    case OpCode::OPC: {                                                                            \
+    CASE(OPC): {                                                                            \
         const Parameter& a = base[i.a()];                                                          \
         const Parameter& b = RB;                                                                   \
         bool r;                                                                                    \
@@ -930,7 +996,7 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
         }                                                                                          \
         if (!r)                                                                                    \
             pc += i.sc();                                                                          \
-        break;                                                                                     \
+        NEXT();                                                                                    \
     }
                 CMPJUMP(JNEQ, base[i.b()], x == y, isEqual(a, b))
                 CMPJUMP(JNNE, base[i.b()], x != y, !isEqual(a, b))
@@ -944,7 +1010,7 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 CMPJUMP(JNGEK, k[i.b()], x >= y, isLessEqual(b, a))
 #undef CMPJUMP
 
-            case OpCode::CALL: {
+            CASE(CALL): {
                 SAVE_PC();
                 const code::CallSite& site = p->calls_[std::size_t(i.b())];
                 const int n = i.c();
@@ -989,12 +1055,11 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 ci = &st.calls_.back();
                 p = callee;
                 base = nb;
-                k = p->constants_.data();
                 pc = ci->pc_;
                 POLL();
-                break;
+                NEXT();
             }
-            case OpCode::CALLI: {
+            CASE(CALLI): {
                 SAVE_PC();
                 Library* lib = p->intrinsics_[std::size_t(i.b())];
                 const int n = i.c();
@@ -1009,7 +1074,7 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                     value::release(base[i.a() + j]);
                 break;
             }
-            case OpCode::SETI: {
+            CASE(SETI): {
                 SAVE_PC();
                 Library* lib = p->intrinsics_[std::size_t(i.b())];
                 const SetArgumentStore& store = p->stores_[std::size_t(i.c())];
@@ -1026,24 +1091,24 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 const int n = storeArguments(store);
                 for (int j = 0; j <= n; ++j)
                     value::release(base[i.a() + j]);
-                break;
+                NEXT();
             }
-            case OpCode::SPLITCALL: {
+            CASE(SPLITCALL): {
                 SAVE_PC();
                 splitCall(st, *p, p->splits_[std::size_t(i.b())], ci->base_ + std::uint32_t(i.a()),
                           i.c());
-                break;
+                NEXT();
             }
-            case OpCode::BUILTIN: {
+            CASE(BUILTIN): {
                 SAVE_PC();
                 const int n = i.c();
                 builtin::get(i.b()).function_(base + i.a() + 1, n, base[i.a()]);
                 for (int j = 1; j <= n; ++j)
                     value::release(base[i.a() + j]);
-                break;
+                NEXT();
             }
-            case OpCode::RETURN:
-            case OpCode::RETURN0: {
+            CASE(RETURN):
+            CASE(RETURN0): {
                 Parameter& v = base[i.a()];
                 if (i.op() == OpCode::RETURN0)
                     v.setInt(0);
@@ -1057,11 +1122,10 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 ci = &st.calls_.back();
                 p = ci->proto_;
                 base = st.local_.stack_.data() + ci->base_;
-                k = p->constants_.data();
                 pc = ci->pc_;
-                break;
+                NEXT();
             }
-            case OpCode::NEWLIST: {
+            CASE(NEWLIST): {
                 const int n = i.b();
                 List l{std::uint64_t(n)};
                 for (int j = 0; j < n; ++j) {
@@ -1072,7 +1136,7 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 base[i.a()] = Parameter(l);
                 break;
             }
-            case OpCode::NEWMAP: {
+            CASE(NEWMAP): {
                 SAVE_PC();
                 Map m;
                 for (int j = 0; j < i.b(); ++j) {
@@ -1085,11 +1149,11 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 base[i.a()] = Parameter(m);
                 break;
             }
-            case OpCode::NEWVEC:
+            CASE(NEWVEC):
                 SAVE_PC();
                 makeVector(base[i.a()], base + i.b(), i.c());
-                break;
-            case OpCode::GETINDEX: {
+                NEXT();
+            CASE(GETINDEX): {
                 const Parameter& b = base[i.b()];
                 const Parameter& c = base[i.c()];
                 if (b.is(T::List) && c.is(T::Int)) {
@@ -1101,54 +1165,82 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                             assignFrom(base[i.a()], e);
                         else
                             copyValue(base[i.a()], e);
-                        break;
+                        NEXT();
                     }
                 }
                 SAVE_PC();
+                if (b.is(T::Map)) {
+                    // A missing key (and a key of another type) raises its error in the helper.
+                    if (const Parameter* e = b.asMap().find(value::deref(c))) {
+                        assignFrom(base[i.a()], *e);
+                        NEXT();
+                    }
+                }
                 value::getIndex(base[i.a()], b, &c, 1);
-                break;
+                NEXT();
             }
-            case OpCode::SETINDEX: {
+            CASE(SETINDEX): {
                 Parameter& a = base[i.a()];
                 const Parameter& b = base[i.b()];
                 const Parameter& c = base[i.c()];
                 if (a.is(T::List) && b.is(T::Int) && !value::holdsData(c)) {
+                    // A list of its own, written in place or appended to within its capacity,
+                    // inline; sharing, growth and errors by the helper.
+                    List& l = a.asList();
+                    const ListBase* d = l.d_.data();
+                    if (d && d->ref_.load(std::memory_order_acquire) == 1) {
+                        ElementVector& e = l.d_->elements_;
+                        const std::uint64_t n = std::uint64_t(b.asInt());
+                        if (n - 1 < e.size()) {
+                            copyValue(e[n - 1], c);
+                            NEXT();
+                        }
+                        if (n == e.size() + 1 && e.size() < e.capacity()) {
+                            copyValue(e.emplace_back(), c);
+                            NEXT();
+                        }
+                    }
                     SAVE_PC();
-                    copyValue(listElementForWrite(a.asList(), b.asInt(), true), c);
-                    break;
+                    copyValue(listElementForWrite(l, b.asInt(), true), c);
+                    NEXT();
+                }
+                if (a.is(T::Map) && !value::holdsData(c)) {
+                    SAVE_PC();
+                    copyValue(a.asMap().getForSet(value::deref(b)), c);
+                    NEXT();
                 }
                 SAVE_PC();
                 const Parameter v(c);
                 value::setIndex(a, b, v);
                 break;
             }
-            case OpCode::GETMEMBER: {
+            CASE(GETMEMBER): {
                 // A vector's component inline; everything else (and every error) by the helper.
                 const Parameter& b = base[i.b()];
                 const code::Member& m = p->members_[std::size_t(i.c())];
                 if (b.is(T::Vect3) && m.vector_ >= 0 && m.vector_ <= 2) {
                     const double x = b.asVect3()[unsigned(m.vector_)];
                     base[i.a()].setDouble(x);
-                    break;
+                    NEXT();
                 }
                 if (b.is(T::Vect2) && m.vector_ >= 0 && m.vector_ <= 1) {
                     const double x = b.asVect2()[unsigned(m.vector_)];
                     base[i.a()].setDouble(x);
-                    break;
+                    NEXT();
                 }
                 SAVE_PC();
                 value::getMember(base[i.a()], b, m);
-                break;
+                NEXT();
             }
-            case OpCode::GETPATH: {
+            CASE(GETPATH): {
                 SAVE_PC();
                 const code::Path& path = p->paths_[std::size_t(i.b())];
                 const Parameter& whole =
                     path.global_ ? p->globals_[std::size_t(path.base_)]->value() : base[path.base_];
                 value::readPath(base[i.a()], whole, path, *p, base);
-                break;
+                NEXT();
             }
-            case OpCode::SETPATH: {
+            CASE(SETPATH): {
                 SAVE_PC();
                 const code::Path& path = p->paths_[std::size_t(i.b())];
                 Parameter& whole =
@@ -1157,16 +1249,16 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 value::assignPath(whole, path, *p, base, v);
                 break;
             }
-            case OpCode::SPLIT:
+            CASE(SPLIT):
                 SAVE_PC();
                 splitInto(base + i.b(), i.c(), base[i.a()]);
-                break;
-            case OpCode::FORPREP:
+                NEXT();
+            CASE(FORPREP):
                 SAVE_PC();
                 if (!forPrepare(base + i.a(), base[i.b()]))
                     pc += i.sc();
-                break;
-            case OpCode::FORLOOP: {
+                NEXT();
+            CASE(FORLOOP): {
                 Parameter* r = base + i.a();
                 if (r[0].is(T::Int)) {
                     const std::int64_t step = r[2].asInt();
@@ -1176,7 +1268,7 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                     if (step > 0 ? v > r[1].asInt() : v < r[1].asInt())
                         break;
                     r[0].setInt(v);
-                    base[i.b()].setInt(v);
+                    putInt(base[i.b()], v);
                 } else {
                     const double step = r[2].asDouble();
                     const double v = r[0].asDouble() + step;
@@ -1187,15 +1279,15 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 }
                 pc += i.sc();
                 POLL();
-                break;
+                NEXT();
             }
-            case OpCode::EACHPREP:
+            CASE(EACHPREP):
                 SAVE_PC();
                 eachPrepare(base[i.a()]);
                 base[i.a() + 1].setInt(0);
                 pc += i.sc();
-                break;
-            case OpCode::EACHLOOP: {
+                NEXT();
+            CASE(EACHLOOP): {
                 Parameter* r = base + i.a();
                 const std::int64_t n = r[1].asInt() + 1;
                 const List& l = r[0].asList();
@@ -1205,13 +1297,13 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                 assignFrom(base[i.b()], l[std::uint64_t(n - 1)]);
                 pc += i.sc();
                 POLL();
-                break;
+                NEXT();
             }
-            case OpCode::CLEAR:
+            CASE(CLEAR):
                 for (int j = 0; j < i.b(); ++j)
                     value::release(base[i.a() + j]);
-                break;
-            case OpCode::COMMAND: {
+                NEXT();
+            CASE(COMMAND): {
                 SAVE_PC();
                 st.commands_.push_back(CommandFrame{p, ci->base_});
                 IString error;
@@ -1226,21 +1318,21 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
                     throw Exception(error);
                 break;
             }
-            case OpCode::LOCK:
+            CASE(LOCK):
                 // Taken only while scripts run on several threads; the count lets an error
                 // give back what its frames took (see call()).
                 if (LocalRuntime::threading()) {
                     scriptLock.lock();
                     ++st.locks_;
                 }
-                break;
-            case OpCode::UNLOCK:
+                NEXT();
+            CASE(UNLOCK):
                 if (st.locks_ > 0) {
                     --st.locks_;
                     scriptLock.unlock();
                 }
-                break;
-            case OpCode::NumOpCodes:
+                NEXT();
+            CASE(NumOpCodes):
                 throw Exception("Invalid instruction.");
             }
         }
@@ -1253,17 +1345,14 @@ template <bool Debug> [[gnu::always_inline]] inline void runLoop(State& st)
 #undef SAVE_PC
 #undef POLL
 #undef BOTH_INT
+#undef CASE
+#undef NEXT
+#undef k
+#pragma GCC diagnostic pop
 #undef BOTH_NUM
 }
 
-// Neither entry is specialised for the thread's state (noipa): the clone would look the
-// thread-local state up again at every use. clang has no such attribute and makes no such
-// clone.
-#if defined(__clang__)
 void run(State& st)
-#else
-[[gnu::noipa]] void run(State& st)
-#endif
 {
     runLoop<false>(st);
 }
@@ -1271,7 +1360,7 @@ void run(State& st)
 #if defined(__clang__)
 void runDebug(State& st)
 #else
-[[gnu::cold, gnu::noipa]] void runDebug(State& st)
+[[gnu::cold]] void runDebug(State& st)
 #endif
 {
     runLoop<true>(st);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <stdexcept>
@@ -77,11 +79,30 @@ void List::detach()
         d_ = new ListBase(*d_);
 }
 
+namespace {
+
+// Moves the elements into a block twice the size. A plain value is copied field by field,
+// inline (the vector's own growth moves every element through the out-of-line move
+// constructor). Leaves the elements as they were when there is no memory.
+void growElements(ElementVector& e)
+{
+    const std::size_t cap = e.capacity();
+    ElementVector bigger;
+    bigger.reserve(cap >= e.max_size() / 2 ? e.max_size() : std::max<std::size_t>(4, 2 * cap));
+    for (Parameter& x : e)
+        bigger.emplace_back() = std::move(x);
+    e.swap(bigger);
+}
+
+} // namespace
+
 Parameter& List::push()
 {
     detach();
-    d_->elements_.emplace_back();
-    return d_->elements_.back();
+    ElementVector& e = d_->elements_;
+    if (e.size() == e.capacity())
+        growElements(e);
+    return e.emplace_back();
 }
 
 Parameter& List::pushFront()
@@ -149,11 +170,41 @@ std::uint64_t mix(std::uint64_t x) noexcept
     return x ^ (x >> 31);
 }
 
+// The hash of a text. Up to 16 bytes (most keys) from loads that cover it, which with the
+// length determine the text; longer ones by the library's hash.
+std::uint64_t textHash(std::string_view s) noexcept
+{
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    const std::uint64_t len = std::uint64_t(n) * 0x9e3779b97f4a7c15ull;
+    if (n > 16)
+        return mix(std::hash<std::string_view>()(s) ^ len);
+    if (n > 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+        return mix(a ^ mix(b ^ len));
+    }
+    std::uint64_t a = 0;
+    if (n >= 4) {
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = std::uint64_t(x) | std::uint64_t(y) << 32;
+    } else if (n > 0) {
+        a = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+            std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+    }
+    return mix(a ^ len);
+}
+
 std::uint64_t hashOf(const MapKey& k) noexcept
 {
     switch (k.kind_) {
     case MapKey::Double: return mix(std::hash<double>()(k.d_) ^ 0x9e3779b9u);
-    case MapKey::Text: return mix(std::hash<std::string_view>()(k.s_));
+    case MapKey::Text: return textHash(k.s_);
     case MapKey::Bool: return mix(std::uint64_t(k.i_) ^ 0x7f4a7c15u);
     default: return mix(std::uint64_t(k.i_));
     }
@@ -197,51 +248,117 @@ MapKey mapKey(const Parameter& p)
 } // namespace
 
 // The index from keys to entries: open addressing with linear probing over a power-of-two
-// table at most half full. A slot holds an entry's position + 1 (0: free) and its key's hash;
-// the keys themselves are read from the entries, so the index copies none and makes no
-// allocation per entry (its table comes from tavi::storage, like the entries).
+// table at most half full. A slot is one word: an entry's position + 1 in its low bits (0: a
+// free slot) and the top bits of the key's hash above them (the low bits of the hash place it),
+// so that a probe reads the entry's key only when those agree. Maps of fewer than 2^24 entries
+// take four bytes a slot (an index of 10^5 keys fits a core's cache), larger ones eight. The
+// keys themselves are read from the entries, so the index copies none and makes no allocation
+// per entry (its table comes from tavi::storage, like the entries).
 struct MapBase::KeyIndex {
-    struct Slot {
-        std::uint64_t hash_;
-        std::uint64_t entry_; // position + 1; 0 for a free slot
-    };
-    std::vector<Slot, storage::ElementAllocator<Slot>> slots_;
+    template <typename W>
+    using Table = std::vector<W, storage::ElementAllocator<W>>;
+    // Entries a map may hold (their positions + 1 fit the wide slots).
+    static constexpr std::uint64_t maxEntries = 0xfffffffeull;
+    // Entries the narrow slots hold.
+    static constexpr std::uint64_t maxNarrow = (std::uint64_t(1) << 24) - 1;
+
+    Table<std::uint32_t> narrow_; // in use while wide_ is empty
+    Table<std::uint64_t> wide_;
+
+    template <typename W>
+    static constexpr int entryBits = sizeof(W) == 4 ? 24 : 32;
+    template <typename W>
+    static constexpr W entryMask = (W(1) << entryBits<W>) - 1;
+    // The top bits of the hash, in the place they take in a slot.
+    template <typename W>
+    static W tagOf(std::uint64_t h) noexcept
+    {
+        constexpr int tagBits = int(sizeof(W)) * 8 - entryBits<W>;
+        return W(h >> (64 - tagBits)) << entryBits<W>;
+    }
+
+    template <typename W>
+    static std::int64_t find(const Table<W>& t, const MapBase& map, const MapKey& k,
+                             std::uint64_t h)
+    {
+        if (t.empty())
+            return -1;
+        const std::uint64_t mask = t.size() - 1;
+        const W tag = tagOf<W>(h);
+        for (std::uint64_t i = h & mask;; i = (i + 1) & mask) {
+            const W w = t[i];
+            if (w == 0)
+                return -1;
+            const W entry = w & entryMask<W>;
+            if ((w & ~entryMask<W>) == tag && mapKey(map.entries_[entry - 1].first) == k)
+                return static_cast<std::int64_t>(entry - 1);
+        }
+    }
+    template <typename W>
+    static void place(Table<W>& t, std::uint64_t h, std::uint64_t entry) noexcept
+    {
+        const std::uint64_t mask = t.size() - 1;
+        std::uint64_t i = h & mask;
+        while (t[i] != 0)
+            i = (i + 1) & mask;
+        t[i] = tagOf<W>(h) | W(entry);
+    }
+    template <typename W>
+    static void rebuild(Table<W>& t, std::uint64_t size, const MapBase& map)
+    {
+        Table<W> fresh(size, W(0));
+        fresh.swap(t);
+        for (std::uint64_t j = 0; j < map.entries_.size(); ++j)
+            place(t, hashOf(mapKey(map.entries_[j].first)), j + 1);
+    }
+
+    std::uint64_t slots() const noexcept { return wide_.empty() ? narrow_.size() : wide_.size(); }
 
     // The position of the entry whose key is k (hash h), or -1.
     std::int64_t find(const MapBase& map, const MapKey& k, std::uint64_t h) const
     {
-        if (slots_.empty())
-            return -1;
-        const std::uint64_t mask = slots_.size() - 1;
-        for (std::uint64_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.entry_ == 0)
-                return -1;
-            if (s.hash_ == h && mapKey(map.entries_[s.entry_ - 1].first) == k)
-                return static_cast<std::int64_t>(s.entry_ - 1);
-        }
+        return wide_.empty() ? find(narrow_, map, k, h) : find(wide_, map, k, h);
     }
     void place(std::uint64_t h, std::uint64_t entry) noexcept
     {
-        const std::uint64_t mask = slots_.size() - 1;
-        std::uint64_t i = h & mask;
-        while (slots_[i].entry_ != 0)
-            i = (i + 1) & mask;
-        slots_[i] = Slot{h, entry};
+        if (wide_.empty())
+            place(narrow_, h, entry);
+        else
+            place(wide_, h, entry);
     }
-    // Makes room for `count` entries (may throw std::bad_alloc; the index is then unchanged).
-    void reserve(std::uint64_t count)
+    // Makes room for `count` entries (may throw std::bad_alloc, and std::length_error beyond
+    // maxEntries; the index is then unchanged). The slots keep only part of each hash: a
+    // larger table hashes the keys of the entries again.
+    void reserve(const MapBase& map, std::uint64_t count)
     {
-        if (count * 2 <= slots_.size())
+        if (count * 2 <= slots())
             return;
+        if (count > maxEntries)
+            throw std::length_error("The map cannot hold more entries.");
         std::uint64_t size = 8;
         while (size < count * 2)
             size *= 2;
-        std::vector<Slot, storage::ElementAllocator<Slot>> old(size, Slot{0, 0});
-        old.swap(slots_);
-        for (const Slot& s : old)
-            if (s.entry_ != 0)
-                place(s.hash_, s.entry_);
+        if (count <= maxNarrow) {
+            rebuild(narrow_, size, map);
+        } else {
+            rebuild(wide_, size, map);
+            Table<std::uint32_t>().swap(narrow_);
+        }
+    }
+    // Places every entry again in the same table (after entries moved).
+    template <typename W>
+    static void replace(Table<W>& t, const MapBase& map) noexcept
+    {
+        std::fill(t.begin(), t.end(), W(0));
+        for (std::uint64_t j = 0; j < map.entries_.size(); ++j)
+            place(t, hashOf(mapKey(map.entries_[j].first)), j + 1);
+    }
+    void reindex(const MapBase& map) noexcept
+    {
+        if (wide_.empty())
+            replace(narrow_, map);
+        else
+            replace(wide_, map);
     }
 };
 
@@ -264,7 +381,7 @@ std::int64_t MapBase::findEntry(const Parameter& key) const
 Parameter& MapBase::addEntry(const Parameter& key, const Parameter& value)
 {
     const std::uint64_t h = hashOf(mapKey(key));
-    index_->reserve(entries_.size() + 1);
+    index_->reserve(*this, entries_.size() + 1);
     entries_.emplace_back(key, value);
     index_->place(h, entries_.size());
     return entries_.back().second;
@@ -275,9 +392,7 @@ void MapBase::removeEntry(std::uint64_t i)
     // The entries after i move down one place: the index is made again (as the position of
     // every later entry changes anyway).
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    std::fill(index_->slots_.begin(), index_->slots_.end(), KeyIndex::Slot{0, 0});
-    for (std::uint64_t j = 0; j < entries_.size(); ++j)
-        index_->place(hashOf(mapKey(entries_[j].first)), j + 1);
+    index_->reindex(*this);
 }
 
 std::vector<Parameter> Map::keys() const
@@ -309,31 +424,51 @@ void Map::detach()
         d_ = new MapBase(*d_);
 }
 
+namespace {
+
+// Whether p is one of the keys or values of d, which adding an entry may move.
+bool inEntries(const MapBase* d, const Parameter& p) noexcept
+{
+    if (!d || d->entries_.empty())
+        return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(&p);
+    const auto first = reinterpret_cast<std::uintptr_t>(d->entries_.data());
+    const auto end = reinterpret_cast<std::uintptr_t>(d->entries_.data() + d->entries_.size());
+    return at >= first && at < end;
+}
+
+} // namespace
+
 Parameter& Map::set(const Parameter& key, const Parameter& value, bool create)
 {
-    // Both may live in this map.
-    const Parameter k(key);
-    Parameter v(value);
+    if (inEntries(d_.data(), key) || inEntries(d_.data(), value)) {
+        const Parameter k(key);
+        const Parameter v(value);
+        return set(k, v, create);
+    }
     detach();
-    const std::int64_t i = d_->findEntry(k);
+    const std::int64_t i = d_->findEntry(key);
     if (i >= 0) {
         const auto at = static_cast<std::uint64_t>(i);
-        d_->entries_[at].second = std::move(v);
+        d_->entries_[at].second = value;
         return d_->entries_[at].second;
     }
     if (!create)
-        throw Exception("Key {} is not in the map.", k.toString());
-    return d_->addEntry(k, v);
+        throw Exception("Key {} is not in the map.", key.toString());
+    return d_->addEntry(key, value);
 }
 
 Parameter& Map::getForSet(const Parameter& key)
 {
-    const Parameter k(key);
+    if (inEntries(d_.data(), key)) {
+        const Parameter k(key);
+        return getForSet(k);
+    }
     detach();
-    const std::int64_t i = d_->findEntry(k);
+    const std::int64_t i = d_->findEntry(key);
     if (i >= 0)
         return d_->entries_[static_cast<std::uint64_t>(i)].second;
-    return d_->addEntry(k, Parameter());
+    return d_->addEntry(key, Parameter());
 }
 
 bool Map::remove(const Parameter& key)

@@ -190,6 +190,61 @@ TEST(Map, ManyKeysOfEveryKindAreFoundAfterGrowthAndRemoval)
     EXPECT_EQ(m.keyAt(1).list(), keyOf(2).list());
 }
 
+// Texts of every length up to past the longest that is hashed from a few loads, each made in a
+// buffer that held a longer text before (stale bytes after its end) and looked up in a buffer
+// with other stale bytes: a key's hash depends on its bytes alone. Texts that differ in one
+// byte only are different keys.
+TEST(Map, TextKeysOfEveryLengthAreFoundByTheirBytesAlone)
+{
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+    Map m;
+    for (std::size_t n = 0; n <= 40; ++n) {
+        IString stale(letters);
+        stale.resize(n);
+        m.set(Parameter(std::move(stale)), Parameter(std::int64_t(n)), true);
+        for (std::size_t at = 0; at < n; ++at) {
+            IString other(letters.substr(0, n));
+            other[at] = '_';
+            m.set(Parameter(std::move(other)), Parameter(-1), true);
+        }
+    }
+    for (std::size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        IString fresh(std::string(48, '#'));
+        fresh.assign(letters, 0, n); // other stale bytes after the end
+        const Parameter* v = m.find(Parameter(std::move(fresh)));
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->asInt(), std::int64_t(n));
+    }
+    EXPECT_EQ(m.size(), 41u + 40u * 41u / 2u);
+}
+
+// A key or value that is itself an entry of the map, while the write adds entries (the
+// entries move) or replaces one.
+TEST(Map, KeysAndValuesTakenFromTheMapItself)
+{
+    const int n = 200;
+    Map m;
+    for (int i = 0; i < n; ++i)
+        m.set(Parameter(IString("k" + std::to_string(i))),
+              Parameter(IString("v" + std::to_string(i))), true);
+    // Each value becomes a key, its key the value (the entries grow past their capacity).
+    for (int i = 0; i < n; ++i)
+        m.set(m.valueAt(std::uint64_t(i)), m.keyAt(std::uint64_t(i)), true);
+    ASSERT_EQ(m.size(), std::uint64_t(2 * n));
+    for (int i = 0; i < n; i += 37) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.find(Parameter(IString("v" + std::to_string(i))))->asString(),
+                  "k" + std::to_string(i));
+        EXPECT_EQ(m.keyAt(std::uint64_t(n + i)).asString(), "v" + std::to_string(i));
+    }
+    // Replacing a value by another entry's value, and an entry's value by its own key.
+    m.set(m.keyAt(0), m.valueAt(1), true);
+    EXPECT_EQ(m.find(Parameter("k0"))->asString(), "v1");
+    m.getForSet(m.keyAt(2)) = m.keyAt(2);
+    EXPECT_EQ(m.valueAt(2).asString(), m.keyAt(2).asString());
+}
+
 TEST(Array, GetAndErrors)
 {
     const Array none;
