@@ -1,9 +1,10 @@
 // The user-defined data commands through the engine: a data file of 100,000 "data scalar
-// create" lines beside one of trivial lines (items are lines), the listing and the delete of
-// 100,000 scalars (items are objects); hide and select of 1,000,000 scalars on the thread pool
-// (the command's history step and its marking and applying passes) beside the same history step
-// and an OpenMP loop over the same blocks doing the same two passes; script loops reading a
-// scalar's value beside a script global; the memory a scalar takes beside the bytes of its data.
+// create" lines beside one of trivial lines (items are lines), the listing, the delete and the
+// model save of 100,000 scalars (items are objects); hide and select of 1,000,000 scalars on
+// the thread pool (the command's history step and its marking and applying passes) beside the
+// same history step and an OpenMP loop over the same blocks doing the same two passes; script
+// loops reading a scalar's value beside a script global; the memory a scalar takes beside the
+// bytes of its data.
 #include "shared/tests/testsettings.h"
 #include "support/benchengine.h"
 
@@ -138,6 +139,31 @@ void BM_ListAndDelete(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * lineCount);
 }
 BENCHMARK(BM_ListAndDelete)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The binary model save of 100,000 scalars made afresh for each round (so that every object is
+// saved for the first time; items are objects).
+void BM_SaveScalars(benchmark::State& state)
+{
+    Engine e;
+    if (!e.start()) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    const QByteArray fill = createLines(lineCount);
+    const QByteArray save =
+        "model save '" + e.dir.filePath(QStringLiteral("scalars")).toUtf8() + "'\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        UDScalarList::global_->clear();
+        e.run(fill);
+        state.ResumeTiming();
+        e.run(save);
+    }
+    if (e.output.errors)
+        state.SkipWithError("the save failed");
+    state.SetItemsProcessed(state.iterations() * lineCount);
+}
+BENCHMARK(BM_SaveScalars)->Unit(benchmark::kMillisecond);
 
 // Script loops of 10^5 steps: reading a script global, reading the value of a user-defined
 // scalar through its intrinsic, writing it (items are loop steps).

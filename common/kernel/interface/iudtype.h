@@ -32,13 +32,13 @@ protected:
     ~IUDPos() = default;
 };
 
+// An object with a position and a value; the position part is its own base, so that an
+// object carries one table pointer for both.
 template <typename T>
-class IUDType {
+class IUDType : public IUDPos {
 public:
     using value_type = T;
 
-    virtual const kelvor::IThing* getIThing() const = 0;
-    virtual kelvor::IThing* getIThing() = 0;
     virtual const IUDPos* getIUDPos() const = 0;
     virtual IUDPos* getIUDPos() = 0;
     virtual T getValue() const = 0;

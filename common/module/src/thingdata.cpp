@@ -89,14 +89,19 @@ std::uint32_t fastSlot(const ISlotID& id) noexcept
 
 } // namespace
 
-ThingData::ThingData() : ThingID(new Internal) {}
+ThingData::Parts& ThingData::writeParts()
+{
+    if (Parts* p = madeParts())
+        return *p;
+    return *static_cast<Parts*>(kelvor::thingcore::installExtension(ThingID::d(), new Parts));
+}
 
 bool ThingData::addGroup(const IGroupID& id)
 {
     GroupList& list = GroupList::instance();
     const Slot* s = list.resolveSlot(id);
     const Group* g = list.resolveGroup(id);
-    if (!d()->group_.set(s->index(), g))
+    if (!writeParts().group_.set(s->index(), g))
         return false;
     list.noteUse(getType(), s->index(), g);
     groupHasChanged(slotIdentity(s, id.thread_));
@@ -109,7 +114,10 @@ bool ThingData::removeGroup(const IGroupID& id)
     const Group* g = list.lookupGroup(id);
     if (!g)
         return false;
-    GroupObject& groups = d()->group_;
+    Parts* own = madeParts();
+    if (!own)
+        return false;
+    GroupObject& groups = own->group_;
     if (!GroupList::isAnySlot(id)) {
         const Slot* s = list.lookupSlot(id);
         if (!s || groups.get(s->index()) != g)
@@ -164,9 +172,9 @@ std::uint32_t ThingData::isInGroupFast(const kelvor::FArray<IGroupID, 32>& group
         if (id.group_) {
             const std::uint32_t slot = fastSlot(id);
             if (slot == GroupList::noSlot_ || slot == GroupList::namedSlot_)
-                in = !id.slot_ && id.slotName_.empty() && d()->group_.contains(id.group_);
+                in = !id.slot_ && id.slotName_.empty() && parts().group_.contains(id.group_);
             else
-                in = d()->group_.get(slot) == id.group_;
+                in = parts().group_.get(slot) == id.group_;
         }
         if (all && !in)
             return 0;
@@ -181,14 +189,14 @@ bool ThingData::isInGroupFast(const kelvor::IGroup* group, const kelvor::ISlot* 
     if (!group)
         return false;
     if (!slot)
-        return d()->group_.contains(group);
-    return d()->group_.get(slot->getIndex()) == group;
+        return parts().group_.contains(group);
+    return parts().group_.get(slot->getIndex()) == group;
 }
 
 const kelvor::IGroup* ThingData::getGroup(const ISlotID& slot) const
 {
     const Slot* s = GroupList::instance().lookupSlot(slot);
-    return s ? d()->group_.get(s->index()) : nullptr;
+    return s ? parts().group_.get(s->index()) : nullptr;
 }
 
 IString ThingData::getGroupName(const ISlotID& slot) const
@@ -203,7 +211,7 @@ void ThingData::getGroupInfo(GroupInfo* info) const
         return;
     info->clear();
     const GroupList& list = GroupList::instance();
-    for (const GroupObject::Entry& e : d()->group_.entries()) {
+    for (const GroupObject::Entry& e : parts().group_.entries()) {
         const Slot* s = list.slot(e.slot_);
         info->emplace_back(s ? s->name() : IString(), e.group_->name());
     }
@@ -211,7 +219,7 @@ void ThingData::getGroupInfo(GroupInfo* info) const
 
 std::uint32_t ThingData::getGroupList(kelvor::FArray<IGroupID, 32>* out) const
 {
-    const GroupObject& groups = d()->group_;
+    const GroupObject& groups = parts().group_;
     if (out) {
         out->clear();
         const GroupList& list = GroupList::instance();
@@ -229,7 +237,7 @@ void ThingData::copyGroups(const kelvor::IThing* other)
         return;
     GroupObject next;
     if (const void* p = other->convertToType(type_)) {
-        next = static_cast<const ThingData*>(p)->d()->group_;
+        next = static_cast<const ThingData*>(p)->parts().group_;
     } else {
         GroupList& list = GroupList::instance();
         kelvor::FArray<IGroupID, 32> ids;
@@ -237,14 +245,17 @@ void ThingData::copyGroups(const kelvor::IThing* other)
         for (const IGroupID& id : ids)
             next.set(list.resolveSlot(id)->index(), list.resolveGroup(id));
     }
-    GroupObject previous = std::move(d()->group_);
-    d()->group_ = std::move(next);
+    if (next.empty() && !madeParts())
+        return;
+    GroupObject& groups = writeParts().group_;
+    GroupObject previous = std::move(groups);
+    groups = std::move(next);
     // Every slot in which the membership differs, once, in slot order.
     std::vector<std::uint32_t> changed;
     for (const GroupObject::Entry& e : previous.entries())
-        if (d()->group_.get(e.slot_) != e.group_)
+        if (groups.get(e.slot_) != e.group_)
             changed.push_back(e.slot_);
-    for (const GroupObject::Entry& e : d()->group_.entries())
+    for (const GroupObject::Entry& e : groups.entries())
         if (previous.get(e.slot_) != e.group_)
             changed.push_back(e.slot_);
     std::sort(changed.begin(), changed.end());
@@ -258,7 +269,7 @@ void ThingData::copyGroups(const kelvor::IThing* other)
 
 void ThingData::noteGroupUses() const
 {
-    const GroupObject& groups = d()->group_;
+    const GroupObject& groups = parts().group_;
     if (groups.empty())
         return;
     GroupList& list = GroupList::instance();
@@ -279,7 +290,7 @@ void ThingData::setExtra(std::uint32_t index, const tavi::IParameter& value)
     Parameter copy;
     copy.copy(value);
     extraWillChange(index);
-    TaviExtra& extra = d()->extra_;
+    TaviExtra& extra = writeParts().extra_;
     if (index >= extra.size())
         extra.resize(std::size_t(index) + 1);
     extra[index] = std::move(copy);
@@ -290,18 +301,18 @@ void ThingData::mergeData(const ThingData& other)
     if (&other == this)
         return;
     GroupList& list = GroupList::instance();
-    for (const GroupObject::Entry& e : other.d()->group_.entries()) {
-        if (d()->group_.get(e.slot_))
+    for (const GroupObject::Entry& e : other.parts().group_.entries()) {
+        if (parts().group_.get(e.slot_))
             continue;
-        d()->group_.set(e.slot_, e.group_);
+        writeParts().group_.set(e.slot_, e.group_);
         list.noteUse(getType(), e.slot_, e.group_);
         if (const Slot* s = list.slot(e.slot_))
             groupHasChanged(slotIdentity(s));
     }
-    const TaviExtra& theirs = other.d()->extra_;
-    for (std::size_t i = d()->extra_.size(); i < theirs.size(); ++i) {
+    const TaviExtra& theirs = other.parts().extra_;
+    for (std::size_t i = parts().extra_.size(); i < theirs.size(); ++i) {
         extraWillChange(static_cast<std::uint32_t>(i));
-        d()->extra_.push_back(theirs[i]);
+        writeParts().extra_.push_back(theirs[i]);
     }
 }
 
@@ -588,7 +599,7 @@ void remapValue(Archive2& a, Parameter& v, const std::vector<std::uint64_t>& han
 
 void ThingData::save(Archive2& a) const
 {
-    const Internal* p = d();
+    const Parts* p = &parts();
     // Refuse before anything of the object is written.
     for (std::size_t i = 0; i < p->extra_.size(); ++i) {
         if (const Parameter* bad = firstUnarchivable(p->extra_[i]))
@@ -618,9 +629,9 @@ void ThingData::save(Archive2& a) const
         for (const Parameter& v : p->extra_)
             saveValue(a, Label(), v);
     }
-    if (const std::uint32_t w = historyWord(p->hide_))
+    if (const std::uint32_t w = historyWord(state_.hide_))
         a.save(hideLabel, w);
-    if (const std::uint32_t w = historyWord(p->select_))
+    if (const std::uint32_t w = historyWord(state_.select_))
         a.save(selectLabel, w);
     if (p->containerOrder_)
         a.save(orderLabel, p->containerOrder_);
@@ -630,7 +641,6 @@ bool ThingData::restore(Archive2& a, std::uint64_t label)
 {
     if (ThingID::restore(a, label))
         return true;
-    Internal* p = d();
     switch (label) {
     case groupsLabel.encode_: {
         GroupList& list = GroupList::instance();
@@ -651,7 +661,8 @@ bool ThingData::restore(Archive2& a, std::uint64_t label)
             const Slot* s = slot.isEmpty() ? list.defaultSlot() : list.addSlot(IString(slot));
             groups.set(s->index(), list.addGroup(IString(group)));
         }
-        p->group_ = std::move(groups);
+        if (!groups.empty() || madeParts())
+            writeParts().group_ = std::move(groups);
         noteGroupUses();
         return true;
     }
@@ -665,19 +676,20 @@ bool ThingData::restore(Archive2& a, std::uint64_t label)
                                 kelvor::IThing::maxExtraIndex_);
             restoreValue(a, extra.emplace_back(), *handles);
         }
-        p->extra_ = std::move(extra);
-        p->pendingPointers_ = handles->empty() ? nullptr : std::move(handles);
+        Parts& p = writeParts();
+        p.extra_ = std::move(extra);
+        p.pendingPointers_ = handles->empty() ? nullptr : std::move(handles);
         return true;
     }
     case hideLabel.encode_:
     case selectLabel.encode_: {
         std::uint32_t w = 0;
         a.restore(w);
-        (label == hideLabel.encode_ ? p->hide_ : p->select_) = historyFromWord(w);
+        (label == hideLabel.encode_ ? state_.hide_ : state_.select_) = historyFromWord(w);
         return true;
     }
     case orderLabel.encode_:
-        return a.restore(p->containerOrder_);
+        return a.restore(writeParts().containerOrder_);
     default:
         return false;
     }
@@ -686,8 +698,8 @@ bool ThingData::restore(Archive2& a, std::uint64_t label)
 void ThingData::remap(Archive2& a)
 {
     ThingID::remap(a);
-    Internal* p = d();
-    if (!p->pendingPointers_)
+    Parts* p = madeParts();
+    if (!p || !p->pendingPointers_)
         return;
     const std::unique_ptr<std::vector<std::uint64_t>> handles = std::move(p->pendingPointers_);
     std::size_t next = 0;

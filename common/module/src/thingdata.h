@@ -2,7 +2,8 @@
 // data). Besides the ID it keeps the object's group memberships (at most one group per slot of
 // the group list), its extra scripting values (indices 0 to 127, slots 1 to 128 in scripts),
 // its hidden and selected states with their undo histories, the container order and the range
-// mark of the hide and select passes.
+// mark of the hide and select passes. The histories and the mark live in the object (d()); the
+// rest is made on first use, so an object without groups and extra values carries none of it.
 //
 // Locking: the operations on groups and extra values take no lock of their own. While scripts
 // run on several threads the caller holds the object's thingLock_ around them (the scripting
@@ -62,13 +63,11 @@ class ThingData : public kelvor::ThingID {
 public:
     static constexpr TType type_ = 1322076879;
 
-    struct Internal : kelvor::thingcore::IDInternal {
+    // The parts of the private data made on first use.
+    struct Parts : kelvor::thingcore::Extension {
         GroupObject group_;
         TaviExtra extra_;
-        kelvor::UndoableBool hide_;
-        kelvor::UndoableBool select_;
         std::uint64_t containerOrder_ = 0;
-        bool mark_ = false;
         // The handles of the pointer values among the extra values, in the order a restore
         // read them, until the remap pass turns them into pointers.
         std::unique_ptr<std::vector<std::uint64_t>> pendingPointers_;
@@ -76,15 +75,28 @@ public:
 
     // No ID, no groups, no extra values, neither hidden nor selected (every position of both
     // histories false, at position 0), container order 0, no mark.
-    ThingData();
+    ThingData() noexcept = default;
 
-    Internal* d() noexcept { return static_cast<Internal*>(ThingID::d()); }
-    const Internal* d() const noexcept { return static_cast<const Internal*>(ThingID::d()); }
+    // The hidden and selected histories and the range mark.
+    State* d() noexcept { return &state_; }
+    const State* d() const noexcept { return &state_; }
+    // The parts; while the object has made none, empty ones shared by all.
+    const Parts& parts() const noexcept
+    {
+        const Parts* p = madeParts();
+        return p ? *p : none();
+    }
+    // The parts, made now when the object has none.
+    Parts& writeParts();
 
     // The range mark that the hide and select passes write and read.
-    bool rangeMark() const noexcept { return d()->mark_; }
-    void rangeMark(bool mark) noexcept { d()->mark_ = mark; }
-    void containerOrder(std::uint64_t order) noexcept { d()->containerOrder_ = order; }
+    bool rangeMark() const noexcept { return state_.mark_; }
+    void rangeMark(bool mark) noexcept { state_.mark_ = mark; }
+    void containerOrder(std::uint64_t order)
+    {
+        if (order || madeParts())
+            writeParts().containerOrder_ = order;
+    }
 
     TType getType() const override { return type_; }
     IString getTypeName() const override { return "ThingData"; }
@@ -94,7 +106,7 @@ public:
             return static_cast<const ThingData*>(this);
         return ThingID::convertToType(type);
     }
-    std::uint64_t getContainerOrder() const override { return d()->containerOrder_; }
+    std::uint64_t getContainerOrder() const override { return parts().containerOrder_; }
 
     // Groups. addGroup puts the object into the group the identity names, in the slot it
     // names (the default slot when none); a slot or group named but not yet in the group list
@@ -125,41 +137,49 @@ public:
     // groupHasChanged for each slot that changed.
     void copyGroups(const kelvor::IThing* other) override;
     // Takes the object out of every group, without calling groupHasChanged.
-    void clearGroup() override { d()->group_.clear(); }
+    void clearGroup() override
+    {
+        if (Parts* p = madeParts())
+            p->group_.clear();
+    }
 
     // Extra values.
     std::uint32_t getExtraSize() const override
     {
-        return static_cast<std::uint32_t>(d()->extra_.size());
+        return static_cast<std::uint32_t>(parts().extra_.size());
     }
     const tavi::IParameter* getExtra(std::uint32_t index) const override
     {
-        const TaviExtra& e = d()->extra_;
+        const TaviExtra& e = parts().extra_;
         return index < e.size() ? &e[index] : nullptr;
     }
     // Stores a copy of value at index (0 to maxExtraIndex_ - 1; beyond raises Exception),
     // first calling extraWillChange(index). Indices below it without a value become the
     // integer 0.
     void setExtra(std::uint32_t index, const tavi::IParameter& value) override;
-    void clearExtra() override { d()->extra_.clear(); }
+    void clearExtra() override
+    {
+        if (Parts* p = madeParts())
+            p->extra_.clear();
+    }
 
     // Hidden and selected states: a setter given the current value changes nothing and
     // answers false; otherwise it writes the value at the history's current position, calls
     // hideChanged (selectChanged) and answers true.
-    bool getHidden() const override { return d()->hide_.value(); }
+    bool getHidden() const override { return state_.hide_.value(); }
     bool setHidden(bool hidden) override
     {
-        kelvor::UndoableBool& h = d()->hide_;
+        kelvor::UndoableBool& h = state_.hide_;
         if (h.value() == hidden)
             return false;
         h.set(hidden);
         hideChanged(hidden);
         return true;
     }
-    bool getSelected() const override { return d()->select_.value(); }
+    bool getSelected() const override { return state_.select_.value(); }
     bool setSelected(bool selected) override
     {
-        kelvor::UndoableBool& s = d()->select_;
+        kelvor::UndoableBool& s = state_.select_;
         if (s.value() == selected)
             return false;
         s.set(selected);
@@ -179,10 +199,11 @@ public:
     // hidden and selected states stay. No hook is called.
     virtual void copyData(const ThingData& other)
     {
-        if (&other == this)
+        if (&other == this || (!madeParts() && !other.madeParts()))
             return;
-        d()->group_ = other.d()->group_;
-        d()->extra_ = other.d()->extra_;
+        Parts& p = writeParts();
+        p.group_ = other.parts().group_;
+        p.extra_ = other.parts().extra_;
         noteGroupUses();
     }
     // Adds other's memberships in the slots where this object has none, and other's extra
@@ -205,9 +226,21 @@ public:
     // True when the object is in group, in slot (null: in any slot).
     virtual bool isInGroupFast(const kelvor::IGroup* group, const kelvor::ISlot* slot) const;
 
-protected:
-    // For derived bases that extend the private data further; takes ownership of d.
-    explicit ThingData(Internal* d) noexcept : ThingID(d) {}
+private:
+    // The parts, or null while the object has made none.
+    const Parts* madeParts() const noexcept
+    {
+        return static_cast<const Parts*>(kelvor::thingcore::extension(ThingID::d()));
+    }
+    Parts* madeParts() noexcept
+    {
+        return static_cast<Parts*>(kelvor::thingcore::extension(ThingID::d()));
+    }
+    static const Parts& none() noexcept
+    {
+        static const Parts empty;
+        return empty;
+    }
 };
 
 } // namespace kelvorxd

@@ -25,17 +25,15 @@
 
 namespace kelvorxd {
 
-// ThingData with a position.
-class UDPos : public ThingData, public IUDPos {
+// ThingData with a position. The IUDPos part comes with the value's interface (UDType).
+class UDPos : public ThingData {
 public:
     static constexpr TType type_ = 0x4C815BD1;
 
     UDPos() = default;
 
-    const kelvor::IThing* getIThing() const override { return this; }
-    kelvor::IThing* getIThing() override { return this; }
     DVect getLocation() const override { return position_; }
-    DVect getPosition() const override { return position_; }
+    DVect getPosition() const noexcept { return position_; }
     // Stores without a notice.
     void position(const DVect& p) noexcept { position_ = p; }
     const DVect& position() const noexcept { return position_; }
@@ -56,16 +54,6 @@ public:
     void remap(kelvor::Archive2& a) override { ThingData::remap(a); }
 
 protected:
-    // The type codes every user-defined object answers with itself or its position part.
-    const void* convertUDPos(const TType& type) const
-    {
-        if (type == type_)
-            return static_cast<const UDPos*>(this);
-        if (type == IUDPos::type_)
-            return static_cast<const IUDPos*>(this);
-        return ThingData::convertToType(type);
-    }
-
     DVect position_;
 };
 
@@ -142,6 +130,16 @@ public:
     void remap(kelvor::Archive2& a) override { UDPos::remap(a); }
 
 protected:
+    // The type codes every user-defined object answers with itself or its position part.
+    const void* convertUDPos(const TType& type) const
+    {
+        if (type == UDPos::type_)
+            return static_cast<const UDPos*>(this);
+        if (type == IUDPos::type_)
+            return static_cast<const IUDPos*>(this);
+        return ThingData::convertToType(type);
+    }
+
     T value_;
 };
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -750,6 +751,62 @@ TEST_F(ThingDataScriptTest, ScriptsOnSeveralThreadsLockEachObjectAroundItsData)
     EXPECT_EQ(GroupList::instance().findGroup("thg9")->name(), "thG9");
     for (Datum& d : list_)
         EXPECT_EQ(d.getGroupList(nullptr), 10u);
+}
+
+// An object makes the rarely needed parts of its data on first use. A save numbering fresh
+// objects on one thread while a script gives them their first extra values and points to them
+// on others must leave every object one handle, its value and its notices.
+TEST(ThingDataTest, FirstUsesOnSeveralThreadsAtOnceKeepEveryPart)
+{
+    constexpr int count = 2000;
+    std::vector<std::unique_ptr<Datum>> objects;
+    for (int i = 0; i < count; ++i)
+        objects.push_back(std::make_unique<Datum>());
+    Thing::clearAllHandles();
+    std::vector<std::uint64_t> handles(count);
+    std::vector<Parameter> pointers(count);
+    // The three threads take each object at the same moment.
+    std::atomic<int> arrived{0};
+    auto together = [&arrived](int i) {
+        ++arrived;
+        while (arrived.load() < 3 * (i + 1)) {
+        }
+    };
+    std::thread save([&] {
+        for (int i = 0; i < count; ++i) {
+            together(i);
+            handles[std::size_t(i)] = objects[std::size_t(i)]->getRemapHandle().val_;
+        }
+    });
+    std::thread extras([&] {
+        for (int i = 0; i < count; ++i) {
+            together(i);
+            objects[std::size_t(i)]->setExtra(0, Parameter(std::int64_t(i)));
+        }
+    });
+    std::thread point([&] {
+        for (int i = 0; i < count; ++i) {
+            together(i);
+            pointers[std::size_t(i)] = static_cast<const Thing*>(objects[std::size_t(i)].get());
+        }
+    });
+    save.join();
+    extras.join();
+    point.join();
+    std::vector<std::uint64_t> seen;
+    for (int i = 0; i < count; ++i) {
+        const Datum& d = *objects[std::size_t(i)];
+        EXPECT_EQ(d.getRemapHandle().val_, handles[std::size_t(i)]);
+        ASSERT_EQ(d.getExtraSize(), 1u);
+        EXPECT_EQ(d.getExtra(0)->getInt(0, count), i);
+        seen.push_back(handles[std::size_t(i)]);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_NE(seen.front(), 0u);
+    objects.clear();
+    for (const Parameter& p : pointers)
+        EXPECT_TRUE(p.asPointer().isNull());
 }
 
 } // namespace

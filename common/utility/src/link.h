@@ -10,7 +10,9 @@ class Link {
 public:
     // Not yet in a container: no links, and a real object (not an end marker).
     Link() noexcept = default;
-    virtual ~Link() = default;
+    // Not virtual: objects are deleted as themselves, never through their links, and a table
+    // pointer of its own would cost every object a word.
+    ~Link() = default;
 
     T*& linkNext() noexcept { return linkNext_; }
     const T* linkNext() const noexcept { return linkNext_; }

@@ -8,6 +8,7 @@
 
 #include "utility/interface/ithing.h"
 #include "utility/src/thingcore.h"
+#include "utility/src/undoablebool.h"
 
 #include "shared/src/archive.h"
 
@@ -38,22 +39,18 @@ public:
     // each save and restore of a model (never while another save runs).
     static void clearAllHandles() noexcept { thingcore::clearAllHandles(); }
 
-    Thing() : d_(new Internal) {}
+    Thing() noexcept = default;
     Thing(const Thing&) = delete;
     Thing& operator=(const Thing&) = delete;
-    ~Thing() override
-    {
-        thingcore::destroyed(d_, this);
-        delete d_;
-    }
+    ~Thing() override { thingcore::destroyed(&d_, this); }
 
-    Internal* d() noexcept { return d_; }
-    const Internal* d() const noexcept { return d_; }
+    Internal* d() noexcept { return &d_; }
+    const Internal* d() const noexcept { return &d_; }
 
-    void addDeleteNotice(DeleteNotice* n) noexcept { thingcore::addDeleteNotice(d_, n); }
-    void removeDeleteNotice(DeleteNotice* n) noexcept { thingcore::removeDeleteNotice(d_, n); }
+    void addDeleteNotice(DeleteNotice* n) noexcept { thingcore::addDeleteNotice(&d_, n); }
+    void removeDeleteNotice(DeleteNotice* n) noexcept { thingcore::removeDeleteNotice(&d_, n); }
     // The first notice linked (the one added last), or null.
-    DeleteNotice* firstDeleteNotice() const noexcept { return d_ ? d_->head_ : nullptr; }
+    DeleteNotice* firstDeleteNotice() const noexcept { return d_.head_; }
 
     const IThing* getIThing() const override { return this; }
     IThing* getIThing() override { return this; }
@@ -141,11 +138,11 @@ public:
             return false;
         std::uint64_t saved = 0;
         a.restore(saved);
-        thingcore::registerHandle(d_, Handle(saved), this, a.thread());
+        thingcore::registerHandle(&d_, Handle(saved), this, a.thread());
         return true;
     }
     void remap(Archive2&) override {}
-    Handle getRemapHandle(std::uint32_t = 0) const override { return thingcore::remapHandle(d_); }
+    Handle getRemapHandle(std::uint32_t = 0) const override { return thingcore::remapHandle(&d_); }
     void destroy() override { delete this; }
 
     // The process that owns the object; 0xFFFFFFFF for none.
@@ -175,25 +172,31 @@ public:
     }
 
 protected:
-    // For derived bases that extend the private data; takes ownership of d.
-    explicit Thing(Internal* d) noexcept : d_(d) {}
+    // The hidden and selected histories and the range mark, for the derived bases that keep
+    // them (ThingData). They fill bytes that the interface part leaves unused, so they cost an
+    // object nothing.
+    struct State {
+        UndoableBool hide_;
+        UndoableBool select_;
+        bool mark_ = false;
+    };
+    State state_;
 
 private:
-    Internal* d_;
+    mutable Internal d_;
 };
+
+static_assert(sizeof(Thing) == 4 * sizeof(void*),
+              "Thing's state fills the bytes the interface part leaves unused");
 
 class ThingID : public Thing {
 public:
     static constexpr TType type_ = 1283545960;
-    using Internal = thingcore::IDInternal;
 
-    ThingID() : Thing(new Internal) {}
-
-    Internal* d() noexcept { return static_cast<Internal*>(Thing::d()); }
-    const Internal* d() const noexcept { return static_cast<const Internal*>(Thing::d()); }
+    ThingID() noexcept = default;
 
     // Sets the ID (containers do this when the object enters them).
-    void id(std::uint64_t id) noexcept { d()->id_ = id; }
+    void id(std::uint64_t id) noexcept { id_ = id; }
 
     TType getType() const override { return type_; }
     IString getTypeName() const override { return "ThingID"; }
@@ -203,13 +206,13 @@ public:
             return this;
         return Thing::convertToType(type);
     }
-    std::uint64_t getID() const override { return d()->id_; }
+    std::uint64_t getID() const override { return id_; }
 
     // The base data, then the ID under "ID".
     void save(Archive2& a) const override
     {
         Thing::save(a);
-        a.save("ID", d()->id_);
+        a.save("ID", id_);
     }
     bool restore(Archive2& a, std::uint64_t label) override
     {
@@ -219,14 +222,13 @@ public:
             return false;
         std::uint64_t id = 0;
         a.restore(id);
-        d()->id_ = id;
+        id_ = id;
         return true;
     }
     void remap(Archive2& a) override { Thing::remap(a); }
 
-protected:
-    // For derived bases that extend the private data further; takes ownership of d.
-    explicit ThingID(Internal* d) noexcept : Thing(d) {}
+private:
+    std::uint64_t id_ = 0; // the ID a container gave the object (0: none yet)
 };
 
 inline void DeleteNotice::insert(Thing* thing)

@@ -59,6 +59,20 @@ private:
 std::atomic<std::uint64_t> handleEpoch{1};
 std::atomic<std::uint64_t> handleCounter{0};
 
+// The locks that guard the notices' links and the handles: the one for an object is picked by
+// its private data's address. No lock is held while another is taken or a notice is told.
+struct alignas(64) StripeLock {
+    SpinLock lock;
+};
+constexpr std::size_t stripeCount = 64;
+StripeLock stripes[stripeCount];
+
+SpinLock& lockOf(const Internal* d) noexcept
+{
+    const auto a = reinterpret_cast<std::uintptr_t>(d);
+    return stripes[((a >> 4) ^ (a >> 10)) % stripeCount].lock;
+}
+
 // Objects registered by restores, per archive thread, by saved handle. An entry whose owner is
 // null marks a handle registered twice.
 struct Entry {
@@ -81,20 +95,46 @@ Registry& registry()
 // Withdraws d's registration; the caller holds the registry's mutex.
 void withdraw(Registry& r, Internal* d) noexcept
 {
-    const std::uint64_t saved = d->restored_.load();
+    Data* p = d->data_.load(std::memory_order_acquire);
+    if (!p)
+        return;
+    const std::uint64_t saved = p->restored_.load();
     if (saved == 0)
         return;
-    auto table = r.tables.find(d->restoredThread_);
+    auto table = r.tables.find(p->restoredThread_);
     if (table != r.tables.end()) {
         auto it = table->second.find(saved);
         if (it != table->second.end() && it->second.owner == d)
             table->second.erase(it);
     }
-    d->restored_.store(0);
-    d->restoredThread_ = 0;
+    p->restored_.store(0);
+    p->restoredThread_ = 0;
 }
 
 } // namespace
+
+Data& dataOf(Internal* d)
+{
+    Data* p = d->data_.load(std::memory_order_acquire);
+    if (p)
+        return *p;
+    auto* made = new Data;
+    if (d->data_.compare_exchange_strong(p, made, std::memory_order_acq_rel,
+                                         std::memory_order_acquire))
+        return *made;
+    delete made;
+    return *p;
+}
+
+Extension* installExtension(Internal* d, Extension* made)
+{
+    Extension* e = nullptr;
+    if (dataOf(d).extension_.compare_exchange_strong(e, made, std::memory_order_acq_rel,
+                                                     std::memory_order_acquire))
+        return made;
+    delete made;
+    return e;
+}
 
 void addDeleteNotice(Internal* d, DeleteNotice* n) noexcept
 {
@@ -105,7 +145,7 @@ void addDeleteNotice(Internal* d, DeleteNotice* n) noexcept
         return;
     if (old)
         removeDeleteNotice(old, n);
-    SpinGuard guard(d->deleteNoticeLock_);
+    SpinGuard guard(lockOf(d));
     NoticeAccess::linkHead(d, n);
 }
 
@@ -113,7 +153,7 @@ void removeDeleteNotice(Internal* d, DeleteNotice* n) noexcept
 {
     if (!d || !n)
         return;
-    SpinGuard guard(d->deleteNoticeLock_);
+    SpinGuard guard(lockOf(d));
     if (NoticeAccess::owner(n) == d)
         NoticeAccess::unlink(d, n);
 }
@@ -125,7 +165,7 @@ void destroyed(Internal* d, Thing* thing) noexcept
     for (;;) {
         DeleteNotice* n = nullptr;
         {
-            SpinGuard guard(d->deleteNoticeLock_);
+            SpinGuard guard(lockOf(d));
             n = d->head_;
             if (n)
                 NoticeAccess::unlink(d, n);
@@ -134,7 +174,8 @@ void destroyed(Internal* d, Thing* thing) noexcept
             break;
         n->onDelete(thing);
     }
-    if (d->restored_.load(std::memory_order_relaxed) != 0) {
+    const Data* p = d->data_.load(std::memory_order_acquire);
+    if (p && p->restored_.load(std::memory_order_relaxed) != 0) {
         Registry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
         withdraw(r, d);
@@ -145,13 +186,14 @@ Handle remapHandle(Internal* d) noexcept
 {
     if (!d)
         return Handle();
+    Data& p = dataOf(d);
     const std::uint64_t epoch = handleEpoch.load();
-    SpinGuard guard(d->deleteNoticeLock_);
-    if (d->handleEpoch_ != epoch || !d->handle_.valid()) {
-        d->handle_ = Handle(++handleCounter);
-        d->handleEpoch_ = epoch;
+    SpinGuard guard(lockOf(d));
+    if (p.handleEpoch_ != epoch || !p.handle_.valid()) {
+        p.handle_ = Handle(++handleCounter);
+        p.handleEpoch_ = epoch;
     }
-    return d->handle_;
+    return p.handle_;
 }
 
 void registerHandle(Internal* d, Handle saved, IThing* thing, std::uint32_t thread)
@@ -167,13 +209,14 @@ void registerHandle(Internal* d, Handle saved, IThing* thing, std::uint32_t thre
     if (!inserted) {
         // Two objects saved under one handle: neither can be told from the other.
         if (it->second.owner && it->second.owner != d) {
-            it->second.owner->restored_.store(0);
+            dataOf(it->second.owner).restored_.store(0);
             it->second = Entry{};
         }
         return;
     }
-    d->restored_.store(saved.val_);
-    d->restoredThread_ = thread;
+    Data& p = dataOf(d);
+    p.restored_.store(saved.val_);
+    p.restoredThread_ = thread;
 }
 
 IThing* lookupHandle(Handle handle, std::uint32_t thread) noexcept
@@ -196,7 +239,7 @@ void clearAllHandles() noexcept
     for (auto& [thread, table] : r.tables) {
         for (auto& [handle, entry] : table) {
             if (entry.owner)
-                entry.owner->restored_.store(0);
+                dataOf(entry.owner).restored_.store(0);
         }
     }
     r.tables.clear();

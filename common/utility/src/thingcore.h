@@ -23,37 +23,65 @@ namespace thingcore {
 
 struct NoticeAccess; // the werk library's access to a notice's links
 
-// Private data of a Thing. Derived object bases extend it (IDInternal, and further up the
-// layers), so it is destroyed through its virtual destructor.
+// The part of a derived base's private data that it makes on first use (ThingData's groups and
+// extra values); deleted with the object, through its virtual destructor.
+struct Extension {
+    Extension() noexcept = default;
+    Extension(const Extension&) = delete;
+    Extension& operator=(const Extension&) = delete;
+    virtual ~Extension() = default;
+};
+
+// The private data of a Thing that most objects never need, made on first use: the handle
+// scheme's bookkeeping (the numbering handle_ belongs to, and the handle under which a restore
+// registered the object, so that its destruction can withdraw it) and a derived base's
+// extension. restored_ and restoredThread_ are written under the registry's lock only.
+struct Data {
+    Data() noexcept = default;
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    ~Data() { delete extension_.load(std::memory_order_acquire); }
+
+    Handle handle_; // handle given out for the current numbering (see remapHandle)
+    std::uint64_t handleEpoch_ = 0;
+    std::atomic<std::uint64_t> restored_{0};
+    std::uint32_t restoredThread_ = 0;
+    std::atomic<Extension*> extension_{nullptr};
+};
+
+// Private data of a Thing, kept in the object itself: the first of the references to tell when
+// the object dies, and the rest of the data, made on first use. The notices' links and handle_
+// are guarded by a spin lock that the werk library picks by the address (a lock of its own
+// would cost every object a word).
 struct Internal {
     Internal() noexcept = default;
     Internal(const Internal&) = delete;
     Internal& operator=(const Internal&) = delete;
-    virtual ~Internal() = default;
+    ~Internal() { delete data_.load(std::memory_order_acquire); }
 
-    Handle handle_;                // handle given out for the current numbering (see remapHandle)
-    DeleteNotice* head_ = nullptr; // first of the references to tell when the object dies
-    SpinLock deleteNoticeLock_;    // guards head_ and the notices' links, and handle_
-    // Bookkeeping of the handle scheme: the numbering handle_ belongs to, and the handle under
-    // which a restore registered the object (so that its destruction can withdraw it).
-    // restored_ and restoredThread_ are written under the registry's lock only.
-    std::uint64_t handleEpoch_ = 0;
-    std::atomic<std::uint64_t> restored_{0};
-    std::uint32_t restoredThread_ = 0;
+    DeleteNotice* head_ = nullptr;
+    std::atomic<Data*> data_{nullptr};
 };
 
-// Private data of a ThingID: the ID a container gave the object (0: none yet).
-struct IDInternal : Internal {
-    std::uint64_t id_ = 0;
-};
+// d's data, made now when it has none (safe while other threads make it too).
+Data& dataOf(Internal* d);
+// d's extension, or null while it has none.
+inline Extension* extension(const Internal* d) noexcept
+{
+    const Data* p = d->data_.load(std::memory_order_acquire);
+    return p ? p->extension_.load(std::memory_order_acquire) : nullptr;
+}
+// Gives d the extension made (when it has none yet) and answers the one it has: made, or, when
+// another thread was first, the other thread's (made is then deleted).
+Extension* installExtension(Internal* d, Extension* made);
 
 // Delete notices. addDeleteNotice links n at the head of the object's list (a notice linked to
-// another object is moved); removeDeleteNotice unlinks it. Both do nothing without private data.
+// another object is moved); removeDeleteNotice unlinks it. Both do nothing for a null d.
 void addDeleteNotice(Internal* d, DeleteNotice* n) noexcept;
 void removeDeleteNotice(Internal* d, DeleteNotice* n) noexcept;
 // Called by the dying object: every notice still linked is unlinked and told through onDelete,
 // one at a time and outside the lock (so a notice may detach others or destroy itself); a
-// restored handle registration is withdrawn.
+// restored handle registration is withdrawn. The data itself goes with Internal.
 void destroyed(Internal* d, Thing* thing) noexcept;
 
 // Remap handles. Every object saved gets a handle, numbered from 1 afresh after each

@@ -1,5 +1,5 @@
 // UndoableBool: a boolean with a short undo history (the hidden and selected states of model
-// objects). Twelve positions in one 32-bit word: the value is bit index_ of bits_; advance()
+// objects). Twelve positions in one 16-bit word: the value is bit index_ of bits_; advance()
 // makes room for a new step, undo() goes back one.
 #pragma once
 
@@ -48,10 +48,10 @@ public:
     constexpr std::uint32_t bits() const noexcept { return bits_; }
 
 private:
-    std::uint32_t index_ : indexBits_;
-    std::uint32_t bits_ : boolBits_;
+    std::uint16_t index_ : indexBits_;
+    std::uint16_t bits_ : boolBits_;
 };
 
-static_assert(sizeof(UndoableBool) == 4, "UndoableBool is one 32-bit word");
+static_assert(sizeof(UndoableBool) == 2, "UndoableBool is one 16-bit word");
 
 } // namespace kelvor
