@@ -4,10 +4,10 @@
 // a plain write and read of the same bytes. Prints MB/s, the peak resident memory and the
 // ratio of the text save's size to the binary one's.
 //
-//   modelsave_bench3d [MB] [ARRAYS]     (default 200 MB and no arrays)
+//   modelsave_bench3d [MB] [ARRAYS] [binary]     (default 200 MB, no arrays, both modes)
 //
 // ARRAYS adds that many symbols, each holding an array of its own, as a script that keeps
-// many arrays has them.
+// many arrays has them. "binary" leaves the text save out (for profiles of the binary one).
 #include "support/benchengine.h"
 
 #include "shared/tests/testsettings.h"
@@ -128,7 +128,10 @@ int main(int argc, char** argv)
     addArrays(argc > 2 ? std::atoi(argv[2]) : 0);
     std::printf("model built: peak resident %ld MB\n", peakKilobytes() / 1024);
     double binaryMB = 0.0;
+    const bool binaryOnly = argc > 3 && std::string(argv[3]) == "binary";
     for (bool text : {false, true}) {
+        if (text && binaryOnly)
+            break;
         const QString file = dir.filePath(text ? "model-text.sav" : "model-binary.sav");
         auto t = std::chrono::steady_clock::now();
         engine->save(*engine->getTerminal(), file.toStdString(), kelvorxd::KernelBase::Quiet,

@@ -271,6 +271,16 @@ bool Archive2::readFailed() const
     return p_->failed;
 }
 
+bool Archive2::restMatchesIntegrity()
+{
+    Private& p = *p_;
+    p.requireRestore();
+    if (!p.frames.empty())
+        throw Exception("The archive has open blocks; its integrity is checked between top-level "
+                        "items.");
+    return p.preambleDone && p.restMatchesIntegrity();
+}
+
 void Archive2::warning(const std::string& text)
 {
     p_->warnings.push_back(text);

@@ -586,6 +586,11 @@ struct Codec {
     // The next token between top-level items. The integrity check is verified there and reads
     // as the end of the archive (Eof); a 1.1 archive that ends without one is damaged.
     Token topLevelToken(uint64_t* labelCode);
+    // Reads the rest of the stream as plain bytes and answers whether the archive ends with an
+    // integrity check that matches every byte before it (nothing after the check). False for
+    // a 1.0 archive, any other ending or a mismatch. Either way the archive has nothing more
+    // to read; true also counts as the check done.
+    bool restMatchesIntegrity();
     // Adds the consumed look-ahead bytes to crc.
     void hashInput()
     {

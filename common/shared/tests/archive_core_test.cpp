@@ -824,5 +824,67 @@ TEST(ArchiveCore, IntegrityCheckCoversWhatTheReaderLeftAndNamesTheFile)
     }
 }
 
+// The plain-byte check of a whole archive after its first item: true only for an archive that
+// ends with its integrity check intact, in every layout and in either mode at the end, with
+// bytes across the reader's chunks; any changed, added or missing byte, and format 1.0, give
+// false, and the item-by-item reading then finds the fault.
+TEST(ArchiveCore, RestMatchesIntegrityOnlyForAnIntactArchive)
+{
+    const std::string big(1 << 20, 'x');
+    for (const Layout& layout : layouts) {
+        for (const bool switchMode : {false, true}) {
+            for (const bool large : {false, true}) {
+                SCOPED_TRACE(std::string(layout.name) + (switchMode ? ", mode switched" : "") +
+                             (large ? ", large" : ""));
+                const std::string good = saveToBytes(layout, [&](Archive2& a) {
+                    a.save("First", 17);
+                    a.save("Text", large ? big : std::string("short"));
+                    if (switchMode)
+                        a.setMode(layout.mode == Archive2::Text ? Archive2::Binary
+                                                                : Archive2::Text);
+                    a.save("Last", 2.5);
+                });
+                struct Case {
+                    const char* name;
+                    std::string bytes;
+                    bool matches;
+                };
+                const auto flipped = [&](size_t at) {
+                    std::string b = good;
+                    b[at] = char(b[at] ^ 0x01);
+                    return b;
+                };
+                std::string oldFormat = good;
+                oldFormat[5] = 0;
+                const Case cases[] = {
+                    {"intact", good, true},
+                    {"a byte of a later item changed",
+                     flipped(good.find(large ? "xxxx" : "short") + (large ? big.size() / 2 : 2)),
+                     false},
+                    {"the check's last byte changed", flipped(good.size() - 1), false},
+                    {"the check's value changed", flipped(good.size() - 2), false},
+                    {"a byte after the check", good + '\n', false},
+                    {"the last byte missing", good.substr(0, good.size() - 1), false},
+                    {"format 1.0", oldFormat, false},
+                };
+                for (const Case& c : cases) {
+                    SCOPED_TRACE(c.name);
+                    shared::StreamBuffer in(c.bytes);
+                    Archive2 a(in, State::Restore, Archive2::Text, Archive2::Save);
+                    a.init();
+                    int first = 0;
+                    EXPECT_EQ(a.restoreLabel(), Label("First").encode_);
+                    a.restore(first);
+                    EXPECT_EQ(first, 17);
+                    EXPECT_EQ(a.restMatchesIntegrity(), c.matches);
+                    if (c.matches) {
+                        EXPECT_NO_THROW(a.cleanup());
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kelvor::test
