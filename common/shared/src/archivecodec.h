@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -252,6 +253,17 @@ struct Codec {
     // Stores v in width bytes, least significant first, at `at`; returns the end.
     static char* storeFixed(char* at, uint64_t v, unsigned width)
     {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (width == 8) {
+                std::memcpy(at, &v, 8);
+                return at + 8;
+            }
+            if (width == 4) {
+                const uint32_t w = uint32_t(v);
+                std::memcpy(at, &w, 4);
+                return at + 4;
+            }
+        }
         for (unsigned i = 0; i < width; ++i)
             at[i] = char(uint8_t(v >> (8 * i)));
         return at + width;
@@ -513,6 +525,23 @@ struct Codec {
             getBytes(copy, width, what);
             b = copy;
         }
+        return loadFixed(b, width);
+    }
+    // The width-byte little-endian number at b.
+    static uint64_t loadFixed(const char* b, unsigned width)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (width == 8) {
+                uint64_t v;
+                std::memcpy(&v, b, 8);
+                return v;
+            }
+            if (width == 4) {
+                uint32_t v;
+                std::memcpy(&v, b, 4);
+                return v;
+            }
+        }
         uint64_t v = 0;
         for (unsigned i = 0; i < width; ++i)
             v |= uint64_t(static_cast<uint8_t>(b[i])) << (8 * i);
@@ -520,6 +549,9 @@ struct Codec {
     }
     uint64_t getVarint(const char* what)
     {
+        // One byte, the common case, straight from the look-ahead.
+        if (inPos < inEnd && !(static_cast<uint8_t>(in[inPos]) & 0x80))
+            return static_cast<uint8_t>(in[inPos++]);
         uint64_t v = 0;
         for (unsigned shift = 0;; shift += 7) {
             const uint8_t b = getByte(what);
