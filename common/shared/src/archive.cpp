@@ -7,6 +7,7 @@
 #include "shared/src/file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -511,18 +512,35 @@ void Archive2::restoreNumbers(std::vector<T>& values)
     values.clear();
     // The count is only a hint, and a reserve from it costs more than the growth it saves.
     startArrayRestore();
+    const bool packed = p.packed();
     for (;;) {
-        // Binary elements of the array's own type straight from the look-ahead.
-        while (p.mode == Binary && !p.pending && p.inEnd - p.inPos >= mostElementBytes<T> &&
-               static_cast<uint8_t>(p.in[p.inPos]) == uint8_t(type)) {
-            ++p.inPos;
-            if constexpr (std::is_floating_point_v<T>) {
-                values.push_back(p.getDoubleBits("a real number"));
-            } else if constexpr (std::is_signed_v<T>) {
-                values.push_back(T(p.readSigned(type)));
-            } else {
-                values.push_back(T(p.readUnsigned(type)));
+        // Binary elements of the array's own type straight from the look-ahead; a BytePack
+        // integer of one byte (below 0x80) fits every width.
+        if (p.mode == Binary && !p.pending) {
+            size_t at = p.inPos;
+            while (p.inEnd - at >= mostElementBytes<T> &&
+                   static_cast<uint8_t>(p.in[at]) == uint8_t(type)) {
+                const char* b = p.in.data() + at + 1;
+                if constexpr (std::is_floating_point_v<T>) {
+                    values.push_back(std::bit_cast<double>(Private::loadFixed(b, 8)));
+                    at += 9;
+                } else if (packed && !(static_cast<uint8_t>(*b) & 0x80)) {
+                    const uint64_t u = static_cast<uint8_t>(*b);
+                    if constexpr (std::is_signed_v<T>)
+                        values.push_back(T(int64_t(u >> 1) ^ -int64_t(u & 1)));
+                    else
+                        values.push_back(T(u));
+                    at += 2;
+                } else {
+                    p.inPos = at + 1;
+                    if constexpr (std::is_signed_v<T>)
+                        values.push_back(T(p.readSigned(type)));
+                    else
+                        values.push_back(T(p.readUnsigned(type)));
+                    at = p.inPos;
+                }
             }
+            p.inPos = at;
         }
         if (!checkArray())
             return;
