@@ -44,12 +44,16 @@ struct Archive2::Private : archive_detail::Codec {
 
     Private(shared::Stream* s, State st, Mode m) : Codec(s, st, m) { frames.reserve(64); }
 
-    void requireSave() const
+    [[gnu::always_inline]] void requireSave() const
+    {
+        if (state != State::Save || !writeError.empty()) [[unlikely]]
+            refuseSave();
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void refuseSave() const
     {
         if (state != State::Save)
             throw Exception("The archive is not open for saving.");
-        if (!writeError.empty())
-            throw Exception(writeError);
+        throw Exception(writeError);
     }
     void requireRestore() const
     {

@@ -153,7 +153,7 @@ public:
     bool empty() const { return size_ == 0; }
     const char* data() const { return data_.get(); }
     void clear() { size_ = 0; }
-    void push_back(char c)
+    [[gnu::always_inline]] void push_back(char c)
     {
         if (size_ == capacity_)
             grow(1);
@@ -166,7 +166,7 @@ public:
     void append(const char* s) { append(s, std::strlen(s)); }
     void append(size_t n, char c) { std::memset(extend(n), c, n); }
     // Room for n more bytes at the end, which the caller fills; the size grows by n.
-    char* extend(size_t n)
+    [[gnu::always_inline]] char* extend(size_t n)
     {
         if (capacity_ - size_ < n)
             grow(n);
