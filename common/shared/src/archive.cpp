@@ -49,6 +49,10 @@ struct Archive2::Private : archive_detail::Codec {
         if (state != State::Save || !writeError.empty()) [[unlikely]]
             refuseSave();
     }
+    [[noreturn, gnu::noinline, gnu::cold]] static void refuseUnlabelled()
+    {
+        throw Exception("An item inside an object block needs a label.");
+    }
     [[noreturn, gnu::noinline, gnu::cold]] void refuseSave() const
     {
         if (state != State::Save)
@@ -82,8 +86,8 @@ struct Archive2::Private : archive_detail::Codec {
                 putByte(' ');
             return;
         }
-        if (!frames.empty() && frames.back().kind == 'o')
-            throw Exception("An item inside an object block needs a label.");
+        if (!frames.empty() && frames.back().kind == 'o') [[unlikely]]
+            refuseUnlabelled();
         if (mode == Text) {
             if (!frames.empty() && frames.back().inlineText)
                 putByte(' ');
@@ -641,6 +645,15 @@ unsigned restoreTupleOf(P& p, Type type, char kind, T* values, unsigned minCount
         p.corrupt(build("a value of type {} was expected, found {}", Archive2::typeName(type),
                         Archive2::typeName(t.type)));
     const unsigned stored = p.tupleCount();
+    if constexpr (std::is_same_v<T, double> && std::endian::native == std::endian::little) {
+        // Binary components that fit and lie in the look-ahead whole: one copy.
+        if (p.mode == Archive2::Binary && stored >= minCount && stored <= count &&
+            p.inEnd - p.inPos >= 8 * size_t(stored)) {
+            std::memcpy(values, p.in.data() + p.inPos, 8 * size_t(stored));
+            p.inPos += 8 * size_t(stored);
+            return stored;
+        }
+    }
     double d = 0;
     int64_t i = 0;
     uint64_t u = 0;

@@ -244,12 +244,12 @@ struct Codec {
     // ---- output ---------------------------------------------------------------------------
 
     void flushOut();
-    void maybeFlush()
+    [[gnu::always_inline]] void maybeFlush()
     {
         if (out.size() >= outChunk)
             flushOut();
     }
-    void putByte(uint8_t b) { out.push_back(char(b)); }
+    [[gnu::always_inline]] void putByte(uint8_t b) { out.push_back(char(b)); }
     // Stores v in width bytes, least significant first, at `at`; returns the end.
     static char* storeFixed(char* at, uint64_t v, unsigned width)
     {
@@ -279,15 +279,18 @@ struct Codec {
         return at;
     }
     static uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
-    void putFixed(uint64_t v, unsigned width) { storeFixed(out.extend(width), v, width); }
-    void putVarint(uint64_t v)
+    [[gnu::always_inline]] void putFixed(uint64_t v, unsigned width)
+    {
+        storeFixed(out.extend(width), v, width);
+    }
+    [[gnu::always_inline]] void putVarint(uint64_t v)
     {
         char* at = out.extend(10);
         out.shrink(size_t(at + 10 - storeVarint(at, v)));
     }
     // A signed value as a variable-length integer (zigzag: 0, -1, 1, -2, ... as 0, 1, 2, 3).
     void putZigzag(int64_t v) { putVarint(zigzag(v)); }
-    void putCount(uint64_t v)
+    [[gnu::always_inline]] void putCount(uint64_t v)
     {
         if (packed())
             putVarint(v);
@@ -515,17 +518,21 @@ struct Codec {
             n -= k;
         }
     }
-    uint64_t getFixed(unsigned width, const char* what)
+    [[gnu::always_inline]] uint64_t getFixed(unsigned width, const char* what)
     {
-        const char* b = in.data() + inPos;
-        char copy[8];
-        if (inEnd - inPos >= width) {
+        if (inEnd - inPos >= width) [[likely]] {
+            const char* b = in.data() + inPos;
             inPos += width;
-        } else {
-            getBytes(copy, width, what);
-            b = copy;
+            return loadFixed(b, width);
         }
-        return loadFixed(b, width);
+        return getFixedAcross(width, what);
+    }
+    // A fixed-width number that the look-ahead does not hold whole.
+    [[gnu::noinline]] uint64_t getFixedAcross(unsigned width, const char* what)
+    {
+        char copy[8];
+        getBytes(copy, width, what);
+        return loadFixed(copy, width);
     }
     // The width-byte little-endian number at b.
     static uint64_t loadFixed(const char* b, unsigned width)
@@ -547,11 +554,15 @@ struct Codec {
             v |= uint64_t(static_cast<uint8_t>(b[i])) << (8 * i);
         return v;
     }
-    uint64_t getVarint(const char* what)
+    [[gnu::always_inline]] uint64_t getVarint(const char* what)
     {
         // One byte, the common case, straight from the look-ahead.
-        if (inPos < inEnd && !(static_cast<uint8_t>(in[inPos]) & 0x80))
+        if (inPos < inEnd && !(static_cast<uint8_t>(in[inPos]) & 0x80)) [[likely]]
             return static_cast<uint8_t>(in[inPos++]);
+        return getLongVarint(what);
+    }
+    [[gnu::noinline]] uint64_t getLongVarint(const char* what)
+    {
         uint64_t v = 0;
         for (unsigned shift = 0;; shift += 7) {
             const uint8_t b = getByte(what);
@@ -562,7 +573,10 @@ struct Codec {
                 return v;
         }
     }
-    uint64_t getCount(const char* what) { return packed() ? getVarint(what) : getFixed(8, what); }
+    [[gnu::always_inline]] uint64_t getCount(const char* what)
+    {
+        return packed() ? getVarint(what) : getFixed(8, what);
+    }
     double getDoubleBits(const char* what)
     {
         const uint64_t bits = getFixed(8, what);
