@@ -101,10 +101,61 @@ uint32_t crcSoftware(uint32_t c, const unsigned char* p, size_t n)
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The product of a and b modulo the polynomial, both in the reflected bit order of the CRC
+// register (bit 31 the coefficient of x^0).
+uint32_t multiplyModPoly(uint32_t a, uint32_t b)
+{
+    uint32_t product = 0;
+    for (uint32_t m = 1u << 31; m; m >>= 1) {
+        if (a & m)
+            product ^= b;
+        b = (b >> 1) ^ (0x82F63B78u & (0u - (b & 1u)));
+    }
+    return product;
+}
+
+// x^(8 n) modulo the polynomial: what advancing a CRC register over n zero bytes multiplies it
+// by.
+uint32_t shiftOverBytes(uint64_t n)
+{
+    uint32_t result = 1u << 31; // x^0
+    uint32_t square = 1u << 23; // x^8
+    for (; n; n >>= 1) {
+        if (n & 1)
+            result = multiplyModPoly(square, result);
+        square = multiplyModPoly(square, square);
+    }
+    return result;
+}
+
+// The instruction takes a cycle a word but gives its result three cycles later: three runs of
+// interleaveBytes each are hashed side by side, the second and third from a register of 0, and
+// joined by the linearity of the CRC (register after A then B = register after A advanced over
+// |B| zero bytes, xor the register of B from 0).
+constexpr size_t interleaveBytes = 4096;
+
 __attribute__((target("sse4.2"))) uint32_t crcHardware(uint32_t c, const unsigned char* p,
                                                         size_t n)
 {
+    static const uint32_t shift = shiftOverBytes(interleaveBytes);
     uint64_t c64 = c;
+    while (n >= 3 * interleaveBytes) {
+        uint64_t b = 0;
+        uint64_t d = 0;
+        for (size_t k = 0; k < interleaveBytes; k += 8) {
+            uint64_t u, v, w;
+            std::memcpy(&u, p + k, 8);
+            std::memcpy(&v, p + interleaveBytes + k, 8);
+            std::memcpy(&w, p + 2 * interleaveBytes + k, 8);
+            c64 = __builtin_ia32_crc32di(c64, u);
+            b = __builtin_ia32_crc32di(b, v);
+            d = __builtin_ia32_crc32di(d, w);
+        }
+        c64 = multiplyModPoly(shift, uint32_t(c64)) ^ uint32_t(b);
+        c64 = multiplyModPoly(shift, uint32_t(c64)) ^ uint32_t(d);
+        p += 3 * interleaveBytes;
+        n -= 3 * interleaveBytes;
+    }
     while (n >= 8) {
         uint64_t v;
         std::memcpy(&v, p, 8);

@@ -3,6 +3,7 @@
 // streams.
 #include "archive_testutil.h"
 
+#include "shared/src/archivecodec.h"
 #include "shared/src/debugconsole.h"
 #include "shared/src/file.h"
 #include "base/tests/errorof.h"
@@ -882,6 +883,39 @@ TEST(ArchiveCore, RestMatchesIntegrityOnlyForAnIntactArchive)
                     }
                 }
             }
+        }
+    }
+}
+
+// The integrity check's CRC-32C against a bit-by-bit reference: the standard check value, and
+// lengths and offsets on either side of the interleaved runs of the fast path, continued from a
+// previous value as the archive does chunk by chunk.
+TEST(ArchiveCore, Crc32cMatchesTheBitwiseDefinition)
+{
+    EXPECT_EQ(archive_detail::crc32c(0, "123456789", 9), 0xE3069283u);
+    const auto reference = [](uint32_t crc, const char* p, size_t n) {
+        crc = ~crc;
+        while (n--) {
+            crc ^= static_cast<unsigned char>(*p++);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::mt19937 random(7);
+    std::string bytes(40000, '\0');
+    for (char& c : bytes)
+        c = char(random());
+    const size_t lengths[] = {0, 1, 7, 8, 4095, 12287, 12288, 12289, 24576, 24583, 39990};
+    for (const size_t n : lengths) {
+        for (const size_t offset : {size_t(0), size_t(3)}) {
+            SCOPED_TRACE(std::to_string(n) + " bytes from " + std::to_string(offset));
+            const char* p = bytes.data() + offset;
+            const uint32_t whole = archive_detail::crc32c(0, p, n);
+            EXPECT_EQ(whole, reference(0, p, n));
+            const size_t half = n / 2;
+            EXPECT_EQ(archive_detail::crc32c(archive_detail::crc32c(0, p, half), p + half, n - half),
+                      whole);
         }
     }
 }
