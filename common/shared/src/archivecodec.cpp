@@ -807,7 +807,7 @@ void Codec::modeFromStream()
         corrupt("a bad mode mark");
 }
 
-Token Codec::nextToken(bool labelPosition, uint64_t* labelCode, Type implicit)
+Token Codec::nextTokenAny(bool labelPosition, uint64_t* labelCode, Type implicit)
 {
     if (pending) {
         Token t = *pending;

@@ -656,7 +656,41 @@ struct Codec {
 
     // implicit: in Text mode, the element type of the array whose element is read, when an
     // element of that type may be written without its type name (else None).
-    Token nextToken(bool labelPosition, uint64_t* labelCode = nullptr, Type implicit = Type::None);
+    [[gnu::always_inline]] Token nextToken(bool labelPosition, uint64_t* labelCode = nullptr,
+                                           Type implicit = Type::None)
+    {
+        // The common Binary items straight from the look-ahead; all else, and the errors, in
+        // nextTokenAny.
+        if (mode == Archive2::Binary && !pending && inEnd - inPos > 10) [[likely]] {
+            const unsigned c = static_cast<uint8_t>(in[inPos]);
+            Token t;
+            if (c < 42 && c != unsigned(Type::Object) && c != unsigned(Type::Array) &&
+                typeTable[c].kind) {
+                ++inPos;
+                t.kind = Tok::Value;
+                t.type = Type(c);
+                return t;
+            }
+            if (c == tagLabel) {
+                ++inPos;
+                const uint64_t code = getCount("a label code");
+                if (code >= Archive2::start_) [[unlikely]]
+                    checkReserved(code);
+                if (labelCode)
+                    *labelCode = code;
+                t.kind = Tok::Label;
+                return t;
+            }
+            if (c == tagEnd || c == unsigned(Type::Object) || c == unsigned(Type::Array)) {
+                ++inPos;
+                t.kind = c == tagEnd ? Tok::End : c == unsigned(Type::Object) ? Tok::Object
+                                                                               : Tok::Array;
+                return t;
+            }
+        }
+        return nextTokenAny(labelPosition, labelCode, implicit);
+    }
+    Token nextTokenAny(bool labelPosition, uint64_t* labelCode, Type implicit);
 
     // The end of the innermost block; in Text mode its bracket must match.
     void checkEnd(const Token& t, char kind) const
