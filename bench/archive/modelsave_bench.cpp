@@ -4,10 +4,11 @@
 // a plain write and read of the same bytes. Prints MB/s, the peak resident memory and the
 // ratio of the text save's size to the binary one's.
 //
-//   modelsave_bench3d [MB] [ARRAYS]     (default 200 MB and no arrays)
+//   modelsave_bench3d [MB] [ARRAYS] [binary [ROUNDS]]  (default 200 MB, no arrays, both modes)
 //
 // ARRAYS adds that many symbols, each holding an array of its own, as a script that keeps
-// many arrays has them.
+// many arrays has them. "binary" leaves the text save out (for profiles of the binary one);
+// ROUNDS repeats its save and restore and prints the median and range of each.
 #include "support/benchengine.h"
 
 #include "shared/tests/testsettings.h"
@@ -27,11 +28,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,7 +131,40 @@ int main(int argc, char** argv)
     addArrays(argc > 2 ? std::atoi(argv[2]) : 0);
     std::printf("model built: peak resident %ld MB\n", peakKilobytes() / 1024);
     double binaryMB = 0.0;
+    const bool binaryOnly = argc > 3 && std::string(argv[3]) == "binary";
+    const int rounds = binaryOnly && argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+    if (rounds > 1) {
+        const QString file = dir.filePath("model-binary.sav");
+        std::vector<double> saves;
+        std::vector<double> restores;
+        double mb = 0.0;
+        for (int r = 0; r < rounds; ++r) {
+            auto t = std::chrono::steady_clock::now();
+            engine->save(*engine->getTerminal(), file.toStdString(), kelvorxd::KernelBase::Quiet,
+                         false, false, false);
+            saves.push_back(seconds(t));
+            mb = double(QFile(file).size()) / 1e6;
+            t = std::chrono::steady_clock::now();
+            engine->restore(*engine->getTerminal(), file.toStdString(),
+                            kelvorxd::KernelBase::Quiet);
+            restores.push_back(seconds(t));
+        }
+        std::sort(saves.begin(), saves.end());
+        std::sort(restores.begin(), restores.end());
+        double plainWrite = 0.0;
+        double plainRead = 0.0;
+        plainCopy(file, dir.filePath("plain.bin"), &plainWrite, &plainRead);
+        std::printf("binary %8.1f MB, %d rounds: save %7.1f MB/s (%.1f-%.1f)  restore %7.1f MB/s "
+                    "(%.1f-%.1f)  plain write %7.1f, read %7.1f MB/s\n",
+                    mb, rounds, mb / saves[saves.size() / 2], mb / saves.back(), mb / saves.front(),
+                    mb / restores[restores.size() / 2], mb / restores.back(),
+                    mb / restores.front(), plainWrite, plainRead);
+        engine->destroy();
+        return 0;
+    }
     for (bool text : {false, true}) {
+        if (text && binaryOnly)
+            break;
         const QString file = dir.filePath(text ? "model-text.sav" : "model-binary.sav");
         auto t = std::chrono::steady_clock::now();
         engine->save(*engine->getTerminal(), file.toStdString(), kelvorxd::KernelBase::Quiet,

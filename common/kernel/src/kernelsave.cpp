@@ -335,23 +335,34 @@ void Kernel::verifyModelFile(shared::Stream& stream, const char* kind) const
     const uint64_t start = stream.getPos();
     if (!stream.setPos(start))
         return;
-    {
-        const bool results = std::string_view(kind) == "RESULTS";
+    const bool results = std::string_view(kind) == "RESULTS";
+    // Reads the header, then the rest as plain bytes at the speed of their CRC: a file that
+    // matches its integrity check is as its writer left it. Any other file (format 1.0 has no
+    // check) is read again item by item, which finds the fault and gives its reason.
+    bool whole = false;
+    for (bool itemByItem : {false, true}) {
+        if (itemByItem && !stream.setPos(start))
+            throw Exception("Unable to read the file {} a second time.", streamFileName(&stream));
         kelvor::Archive2 archive(stream, kelvor::Archive2::State::Restore,
                                  kelvor::Archive2::Text,
                                  results ? kelvor::Archive2::Results : kelvor::Archive2::Save);
         ArchiveHeader header(kind, true, results);
         restoreModelHeader(archive, kind, header);
         try {
-            // Reads over every item to the end and checks the integrity check there.
-            archive.cleanup();
+            if (itemByItem)
+                archive.cleanup(); // reads over every item to the end and checks the integrity
+            else
+                whole = archive.restMatchesIntegrity();
         } catch (const kelvor::InterruptException&) {
             throw;
         } catch (const std::exception& e) {
             throw damagedFileError(streamFileName(&stream), e);
         }
-        // After the check, so that a damaged name is reported as damage.
-        checkModelEngine(kind, header, stream);
+        if (whole || itemByItem) {
+            // After the check, so that a damaged name is reported as damage.
+            checkModelEngine(kind, header, stream);
+            break;
+        }
     }
     if (!stream.setPos(start))
         throw Exception("Unable to read the file {} a second time.", streamFileName(&stream));

@@ -477,6 +477,45 @@ TEST_F(KernelSave, DamagedSavesFailCleanly)
     EXPECT_EQ(value("v"), 5.0);
 }
 
+// Sound files that do not end with a matching integrity check, which the check before the
+// reset reads item by item: a file of format 1.0 (no check) and bytes after the check. Each
+// restores its model.
+TEST_F(KernelSave, FilesWithoutAnIntegrityCheckAtTheirEndStillRestore)
+{
+    input_.autoTest = true;
+    for (const bool text : {false, true}) {
+        setValue("v", 7.0);
+        shared::StreamBuffer saved;
+        engine_->save(saved, false, text);
+        const std::string good = saved.data();
+        struct Case {
+            const char* name;
+            std::string bytes;
+        };
+        std::vector<Case> cases{
+            {"a byte after the check", good + (text ? "\n" : std::string(1, '\0'))}};
+        if (text) {
+            // Format 1.0: the check cut off and the minor version byte cleared.
+            std::string old = good.substr(0, good.rfind("\nIntegrity UInt32 ")) + "\n";
+            old[5] = 0;
+            cases.push_back({"format 1.0", old});
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(text ? "text: " : "binary: ") + c.name);
+            setValue("v", 1.0);
+            shared::StreamBuffer in(c.bytes);
+            std::string error;
+            try {
+                engine_->restore(in, nullptr);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(value("v"), 7.0);
+        }
+    }
+}
+
 // One random bit of a save flipped, then restored, as the user restores (not in automatic-test
 // mode): every flip is refused before the model is reset (the header's message, or "is
 // damaged"), none takes the shut-down path, and the open model stays. 2,000 flips of a binary

@@ -7,6 +7,7 @@
 #include "shared/src/file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -43,12 +44,20 @@ struct Archive2::Private : archive_detail::Codec {
 
     Private(shared::Stream* s, State st, Mode m) : Codec(s, st, m) { frames.reserve(64); }
 
-    void requireSave() const
+    [[gnu::always_inline]] void requireSave() const
+    {
+        if (state != State::Save || !writeError.empty()) [[unlikely]]
+            refuseSave();
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] static void refuseUnlabelled()
+    {
+        throw Exception("An item inside an object block needs a label.");
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void refuseSave() const
     {
         if (state != State::Save)
             throw Exception("The archive is not open for saving.");
-        if (!writeError.empty())
-            throw Exception(writeError);
+        throw Exception(writeError);
     }
     void requireRestore() const
     {
@@ -77,8 +86,8 @@ struct Archive2::Private : archive_detail::Codec {
                 putByte(' ');
             return;
         }
-        if (!frames.empty() && frames.back().kind == 'o')
-            throw Exception("An item inside an object block needs a label.");
+        if (!frames.empty() && frames.back().kind == 'o') [[unlikely]]
+            refuseUnlabelled();
         if (mode == Text) {
             if (!frames.empty() && frames.back().inlineText)
                 putByte(' ');
@@ -269,6 +278,16 @@ uint64_t Archive2::position() const
 bool Archive2::readFailed() const
 {
     return p_->failed;
+}
+
+bool Archive2::restMatchesIntegrity()
+{
+    Private& p = *p_;
+    p.requireRestore();
+    if (!p.frames.empty())
+        throw Exception("The archive has open blocks; its integrity is checked between top-level "
+                        "items.");
+    return p.preambleDone && p.restMatchesIntegrity();
 }
 
 void Archive2::warning(const std::string& text)
@@ -501,18 +520,35 @@ void Archive2::restoreNumbers(std::vector<T>& values)
     values.clear();
     // The count is only a hint, and a reserve from it costs more than the growth it saves.
     startArrayRestore();
+    const bool packed = p.packed();
     for (;;) {
-        // Binary elements of the array's own type straight from the look-ahead.
-        while (p.mode == Binary && !p.pending && p.inEnd - p.inPos >= mostElementBytes<T> &&
-               static_cast<uint8_t>(p.in[p.inPos]) == uint8_t(type)) {
-            ++p.inPos;
-            if constexpr (std::is_floating_point_v<T>) {
-                values.push_back(p.getDoubleBits("a real number"));
-            } else if constexpr (std::is_signed_v<T>) {
-                values.push_back(T(p.readSigned(type)));
-            } else {
-                values.push_back(T(p.readUnsigned(type)));
+        // Binary elements of the array's own type straight from the look-ahead; a BytePack
+        // integer of one byte (below 0x80) fits every width.
+        if (p.mode == Binary && !p.pending) {
+            size_t at = p.inPos;
+            while (p.inEnd - at >= mostElementBytes<T> &&
+                   static_cast<uint8_t>(p.in[at]) == uint8_t(type)) {
+                const char* b = p.in.data() + at + 1;
+                if constexpr (std::is_floating_point_v<T>) {
+                    values.push_back(std::bit_cast<double>(Private::loadFixed(b, 8)));
+                    at += 9;
+                } else if (packed && !(static_cast<uint8_t>(*b) & 0x80)) {
+                    const uint64_t u = static_cast<uint8_t>(*b);
+                    if constexpr (std::is_signed_v<T>)
+                        values.push_back(T(int64_t(u >> 1) ^ -int64_t(u & 1)));
+                    else
+                        values.push_back(T(u));
+                    at += 2;
+                } else {
+                    p.inPos = at + 1;
+                    if constexpr (std::is_signed_v<T>)
+                        values.push_back(T(p.readSigned(type)));
+                    else
+                        values.push_back(T(p.readUnsigned(type)));
+                    at = p.inPos;
+                }
             }
+            p.inPos = at;
         }
         if (!checkArray())
             return;
@@ -609,6 +645,15 @@ unsigned restoreTupleOf(P& p, Type type, char kind, T* values, unsigned minCount
         p.corrupt(build("a value of type {} was expected, found {}", Archive2::typeName(type),
                         Archive2::typeName(t.type)));
     const unsigned stored = p.tupleCount();
+    if constexpr (std::is_same_v<T, double> && std::endian::native == std::endian::little) {
+        // Binary components that fit and lie in the look-ahead whole: one copy.
+        if (p.mode == Archive2::Binary && stored >= minCount && stored <= count &&
+            p.inEnd - p.inPos >= 8 * size_t(stored)) {
+            std::memcpy(values, p.in.data() + p.inPos, 8 * size_t(stored));
+            p.inPos += 8 * size_t(stored);
+            return stored;
+        }
+    }
     double d = 0;
     int64_t i = 0;
     uint64_t u = 0;

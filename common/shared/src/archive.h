@@ -170,6 +170,13 @@ public:
     // Whether a read has found the bytes after the preamble corrupt, truncated or failing their
     // integrity check (not merely holding no archive).
     bool readFailed() const;
+    // After the items the caller wanted (a header, say), between top-level items: reads the
+    // rest of the stream as plain bytes, at the speed of its CRC, and answers whether it ends
+    // with an integrity check that matches the whole archive as its writer left it (the writer
+    // writes nothing a reader refuses). False for an archive of format 1.0 or any other ending;
+    // reading the stream again item by item then gives the reason. Nothing more is read from
+    // this archive; cleanup() after true checks nothing more.
+    bool restMatchesIntegrity();
 
     // Labels. saveLabel writes the label (a null label writes nothing). restoreLabel reads the
     // next label of the open block and returns its code, or finish_ at the block's end; it

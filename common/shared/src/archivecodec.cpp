@@ -101,10 +101,61 @@ uint32_t crcSoftware(uint32_t c, const unsigned char* p, size_t n)
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The product of a and b modulo the polynomial, both in the reflected bit order of the CRC
+// register (bit 31 the coefficient of x^0).
+uint32_t multiplyModPoly(uint32_t a, uint32_t b)
+{
+    uint32_t product = 0;
+    for (uint32_t m = 1u << 31; m; m >>= 1) {
+        if (a & m)
+            product ^= b;
+        b = (b >> 1) ^ (0x82F63B78u & (0u - (b & 1u)));
+    }
+    return product;
+}
+
+// x^(8 n) modulo the polynomial: what advancing a CRC register over n zero bytes multiplies it
+// by.
+uint32_t shiftOverBytes(uint64_t n)
+{
+    uint32_t result = 1u << 31; // x^0
+    uint32_t square = 1u << 23; // x^8
+    for (; n; n >>= 1) {
+        if (n & 1)
+            result = multiplyModPoly(square, result);
+        square = multiplyModPoly(square, square);
+    }
+    return result;
+}
+
+// The instruction takes a cycle a word but gives its result three cycles later: three runs of
+// interleaveBytes each are hashed side by side, the second and third from a register of 0, and
+// joined by the linearity of the CRC (register after A then B = register after A advanced over
+// |B| zero bytes, xor the register of B from 0).
+constexpr size_t interleaveBytes = 4096;
+
 __attribute__((target("sse4.2"))) uint32_t crcHardware(uint32_t c, const unsigned char* p,
                                                         size_t n)
 {
+    static const uint32_t shift = shiftOverBytes(interleaveBytes);
     uint64_t c64 = c;
+    while (n >= 3 * interleaveBytes) {
+        uint64_t b = 0;
+        uint64_t d = 0;
+        for (size_t k = 0; k < interleaveBytes; k += 8) {
+            uint64_t u, v, w;
+            std::memcpy(&u, p + k, 8);
+            std::memcpy(&v, p + interleaveBytes + k, 8);
+            std::memcpy(&w, p + 2 * interleaveBytes + k, 8);
+            c64 = __builtin_ia32_crc32di(c64, u);
+            b = __builtin_ia32_crc32di(b, v);
+            d = __builtin_ia32_crc32di(d, w);
+        }
+        c64 = multiplyModPoly(shift, uint32_t(c64)) ^ uint32_t(b);
+        c64 = multiplyModPoly(shift, uint32_t(c64)) ^ uint32_t(d);
+        p += 3 * interleaveBytes;
+        n -= 3 * interleaveBytes;
+    }
     while (n >= 8) {
         uint64_t v;
         std::memcpy(&v, p, 8);
@@ -554,6 +605,130 @@ Token Codec::topLevelToken(uint64_t* labelCode)
     return Token{};
 }
 
+namespace {
+
+// The value of an integrity check that the last bytes of an archive hold, and how many bytes
+// before it its CRC covers; nullopt when the bytes are not a check written in that mode and
+// format. Only the writer's own forms are taken (no leading zeros, shortest varints), so
+// whatever else ends an archive is left to the item-by-item reading.
+struct TrailerValue {
+    uint32_t value;
+    size_t covered; // bytes of the tail before the value that the check covers
+};
+
+std::optional<TrailerValue> textTrailer(const char* tail, size_t n)
+{
+    static const char word[] = "Integrity UInt32 ";
+    const size_t w = sizeof(word) - 1;
+    if (n < w + 2 || tail[n - 1] != '\n')
+        return std::nullopt;
+    size_t digits = 0;
+    uint64_t value = 0;
+    while (digits < 10 && digits + 1 < n && tail[n - 2 - digits] >= '0' &&
+           tail[n - 2 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || (digits > 1 && tail[n - 1 - digits] == '0'))
+        return std::nullopt;
+    for (size_t i = n - 1 - digits; i < n - 1; ++i)
+        value = value * 10 + uint64_t(tail[i] - '0');
+    const size_t valueAt = n - 1 - digits;
+    if (value > 0xFFFFFFFFu || valueAt < w || std::memcmp(tail + valueAt - w, word, w) != 0)
+        return std::nullopt;
+    return TrailerValue{uint32_t(value), valueAt - 1};
+}
+
+std::optional<TrailerValue> binaryTrailer(const char* tail, size_t n, bool packed)
+{
+    char expected[32];
+    size_t e = 0;
+    expected[e++] = char(tagLabel);
+    if (packed) {
+        uint64_t v = integrityLabel;
+        do {
+            expected[e++] = char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+            v >>= 7;
+        } while (v);
+    } else {
+        for (unsigned k = 0; k < 8; ++k)
+            expected[e++] = char(uint8_t(integrityLabel >> (8 * k)));
+    }
+    expected[e++] = char(uint8_t(Archive2::Type::UInt32));
+    size_t width = 4;
+    uint32_t value = 0;
+    if (packed) {
+        // The varint's last byte is the only one without the high bit.
+        width = 1;
+        while (width < 5 && width < n && (uint8_t(tail[n - 1 - width]) & 0x80))
+            ++width;
+        if (width > n || (uint8_t(tail[n - 1]) & 0x80) || (width > 1 && tail[n - 1] == 0))
+            return std::nullopt;
+        uint64_t v = 0;
+        for (size_t k = 0; k < width; ++k)
+            v |= uint64_t(uint8_t(tail[n - width + k]) & 0x7F) << (7 * k);
+        if (v > 0xFFFFFFFFu)
+            return std::nullopt;
+        value = uint32_t(v);
+    } else {
+        if (n < width)
+            return std::nullopt;
+        for (unsigned k = 0; k < 4; ++k)
+            value |= uint32_t(uint8_t(tail[n - 4 + k])) << (8 * k);
+    }
+    const size_t valueAt = n - width;
+    if (valueAt < e || std::memcmp(tail + valueAt - e, expected, e) != 0)
+        return std::nullopt;
+    return TrailerValue{value, valueAt};
+}
+
+} // namespace
+
+bool Codec::restMatchesIntegrity()
+{
+    if (failed || minorVersion < 1 || !stream)
+        return false;
+    // The bytes are hashed as they come, but for the last few, which may be the check's value.
+    constexpr size_t keep = 64;
+    constexpr size_t chunk = size_t(1) << 20;
+    std::vector<char> bytes(chunk + keep);
+    hashInput();
+    size_t held = inEnd - inHashed;
+    uint32_t sum = crc;
+    if (held > keep) {
+        sum = crc32c(sum, in.data() + inHashed, held - keep);
+        std::memcpy(bytes.data(), in.data() + inEnd - keep, keep);
+        held = keep;
+    } else {
+        std::memcpy(bytes.data(), in.data() + inHashed, held);
+    }
+    inBase += inEnd;
+    inPos = inEnd = inHashed = 0;
+    dropLookAhead();
+    while (!eof) {
+        const uint64_t n = stream->read(bytes.data() + held, chunk, chunk);
+        if (n == 0 || n > chunk) {
+            eof = true;
+            break;
+        }
+        inBase += n;
+        held += size_t(n);
+        if (held > keep) {
+            sum = crc32c(sum, bytes.data(), held - keep);
+            std::memmove(bytes.data(), bytes.data() + held - keep, keep);
+            held = keep;
+        }
+    }
+    eof = true;
+    for (const bool text : {true, false}) {
+        const std::optional<TrailerValue> t =
+            text ? textTrailer(bytes.data(), held) : binaryTrailer(bytes.data(), held, packed());
+        if (t && crc32c(sum, bytes.data(), t->covered) == t->value) {
+            integrityDone = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void Codec::checkIntegrity()
 {
     if (failed || integrityDone)
@@ -632,7 +807,7 @@ void Codec::modeFromStream()
         corrupt("a bad mode mark");
 }
 
-Token Codec::nextToken(bool labelPosition, uint64_t* labelCode, Type implicit)
+Token Codec::nextTokenAny(bool labelPosition, uint64_t* labelCode, Type implicit)
 {
     if (pending) {
         Token t = *pending;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -152,7 +153,7 @@ public:
     bool empty() const { return size_ == 0; }
     const char* data() const { return data_.get(); }
     void clear() { size_ = 0; }
-    void push_back(char c)
+    [[gnu::always_inline]] void push_back(char c)
     {
         if (size_ == capacity_)
             grow(1);
@@ -165,7 +166,7 @@ public:
     void append(const char* s) { append(s, std::strlen(s)); }
     void append(size_t n, char c) { std::memset(extend(n), c, n); }
     // Room for n more bytes at the end, which the caller fills; the size grows by n.
-    char* extend(size_t n)
+    [[gnu::always_inline]] char* extend(size_t n)
     {
         if (capacity_ - size_ < n)
             grow(n);
@@ -243,15 +244,26 @@ struct Codec {
     // ---- output ---------------------------------------------------------------------------
 
     void flushOut();
-    void maybeFlush()
+    [[gnu::always_inline]] void maybeFlush()
     {
         if (out.size() >= outChunk)
             flushOut();
     }
-    void putByte(uint8_t b) { out.push_back(char(b)); }
+    [[gnu::always_inline]] void putByte(uint8_t b) { out.push_back(char(b)); }
     // Stores v in width bytes, least significant first, at `at`; returns the end.
     static char* storeFixed(char* at, uint64_t v, unsigned width)
     {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (width == 8) {
+                std::memcpy(at, &v, 8);
+                return at + 8;
+            }
+            if (width == 4) {
+                const uint32_t w = uint32_t(v);
+                std::memcpy(at, &w, 4);
+                return at + 4;
+            }
+        }
         for (unsigned i = 0; i < width; ++i)
             at[i] = char(uint8_t(v >> (8 * i)));
         return at + width;
@@ -267,15 +279,18 @@ struct Codec {
         return at;
     }
     static uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
-    void putFixed(uint64_t v, unsigned width) { storeFixed(out.extend(width), v, width); }
-    void putVarint(uint64_t v)
+    [[gnu::always_inline]] void putFixed(uint64_t v, unsigned width)
+    {
+        storeFixed(out.extend(width), v, width);
+    }
+    [[gnu::always_inline]] void putVarint(uint64_t v)
     {
         char* at = out.extend(10);
         out.shrink(size_t(at + 10 - storeVarint(at, v)));
     }
     // A signed value as a variable-length integer (zigzag: 0, -1, 1, -2, ... as 0, 1, 2, 3).
     void putZigzag(int64_t v) { putVarint(zigzag(v)); }
-    void putCount(uint64_t v)
+    [[gnu::always_inline]] void putCount(uint64_t v)
     {
         if (packed())
             putVarint(v);
@@ -503,22 +518,50 @@ struct Codec {
             n -= k;
         }
     }
-    uint64_t getFixed(unsigned width, const char* what)
+    [[gnu::always_inline]] uint64_t getFixed(unsigned width, const char* what)
     {
-        const char* b = in.data() + inPos;
-        char copy[8];
-        if (inEnd - inPos >= width) {
+        if (inEnd - inPos >= width) [[likely]] {
+            const char* b = in.data() + inPos;
             inPos += width;
-        } else {
-            getBytes(copy, width, what);
-            b = copy;
+            return loadFixed(b, width);
+        }
+        return getFixedAcross(width, what);
+    }
+    // A fixed-width number that the look-ahead does not hold whole.
+    [[gnu::noinline]] uint64_t getFixedAcross(unsigned width, const char* what)
+    {
+        char copy[8];
+        getBytes(copy, width, what);
+        return loadFixed(copy, width);
+    }
+    // The width-byte little-endian number at b.
+    static uint64_t loadFixed(const char* b, unsigned width)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (width == 8) {
+                uint64_t v;
+                std::memcpy(&v, b, 8);
+                return v;
+            }
+            if (width == 4) {
+                uint32_t v;
+                std::memcpy(&v, b, 4);
+                return v;
+            }
         }
         uint64_t v = 0;
         for (unsigned i = 0; i < width; ++i)
             v |= uint64_t(static_cast<uint8_t>(b[i])) << (8 * i);
         return v;
     }
-    uint64_t getVarint(const char* what)
+    [[gnu::always_inline]] uint64_t getVarint(const char* what)
+    {
+        // One byte, the common case, straight from the look-ahead.
+        if (inPos < inEnd && !(static_cast<uint8_t>(in[inPos]) & 0x80)) [[likely]]
+            return static_cast<uint8_t>(in[inPos++]);
+        return getLongVarint(what);
+    }
+    [[gnu::noinline]] uint64_t getLongVarint(const char* what)
     {
         uint64_t v = 0;
         for (unsigned shift = 0;; shift += 7) {
@@ -530,7 +573,10 @@ struct Codec {
                 return v;
         }
     }
-    uint64_t getCount(const char* what) { return packed() ? getVarint(what) : getFixed(8, what); }
+    [[gnu::always_inline]] uint64_t getCount(const char* what)
+    {
+        return packed() ? getVarint(what) : getFixed(8, what);
+    }
     double getDoubleBits(const char* what)
     {
         const uint64_t bits = getFixed(8, what);
@@ -586,6 +632,11 @@ struct Codec {
     // The next token between top-level items. The integrity check is verified there and reads
     // as the end of the archive (Eof); a 1.1 archive that ends without one is damaged.
     Token topLevelToken(uint64_t* labelCode);
+    // Reads the rest of the stream as plain bytes and answers whether the archive ends with an
+    // integrity check that matches every byte before it (nothing after the check). False for
+    // a 1.0 archive, any other ending or a mismatch. Either way the archive has nothing more
+    // to read; true also counts as the check done.
+    bool restMatchesIntegrity();
     // Adds the consumed look-ahead bytes to crc.
     void hashInput()
     {
@@ -605,7 +656,41 @@ struct Codec {
 
     // implicit: in Text mode, the element type of the array whose element is read, when an
     // element of that type may be written without its type name (else None).
-    Token nextToken(bool labelPosition, uint64_t* labelCode = nullptr, Type implicit = Type::None);
+    [[gnu::always_inline]] Token nextToken(bool labelPosition, uint64_t* labelCode = nullptr,
+                                           Type implicit = Type::None)
+    {
+        // The common Binary items straight from the look-ahead; all else, and the errors, in
+        // nextTokenAny.
+        if (mode == Archive2::Binary && !pending && inEnd - inPos > 10) [[likely]] {
+            const unsigned c = static_cast<uint8_t>(in[inPos]);
+            Token t;
+            if (c < 42 && c != unsigned(Type::Object) && c != unsigned(Type::Array) &&
+                typeTable[c].kind) {
+                ++inPos;
+                t.kind = Tok::Value;
+                t.type = Type(c);
+                return t;
+            }
+            if (c == tagLabel) {
+                ++inPos;
+                const uint64_t code = getCount("a label code");
+                if (code >= Archive2::start_) [[unlikely]]
+                    checkReserved(code);
+                if (labelCode)
+                    *labelCode = code;
+                t.kind = Tok::Label;
+                return t;
+            }
+            if (c == tagEnd || c == unsigned(Type::Object) || c == unsigned(Type::Array)) {
+                ++inPos;
+                t.kind = c == tagEnd ? Tok::End : c == unsigned(Type::Object) ? Tok::Object
+                                                                               : Tok::Array;
+                return t;
+            }
+        }
+        return nextTokenAny(labelPosition, labelCode, implicit);
+    }
+    Token nextTokenAny(bool labelPosition, uint64_t* labelCode, Type implicit);
 
     // The end of the innermost block; in Text mode its bracket must match.
     void checkEnd(const Token& t, char kind) const

@@ -24,16 +24,19 @@ constexpr uint64_t encodeChar(char c)
     return 0;
 }
 
-// Packs text from position i, N being the size of the character array including its final
-// NUL: value(i) + 32 * packing(i + 1), wrapping in 64 bits; 0 at or beyond position N - 1. The
-// first character takes the lowest five bits. A NUL inside the text is an ordinary character
-// of value 0. Characters after the 13th would be shifted out entirely, so the recursion stops
-// there (the result is the same).
-constexpr uint64_t encode_helper(const char* text, unsigned N, unsigned i)
+// Packs a literal's text from position I, N being the size of the character array including
+// its final NUL: value(I) + 32 * packing(I + 1), wrapping in 64 bits; 0 at or beyond position
+// N - 1. The first character takes the lowest five bits. A NUL inside the text is an ordinary
+// character of value 0. Characters after the 13th would be shifted out entirely, so the
+// recursion stops there (the result is the same). The position is a template argument, so
+// that the optimiser folds the code of a literal passed at run time as well.
+template <unsigned N, unsigned I = 0>
+constexpr uint64_t encodeLiteral(const char (&text)[N])
 {
-    if (i + 1 >= N || i >= 13)
+    if constexpr (I + 1 >= N || I >= 13)
         return 0;
-    return encodeChar(text[i]) + 32 * encode_helper(text, N, i + 1);
+    else
+        return encodeChar(text[I]) + 32 * encodeLiteral<N, I + 1>(text);
 }
 
 // The same packing of the first n characters of a text held at run time.
@@ -55,7 +58,7 @@ public:
     // A literal: its code is the packing of the literal's characters.
     template <unsigned N>
     constexpr Label(const char (&text)[N])
-        : encode_(archive_utility::encode_helper(text, N, 0)), string_(text)
+        : encode_(archive_utility::encodeLiteral(text)), string_(text)
     {
     }
     // A label built at run time; code normally comes from runtime_encode(text). The text must

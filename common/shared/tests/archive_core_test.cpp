@@ -3,6 +3,7 @@
 // streams.
 #include "archive_testutil.h"
 
+#include "shared/src/archivecodec.h"
 #include "shared/src/debugconsole.h"
 #include "shared/src/file.h"
 #include "base/tests/errorof.h"
@@ -821,6 +822,101 @@ TEST(ArchiveCore, IntegrityCheckCoversWhatTheReaderLeftAndNamesTheFile)
         });
         EXPECT_EQ(error, "The archive is damaged: its preamble names format 1.0, yet it ends "
                          "with the integrity check of a later format.");
+    }
+}
+
+// The plain-byte check of a whole archive after its first item: true only for an archive that
+// ends with its integrity check intact, in every layout and in either mode at the end, with
+// bytes across the reader's chunks; any changed, added or missing byte, and format 1.0, give
+// false, and the item-by-item reading then finds the fault.
+TEST(ArchiveCore, RestMatchesIntegrityOnlyForAnIntactArchive)
+{
+    const std::string big(1 << 20, 'x');
+    for (const Layout& layout : layouts) {
+        for (const bool switchMode : {false, true}) {
+            for (const bool large : {false, true}) {
+                SCOPED_TRACE(std::string(layout.name) + (switchMode ? ", mode switched" : "") +
+                             (large ? ", large" : ""));
+                const std::string good = saveToBytes(layout, [&](Archive2& a) {
+                    a.save("First", 17);
+                    a.save("Text", large ? big : std::string("short"));
+                    if (switchMode)
+                        a.setMode(layout.mode == Archive2::Text ? Archive2::Binary
+                                                                : Archive2::Text);
+                    a.save("Last", 2.5);
+                });
+                struct Case {
+                    const char* name;
+                    std::string bytes;
+                    bool matches;
+                };
+                const auto flipped = [&](size_t at) {
+                    std::string b = good;
+                    b[at] = char(b[at] ^ 0x01);
+                    return b;
+                };
+                std::string oldFormat = good;
+                oldFormat[5] = 0;
+                const Case cases[] = {
+                    {"intact", good, true},
+                    {"a byte of a later item changed",
+                     flipped(good.find(large ? "xxxx" : "short") + (large ? big.size() / 2 : 2)),
+                     false},
+                    {"the check's last byte changed", flipped(good.size() - 1), false},
+                    {"the check's value changed", flipped(good.size() - 2), false},
+                    {"a byte after the check", good + '\n', false},
+                    {"the last byte missing", good.substr(0, good.size() - 1), false},
+                    {"format 1.0", oldFormat, false},
+                };
+                for (const Case& c : cases) {
+                    SCOPED_TRACE(c.name);
+                    shared::StreamBuffer in(c.bytes);
+                    Archive2 a(in, State::Restore, Archive2::Text, Archive2::Save);
+                    a.init();
+                    int first = 0;
+                    EXPECT_EQ(a.restoreLabel(), Label("First").encode_);
+                    a.restore(first);
+                    EXPECT_EQ(first, 17);
+                    EXPECT_EQ(a.restMatchesIntegrity(), c.matches);
+                    if (c.matches) {
+                        EXPECT_NO_THROW(a.cleanup());
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The integrity check's CRC-32C against a bit-by-bit reference: the standard check value, and
+// lengths and offsets on either side of the interleaved runs of the fast path, continued from a
+// previous value as the archive does chunk by chunk.
+TEST(ArchiveCore, Crc32cMatchesTheBitwiseDefinition)
+{
+    EXPECT_EQ(archive_detail::crc32c(0, "123456789", 9), 0xE3069283u);
+    const auto reference = [](uint32_t crc, const char* p, size_t n) {
+        crc = ~crc;
+        while (n--) {
+            crc ^= static_cast<unsigned char>(*p++);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::mt19937 random(7);
+    std::string bytes(40000, '\0');
+    for (char& c : bytes)
+        c = char(random());
+    const size_t lengths[] = {0, 1, 7, 8, 4095, 12287, 12288, 12289, 24576, 24583, 39990};
+    for (const size_t n : lengths) {
+        for (const size_t offset : {size_t(0), size_t(3)}) {
+            SCOPED_TRACE(std::to_string(n) + " bytes from " + std::to_string(offset));
+            const char* p = bytes.data() + offset;
+            const uint32_t whole = archive_detail::crc32c(0, p, n);
+            EXPECT_EQ(whole, reference(0, p, n));
+            const size_t half = n / 2;
+            EXPECT_EQ(archive_detail::crc32c(archive_detail::crc32c(0, p, half), p + half, n - half),
+                      whole);
+        }
     }
 }
 

@@ -548,7 +548,9 @@ void ListBase::save(Archive2& a) const
     std::vector<std::int64_t> ints;
     std::vector<const IString*> strings;
     std::vector<const Parameter*> others;
+    // Pages of a reserve that are never written are never touched.
     types.reserve(elements_.size());
+    doubles.reserve(elements_.size());
     for (const Parameter& e : elements_) {
         types.push_back(static_cast<std::uint32_t>(e.type()));
         switch (e.type()) {
