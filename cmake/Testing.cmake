@@ -322,7 +322,9 @@ endfunction()
 # absolute), which is how the group's main tells the members apart. A member whose sources Qt's
 # moc reads keeps its own compiles, and so does a source marked SKIP_UNITY_BUILD_INCLUSION in its
 # folder. Sources in one unit must not define the same name at file scope (in an anonymous
-# namespace or as static). Eight: larger units gained nothing measurable, as most units of a
+# namespace or as static). A source whose names clash with the other tests' but not with those
+# of a few like it is marked with the source property KELVOR_TEST_UNIT (a name) in its folder
+# instead: it then shares units only with the sources marked with the same name. Eight: larger units gained nothing measurable, as most units of a
 # folder are cut short by a change of signature.
 set(KELVOR_TEST_UNIT_BATCH 8)
 function(_kelvor_test_group_units group)
@@ -369,29 +371,52 @@ function(_kelvor_test_group_units group)
     endforeach()
     set(index 0)
     foreach(signature IN LISTS signatures)
+        # The sources of no named unit in pending, those of unit name in pending_<name>.
         set(pending)
+        set(names)
         foreach(member IN LISTS batch_${signature})
             get_property(all GLOBAL PROPERTY KELVOR_MEMBER_${member}_SOURCES)
             foreach(source IN LISTS all)
                 get_source_file_property(skip ${source} TARGET_DIRECTORY ${member}
                     SKIP_UNITY_BUILD_INCLUSION)
-                if(source MATCHES "\\.(cpp|cc|cxx)$" AND NOT skip AND NOT source IN_LIST shared)
+                get_source_file_property(name ${source} TARGET_DIRECTORY ${member}
+                    KELVOR_TEST_UNIT)
+                if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source IN_LIST shared)
+                    continue()
+                endif()
+                if(name)
+                    if(NOT name IN_LIST names)
+                        list(APPEND names ${name})
+                        set(pending_${name})
+                    endif()
+                    list(APPEND pending_${name} "${member}|${source}")
+                elseif(NOT skip)
                     list(APPEND pending "${member}|${source}")
                 endif()
             endforeach()
-            list(LENGTH pending count)
-            if(count GREATER_EQUAL KELVOR_TEST_UNIT_BATCH)
-                _kelvor_test_unit(${group} ${index} ${pending})
-                math(EXPR index "${index} + 1")
-                set(pending)
-            endif()
+            foreach(list IN ITEMS pending LISTS names)
+                if(NOT list STREQUAL "pending")
+                    set(list pending_${list})
+                endif()
+                list(LENGTH ${list} count)
+                if(count GREATER_EQUAL KELVOR_TEST_UNIT_BATCH)
+                    _kelvor_test_unit(${group} ${index} ${${list}})
+                    math(EXPR index "${index} + 1")
+                    set(${list})
+                endif()
+            endforeach()
         endforeach()
         # The rest, even a single source: a source of a unit in one dimension's group is in a
         # unit in the other's too.
-        if(pending)
-            _kelvor_test_unit(${group} ${index} ${pending})
-            math(EXPR index "${index} + 1")
-        endif()
+        foreach(list IN ITEMS pending LISTS names)
+            if(NOT list STREQUAL "pending")
+                set(list pending_${list})
+            endif()
+            if(${list})
+                _kelvor_test_unit(${group} ${index} ${${list}})
+                math(EXPR index "${index} + 1")
+            endif()
+        endforeach()
     endforeach()
 endfunction()
 
@@ -437,43 +462,73 @@ function(kelvor_test)
     endif()
 endfunction()
 
-# A fuzz target (its name ends in "_fuzz"), with two ctest entries: n fuzzes for SECONDS from
-# the corpus (label "fuzz"), which ./test leaves out (ctest -LE fuzz) and a developer runs with
-# ctest -L fuzz; n less "_fuzz" plus "_corpus" replays the kept corpus once (the CORPUS
-# folders of the tree, no mutation; label "corpus"), which every ./test and CI run does in
-# seconds and which fails when a change breaks on an input that once passed. The long run
-# writes what it finds to build/fuzz/n/corpus; merging that into the tree's corpus folder
-# (-merge=1) is how the kept corpus grows.
+# A fuzz target (its name ends in "_fuzz"). Its kept corpus (the CORPUS folders of the tree) is
+# replayed once, with no mutation, by the ctest entry n less "_fuzz" plus "_corpus" (labels
+# "corpus" and "sanitize"): in the address-sanitizer tree, which every ./test and CI run builds,
+# a program of the target's own sources and cmake/fuzz/replay.cpp (its main) linked with the
+# tree's builds of LIBRARIES feeds it every input, and fails when a change breaks on an input
+# that once passed. The long runs are a developer's: with -DKELVOR_FUZZ=ON (a build without
+# KELVOR_SANITIZE, clang present) the libFuzzer targets are built with clang, and n fuzzes for
+# SECONDS from the corpus (label "fuzz", run with ctest -L fuzz), beside a libFuzzer replay of
+# the corpus under the same name n_corpus (label "corpus"). A long run writes what it finds to
+# build/fuzz/n/corpus; merging that into the tree's corpus folder (-merge=1) is how the kept
+# corpus grows.
 #
 #   kelvor_fuzz(NAME n [DIM] SOURCES ... [LIBRARIES ...] [EXCLUDE regex] CORPUS dir...
 #               [DICT file] [SECONDS s] [WORKERS n] [MAX_LEN n])
 #
-# The target's own sources and the sources of LIBRARIES (less those matching EXCLUDE) are built
-# with clang and libFuzzer in one project of their own (cmake/fuzz) that builds every fuzz
-# target; a source is compiled once there for all the targets that use it. The run starts from
-# the CORPUS folders. DIM compiles the target's own sources (not the libraries') for the first
-# built dimension (KELVOR_DIM and kelvorxd set as in a DIM library); a source of a library is
-# compiled with that library's definitions. A crash, a sanitizer report, a leak or a timeout of
-# one input fails the test. Only in a build without KELVOR_SANITIZE and with clang present.
+# With KELVOR_FUZZ the target's own sources and the sources of LIBRARIES (less those matching
+# EXCLUDE) are built with clang and libFuzzer in one project of their own (cmake/fuzz) that
+# builds every fuzz target; a source is compiled once there for all the targets that use it.
+# DIM compiles the target's own sources (not the libraries') for the first built dimension
+# (KELVOR_DIM and kelvorxd set as in a DIM library); a source of a library is compiled with that
+# library's definitions. The replay program compiles the own sources the same way, with the
+# undefined-behaviour checks that the address tree leaves out ("alignment" and "null") put back,
+# and links the LIBRARIES themselves (EXCLUDE, which keeps sources out of the clang project,
+# does not apply). In both, a crash, a sanitizer report, a leak or a time-out of one input
+# fails the test.
+option(KELVOR_FUZZ "Build the libFuzzer targets with clang for the long fuzz runs" OFF)
 find_program(KELVOR_CLANGXX NAMES clang++-14 clang++)
+if(KELVOR_FUZZ AND KELVOR_TESTS AND KELVOR_SANITIZE STREQUAL "" AND NOT KELVOR_CLANGXX)
+    message(WARNING "KELVOR_FUZZ needs clang++ (Debian package clang): no fuzz targets.")
+endif()
 function(kelvor_fuzz)
     cmake_parse_arguments(F "DIM" "NAME;DICT;SECONDS;WORKERS;MAX_LEN;EXCLUDE"
         "SOURCES;LIBRARIES;CORPUS" ${ARGN})
     if(NOT F_NAME MATCHES "_fuzz$")
         message(FATAL_ERROR "Fuzz target ${F_NAME}: its name must end in _fuzz.")
     endif()
-    if(NOT KELVOR_TESTS OR NOT KELVOR_CLANGXX OR NOT KELVOR_SANITIZE STREQUAL "")
+    if(NOT KELVOR_TESTS)
+        return()
+    endif()
+    set(replay_tree FALSE)
+    if(KELVOR_SANITIZE STREQUAL "address")
+        set(replay_tree TRUE)
+    elseif(NOT KELVOR_FUZZ OR NOT KELVOR_CLANGXX OR NOT KELVOR_SANITIZE STREQUAL "")
         return()
     endif()
     list(TRANSFORM F_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     list(TRANSFORM F_CORPUS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     set(dir ${CMAKE_BINARY_DIR}/fuzz/${F_NAME})
-    # The project is set up by kelvor_finish, once every library is known.
+    # The programs are made by kelvor_finish_tests, once every library is known.
     set_property(GLOBAL APPEND PROPERTY KELVOR_FUZZ_TARGETS ${F_NAME})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_SOURCES ${F_SOURCES})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_LIBRARIES ${F_LIBRARIES})
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_EXCLUDE "${F_EXCLUDE}")
     set_property(GLOBAL PROPERTY KELVOR_FUZZ_${F_NAME}_DIM ${F_DIM})
+    string(REGEX REPLACE "_fuzz$" "" replay_name ${F_NAME})
+    if(replay_tree)
+        set(options --timeout 10)
+        if(F_MAX_LEN)
+            list(APPEND options --max-len ${F_MAX_LEN})
+        endif()
+        add_test(NAME ${replay_name}_corpus
+            COMMAND $<TARGET_FILE:${replay_name}_replay> ${options} ${F_CORPUS}
+            WORKING_DIRECTORY ${dir})
+        set_tests_properties(${replay_name}_corpus PROPERTIES LABELS "corpus;sanitize"
+            TIMEOUT 120)
+        return()
+    endif()
     if(NOT F_SECONDS)
         set(F_SECONDS 30)
     endif()
@@ -501,51 +556,142 @@ function(kelvor_fuzz)
     if(F_MAX_LEN)
         list(APPEND replay -max_len=${F_MAX_LEN})
     endif()
-    string(REGEX REPLACE "_fuzz$" "" replay_name ${F_NAME})
     add_test(NAME ${replay_name}_corpus COMMAND ${dir}/${F_NAME} ${replay} ${F_CORPUS}
         WORKING_DIRECTORY ${dir})
     set_tests_properties(${replay_name}_corpus PROPERTIES LABELS "corpus" TIMEOUT 120)
 endfunction()
 
-# The fuzz project's configuration: each distinct pair of source and definitions is one unit
-# (an object library there), compiled once; each target links the units of its sources.
+# The definitions of each own source of fuzz target name (its library's, and the dimension's
+# with DIM), as "source|def,def" pairs.
+function(_kelvor_fuzz_own_pairs out name)
+    get_property(own GLOBAL PROPERTY KELVOR_FUZZ_${name}_SOURCES)
+    get_property(dim GLOBAL PROPERTY KELVOR_FUZZ_${name}_DIM)
+    get_property(libs GLOBAL PROPERTY KELVOR_LIBRARIES)
+    set(dimdefs)
+    if(dim)
+        list(GET KELVOR_DIMS 0 d)
+        set(dimdefs KELVOR_DIM=${d} kelvorxd=kelvor${d}d)
+    endif()
+    set(pairs)
+    foreach(source IN LISTS own)
+        set(defines ${dimdefs})
+        foreach(lib IN LISTS libs)
+            get_property(s GLOBAL PROPERTY KELVOR_LIB_${lib}_SOURCES)
+            if(source IN_LIST s)
+                get_property(libdefs GLOBAL PROPERTY KELVOR_LIB_${lib}_DEFINES)
+                list(APPEND defines ${libdefs})
+                break()
+            endif()
+        endforeach()
+        list(JOIN defines "," defines)
+        list(APPEND pairs "${source}|${defines}")
+    endforeach()
+    set(${out} ${pairs} PARENT_SCOPE)
+endfunction()
+
+# A replay program of the address tree (see kelvor_fuzz): the own sources of PAIRS ("source|def,def"
+# pairs) with cmake/fuzz/replay.cpp, linked with LIBRARIES, written to DIR.
+function(_kelvor_fuzz_replay_program program dir)
+    cmake_parse_arguments(R "" "" "PAIRS;LIBRARIES" ${ARGN})
+    set(sources)
+    foreach(pair IN LISTS R_PAIRS)
+        string(REGEX REPLACE "\\|.*$" "" source "${pair}")
+        list(APPEND sources ${source})
+    endforeach()
+    add_executable(${program} ${KELVOR_ROOT}/cmake/fuzz/replay.cpp ${sources})
+    foreach(pair IN LISTS R_PAIRS)
+        string(REGEX REPLACE "\\|.*$" "" source "${pair}")
+        string(REGEX REPLACE "^[^|]*\\|" "" defines "${pair}")
+        string(REPLACE "," ";" defines "${defines}")
+        set_source_files_properties(${source} TARGET_DIRECTORY ${program}
+            PROPERTIES COMPILE_DEFINITIONS "${defines}" COMPILE_OPTIONS "-fsanitize=alignment,null")
+    endforeach()
+    _kelvor_common(${program})
+    target_link_libraries(${program} PRIVATE ${R_LIBRARIES} Qt5::Core fmt::fmt Threads::Threads)
+    # The sanitizers' runtimes are shared libraries here: they read a program's default options
+    # only when it exports them.
+    target_link_options(${program} PRIVATE "LINKER:--export-dynamic-symbol=__asan_default_options"
+        "LINKER:--export-dynamic-symbol=__ubsan_default_options")
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+    set_property(GLOBAL APPEND PROPERTY KELVOR_SANITIZE_TESTS ${program})
+endfunction()
+
+# The address tree's replay programs: build/fuzz/<name>/<n>_replay.
+function(_kelvor_fuzz_replays)
+    get_property(targets GLOBAL PROPERTY KELVOR_FUZZ_TARGETS)
+    list(GET KELVOR_DIMS 0 d)
+    foreach(name IN LISTS targets)
+        string(REGEX REPLACE "_fuzz$" "_replay" program ${name})
+        _kelvor_fuzz_own_pairs(pairs ${name})
+        get_property(libraries GLOBAL PROPERTY KELVOR_FUZZ_${name}_LIBRARIES)
+        _kelvor_subst(libraries ${d}d ${libraries})
+        _kelvor_fuzz_replay_program(${program} ${CMAKE_BINARY_DIR}/fuzz/${name}
+            PAIRS ${pairs} LIBRARIES ${libraries})
+    endforeach()
+    _kelvor_fuzz_replay_checks()
+endfunction()
+
+# The replay program's own checks (label "sanitize"): a target that does wrong on purpose
+# (cmake/fuzz/replaycheck.cpp) replayed on one input per fault, each of which must fail the
+# replay with the sanitizer's or the program's message and name the input; the inputs that
+# pass must pass (an input cut to --max-len, a folder whose dotted subfolder is skipped).
+function(_kelvor_fuzz_replay_checks)
+    set(dir ${CMAKE_BINARY_DIR}/fuzz/replaycheck)
+    _kelvor_fuzz_replay_program(fuzz_replaycheck ${dir}
+        PAIRS "${KELVOR_ROOT}/cmake/fuzz/replaycheck.cpp|")
+    foreach(word pass heap undefined misaligned null hang leak huge other pass-and-more)
+        file(WRITE ${dir}/inputs/${word} "${word}")
+    endforeach()
+    file(WRITE ${dir}/folder/pass "pass")
+    file(WRITE ${dir}/folder/.skipped/heap "heap")
+    set(named "replay: failed on inputs")
+    # name | status | arguments | expected output
+    set(cases
+        "passes|pass|inputs/pass|replay: 1 inputs and the empty one passed"
+        "skips_dotted_folders|pass|folder|replay: 1 inputs and the empty one passed"
+        "cuts_to_max_len|pass|--max-len|4|inputs/pass-and-more|1 inputs and the empty one passed"
+        "fails_on_overflow|fail|inputs/heap|heap-buffer-overflow.*${named}/heap"
+        "fails_on_undefined|fail|inputs/undefined|signed integer overflow.*${named}/undefined"
+        "fails_on_misaligned|fail|inputs/misaligned|misaligned address.*${named}/misaligned"
+        "fails_on_null|fail|inputs/null|null pointer.*${named}/null"
+        "fails_on_abort|fail|inputs/other|${named}/other"
+        "fails_on_time_out|fail|--timeout|1|inputs/hang|replay: time-out: inputs/hang"
+        "fails_on_leak|fail|inputs/leak|detected memory leaks"
+        "fails_on_huge_allocation|fail|inputs/huge|allocation-size-too-big.*${named}/huge"
+        "fails_on_missing_input|fail|inputs/absent|inputs/absent is neither a file nor a folder")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" fields "${case}")
+        list(POP_FRONT fields test status)
+        list(POP_BACK fields expect)
+        list(JOIN fields "|" arguments)
+        add_test(NAME fuzz_replay_${test}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:fuzz_replaycheck> "-DARGS=${arguments}"
+                    -DSTATUS=${status} "-DEXPECT=${expect}"
+                    -P ${KELVOR_ROOT}/cmake/fuzz/ReplayCheck.cmake
+            WORKING_DIRECTORY ${dir})
+        set_tests_properties(fuzz_replay_${test} PROPERTIES LABELS "sanitize" TIMEOUT 90)
+    endforeach()
+endfunction()
+
+# The fuzz programs of this tree: the replay programs in the address tree, else (KELVOR_FUZZ)
+# the clang project.
 function(_kelvor_fuzz_configs)
     get_property(targets GLOBAL PROPERTY KELVOR_FUZZ_TARGETS)
     if(NOT targets)
         return()
     endif()
-    # Which library each source belongs to, for its definitions.
-    get_property(libs GLOBAL PROPERTY KELVOR_LIBRARIES)
-    foreach(lib IN LISTS libs)
-        get_property(s GLOBAL PROPERTY KELVOR_LIB_${lib}_SOURCES)
-        foreach(source IN LISTS s)
-            set(owner_${source} ${lib})
-        endforeach()
-    endforeach()
+    if(KELVOR_SANITIZE STREQUAL "address")
+        _kelvor_fuzz_replays()
+        return()
+    endif()
     list(JOIN KELVOR_PCH_HEADERS " " pch)
     set(text "kelvor_fuzz_pch(${pch})\n")
     set(keys)
     foreach(name IN LISTS targets)
-        get_property(own GLOBAL PROPERTY KELVOR_FUZZ_${name}_SOURCES)
         get_property(libraries GLOBAL PROPERTY KELVOR_FUZZ_${name}_LIBRARIES)
         get_property(exclude GLOBAL PROPERTY KELVOR_FUZZ_${name}_EXCLUDE)
-        get_property(dim GLOBAL PROPERTY KELVOR_FUZZ_${name}_DIM)
         # (source, definitions) pairs: the target's own sources, then the libraries' sources.
-        set(pairs)
-        set(dimdefs)
-        if(dim)
-            list(GET KELVOR_DIMS 0 d)
-            set(dimdefs KELVOR_DIM=${d} kelvorxd=kelvor${d}d)
-        endif()
-        foreach(source IN LISTS own)
-            set(defines ${dimdefs})
-            if(DEFINED owner_${source})
-                get_property(libdefs GLOBAL PROPERTY KELVOR_LIB_${owner_${source}}_DEFINES)
-                list(APPEND defines ${libdefs})
-            endif()
-            list(JOIN defines "," defines)
-            list(APPEND pairs "${source}|${defines}")
-        endforeach()
+        _kelvor_fuzz_own_pairs(pairs ${name})
         foreach(lib IN LISTS libraries)
             get_property(s GLOBAL PROPERTY KELVOR_LIB_${lib}_SOURCES)
             get_property(defines GLOBAL PROPERTY KELVOR_LIB_${lib}_DEFINES)
