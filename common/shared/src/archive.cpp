@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -802,5 +805,101 @@ std::string Archive2::restoreBytes()
     p.readBytes(&s);
     return s;
 }
+
+// ---- Continuation threads ----
+
+namespace archive_utility {
+
+namespace {
+
+// A continuation thread: it waits for a call, runs it, and waits again.
+struct StackWorker {
+    struct Call {
+        void (*task)(void*);
+        void* context;
+        bool done;
+        bool retired; // the worker has ended: the caller deletes it
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    Call* call = nullptr;
+};
+
+// The idle continuation threads. A chain of continuations holds one thread per 512 levels at
+// once; up to keptWorkers are kept for the next call (each with its stack), the others end.
+class StackPool {
+public:
+    static constexpr std::size_t keptWorkers = 16;
+
+    StackWorker* take()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                StackWorker* w = idle_.back();
+                idle_.pop_back();
+                return w;
+            }
+        }
+        auto w = std::make_unique<StackWorker>();
+        std::thread([this, p = w.get()] { serve(p); }).detach();
+        return w.release();
+    }
+
+private:
+    void serve(StackWorker* w)
+    {
+        for (;;) {
+            StackWorker::Call* call = nullptr;
+            {
+                std::unique_lock lock(w->mutex);
+                w->wake.wait(lock, [w] { return w->call != nullptr; });
+                call = w->call;
+            }
+            call->task(call->context);
+            // Idle again before the caller sees the call done, so that its next continuation
+            // finds this thread; the worker is touched no more once it has retired.
+            std::lock_guard pool(mutex_);
+            std::lock_guard lock(w->mutex);
+            const bool kept = idle_.size() < keptWorkers;
+            if (kept)
+                idle_.push_back(w);
+            w->call = nullptr;
+            call->retired = !kept;
+            call->done = true;
+            w->wake.notify_all();
+            if (!kept)
+                return;
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<StackWorker*> idle_;
+};
+
+// Never destroyed: idle workers wait on it until the process ends.
+StackPool& stackPool()
+{
+    static StackPool* pool = new StackPool;
+    return *pool;
+}
+
+} // namespace
+
+void runOnStackThread(void (*task)(void*), void* context)
+{
+    StackWorker* w = stackPool().take();
+    StackWorker::Call call{task, context, false, false};
+    {
+        std::unique_lock lock(w->mutex);
+        w->call = &call;
+        w->wake.notify_all();
+        w->wake.wait(lock, [&call] { return call.done; });
+    }
+    if (call.retired)
+        delete w;
+}
+
+} // namespace archive_utility
 
 } // namespace kelvor

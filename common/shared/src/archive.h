@@ -361,22 +361,23 @@ private:
 
 namespace archive_utility {
 
-// A continuation: a thread that runs one driver call on an archive while the caller waits.
-// An error that leaves the call is recorded and raised again in the caller by rethrow():
+// Runs task(context) on a continuation thread and returns once it has returned; task must
+// not throw. The threads are kept between calls (a few of them, idle until the next call), so
+// that a deep model does not start a thread and fault in a fresh stack at every 512 levels.
+void runOnStackThread(void (*task)(void*), void* context);
+
+// A continuation: one driver call on an archive, run on a continuation thread while the caller
+// waits. An error that leaves the call is recorded and raised again in the caller by rethrow():
 // an Exception (or a type derived from it, such as QuitException) and an exception that is
 // not a std::exception keep their type; any other std::exception becomes an Exception with
 // its what() text.
-class StackThread : public std::thread {
+class StackThread {
 public:
     StackThread() = default;
     StackThread(const StackThread&) = delete;
     StackThread& operator=(const StackThread&) = delete;
-    // Joins a thread that is still running, so the continuation never outlives its call.
-    ~StackThread()
-    {
-        if (joinable())
-            join();
-    }
+    // The call has returned by the time begin() does: nothing is left to wait for.
+    void join() {}
     void rethrow()
     {
         if (!failed_)
@@ -389,21 +390,28 @@ public:
     std::string exception_;
 
 protected:
-    // Starts the thread once the derived class has set every field.
+    // Runs the body once the derived class has set every field.
     template <typename Body>
     void start(Body body)
     {
-        static_cast<std::thread&>(*this) = std::thread([this, body]() mutable {
-            try {
-                body();
-            } catch (const Exception& e) {
-                record(e.what(), std::current_exception());
-            } catch (const std::exception& e) {
-                record(e.what(), nullptr);
-            } catch (...) {
-                record("", std::current_exception());
-            }
-        });
+        struct Call {
+            StackThread* self;
+            Body* body;
+        } call{this, &body};
+        runOnStackThread(
+            [](void* context) {
+                Call& c = *static_cast<Call*>(context);
+                try {
+                    (*c.body)();
+                } catch (const Exception& e) {
+                    c.self->record(e.what(), std::current_exception());
+                } catch (const std::exception& e) {
+                    c.self->record(e.what(), nullptr);
+                } catch (...) {
+                    c.self->record("", std::current_exception());
+                }
+            },
+            &call);
     }
 
 private:
