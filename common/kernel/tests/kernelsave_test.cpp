@@ -741,6 +741,109 @@ TEST_F(KernelSave, SharedBlocksInsideNestedValuesMatchTheKeptFile)
 #endif
 }
 
+// Lists of a few hundred elements (their columns made once, by the search for shared blocks)
+// that hold arrays, a memory block, a map and further long lists among their numbers and
+// texts, one of them held by two symbols: a text save equals the file kept with the tests byte
+// for byte (the blocks in the order the values reach them), a binary save restores the same
+// values and sharing, and a value that cannot be saved deep in a long list stops the save.
+// The arrays' identities count on from those the tests before it made (all run in one program).
+TEST_F(KernelSave, LongListsAndTheirSharedBlocksMatchTheKeptFile)
+{
+#if KELVOR_DIM == 3
+    using tavi::ArrayIndex;
+    using tavi::Parameter;
+    const QString golden = QFileInfo(QStringLiteral(KELVOR_SAVE_GOLDEN))
+                               .dir()
+                               .filePath(QStringLiteral("longlists-text.sav"));
+    tavi::GlobalRuntime* g = tavi::Main::global_->globalRuntime();
+    engine_->resetModel(true);
+    auto array = [](std::int64_t v) {
+        tavi::Array a(ArrayIndex{1});
+        a.getForSet(ArrayIndex{0}).setInt(v);
+        return a;
+    };
+    // Element i of a long list: an integer, a double or a text by turns.
+    auto fill = [](tavi::List& l, int count, int seed) {
+        for (int i = 0; i < count; ++i) {
+            if (i % 3 == 0)
+                l.getForSet(i).setInt(seed + i);
+            else if (i % 3 == 1)
+                l.getForSet(i).setDouble(seed + i * 0.5);
+            else
+                l.getForSet(i).setString(IString("t" + std::to_string(seed + i)));
+        }
+    };
+    const tavi::Array a = array(1), b = array(2), c = array(3), d = array(4);
+    tavi::Memory m(2);
+    m.getForSet(0).setInt(5);
+    m.getForSet(1) = Parameter(d);
+    tavi::List inner(300);
+    fill(inner, 300, 1000);
+    inner.getForSet(150) = Parameter(m);
+    inner.getForSet(151) = Parameter(a);
+    tavi::List small(1);
+    small.getForSet(0) = Parameter(a);
+    tavi::Map map;
+    map.set(Parameter(IString("k")), Parameter(c), true);
+    tavi::List big(300);
+    fill(big, 300, 0);
+    big.getForSet(10) = Parameter(small);
+    big.getForSet(100) = Parameter(b);
+    big.getForSet(200) = Parameter(inner);
+    big.getForSet(250) = Parameter(map);
+    g->createSymbol("big", {})->value() = Parameter(big);
+    g->createSymbol("again", {})->value() = Parameter(big);
+    g->createSymbol("first", {})->value() = Parameter(d);
+    engine_->setTimeProcessing(0);
+    engine_->fixedTime = true;
+    shared::StreamBuffer saved;
+    engine_->save(saved, false, true);
+    if (qEnvironmentVariableIsSet("KELVOR_REGENERATE")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(saved.toByteArray());
+    }
+    EXPECT_EQ(saved.toByteArray(), contents(golden));
+
+    shared::StreamBuffer binary;
+    engine_->save(binary, false, false);
+    engine_->resetModel(true);
+    shared::StreamBuffer in(binary.toByteArray());
+    engine_->restore(in, nullptr);
+    const tavi::Symbol* bigBack = g->findSymbol("big");
+    const tavi::Symbol* againBack = g->findSymbol("again");
+    const tavi::Symbol* firstBack = g->findSymbol("first");
+    ASSERT_TRUE(bigBack && againBack && firstBack);
+    const tavi::List& l = bigBack->value().asList();
+    ASSERT_EQ(l.size(), 300u);
+    EXPECT_EQ(l[0].asInt(), 0);
+    EXPECT_EQ(l[298].asDouble(), 149.0);
+    EXPECT_EQ(l[299].asString(), IString("t299"));
+    EXPECT_EQ(l[100].asArray().get(ArrayIndex{0}).asInt(), 2);
+    const tavi::List& innerBack = l[200].asList();
+    ASSERT_EQ(innerBack.size(), 300u);
+    EXPECT_EQ(innerBack[298].asDouble(), 1149.0);
+    EXPECT_EQ(innerBack[151].asArray().d.data(), l[10].asList()[0].asArray().d.data());
+    EXPECT_EQ(innerBack[150].asMemory().entry(1).asArray().d.data(),
+              firstBack->value().asArray().d.data());
+    EXPECT_EQ(l[250].asMap().find(Parameter(IString("k")))->asArray().get(ArrayIndex{0}).asInt(),
+              3);
+    EXPECT_EQ(againBack->value().asList()[100].asArray().d.data(), l[100].asArray().d.data());
+
+    big.getForSet(290) = Parameter(tavi::Index{});
+    g->findSymbol("big")->value() = Parameter(big);
+    shared::StreamBuffer refused;
+    try {
+        engine_->save(refused, false, false);
+        ADD_FAILURE() << "a value of type index was saved";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "The value of big holds a value of type index, which cannot be saved.");
+    }
+#else
+    GTEST_SKIP() << "the kept file is the 3D engine's";
+#endif
+}
+
 // A list of every column kind and of texts in each of the ways they are written, through a
 // binary and a text save: each element comes back in its place, a text that is not UTF-8 as
 // the replacement characters it always came back as.

@@ -40,6 +40,19 @@ struct Main::ArchiveState {
     std::vector<const MemoryBase*> memory_;
     // Both of them as one set, kept from one symbol to the next (not rebuilt for each).
     std::unordered_set<const void*> sharedSeen_;
+    // The columns of the large lists, made by the search so that the save does not walk
+    // their elements a second time; at most columnBudget_ bytes of them.
+    struct ListColumns {
+        std::vector<std::uint32_t> types;
+        std::vector<double> doubles;
+        std::vector<std::int64_t> ints;
+        std::vector<const IString*> strings;
+        std::vector<const Parameter*> others;
+    };
+    std::unordered_map<const ListBase*, ListColumns> listColumns_;
+    bool keepColumns_ = false; // a save follows the search
+    std::size_t columnBytes_ = 0;
+    static constexpr std::size_t columnBudget_ = std::size_t(64) << 20;
 
     // Restore: the data by the identity it was saved under (made at its first mention),
     // which of them the tables defined, the handles of pointer values per section in the
@@ -225,34 +238,139 @@ void forEachValue(P* root, F f)
     }
 }
 
-// The arrays and memory blocks that values reach (also through one another), each once.
+// A list's elements in the columns its block writes: the type codes, the doubles, integers
+// and texts, and the other elements.
+void listColumns(const ListBase& d, State::ListColumns& c)
+{
+    const std::size_t n = d.elements_.size();
+    // Pages of a reserve that are never written are never touched.
+    c.types.reserve(n);
+    c.doubles.reserve(n);
+    for (const Parameter& e : d.elements_) {
+        c.types.push_back(static_cast<std::uint32_t>(e.type()));
+        switch (e.type()) {
+        case ParameterType::Double:
+            c.doubles.push_back(e.asDouble());
+            break;
+        case ParameterType::Int:
+            c.ints.push_back(e.asInt());
+            break;
+        case ParameterType::String:
+            c.strings.push_back(&e.asString());
+            break;
+        default:
+            c.others.push_back(&e);
+            break;
+        }
+    }
+}
+
+// Lists of fewer elements are walked again by their save (their columns are not kept).
+constexpr std::size_t keptColumnsFrom = 256;
+
+// The columns that the search kept for d, or null.
+const State::ListColumns* keptColumns(State& s, const ListBase& d)
+{
+    if (d.elements_.size() < keptColumnsFrom || s.listColumns_.empty())
+        return nullptr;
+    auto it = s.listColumns_.find(&d);
+    return it == s.listColumns_.end() ? nullptr : &it->second;
+}
+
+// The columns of a large list, made and kept within the budget; null when the list is small
+// or the budget spent.
+const State::ListColumns* makeColumns(State& s, const ListBase& d)
+{
+    const std::size_t n = d.elements_.size();
+    if (n < keptColumnsFrom || !s.keepColumns_)
+        return nullptr;
+    if (const State::ListColumns* kept = keptColumns(s, d))
+        return kept;
+    const std::size_t bytes = n * (sizeof(std::uint32_t) + sizeof(double));
+    if (s.columnBytes_ + bytes > State::columnBudget_)
+        return nullptr;
+    State::ListColumns& c = s.listColumns_[&d];
+    listColumns(d, c);
+    s.columnBytes_ += bytes + (c.ints.size() + c.strings.size() + c.others.size()) * 8;
+    return &c;
+}
+
+// The arrays and memory blocks that values reach (also through one another), each once, in
+// the order of a walk that enters containers depth first (list elements, map keys and values,
+// structure members) and arrays and memory blocks after the value that reached them. A large
+// list is read once for its columns, and only its other elements are entered.
 void collectShared(State& s, const Parameter& root, const IString& owner)
 {
     std::unordered_set<const void*>& seen = s.sharedSeen_;
     std::vector<const Parameter*> pending{&root};
+    // The containers entered and not yet finished, each with the next of its children.
+    struct Open {
+        const Parameter* values;
+        const std::pair<Parameter, Parameter>* entries;
+        const Parameter* const* refs;
+        std::size_t next;
+        std::size_t count;
+    };
+    std::vector<Open> open;
     while (!pending.empty()) {
-        const Parameter* next = pending.back();
+        const Parameter* v = pending.back();
         pending.pop_back();
-        forEachValue(next, [&](const Parameter& v) {
-            if (!taviSaveable(v.type()))
+        for (;;) {
+            if (!taviSaveable(v->type()))
                 throw Exception("The value of {} holds a value of type {}, which cannot be saved.",
-                                owner, v.typeName());
-            if (v.type() == ParameterType::Array) {
-                const ArrayBase* d = v.asArray().d.data();
-                if (d && seen.insert(d).second) {
+                                owner, v->typeName());
+            switch (v->type()) {
+            case ParameterType::List:
+                if (const ListBase* d = v->asList().d_.data(); d && !d->elements_.empty()) {
+                    if (const State::ListColumns* c = makeColumns(s, *d)) {
+                        if (!c->others.empty())
+                            open.push_back({nullptr, nullptr, c->others.data(), 0,
+                                            c->others.size()});
+                    } else {
+                        open.push_back(
+                            {d->elements_.data(), nullptr, nullptr, 0, d->elements_.size()});
+                    }
+                }
+                break;
+            case ParameterType::Map:
+                if (const MapBase* d = v->asMap().d_.data(); d && !d->entries_.empty())
+                    open.push_back({nullptr, d->entries_.data(), nullptr, 0,
+                                    2 * d->entries_.size()});
+                break;
+            case ParameterType::Struct:
+                if (const StructBase* d = v->asStruct().d_.data(); d && !d->values_.empty())
+                    open.push_back({d->values_.data(), nullptr, nullptr, 0, d->values_.size()});
+                break;
+            case ParameterType::Array:
+                if (const ArrayBase* d = v->asArray().d.data(); d && seen.insert(d).second) {
                     s.arrays_.push_back(d);
                     for (const Parameter& e : d->elements_)
                         pending.push_back(&e);
                 }
-            } else if (v.type() == ParameterType::Memory) {
-                const MemoryBase* d = v.asMemory().d.data();
-                if (d && seen.insert(d).second) {
+                break;
+            case ParameterType::Memory:
+                if (const MemoryBase* d = v->asMemory().d.data(); d && seen.insert(d).second) {
                     s.memory_.push_back(d);
                     for (const Parameter& e : d->elements_)
                         pending.push_back(&e);
                 }
+                break;
+            default:
+                break;
             }
-        });
+            while (!open.empty() && open.back().next == open.back().count)
+                open.pop_back();
+            if (open.empty())
+                break;
+            Open& o = open.back();
+            const std::size_t i = o.next++;
+            if (o.values)
+                v = o.values + i;
+            else if (o.refs)
+                v = o.refs[i];
+            else
+                v = i % 2 ? &o.entries[i / 2].second : &o.entries[i / 2].first;
+        }
     }
 }
 
@@ -543,44 +661,25 @@ void restoreValue(Archive2& a, Parameter& out)
 // A list without "Types" holds only "Elements".
 void ListBase::save(Archive2& a) const
 {
-    std::vector<std::uint32_t> types;
-    std::vector<double> doubles;
-    std::vector<std::int64_t> ints;
-    std::vector<const IString*> strings;
-    std::vector<const Parameter*> others;
-    // Pages of a reserve that are never written are never touched.
-    types.reserve(elements_.size());
-    doubles.reserve(elements_.size());
-    for (const Parameter& e : elements_) {
-        types.push_back(static_cast<std::uint32_t>(e.type()));
-        switch (e.type()) {
-        case ParameterType::Double:
-            doubles.push_back(e.asDouble());
-            break;
-        case ParameterType::Int:
-            ints.push_back(e.asInt());
-            break;
-        case ParameterType::String:
-            strings.push_back(&e.asString());
-            break;
-        default:
-            others.push_back(&e);
-            break;
-        }
-    }
-    a.save(typesLabel, types);
-    a.save(doublesLabel, doubles);
-    a.save(intsLabel, ints);
+    State::ListColumns own;
+    const State::ListColumns* kept = taviArchiveState ? keptColumns(*taviArchiveState, *this)
+                                                      : nullptr;
+    if (!kept)
+        listColumns(*this, own);
+    const State::ListColumns& c = kept ? *kept : own;
+    a.save(typesLabel, c.types);
+    a.save(doublesLabel, c.doubles);
+    a.save(intsLabel, c.ints);
     {
         // The texts as a QStringList writes them.
         a.saveLabel(stringsLabel);
-        Archive2::ArraySave array(a, strings.size(), Archive2::Type::QString, Archive2::Auto);
-        for (const IString* text : strings)
+        Archive2::ArraySave array(a, c.strings.size(), Archive2::Type::QString, Archive2::Auto);
+        for (const IString* text : c.strings)
             saveText(a, *text);
     }
     a.saveLabel(elementsLabel);
-    Archive2::ArraySave array(a, others.size(), Archive2::Type::Object, Archive2::Auto);
-    for (const Parameter* v : others)
+    Archive2::ArraySave array(a, c.others.size(), Archive2::Type::Object, Archive2::Auto);
+    for (const Parameter* v : c.others)
         taviarchive::saveValue(a, Label(), *v);
 }
 
@@ -623,27 +722,38 @@ void ListBase::restore(Archive2& a)
     ElementVector merged;
     merged.reserve(types.size());
     std::size_t nd = 0, ni = 0, ns = 0, no = 0;
-    for (std::uint32_t t : types) {
-        switch (static_cast<ParameterType>(t)) {
+    // Runs of one type at a time: a run of numbers or texts is made from its column at once.
+    for (auto t = types.begin(); t != types.end();) {
+        const std::uint32_t code = *t;
+        const auto runEnd = std::find_if(t, types.end(), [code](std::uint32_t c) { return c != code; });
+        const std::size_t n = std::size_t(runEnd - t);
+        t = runEnd;
+        switch (static_cast<ParameterType>(code)) {
         case ParameterType::Double:
-            if (nd == doubles.size())
+            if (doubles.size() - nd < n)
                 taviCorrupt("holds a list whose columns do not match its types");
-            merged.emplace_back(doubles[nd++]);
+            merged.insert(merged.end(), doubles.begin() + nd, doubles.begin() + (nd + n));
+            nd += n;
             break;
         case ParameterType::Int:
-            if (ni == ints.size())
+            if (ints.size() - ni < n)
                 taviCorrupt("holds a list whose columns do not match its types");
-            merged.emplace_back(ints[ni++]);
+            merged.insert(merged.end(), ints.begin() + ni, ints.begin() + (ni + n));
+            ni += n;
             break;
         case ParameterType::String:
-            if (ns == strings.size())
+            if (strings.size() - ns < n)
                 taviCorrupt("holds a list whose columns do not match its types");
-            merged.emplace_back(std::move(strings[ns++]));
+            merged.insert(merged.end(), std::make_move_iterator(strings.begin() + ns),
+                          std::make_move_iterator(strings.begin() + (ns + n)));
+            ns += n;
             break;
         default:
-            if (no == others.size() || static_cast<std::uint32_t>(others[no].type()) != t)
-                taviCorrupt("holds a list whose columns do not match its types");
-            merged.emplace_back(std::move(others[no++]));
+            for (std::size_t k = 0; k < n; ++k) {
+                if (no == others.size() || static_cast<std::uint32_t>(others[no].type()) != code)
+                    taviCorrupt("holds a list whose columns do not match its types");
+                merged.emplace_back(std::move(others[no++]));
+            }
             break;
         }
     }
@@ -950,6 +1060,7 @@ void restoreDefinition(Archive2& a, FunctionInfo& info)
 void Main::save(Archive2& a) const
 {
     auto state = std::make_unique<ArchiveState>();
+    state->keepColumns_ = true;
     TaviArchiveScope scope(state.get());
     const std::vector<std::pair<IString, Symbol*>> symbols = globalRuntime_->allSymbols();
     for (const auto& [name, symbol] : symbols)
