@@ -11,9 +11,11 @@
 #include "tavi/src/globalruntime.h"
 #include "tavi/src/main.h"
 #include "tavi/src/symbol.h"
+#include "tavi/src/taviarchive.h"
 #include "zazevavir/src/ruvavuvar.h"
 
 #include "shared/src/archive.h"
+#include "shared/src/archivetraits.h"
 #include "shared/src/stream.h"
 
 #include <QtCore/QDir>
@@ -842,6 +844,83 @@ TEST_F(KernelSave, LongListsAndTheirSharedBlocksMatchTheKeptFile)
 #else
     GTEST_SKIP() << "the kept file is the 3D engine's";
 #endif
+}
+
+// A list block whose columns do not agree with its type codes is refused with the same
+// message however they disagree; columns that agree restore the elements in their places.
+TEST_F(KernelSave, ListColumnsThatDoNotMatchTheirTypesAreRefused)
+{
+    using PT = tavi::ParameterType;
+    constexpr auto D = std::uint32_t(PT::Double);
+    constexpr auto I = std::uint32_t(PT::Int);
+    constexpr auto S = std::uint32_t(PT::String);
+    constexpr auto B = std::uint32_t(PT::Bool);
+    constexpr auto V = std::uint32_t(PT::Vect3);
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> types;
+        std::vector<double> doubles;
+        std::vector<std::int64_t> ints;
+        std::vector<QString> strings;
+        std::vector<bool> others; // Bool value blocks
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"agree", {D, D, I, S, B, D}, {1, 2, 3}, {4}, {"s"}, {true}, false},
+        {"a double short", {D, D, D}, {1, 2}, {}, {}, {}, true},
+        {"a double over", {D}, {1, 2}, {}, {}, {}, true},
+        {"an integer short", {D, I, I}, {1}, {4}, {}, {}, true},
+        {"a text short", {S, S}, {}, {}, {"s"}, {}, true},
+        {"a text over", {}, {}, {}, {"s"}, {}, true},
+        {"an element short", {B, B}, {}, {}, {}, {true}, true},
+        {"an element of another type", {V, D}, {1}, {}, {}, {false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared::StreamBuffer buffer;
+        {
+            kelvor::Archive2 a(buffer, kelvor::Archive2::State::Save, kelvor::Archive2::Binary,
+                               kelvor::Archive2::Buffer);
+            a.init();
+            a.saveObjFunc(
+                "L",
+                [&c](kelvor::Archive2& ar) {
+                    ar.save("Types", c.types);
+                    ar.save("Doubles", c.doubles);
+                    ar.save("Ints", c.ints);
+                    ar.save("Strings", QStringList(c.strings.begin(), c.strings.end()));
+                    ar.saveLabel("Elements");
+                    kelvor::Archive2::ArraySave array(ar, c.others.size(),
+                                                      kelvor::Archive2::Type::Object,
+                                                      kelvor::Archive2::Auto);
+                    for (bool b : c.others)
+                        tavi::taviarchive::saveValue(ar, kelvor::Label(), tavi::Parameter(b));
+                },
+                typeid(tavi::ListBase));
+            a.cleanup();
+        }
+        buffer.setPos(0);
+        kelvor::Archive2 a(buffer, kelvor::Archive2::State::Restore, kelvor::Archive2::Binary,
+                           kelvor::Archive2::Buffer);
+        a.init();
+        ASSERT_EQ(a.restoreLabel(), kelvor::Label("L").encode_);
+        tavi::ListBase list;
+        try {
+            list.restore(a);
+            EXPECT_FALSE(c.refused) << "the list was read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_STREQ(e.what(), "The scripting data in the archive holds a list whose "
+                                   "columns do not match its types.");
+            continue;
+        }
+        ASSERT_EQ(list.elements_.size(), 6u);
+        EXPECT_EQ(list.elements_[1].asDouble(), 2.0);
+        EXPECT_EQ(list.elements_[2].asInt(), 4);
+        EXPECT_EQ(list.elements_[3].asString(), IString("s"));
+        EXPECT_TRUE(list.elements_[4].asBool());
+        EXPECT_EQ(list.elements_[5].asDouble(), 3.0);
+    }
 }
 
 // A list of every column kind and of texts in each of the ways they are written, through a

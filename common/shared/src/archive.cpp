@@ -104,6 +104,27 @@ struct Archive2::Private : archive_detail::Codec {
         beginItem();
         putType(t, mode == Text && element && frames.back().element == t && implicitInText(t));
     }
+
+    // A label that is no null label, checked, and the item after it awaited.
+    [[gnu::always_inline]] void putItemLabel(const Label& label)
+    {
+        requireSave();
+        maybeFlush();
+        if (label.encode_ == start_ || label.encode_ == finish_ ||
+            (!frames.empty() && frames.back().kind == 'a') || afterLabel) [[unlikely]]
+            refuseLabel(label);
+        putLabel(label.encode_, label.string_, frames.size());
+        afterLabel = true;
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void refuseLabel(const Label& label) const
+    {
+        if (label.encode_ == start_ || label.encode_ == finish_)
+            throw Exception(build("The label code {} is reserved.", label.encode_));
+        if (!frames.empty() && frames.back().kind == 'a')
+            throw Exception(
+                build("The label \"{}\" cannot be written inside an array.", label.string_));
+        throw Exception(build("The label \"{}\" follows a label that has no item.", label.string_));
+    }
 };
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -312,20 +333,9 @@ void Archive2::reportSkipped(uint64_t label)
 
 bool Archive2::saveLabel(const Label& label)
 {
-    Private& p = *p_;
     if (!label.string_)
         return false;
-    p.requireSave();
-    p.maybeFlush();
-    if (label.encode_ == start_ || label.encode_ == finish_)
-        throw Exception(build("The label code {} is reserved.", label.encode_));
-    if (!p.frames.empty() && p.frames.back().kind == 'a')
-        throw Exception(
-            build("The label \"{}\" cannot be written inside an array.", label.string_));
-    if (p.afterLabel)
-        throw Exception(build("The label \"{}\" follows a label that has no item.", label.string_));
-    p.putLabel(label.encode_, label.string_, p.frames.size());
-    p.afterLabel = true;
+    p_->putItemLabel(label);
     return true;
 }
 
@@ -430,10 +440,6 @@ void Archive2::stopArray() noexcept
     }
 }
 
-void Archive2::addDivider() {}
-
-void Archive2::addCount() {}
-
 uint64_t Archive2::startArrayRestore()
 {
     Private& p = *p_;
@@ -529,6 +535,28 @@ void Archive2::restoreNumbers(std::vector<T>& values)
         // integer of one byte (below 0x80) fits every width.
         if (p.mode == Binary && !p.pending) {
             size_t at = p.inPos;
+            if (std::is_floating_point_v<T> || !packed) {
+                // Fixed-width elements: the run of them that the look-ahead holds whole, found
+                // by their type codes, then decoded in one loop.
+                constexpr size_t stride = 1 + (std::is_floating_point_v<T> ? 8 : sizeof(T));
+                const size_t whole = (p.inEnd - at) / stride;
+                size_t n = 0;
+                while (n < whole && static_cast<uint8_t>(p.in[at + n * stride]) == uint8_t(type))
+                    ++n;
+                if (n > 0) {
+                    const size_t old = values.size();
+                    values.resize(old + n);
+                    T* out = values.data() + old;
+                    const char* b = p.in.data() + at + 1;
+                    for (size_t i = 0; i < n; ++i, b += stride) {
+                        if constexpr (std::is_floating_point_v<T>)
+                            out[i] = std::bit_cast<double>(Private::loadFixed(b, 8));
+                        else
+                            out[i] = T(Private::loadFixed(b, sizeof(T)));
+                    }
+                    at += n * stride;
+                }
+            }
             while (p.inEnd - at >= mostElementBytes<T> &&
                    static_cast<uint8_t>(p.in[at]) == uint8_t(type)) {
                 const char* b = p.in.data() + at + 1;
@@ -618,6 +646,29 @@ void Archive2::saveDouble(double value)
     Private& p = *p_;
     p.beginValue(Type::Double);
     p.putDouble(value);
+}
+
+void Archive2::saveLabelled(const Label& label, double value)
+{
+    Private& p = *p_;
+    if (label.string_)
+        p.putItemLabel(label);
+    p.beginValue(Type::Double);
+    p.putDouble(value);
+}
+
+void Archive2::saveLabelled(const Label& label, Type type, int64_t value)
+{
+    if (label.string_)
+        p_->putItemLabel(label);
+    saveInt(type, value);
+}
+
+void Archive2::saveLabelled(const Label& label, Type type, uint64_t value)
+{
+    if (label.string_)
+        p_->putItemLabel(label);
+    saveUInt(type, value);
 }
 
 void Archive2::saveBytes(Type type, const char* data, size_t size)

@@ -200,8 +200,8 @@ public:
     // checkArray() is true while an element follows and consumes the array's end.
     void startArraySave(uint64_t count, Type elementType, ArrayFormat format);
     void stopArray() noexcept;
-    void addDivider();
-    void addCount();
+    void addDivider() {}
+    void addCount() {}
     uint64_t startArrayRestore();
     bool checkArray();
     // A whole array of plain numbers, the same bytes as startArraySave(count, T's type code,
@@ -217,6 +217,11 @@ public:
     // the next value and converts it to the asked-for kind: integers of any width convert
     // when the value fits, integers and Float convert to double, text types to text; any other
     // stored type, or a value out of range, throws Exception.
+    // A label and its value in one call (a null label: the value alone): the same checks and
+    // bytes as saveLabel, then saveDouble, saveInt or saveUInt.
+    void saveLabelled(const Label& label, double value);
+    void saveLabelled(const Label& label, Type type, int64_t value);
+    void saveLabelled(const Label& label, Type type, uint64_t value);
     void saveBool(bool value);
     void saveInt(Type type, int64_t value);    // Int8, Int16, Int32, Int64
     void saveUInt(Type type, uint64_t value);  // UInt8, UInt16, UInt32, UInt64
@@ -694,14 +699,34 @@ struct TraitsFor {
 
 } // namespace archive
 
+namespace archive_utility {
+// The integer types that saveBaseType writes under their own width and sign.
+template <typename T>
+inline constexpr bool plainInteger =
+    std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> ||
+    std::is_same_v<T, short> || std::is_same_v<T, unsigned short> || std::is_same_v<T, int> ||
+    std::is_same_v<T, unsigned int> || std::is_same_v<T, long> ||
+    std::is_same_v<T, unsigned long> || std::is_same_v<T, long long> ||
+    std::is_same_v<T, unsigned long long>;
+} // namespace archive_utility
+
 template <typename T>
 void Archive2::save(const Label& label, const T& value)
 {
-    if (label.string_)
-        saveLabel(label);
-    addDivider();
-    archive::TraitsFor<T>::type::save(*this, value);
-    addCount();
+    if constexpr (std::is_same_v<T, double>) {
+        saveLabelled(label, value);
+    } else if constexpr (archive_utility::plainInteger<T>) {
+        if constexpr (std::is_signed_v<T>)
+            saveLabelled(label, archive::baseTypeCode<T>(), int64_t(value));
+        else
+            saveLabelled(label, archive::baseTypeCode<T>(), uint64_t(value));
+    } else {
+        if (label.string_)
+            saveLabel(label);
+        addDivider();
+        archive::TraitsFor<T>::type::save(*this, value);
+        addCount();
+    }
 }
 
 template <typename T>

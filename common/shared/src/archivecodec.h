@@ -703,7 +703,7 @@ struct Codec {
         }
     }
 
-    Token valueToken(const char* expected)
+    [[gnu::always_inline]] Token valueToken(const char* expected)
     {
         Token t = nextToken(false);
         if (t.kind != Tok::Value)
