@@ -157,6 +157,48 @@ TEST(ArchiveDriver, DeepChainsRestoreAndRemapOnTheirThreads)
     }
 }
 
+// Continuation threads are kept between calls: archives on several threads at once, each
+// needing more of them than are kept, save and restore their chains whole, again and again;
+// an error on one of them leaves the threads fit for the next call.
+TEST(ArchiveDriver, SeveralDeepArchivesAtOnceShareTheContinuationThreads)
+{
+    constexpr int levels = 5000; // nine continuation threads each
+    auto roundTrip = [](int throwAt) {
+        std::vector<Seen> seen(size_t(levels) + 1);
+        Chain root;
+        root.levels = levels;
+        root.seen = &seen;
+        root.throwAt = throwAt;
+        const std::string bytes = saveToBytes(layouts[0], [&](Archive2& a) {
+            a.saveObj("Chain", root);
+        });
+        Chain back;
+        back.levels = levels;
+        back.seen = &seen;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            a.restoreLabel();
+            a.restoreObj(back);
+        });
+        int depth = 0;
+        for (const Chain* c = &back; c; c = c->next.get()) {
+            if (c->level != depth + 1)
+                return -1;
+            ++depth;
+        }
+        return depth;
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> depths(3, 0);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < depths.size(); ++t)
+            threads.emplace_back([&, t] { depths[t] = roundTrip(0); });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(depths, std::vector<int>(depths.size(), levels)) << "round " << round;
+        EXPECT_EQ(errorOf<Exception>([&] { roundTrip(4000); }), "failed at level 4000");
+    }
+}
+
 // Nesting is bounded: 8192 levels save and restore (on 16 continuation threads); a save one
 // level deeper is refused, and so is a stream that nests deeper, before it can start more
 // threads (a million levels used to start about 1,950 of them).
