@@ -81,16 +81,31 @@ void List::detach()
 
 namespace {
 
-// Moves the elements into a block twice the size. A plain value is copied field by field,
-// inline (the vector's own growth moves every element through the out-of-line move
-// constructor). Leaves the elements as they were when there is no memory.
+// Moves the elements into a block twice the size. Numbers and booleans are written straight
+// into the new element (the vector's own growth moves every element through the out-of-line
+// move constructor, a general assignment checks both types). Leaves the elements as they were
+// when there is no memory.
 void growElements(ElementVector& e)
 {
     const std::size_t cap = e.capacity();
     ElementVector bigger;
     bigger.reserve(cap >= e.max_size() / 2 ? e.max_size() : std::max<std::size_t>(4, 2 * cap));
-    for (Parameter& x : e)
-        bigger.emplace_back() = std::move(x);
+    for (Parameter& x : e) {
+        switch (x.type()) {
+        case ParameterType::Int:
+            bigger.emplace_back(x.asInt());
+            break;
+        case ParameterType::Double:
+            bigger.emplace_back(x.asDouble());
+            break;
+        case ParameterType::Bool:
+            bigger.emplace_back(x.asBool());
+            break;
+        default:
+            bigger.emplace_back() = std::move(x);
+            break;
+        }
+    }
     e.swap(bigger);
 }
 
