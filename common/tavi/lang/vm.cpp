@@ -1108,12 +1108,12 @@ void runLoop(State& st)
                 Parameter& v = base[i.a()];
                 if (i.op() == OpCode::RETURN0)
                     v.setInt(0);
-                const bool entry = ci->entry_;
-                moveValue(st.local_.stack_[ci->ret_], v);
+                const CallInfo done = *ci;
+                moveValue(st.local_.stack_[done.ret_], v);
                 for (int r = 0; r < p->maxRegs_; ++r)
                     value::release(base[r]);
                 st.calls_.pop_back();
-                if (entry)
+                if (done.entry_)
                     return;
                 ci = &st.calls_.back();
                 p = ci->proto_;
