@@ -88,8 +88,13 @@ namespace {
 void growElements(ElementVector& e)
 {
     const std::size_t cap = e.capacity();
+    // From a block of a huge page on, four times the size: a mapped block's pages are faulted
+    // in only as the list reaches them, so the room costs address space, and a list built one
+    // element at a time is moved a third as often.
+    const std::size_t factor = cap * sizeof(Parameter) >= storage::mapUnit ? 4 : 2;
     ElementVector bigger;
-    bigger.reserve(cap >= e.max_size() / 2 ? e.max_size() : std::max<std::size_t>(4, 2 * cap));
+    bigger.reserve(cap >= e.max_size() / factor ? e.max_size()
+                                                : std::max<std::size_t>(4, factor * cap));
     for (Parameter& x : e) {
         switch (x.type()) {
         case ParameterType::Int:
