@@ -131,13 +131,6 @@ struct DebugState {
     std::vector<std::int32_t> lines_;
     bool started_ = false; // a frame was pushed since the last check
     bool inStop_ = false;
-    // As made: nothing to clear (so a call that never ran under the debugger builds and frees
-    // no fresh state at its end).
-    bool pristine() const noexcept
-    {
-        return mode_ == Mode::None && !into_ && depth_ == 0 && proto_ == nullptr &&
-               target_ == 0 && lines_.empty() && !started_ && !inStop_;
-    }
 };
 
 struct State {
@@ -149,6 +142,9 @@ struct State {
     int pollCount_ = pollInterval;
     int locks_ = 0; // times this thread holds the script lock
     DebugState debug_;
+    // Set when code ran under the debugger (every change of debug_ happens there); the
+    // outermost call then resets debug_ at its end.
+    bool debugUsed_ = false;
 };
 
 // The breakpoints of every thread. Lines and instructions belong to a function's symbol (so
@@ -1470,7 +1466,8 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
     }
     Parameter* b = st.local_.stack_.data() + frameBase;
     st.local_.stack_[top].setInt(0);
-    for (std::size_t a = 0; a < arguments.size() && int(a) < p.numArgs_; ++a)
+    const std::size_t given = std::min(arguments.size(), std::size_t(p.numArgs_));
+    for (std::size_t a = 0; a < given; ++a)
         b[a] = arguments[a];
     for (int r = p.numArgs_; r < p.numLocals_; ++r)
         b[r].setInt(0);
@@ -1485,12 +1482,15 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
         bool outermost;
         ~EndSteps()
         {
-            if (outermost && !st.debug_.pristine())
+            if (outermost && st.debugUsed_) {
                 st.debug_ = DebugState();
+                st.debugUsed_ = false;
+            }
         }
     } endSteps{st, depth0 == 0};
     try {
         if (debug) {
+            st.debugUsed_ = true;
             st.debug_.started_ = true;
             runDebug(st);
         } else {
@@ -1524,9 +1524,10 @@ void call(const code::Proto& p, Symbol* symbol, const std::vector<Parameter>& ar
         unwind(st, depth0, top);
         throw ScriptError(text, n);
     }
+    Parameter& slot = st.local_.stack_[top];
     if (result)
-        *result = std::move(st.local_.stack_[top]);
-    value::release(st.local_.stack_[top]);
+        moveValue(*result, slot);
+    value::release(slot);
     if (st.calls_.empty())
         st.retired_.clear();
 }

@@ -61,7 +61,12 @@ private:
 // The code of a function compiled by the language.
 class CompiledFunction final : public FunctionCode {
 public:
-    explicit CompiledFunction(std::unique_ptr<code::Proto> proto) : proto_(std::move(proto)) {}
+    // Replaced while scripts run, the code is retired until the outermost script returns
+    // (language.cpp), and call() has pushed its frame before any of it runs.
+    explicit CompiledFunction(std::unique_ptr<code::Proto> proto) : proto_(std::move(proto))
+    {
+        keepsItselfAlive_ = true;
+    }
     void execute(Symbol& symbol, const std::vector<Parameter>& arguments,
                  Parameter* result) override;
     const code::Proto& proto() const noexcept { return *proto_; }

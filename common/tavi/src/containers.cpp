@@ -81,16 +81,36 @@ void List::detach()
 
 namespace {
 
-// Moves the elements into a block twice the size. A plain value is copied field by field,
-// inline (the vector's own growth moves every element through the out-of-line move
-// constructor). Leaves the elements as they were when there is no memory.
+// Moves the elements into a block twice the size. Numbers and booleans are written straight
+// into the new element (the vector's own growth moves every element through the out-of-line
+// move constructor, a general assignment checks both types). Leaves the elements as they were
+// when there is no memory.
 void growElements(ElementVector& e)
 {
     const std::size_t cap = e.capacity();
+    // From a block of a huge page on, four times the size: a mapped block's pages are faulted
+    // in only as the list reaches them, so the room costs address space, and a list built one
+    // element at a time is moved a third as often.
+    const std::size_t factor = cap * sizeof(Parameter) >= storage::mapUnit ? 4 : 2;
     ElementVector bigger;
-    bigger.reserve(cap >= e.max_size() / 2 ? e.max_size() : std::max<std::size_t>(4, 2 * cap));
-    for (Parameter& x : e)
-        bigger.emplace_back() = std::move(x);
+    bigger.reserve(cap >= e.max_size() / factor ? e.max_size()
+                                                : std::max<std::size_t>(4, factor * cap));
+    for (Parameter& x : e) {
+        switch (x.type()) {
+        case ParameterType::Int:
+            bigger.emplace_back(x.asInt());
+            break;
+        case ParameterType::Double:
+            bigger.emplace_back(x.asDouble());
+            break;
+        case ParameterType::Bool:
+            bigger.emplace_back(x.asBool());
+            break;
+        default:
+            bigger.emplace_back() = std::move(x);
+            break;
+        }
+    }
     e.swap(bigger);
 }
 

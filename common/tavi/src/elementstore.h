@@ -56,6 +56,17 @@ struct ElementAllocator {
         return static_cast<T*>(storage::allocate(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { storage::deallocate(p, n * sizeof(T)); }
+    // An element that can release what it holds (a scripting value: dest()) only does that:
+    // its storage goes back with the block, and the destructor would add a virtual dispatch
+    // and a store into every element of memory about to be freed.
+    template <typename U>
+    void destroy(U* p) noexcept
+    {
+        if constexpr (requires { p->dest(); })
+            p->dest();
+        else
+            p->~U();
+    }
 
     template <typename U>
     bool operator==(const ElementAllocator<U>&) const noexcept

@@ -17,11 +17,16 @@ void Symbol::setFunction(std::shared_ptr<FunctionCode> code, const IStringList& 
 
 void Symbol::execute(const std::vector<Parameter>& arguments, Parameter* result)
 {
-    // Keep the code alive even if the function redefines itself while it runs.
-    const std::shared_ptr<FunctionCode> code = code_;
+    FunctionCode* code = code_.get();
     if (!code)
         throw Exception("Symbol {} is not a function.", name_);
-    code->execute(*this, arguments, result);
+    if (code->keepsItselfAlive()) {
+        code->execute(*this, arguments, result);
+        return;
+    }
+    // Keep the code alive even if the function redefines itself while it runs.
+    const std::shared_ptr<FunctionCode> held = code_;
+    held->execute(*this, arguments, result);
 }
 
 kelvor::thingcore::Handle Symbol::getRemapHandle(std::uint32_t) const noexcept

@@ -34,6 +34,13 @@ public:
     // Script errors raise Exception.
     virtual void execute(Symbol& symbol, const std::vector<Parameter>& arguments,
                          Parameter* result) = 0;
+    // Whether the code keeps itself alive while it runs (the VM's: code replaced while scripts
+    // run is retired until the outermost script returns), so that a caller need not hold a
+    // reference to it for the call.
+    bool keepsItselfAlive() const noexcept { return keepsItselfAlive_; }
+
+protected:
+    bool keepsItselfAlive_ = false;
 };
 
 class Symbol final : public ISymbol {

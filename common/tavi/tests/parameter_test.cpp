@@ -170,6 +170,30 @@ TEST(Parameter, CopiesShareHandlesAndKeepTheirType)
     EXPECT_EQ(m.d_->ref_.load(), 2);
 }
 
+// What a list's elements hold survives the list's growth (past the mapped block sizes) and
+// is released when the list goes.
+TEST(Parameter, ListElementsKeepAndReleaseWhatTheyHold)
+{
+    const List inner(2);
+    const tavi::Matrix m(2, 2);
+    const std::string text = "a text longer than any short-string buffer";
+    {
+        List outer;
+        outer.append(Parameter(inner));
+        outer.append(Parameter(m));
+        outer.append(Parameter(text.c_str()));
+        for (int i = 0; i < 40000; ++i)
+            outer.append(Parameter(i));
+        EXPECT_EQ(inner.d_->ref_.load(), 2);
+        EXPECT_EQ(m.d_->ref_.load(), 2);
+        EXPECT_TRUE(outer[0].asList().sharesData(inner));
+        EXPECT_EQ(outer[2].asString(), text);
+        EXPECT_EQ(outer[40002].asInt(), 39999);
+    }
+    EXPECT_EQ(inner.d_->ref_.load(), 1);
+    EXPECT_EQ(m.d_->ref_.load(), 1);
+}
+
 TEST(Parameter, CleanupGivesAReadableTypeName)
 {
     const Parameter p;

@@ -126,6 +126,24 @@ TEST_F(Language, RedefinedWhileRunning)
     EXPECT_EQ(run("f()"), "2");
 }
 
+// The same when the engine calls the function itself, so that no script frame holds it.
+TEST_F(Language, RedefinedWhileCalledByTheEngine)
+{
+    tavi::test::host().engine_ = [](const kelvor::InputLine&) -> IString {
+        tavi::lang::define(definition({"define f", "    return 2", "end"}));
+        return IString();
+    };
+    tavi::lang::define(
+        definition({"define f", "    local x", "    x = [1, 2, 3]", "    command",
+                    "        redefine", "    endcommand", "    return x[3] * 10", "end"}));
+    tavi::Symbol* s = g().findSymbol("f");
+    Parameter r;
+    s->execute({}, &r);
+    EXPECT_TRUE(r.is(tavi::ParameterType::Int) && r.asInt() == 30);
+    s->execute({}, &r);
+    EXPECT_TRUE(r.is(tavi::ParameterType::Int) && r.asInt() == 2);
+}
+
 TEST_F(Language, CalledByTheEngine)
 {
     tavi::lang::define(definition({"define f a b", "    return a + b", "end"}));
