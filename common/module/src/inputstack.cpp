@@ -101,7 +101,8 @@ void InputStack::push(kelvor::IInputItem* item)
             if (!call.isEmpty())
                 record_->addInput(kelvor::InputLine(call, item->name(), 1, true, false));
         }
-        for (const QString& file : item->files())
+        const QStringList files = item->files();
+        for (const QString& file : files)
             record_->record().addFile(file, QStringLiteral("data"));
     }
     items_.push_back(std::move(owned));

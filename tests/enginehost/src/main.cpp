@@ -357,7 +357,7 @@ int main(int argc, char** argv)
         // need no splitting here.
         if (i + 1 < script.size() &&
             (text.contains(QLatin1Char(kelvor::Tokenizer::continuationMark)) ||
-             text.contains(QLatin1String("...")))) {
+             (text.contains(QLatin1Char('.')) && text.contains(QLatin1String("..."))))) {
             std::vector<kelvor::Token> tokens;
             if (tokenizer.split(text, 0, tokens).continued)
                 continue;
