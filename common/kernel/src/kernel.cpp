@@ -404,8 +404,9 @@ QString Kernel::promptText() const
 
 Parse* Kernel::createParse(InputStack* stack)
 {
-    stack->pushSignal_.connect(pushInputItem);
-    stack->popSignal_.connect(popInputItem);
+    // The kernel's signals outlive the stacks it makes (its own loops' and its callers'
+    // short-lived ones).
+    stack->forwardNotices(&pushInputItem, &popInputItem);
     Parse* parse = createParseObject(stack);
     // The command's output text goes to the terminal.
     if (term_)

@@ -120,7 +120,7 @@ public:
     // A new input stack on the kernel's terminal (the argument is not consulted).
     virtual InputStack* createInputStack(Terminal* term);
     // A parser over the stack whose push and pop notices are re-emitted as pushInputItem and
-    // popInputItem.
+    // popInputItem (so the kernel must outlive the stack).
     Parse* createParse(InputStack* stack);
 
     // IKernel.
