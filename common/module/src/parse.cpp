@@ -551,7 +551,11 @@ Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) co
         expects_.emplace_back();
     Expect& e = expects_[expectCount_++];
     e.kind = kind;
-    e.what.assign(what);
+    // Most checks name no table (a failed check of a plain word): clearing is inline.
+    if (what.empty())
+        e.what.clear();
+    else
+        e.what.assign(what);
     e.range = false;
     e.named = -1;
     return &e;
@@ -602,8 +606,9 @@ const std::string* Parse::plainWord() const
 
 void Parse::expectKeywords(int count) const
 {
+    const int index = count > 0 ? at(nullptr) : 0;
     for (int i = 0; i < count; ++i)
-        expect(at(nullptr), Kind::Keyword);
+        expect(index, Kind::Keyword);
 }
 
 kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
