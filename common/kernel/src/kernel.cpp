@@ -720,7 +720,8 @@ QString Kernel::commandLoop(Parse& parse)
 bool Kernel::commandLoopNoCatch(Parse& parse)
 {
     InputStack* stack = parse.getStack();
-    kelvor::Poll poll;
+    kelvor::Poll& poll = loopPoll_;
+    bool fullCheck = true;
     kelvor::InputContext context;
     context.prompt_ = promptText();
     context.undoAllowed_ = true;
@@ -732,7 +733,10 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
     std::optional<SecretMasker> bodyMasker;
     try {
         do {
-            poll();
+            if (std::exchange(fullCheck, false))
+                poll.checkNow();
+            else
+                poll();
             interruptCheck();
             if (!stack || !stack->current())
                 return true;

@@ -484,6 +484,8 @@ protected:
     // The poll check of every command this kernel runs: registering a Poll per line costs two
     // locked registry updates and a full interrupt check, which the command loop has just made.
     kelvor::Poll commandPoll_;
+    // The command loops' poll check; each loop starts with a full check, as a new Poll would.
+    kelvor::Poll loopPoll_;
     std::unique_ptr<Parse> takeSpareParse();
     void keepSpareParse(std::unique_ptr<Parse>& parse) noexcept;
     bool resultsIntervalOn_ = false;
