@@ -3,6 +3,7 @@
 #include "kernel/src/fheader.h"
 #include "module/src/cyclelist.h"
 #include "module/src/format.h"
+#include "module/src/keyword.h"
 #include "module/src/parse.h"
 #include "module/src/process.h"
 #include "module/src/terminal.h"
@@ -23,6 +24,53 @@ QString titleCase(const QString& name)
     return name.left(1).toUpper() + name.mid(1);
 }
 
+// The process whose name is the current word, as ProcessList::findProcess finds it (the word
+// consumed, each name it passed over recorded as a failed keyword check). Every word after
+// "model" is offered the processes' names, so the answer is kept per distinct word; it holds
+// while the list's generation stays (processes are added as modules load) and the synonym
+// switch is unchanged.
+Process* namedProcess(const ProcessList& list, Parse& parse)
+{
+    const std::string* word = parse.plainWord();
+    if (!word)
+        return list.findProcess(parse);
+    struct Found {
+        int index = -1;   // of the process, or -1
+        int refusals = 0; // names compared before it (or all, for none)
+    };
+    struct Known {
+        uint64_t generation = 0;
+        bool synonyms = true;
+        kelvor::keyword::WordMemo<Found> words;
+    };
+    thread_local Known known;
+    const bool synonyms = kelvor::getMatchSynonymsAllowed();
+    if (known.generation != list.generation() || known.synonyms != synonyms) {
+        known.words.clear();
+        known.generation = list.generation();
+        known.synonyms = synonyms;
+    }
+    auto [found, added] = known.words.find(*word);
+    if (added) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string& name = list.process(i)->keyword();
+            if (name.empty())
+                continue;
+            if (kelvor::keyword::find(name, *word) != 0) {
+                found->index = int(i);
+                break;
+            }
+            ++found->refusals;
+        }
+    }
+    parse.expectKeywords(found->refusals);
+    if (found->index < 0)
+        return nullptr;
+    Process* process = list.process(size_t(found->index));
+    parse.isKeyword(process->keyword());
+    return process;
+}
+
 } // namespace
 
 Process* CommandProcess::findProcess(Parse& parse) const
@@ -30,7 +78,7 @@ Process* CommandProcess::findProcess(Parse& parse) const
     const ProcessList* list = ProcessList::global_;
     if (!list)
         return nullptr;
-    Process* process = list->findProcess(parse);
+    Process* process = namedProcess(*list, parse);
     if (process && !process->configured())
         throw Exception("Process %1 is not configured", process->name());
     return process;

@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 namespace kelvorxd {
 
@@ -144,19 +143,19 @@ bool Kernel::programRefusesFirstWord(const Parse& parse) const
     // The answer for each distinct word (and synonym setting), not each line.
     struct Known {
         bool synonyms = true;
-        std::unordered_map<std::string, bool> refused;
+        kelvor::keyword::WordMemo<bool> refused;
     };
     thread_local Known known;
     const bool synonyms = kelvor::getMatchSynonymsAllowed();
-    if (synonyms != known.synonyms || known.refused.size() >= 4096) {
+    if (synonyms != known.synonyms) {
         known.refused.clear();
         known.synonyms = synonyms;
     }
-    auto [it, added] = known.refused.try_emplace(*word);
+    auto [refused, added] = known.refused.find(*word);
     if (added)
-        it->second = kelvor::keyword::find(topTable, *word) != 0 &&
-                     kelvor::keyword::find(programTable, *word) == 0;
-    return it->second;
+        *refused = kelvor::keyword::find(topTable, *word) != 0 &&
+                   kelvor::keyword::find(programTable, *word) == 0;
+    return *refused;
 }
 
 // "program", or a line that no command object took (outside automatic-test mode).

@@ -32,8 +32,8 @@
 #include <QtCore/QRegularExpression>
 
 #include <new>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace kelvorxd {
@@ -56,33 +56,31 @@ public:
         if (commands.size() > 64)
             return nullptr;
         const bool synonyms = kelvor::getMatchSynonymsAllowed();
-        if (&commands != list_ || commands.size() != size_ || synonyms != synonyms_ ||
-            words_.size() >= maxWords) {
+        if (&commands != list_ || commands.size() != size_ || synonyms != synonyms_) {
             words_.clear();
             list_ = &commands;
             size_ = commands.size();
             synonyms_ = synonyms;
         }
-        auto [it, added] = words_.try_emplace(word);
+        auto [entry, added] = words_.find(word);
         if (added) {
             int i = 0;
             for (const CommandList::Entry& e : commands.entries()) {
                 const std::string_view table = (e.command->*table_)();
                 if (table.empty() || kelvor::keyword::find(table, word) != 0)
-                    it->second.offered |= uint64_t(1) << i;
+                    entry->offered |= uint64_t(1) << i;
                 ++i;
             }
         }
-        return &it->second;
+        return entry;
     }
 
 private:
-    static constexpr size_t maxWords = 4096;
     Table table_;
     const CommandList* list_ = nullptr;
     int size_ = -1;
     bool synonyms_ = true;
-    std::unordered_map<std::string, Entry> words_;
+    kelvor::keyword::WordMemo<Entry> words_;
 };
 
 const QString whilePattern = QStringLiteral("\n    While processing line %1 of source %2.");
@@ -406,8 +404,9 @@ QString Kernel::promptText() const
 
 Parse* Kernel::createParse(InputStack* stack)
 {
-    stack->pushSignal_.connect(pushInputItem);
-    stack->popSignal_.connect(popInputItem);
+    // The kernel's signals outlive the stacks it makes (its own loops' and its callers'
+    // short-lived ones).
+    stack->forwardNotices(&pushInputItem, &popInputItem);
     Parse* parse = createParseObject(stack);
     // The command's output text goes to the terminal.
     if (term_)
@@ -721,18 +720,23 @@ QString Kernel::commandLoop(Parse& parse)
 bool Kernel::commandLoopNoCatch(Parse& parse)
 {
     InputStack* stack = parse.getStack();
-    kelvor::Poll poll;
+    kelvor::Poll& poll = loopPoll_;
+    bool fullCheck = true;
     kelvor::InputContext context;
     context.prompt_ = promptText();
     context.undoAllowed_ = true;
     context.continuation_ = false;
     context.checkExpectedError_ = true;
     // The echo and the command log mask a definition's body lines by the record's rule, with
-    // the same state: a masker fed the lines the parser left unsplit, afresh after each split one.
-    SecretMasker bodyMasker;
+    // the same state: a masker fed the lines the parser left unsplit, afresh after each split one
+    // (made at the first such line: most loops meet none).
+    std::optional<SecretMasker> bodyMasker;
     try {
         do {
-            poll();
+            if (std::exchange(fullCheck, false))
+                poll.checkNow();
+            else
+                poll();
             interruptCheck();
             if (!stack || !stack->current())
                 return true;
@@ -767,10 +771,14 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                         stack->record(line);
                     }
                     QString body;
-                    if (split)
-                        bodyMasker.reset();
-                    else
-                        body = bodyMasker.mask(line.text_);
+                    if (split) {
+                        if (bodyMasker)
+                            bodyMasker->reset();
+                    } else {
+                        if (!bodyMasker)
+                            bodyMasker.emplace();
+                        body = bodyMasker->mask(line.text_);
+                    }
                     const bool shown = stack->echoDue();
                     const bool logged = autoTestMode();
                     if (recordDue || shown || logged) {
@@ -901,9 +909,7 @@ bool Kernel::processException(Parse& parse, const std::exception& e, const QStri
 
 Kernel::ProcessCode Kernel::processCommand(Parse& parse)
 {
-    // One Poll for every command run on this thread: registering a Poll per line costs two
-    // locked registry updates and a full interrupt check, which the command loop has just made.
-    thread_local kelvor::Poll poll;
+    kelvor::Poll& poll = commandPoll_;
     // Script values in the data slots become the texts every command reads.
     TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {

@@ -15,6 +15,7 @@
 #include "base/src/istring.h"
 #include "module/src/command.h"
 #include "module/src/kernelbase.h"
+#include "utility/src/poll.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -119,7 +120,7 @@ public:
     // A new input stack on the kernel's terminal (the argument is not consulted).
     virtual InputStack* createInputStack(Terminal* term);
     // A parser over the stack whose push and pop notices are re-emitted as pushInputItem and
-    // popInputItem.
+    // popInputItem (so the kernel must outlive the stack).
     Parse* createParse(InputStack* stack);
 
     // IKernel.
@@ -480,6 +481,11 @@ protected:
     // The parser (with its stack) of the last command loop that ended clean, for the next loop
     // to take: a typed command would otherwise build and destroy both.
     std::unique_ptr<Parse> spareParse_;
+    // The poll check of every command this kernel runs: registering a Poll per line costs two
+    // locked registry updates and a full interrupt check, which the command loop has just made.
+    kelvor::Poll commandPoll_;
+    // The command loops' poll check; each loop starts with a full check, as a new Poll would.
+    kelvor::Poll loopPoll_;
     std::unique_ptr<Parse> takeSpareParse();
     void keepSpareParse(std::unique_ptr<Parse>& parse) noexcept;
     bool resultsIntervalOn_ = false;

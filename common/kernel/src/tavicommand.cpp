@@ -496,10 +496,14 @@ void TaviCommand::substitute(Parse& parse)
     // Most lines hold no script value: a scan of their text is all they cost.
     bool candidate = false;
     for (const kelvor::InputLine& line : parse.getOriginalInput()) {
-        if (line.text_.contains(QLatin1Char('@')) || line.text_.contains(QLatin1Char('['))) {
-            candidate = true;
-            break;
+        for (const QChar c : line.text_) {
+            if (c == QLatin1Char('@') || c == QLatin1Char('[')) {
+                candidate = true;
+                break;
+            }
         }
+        if (candidate)
+            break;
     }
     if (!candidate || opensDefinition(parse))
         return;

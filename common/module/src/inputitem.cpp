@@ -65,8 +65,9 @@ bool atLabelLine(const QByteArray& bytes, int pos)
 
 InputItemStringList::InputItemStringList(const QList<kelvor::InputLine>& lines) : lines_(lines)
 {
-    if (!lines_.isEmpty())
-        source_ = lines_.front().source_;
+    // Read through the caller's list: a non-const access to lines_ would copy the shared list.
+    if (!lines.isEmpty())
+        source_ = lines.front().source_;
 }
 
 InputItemStringList::InputItemStringList(const QStringList& lines, const QString& source,
@@ -109,7 +110,7 @@ bool InputItemStringList::getLine(const kelvor::InputContext&, kelvor::InputLine
 {
     if (next_ >= lines_.size())
         return false;
-    *line = lines_[next_];
+    *line = lines_.at(next_);
     if (interactive_ >= 0)
         line->interactive_ = interactive_ == 1;
     line->newAllowed_ = line->newAllowed_ && newAllowed_;

@@ -92,8 +92,11 @@ void InputStack::push(kelvor::IInputItem* item)
     if (int(items_.size()) >= maxDepth)
         throw Exception("Input items are nested more than {} deep: \"{}\" is not read.",
                         maxDepth, item->name());
-    if (auto* keyboard = dynamic_cast<InputItemKeyboard*>(item); keyboard && !keyboard->input())
-        keyboard->setInput(textInput_);
+    // Only a keyboard item says "keyboard" (checked first: a cast per typed line costs more).
+    if (std::string_view(item->type()) == "keyboard") {
+        if (auto* keyboard = dynamic_cast<InputItemKeyboard*>(item); keyboard && !keyboard->input())
+            keyboard->setInput(textInput_);
+    }
     if (record_) {
         // A data file run as the first item stands in the record as the line that calls it.
         if (recordLines_ && items_.empty() && std::string_view(item->type()) == "file") {
@@ -101,11 +104,18 @@ void InputStack::push(kelvor::IInputItem* item)
             if (!call.isEmpty())
                 record_->addInput(kelvor::InputLine(call, item->name(), 1, true, false));
         }
-        for (const QString& file : item->files())
+        const QStringList files = item->files();
+        for (const QString& file : files)
             record_->record().addFile(file, QStringLiteral("data"));
     }
     items_.push_back(std::move(owned));
-    pushSignal_(item->type(), item->name(), true);
+    const bool forward = pushForward_ && pushForward_->anyConnected();
+    if (forward || pushSignal_.anyConnected()) {
+        const QString name = item->name();
+        if (forward)
+            (*pushForward_)(item->type(), name, true);
+        pushSignal_(item->type(), name, true);
+    }
 }
 
 void InputStack::addAllFiles() const
@@ -122,7 +132,13 @@ void InputStack::pop()
         return;
     std::unique_ptr<kelvor::IInputItem> item = std::move(items_.back());
     items_.pop_back();
-    popSignal_(item->type(), item->name());
+    const bool forward = popForward_ && popForward_->anyConnected();
+    if (forward || popSignal_.anyConnected()) {
+        const QString name = item->name();
+        if (forward)
+            (*popForward_)(item->type(), name);
+        popSignal_(item->type(), name);
+    }
 }
 
 void InputStack::popAll(bool notify)

@@ -139,10 +139,22 @@ public:
     // Every file that the items read, from the bottom up.
     QStringList allFiles() const;
 
-    shared::Signal<const char*, const QString&, bool> pushSignal_;
-    shared::Signal<const char*, const QString&> popSignal_;
+    using PushSignal = shared::Signal<const char*, const QString&, bool>;
+    using PopSignal = shared::Signal<const char*, const QString&>;
+    PushSignal pushSignal_;
+    PopSignal popSignal_;
+    // Sends each push and pop notice to these signals too, before the stack's own: signals of
+    // the stack's owner, which must outlive the stack (null: none). A notice that no signal
+    // listens to is not made.
+    void forwardNotices(const PushSignal* push, const PopSignal* pop)
+    {
+        pushForward_ = push;
+        popForward_ = pop;
+    }
 
 private:
+    const PushSignal* pushForward_ = nullptr;
+    const PopSignal* popForward_ = nullptr;
     Terminal* term_;
     kelvor::ITextInput* textInput_ = nullptr;
     Echo echo_;

@@ -14,8 +14,11 @@
 
 #include <QtCore/QString>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kelvor {
@@ -42,6 +45,40 @@ std::vector<std::string> visibleWords(std::string_view table);
 // The first synonym of entry `entry` (from 1) as the table spells it, a hidden one with its
 // dash, without its "^"; empty for an empty entry or one past the end.
 std::string entryWord(std::string_view table, int entry);
+
+// Answers kept per distinct word, for code that asks the same question of every line's word:
+// the last word asked stands in front, so a run of lines with the same word costs one
+// comparison instead of a hash. The owner clears it when the answers change (the synonym
+// switch, tables that grew); it clears itself when it holds `maxWords` words.
+template <typename V>
+class WordMemo {
+public:
+    static constexpr size_t maxWords = 4096;
+
+    // The answer kept for `word`, and true when it was just added (a default V, to be filled).
+    std::pair<V*, bool> find(const std::string& word)
+    {
+        if (lastWord_ && *lastWord_ == word)
+            return {last_, false};
+        if (words_.size() >= maxWords)
+            clear();
+        auto [it, added] = words_.try_emplace(word);
+        lastWord_ = &it->first;
+        last_ = &it->second;
+        return {last_, added};
+    }
+    void clear()
+    {
+        words_.clear();
+        lastWord_ = nullptr;
+        last_ = nullptr;
+    }
+
+private:
+    std::unordered_map<std::string, V> words_;
+    const std::string* lastWord_ = nullptr; // a key of words_ (its nodes stay in place)
+    V* last_ = nullptr;
+};
 
 } // namespace keyword
 

@@ -1,6 +1,9 @@
 // The notice manager: reserved codes, the pending set, and its sending.
 #include "module/src/noticemanager.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace kelvorxd {
 
 NoticeManager* NoticeManager::global_ = nullptr;
@@ -25,6 +28,7 @@ uint32_t NoticeManager::reserve(const QString& name)
     if (it != codes_.constEnd())
         return it.value();
     names_.append(name);
+    pending_.push_back(0);
     const auto code = uint32_t(names_.size());
     codes_.insert(name, code);
     return code;
@@ -42,7 +46,8 @@ void NoticeManager::tag(uint32_t code, bool now)
         std::lock_guard<std::mutex> lock(mutex_);
         if (code < 1 || code > uint32_t(names_.size()))
             return;
-        pending_.insert(code);
+        if (!std::exchange(pending_[code - 1], uint8_t(1)))
+            ++pendingCount_;
     }
     if (now)
         notify();
@@ -51,8 +56,8 @@ void NoticeManager::tag(uint32_t code, bool now)
 void NoticeManager::tagAll()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (uint32_t code = 1; code <= uint32_t(names_.size()); ++code)
-        pending_.insert(code);
+    std::fill(pending_.begin(), pending_.end(), uint8_t(1));
+    pendingCount_ = pending_.size();
 }
 
 void NoticeManager::notify()
@@ -60,7 +65,12 @@ void NoticeManager::notify()
     kelvor::NoticeSet sent;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        sent.swap(pending_);
+        if (pendingCount_ == 0)
+            return;
+        // Sent to nobody, the codes are dropped all the same.
+        if (notification.anyConnected())
+            sent = pendingSet();
+        clearPending();
     }
     if (!sent.empty())
         notification(sent);
@@ -69,7 +79,25 @@ void NoticeManager::notify()
 kelvor::NoticeSet NoticeManager::pending() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return pending_;
+    return pendingSet();
+}
+
+kelvor::NoticeSet NoticeManager::pendingSet() const
+{
+    kelvor::NoticeSet codes;
+    if (pendingCount_ == 0)
+        return codes;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (pending_[i])
+            codes.insert(codes.end(), uint32_t(i + 1));
+    }
+    return codes;
+}
+
+void NoticeManager::clearPending()
+{
+    std::fill(pending_.begin(), pending_.end(), uint8_t(0));
+    pendingCount_ = 0;
 }
 
 void NoticeManager::tagLastInputForSmartUndo(const QString& undo, uint32_t count,

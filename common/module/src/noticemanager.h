@@ -10,7 +10,10 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace kelvorxd {
 
@@ -50,7 +53,12 @@ private:
     mutable std::mutex mutex_;
     QHash<QString, uint32_t> codes_;
     QStringList names_; // names_[code - 1]
-    kelvor::NoticeSet pending_;
+    // pending_[code - 1]: tagged since the last send (a flag per code: every command line tags
+    // and sends, and a set would allocate for it).
+    std::vector<uint8_t> pending_;
+    size_t pendingCount_ = 0;
+    kelvor::NoticeSet pendingSet() const; // under mutex_
+    void clearPending();                  // under mutex_
     SmartUndo smartUndo_;
     uint32_t command_ = 0;
     uint32_t taviSymbol_ = 0;

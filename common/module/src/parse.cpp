@@ -94,6 +94,17 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// A token's text as a QString. ASCII (most texts) is widened as it stands: the UTF-8 decoder
+// sizes its result for the worst case and then shrinks it.
+QString qstringOfText(const std::string& text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromStdString(text);
+    }
+    return QString::fromLatin1(text.data(), int(text.size()));
+}
+
 // The content of a quoted text: without its quotes, a backslash before the quote character or
 // before another backslash dropped.
 std::string unquote(const Token& t)
@@ -540,7 +551,11 @@ Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) co
         expects_.emplace_back();
     Expect& e = expects_[expectCount_++];
     e.kind = kind;
-    e.what.assign(what);
+    // Most checks name no table (a failed check of a plain word): clearing is inline.
+    if (what.empty())
+        e.what.clear();
+    else
+        e.what.assign(what);
     e.range = false;
     e.named = -1;
     return &e;
@@ -591,8 +606,9 @@ const std::string* Parse::plainWord() const
 
 void Parse::expectKeywords(int count) const
 {
+    const int index = count > 0 ? at(nullptr) : 0;
     for (int i = 0; i < count; ++i)
-        expect(at(nullptr), Kind::Keyword);
+        expect(index, Kind::Keyword);
 }
 
 kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
@@ -826,7 +842,7 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
         return rc;
     }
     if (value)
-        *value = QString::fromStdString(text);
+        *value = qstringOfText(text);
     moveTo(mark, i + 1);
     return rcOK;
 }

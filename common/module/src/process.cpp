@@ -10,6 +10,7 @@
 #include "base/src/baseexception.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kelvorxd {
 
@@ -199,7 +200,17 @@ ProcessThermal::~ProcessThermal()
 
 ProcessList* ProcessList::global_ = nullptr;
 
-ProcessList::ProcessList()
+namespace {
+
+uint64_t nextProcessListGeneration()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
+ProcessList::ProcessList() : generation_(nextProcessListGeneration())
 {
     global_ = this;
 }
@@ -212,8 +223,10 @@ ProcessList::~ProcessList()
 
 void ProcessList::add(Process* process)
 {
-    if (process)
+    if (process) {
         processes_.emplace_back(process);
+        generation_ = nextProcessListGeneration();
+    }
 }
 
 std::vector<Process*> ProcessList::allProcesses(bool activeOnly) const

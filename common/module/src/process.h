@@ -157,6 +157,12 @@ public:
     // Takes ownership; null is ignored.
     void add(Process* process);
     std::vector<Process*> allProcesses(bool activeOnly) const;
+    // The processes in the order they were added (a list only grows).
+    size_t size() const { return processes_.size(); }
+    Process* process(size_t index) const { return processes_[index].get(); }
+    // Changes whenever the processes may have: a number that no other list, and no earlier
+    // state of this one, had (for answers kept per word).
+    uint64_t generation() const { return generation_; }
     // The process whose name is the current word (consumed), or null (nothing consumed).
     Process* findProcess(kelvor::IParse& parse) const;
     Process* findProcess(const QString& name) const;
@@ -185,6 +191,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Process>> processes_;
+    uint64_t generation_;
     bool ready_ = false;
 };
 

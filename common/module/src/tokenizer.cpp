@@ -51,6 +51,14 @@ bool Token::isQuoted() const
 
 Tokenizer::Tokenizer()
 {
+    // Parsers and maskers are made for every command line: the rules are set up once and
+    // copied.
+    static const Tokenizer rules{CommandLineRules{}};
+    *this = rules;
+}
+
+Tokenizer::Tokenizer(CommandLineRules)
+{
     for (const char c : {'\r', '\n', continuationMark, '.'})
         classes_[static_cast<unsigned char>(c)] |= Special;
     setCommentChars(QStringLiteral(";"));

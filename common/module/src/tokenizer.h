@@ -80,6 +80,9 @@ public:
     std::string delimited(std::string_view text) const;
 
 private:
+    struct CommandLineRules {};
+    explicit Tokenizer(CommandLineRules);
+
     // Special: a character that is looked at inside a word whatever the rules (line ends, the
     // continuation mark, the dot of "...").
     enum Class : uint8_t { Delimiter = 1, Comment = 2, Open = 4, Special = 8 };

@@ -119,6 +119,60 @@ TEST_F(InputTest, StackReadsTheTopItemFirstAndAnnouncesEachItemOnce)
     EXPECT_EQ(empty.current(), nullptr);
 }
 
+// The owner's signals hear every notice first, the stack's own listeners after them, each
+// whether or not the other side listens; the pops of the items left go out with the stack.
+TEST_F(InputTest, StackForwardsItsNoticesToItsOwnersSignalsFirst)
+{
+    const struct {
+        bool owner; // the owner's signals have a listener
+        bool own;   // the stack's own signals have one
+        std::vector<std::string> heard;
+    } cases[] = {
+        {true, true,
+         {"owner push list A start", "push list A start", "owner push list B start",
+          "push list B start", "owner pop list B", "pop list B", "owner pop list A",
+          "pop list A"}},
+        {true, false,
+         {"owner push list A start", "owner push list B start", "owner pop list B",
+          "owner pop list A"}},
+        {false, true, {"push list A start", "push list B start", "pop list B", "pop list A"}},
+        {false, false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> heard;
+        struct Receiver : shared::Connector {
+        } receiver;
+        auto listen = [&](const InputStack::PushSignal& push, const InputStack::PopSignal& pop,
+                          const std::string& who) {
+            push.connect(&receiver, [&heard, who](const char* type, const QString& name,
+                                                  bool start) {
+                heard.push_back(who + "push " + type + " " + name.toStdString() +
+                                (start ? " start" : ""));
+            });
+            pop.connect(&receiver, [&heard, who](const char* type, const QString& name) {
+                heard.push_back(who + "pop " + type + " " + name.toStdString());
+            });
+        };
+        InputStack::PushSignal ownerPush;
+        InputStack::PopSignal ownerPop;
+        if (c.owner)
+            listen(ownerPush, ownerPop, "owner ");
+        {
+            InputStack stack;
+            stack.forwardNotices(&ownerPush, &ownerPop);
+            if (c.own)
+                listen(stack.pushSignal_, stack.popSignal_, "");
+            stack.push(new InputItemStringList(QStringList{QStringLiteral("a")},
+                                               QStringLiteral("A")));
+            stack.push(new InputItemStringList(QStringList{QStringLiteral("b")},
+                                               QStringLiteral("B")));
+            EXPECT_EQ(stack.getInput(InputContext()).text_, QStringLiteral("b"));
+            EXPECT_EQ(stack.getInput(InputContext()).text_, QStringLiteral("a"));
+        }
+        EXPECT_EQ(heard, c.heard) << c.owner << c.own;
+    }
+}
+
 TEST_F(InputTest, ErrorsUnwindToAnItemThatKeepsReading)
 {
     InputStack stack;

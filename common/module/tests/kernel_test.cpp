@@ -259,6 +259,28 @@ TEST(NoticeManager, TaggedCodesAreSentTogetherOnceOnNotify)
     EXPECT_EQ(sent[2].size(), 3u);
 }
 
+// What is sent while nobody listens is gone: a listener that comes later hears only what was
+// tagged after the last send. Codes reserved after tags were made can be tagged too.
+TEST(NoticeManager, ASendWithoutListenersDropsTheTaggedCodes)
+{
+    NoticeManager m;
+    m.tag(m.getCommandNotice(), false);
+    EXPECT_EQ(m.pending(), kelvor::NoticeSet{m.getCommandNotice()});
+    m.notify();
+    EXPECT_TRUE(m.pending().empty());
+    std::vector<kelvor::NoticeSet> sent;
+    shared::Connector receiver;
+    m.notification.connect(&receiver, [&](const kelvor::NoticeSet& s) { sent.push_back(s); });
+    m.notify();
+    EXPECT_TRUE(sent.empty());
+    m.tag(m.getTAVISymbolNotice(), false);
+    const uint32_t late = m.reserve("late");
+    m.tag(late, true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (kelvor::NoticeSet{m.getTAVISymbolNotice(), late}));
+    EXPECT_TRUE(m.pending().empty());
+}
+
 TEST(TypeRegistry, TypesAreKeptInOrderWithUniqueIdsAndKeywords)
 {
     TypeRegistry r;

@@ -237,4 +237,45 @@ TEST(KeywordTable, EntryWordIsTheFirstSynonymAsWritten)
         EXPECT_EQ(kelvor::keyword::entryWord(table, c.entry), c.word) << c.entry;
 }
 
+// The memo answers each word by the value kept for that word, whether it is the last word
+// asked, an earlier one, or one asked again after the memo cleared (by its owner or when full).
+TEST(WordMemo, EachWordKeepsItsOwnAnswerThroughClearsAndAFullMemo)
+{
+    kelvor::keyword::WordMemo<int> memo;
+    int computed = 0;
+    auto answer = [&](const std::string& word) {
+        auto [value, added] = memo.find(word);
+        if (added) {
+            ++computed;
+            *value = int(word.size());
+        }
+        return *value;
+    };
+    const struct {
+        const char* word;
+        int computedAfter; // how many answers were computed so far
+    } steps[] = {{"model", 1}, {"model", 1}, {"title", 2}, {"model", 2}, {"title", 2},
+                 {"mo", 3},    {"model", 3}, {"mo", 3}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(answer(s.word), int(std::string(s.word).size())) << s.word;
+        EXPECT_EQ(computed, s.computedAfter) << s.word;
+    }
+    memo.clear();
+    EXPECT_EQ(answer("mo"), 2);
+    EXPECT_EQ(computed, 4);
+    EXPECT_EQ(answer("model"), 5);
+    EXPECT_EQ(computed, 5);
+
+    // Filling the memo empties it: the last word asked before is computed again, not read
+    // from a forgotten entry.
+    for (size_t i = 0; computed < 5 + int(kelvor::keyword::WordMemo<int>::maxWords); ++i)
+        answer("w" + std::to_string(i));
+    EXPECT_EQ(answer("x12345"), 6);
+    const int before = computed;
+    EXPECT_EQ(answer("model"), 5);
+    EXPECT_EQ(computed, before + 1);
+    EXPECT_EQ(answer("model"), 5);
+    EXPECT_EQ(computed, before + 1);
+}
+
 } // namespace

@@ -229,7 +229,8 @@ inline SignalCore::Emission::~Emission()
 template <typename... Params>
 void Signal<Params...>::execute(Params... args) const
 {
-    if (suppressed())
+    // A signal that nobody listens to takes no lock (a notice sent on every command line).
+    if (suppressed() || !anyConnected())
         return;
     Emission frame(*this);
     for (typename Snapshot::size_type i = 0; i < frame.snapshot.size(); ++i) {

@@ -54,6 +54,16 @@ public:
         pollservice::checked();
     }
     void interruptCheck(bool skipTimingCheck = false) { (*this)(false, skipTimingCheck); }
+    // The full check whether or not the flag is raised, as the first check of a new Poll; the
+    // flag is then cleared (it stays as it was when the check throws).
+    void checkNow(bool suppressException = false)
+    {
+        if (!active_)
+            return;
+        pollservice::privateInterruptCheck(suppressException);
+        flag_.store(false);
+        pollservice::checked();
+    }
 
     bool active() const { return active_; }
     // Whether a full check is due.

@@ -118,6 +118,22 @@ QStringList readScript(const QString& name, bool* ok, QString* why)
     return lines;
 }
 
+// Whether the line holds the continuation mark or three dots, the only lines that can be
+// continued (one pass over the line, which for most lines finds neither).
+bool mayContinue(const QString& text)
+{
+    const QChar* c = text.constData();
+    const QChar* end = c + text.size();
+    for (; c != end; ++c) {
+        if (*c == QLatin1Char(kelvor::Tokenizer::continuationMark))
+            return true;
+        if (*c == QLatin1Char('.') && end - c >= 3 && c[1] == QLatin1Char('.') &&
+            c[2] == QLatin1Char('.'))
+            return true;
+    }
+    return false;
+}
+
 // The word of a "#>" line and the text after it.
 std::pair<QString, QString> splitDirective(const QString& directive)
 {
@@ -355,9 +371,7 @@ int main(int argc, char** argv)
                                          command.isEmpty(), true));
         // Only a line holding the continuation mark or three dots can be continued: the others
         // need no splitting here.
-        if (i + 1 < script.size() &&
-            (text.contains(QLatin1Char(kelvor::Tokenizer::continuationMark)) ||
-             text.contains(QLatin1String("...")))) {
+        if (i + 1 < script.size() && mayContinue(text)) {
             std::vector<kelvor::Token> tokens;
             if (tokenizer.split(text, 0, tokens).continued)
                 continue;
@@ -371,7 +385,8 @@ int main(int argc, char** argv)
         }
         input.endCommand();
         printer.flush();
-        command.clear();
+        // The list is no longer shared: emptied in place, it keeps its storage.
+        command.erase(command.begin(), command.end());
     }
     kernel->disconnectFromInterface();
     program->destroy();
