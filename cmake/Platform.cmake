@@ -26,6 +26,17 @@ endif()
 # of the compile time for nothing that a test needs.
 set(KELVOR_TEST_COMPILE_OPTIONS -O0)
 
+# g++'s garbage collector first runs once its heap reaches 128 MB (ggc-min-heapsize, capped there
+# whatever the memory) and then whenever the heap has doubled; a precompiled header (110 MB)
+# alone nearly fills that first step, so nearly every compile collects at least once and the
+# large units a dozen times. Starting at 512 MB and collecting when the heap has tripled takes
+# 5-13% off a compile's processor time (the engine core's heaviest unit 43.9 to 41.4 s, a kernel
+# test unit 4.0 to 3.5 s) for a peak a fifth higher (that unit 1.33 to 1.60 GB); the objects are
+# the same code (the debug information's producer string names the two parameters).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=524288)
+endif()
+
 # lld links in a fraction of the time of the default linker (Debian package lld; scripts/setup
 # installs it). Without it the default linker is used.
 include(CheckLinkerFlag)
