@@ -38,11 +38,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # lld links in a fraction of the time of the default linker (Debian package lld; scripts/setup
-# installs it). Without it the default linker is used.
+# installs it). Without it the default linker is used. One thread per link: the build runs
+# links beside compiles, and lld's threads then cost processor time without shortening a link
+# (single threaded, a test group's link 0.75 to 0.50 processor-s and 0.57 to 0.51 s wall, the
+# engine library's 0.26 to 0.14 and 0.19 to 0.15 s).
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld KELVOR_HAVE_LLD)
 if(KELVOR_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
+    check_linker_flag(CXX "-fuse-ld=lld;LINKER:--threads=1" KELVOR_HAVE_LLD_THREADS)
+    if(KELVOR_HAVE_LLD_THREADS)
+        add_link_options(LINKER:--threads=1)
+    endif()
 endif()
 
 # Precompiled headers (cmake/Kelvor.cmake), with or without ccache. ccache caches an object
