@@ -26,12 +26,30 @@ endif()
 # of the compile time for nothing that a test needs.
 set(KELVOR_TEST_COMPILE_OPTIONS -O0)
 
+# g++'s garbage collector first runs once its heap reaches 128 MB (ggc-min-heapsize, capped there
+# whatever the memory) and then whenever the heap has doubled; a precompiled header (110 MB)
+# alone nearly fills that first step, so nearly every compile collects at least once and the
+# large units a dozen times. Starting at 512 MB and collecting when the heap has tripled takes
+# 5-13% off a compile's processor time (the engine core's heaviest unit 43.9 to 41.4 s, a kernel
+# test unit 4.0 to 3.5 s) for a peak a fifth higher (that unit 1.33 to 1.60 GB); the objects are
+# the same code (the debug information's producer string names the two parameters).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=524288)
+endif()
+
 # lld links in a fraction of the time of the default linker (Debian package lld; scripts/setup
-# installs it). Without it the default linker is used.
+# installs it). Without it the default linker is used. One thread per link: the build runs
+# links beside compiles, and lld's threads then cost processor time without shortening a link
+# (single threaded, a test group's link 0.75 to 0.50 processor-s and 0.57 to 0.51 s wall, the
+# engine library's 0.26 to 0.14 and 0.19 to 0.15 s).
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld KELVOR_HAVE_LLD)
 if(KELVOR_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
+    check_linker_flag(CXX "-fuse-ld=lld;LINKER:--threads=1" KELVOR_HAVE_LLD_THREADS)
+    if(KELVOR_HAVE_LLD_THREADS)
+        add_link_options(LINKER:--threads=1)
+    endif()
 endif()
 
 # Precompiled headers (cmake/Kelvor.cmake), with or without ccache. ccache caches an object
