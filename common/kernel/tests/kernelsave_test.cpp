@@ -153,6 +153,22 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // A text save of the model with its times fixed equals the kept file golden byte for
+    // byte; KELVOR_REGENERATE=1 rewrites the file instead (review the difference before
+    // committing it).
+    void expectTextSaveMatches(const QString& golden)
+    {
+        engine_->setTimeProcessing(0);
+        engine_->fixedTime = true;
+        shared::StreamBuffer saved;
+        engine_->save(saved, false, true);
+        if (qEnvironmentVariableIsSet("KELVOR_REGENERATE")) {
+            QFile out(golden);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(saved.toByteArray());
+        }
+        EXPECT_EQ(saved.toByteArray(), contents(golden));
+    }
 
     QTemporaryDir dir_;
     PromptInput input_;
@@ -630,16 +646,7 @@ TEST_F(KernelSave, TextSaveOfAFixedModelMatchesTheKeptFile)
     list.getForSet(1).setVect3(DVect3(1, 2, 3));
     list.getForSet(2).setString("three");
     g->createSymbol("l", {})->value() = tavi::Parameter(list);
-    engine_->setTimeProcessing(0);
-    engine_->fixedTime = true;
-    shared::StreamBuffer saved;
-    engine_->save(saved, false, true);
-    if (qEnvironmentVariableIsSet("KELVOR_REGENERATE")) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(saved.toByteArray());
-    }
-    EXPECT_EQ(saved.toByteArray(), contents(golden));
+    expectTextSaveMatches(golden);
     shared::StreamBuffer in(contents(golden));
     engine_->restore(in, nullptr);
     EXPECT_EQ(value("x"), 1.5);
@@ -698,16 +705,7 @@ TEST_F(KernelSave, SharedBlocksInsideNestedValuesMatchTheKeptFile)
     g->createSymbol("m", {})->value() = Parameter(map);
     g->createSymbol("b", {})->value() = Parameter(b);
     g->createSymbol("a", {})->value() = Parameter(inner);
-    engine_->setTimeProcessing(0);
-    engine_->fixedTime = true;
-    shared::StreamBuffer saved;
-    engine_->save(saved, false, true);
-    if (qEnvironmentVariableIsSet("KELVOR_REGENERATE")) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(saved.toByteArray());
-    }
-    EXPECT_EQ(saved.toByteArray(), contents(golden));
+    expectTextSaveMatches(golden);
 
     engine_->resetModel(true);
     shared::StreamBuffer in(contents(golden));
@@ -796,16 +794,7 @@ TEST_F(KernelSave, LongListsAndTheirSharedBlocksMatchTheKeptFile)
     g->createSymbol("big", {})->value() = Parameter(big);
     g->createSymbol("again", {})->value() = Parameter(big);
     g->createSymbol("first", {})->value() = Parameter(d);
-    engine_->setTimeProcessing(0);
-    engine_->fixedTime = true;
-    shared::StreamBuffer saved;
-    engine_->save(saved, false, true);
-    if (qEnvironmentVariableIsSet("KELVOR_REGENERATE")) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(saved.toByteArray());
-    }
-    EXPECT_EQ(saved.toByteArray(), contents(golden));
+    expectTextSaveMatches(golden);
 
     shared::StreamBuffer binary;
     engine_->save(binary, false, false);

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -190,51 +191,74 @@ void restoreValues(Archive2& a, std::vector<Parameter>& out)
         taviarchive::restoreValue(a, out.emplace_back());
 }
 
+// The containers that a depth-first walk has entered and not yet finished, each with the next
+// of its children: the elements or members, the kept references of a list's other elements,
+// or for a map the key and then the value of each entry.
+template <typename P>
+class OpenContainers {
+public:
+    using Entry = std::conditional_t<std::is_const_v<P>, const std::pair<Parameter, Parameter>,
+                                     std::pair<Parameter, Parameter>>;
+
+    void enterValues(P* values, std::size_t n) { open_.push_back({values, nullptr, nullptr, 0, n}); }
+    void enterRefs(P* const* refs, std::size_t n) { open_.push_back({nullptr, nullptr, refs, 0, n}); }
+    void enterEntries(Entry* entries, std::size_t n)
+    {
+        open_.push_back({nullptr, entries, nullptr, 0, 2 * n});
+    }
+
+    // The next child of the innermost unfinished container; null once every one is finished.
+    P* next()
+    {
+        while (!open_.empty() && open_.back().next == open_.back().count)
+            open_.pop_back();
+        if (open_.empty())
+            return nullptr;
+        Open& o = open_.back();
+        const std::size_t i = o.next++;
+        if (o.values)
+            return o.values + i;
+        if (o.refs)
+            return o.refs[i];
+        return i % 2 ? &o.entries[i / 2].second : &o.entries[i / 2].first;
+    }
+
+private:
+    struct Open {
+        P* values;
+        Entry* entries;
+        P* const* refs;
+        std::size_t next;
+        std::size_t count;
+    };
+    std::vector<Open> open_;
+};
+
 // Every value that v holds, v first, depth first in the order the blocks are written (list
 // elements, then map keys and values, then structure members); arrays and memory blocks are
 // not entered. f may change the values it is given (not the containers' sizes).
 template <typename P, typename F>
 void forEachValue(P* root, F f)
 {
-    // The containers entered and not yet finished, each with the next of its children: the
-    // elements or members, or for a map the key and then the value of each entry.
-    using Entry = std::pair<Parameter, Parameter>;
-    struct Open {
-        P* values;
-        Entry* entries;
-        std::size_t next;
-        std::size_t count;
-    };
-    std::vector<Open> open;
-    P* v = root;
-    for (;;) {
+    OpenContainers<P> open;
+    for (P* v = root; v; v = open.next()) {
         f(*v);
         switch (v->type()) {
         case ParameterType::List:
             if (ListBase* d = v->asList().d_.data(); d && !d->elements_.empty())
-                open.push_back({d->elements_.data(), nullptr, 0, d->elements_.size()});
+                open.enterValues(d->elements_.data(), d->elements_.size());
             break;
         case ParameterType::Map:
             if (MapBase* d = v->asMap().d_.data(); d && !d->entries_.empty())
-                open.push_back({nullptr, d->entries_.data(), 0, 2 * d->entries_.size()});
+                open.enterEntries(d->entries_.data(), d->entries_.size());
             break;
         case ParameterType::Struct:
             if (StructBase* d = v->asStruct().d_.data(); d && !d->values_.empty())
-                open.push_back({d->values_.data(), nullptr, 0, d->values_.size()});
+                open.enterValues(d->values_.data(), d->values_.size());
             break;
         default:
             break;
         }
-        while (!open.empty() && open.back().next == open.back().count)
-            open.pop_back();
-        if (open.empty())
-            return;
-        Open& o = open.back();
-        const std::size_t i = o.next++;
-        if (o.values)
-            v = o.values + i;
-        else
-            v = i % 2 ? &o.entries[i / 2].second : &o.entries[i / 2].first;
     }
 }
 
@@ -303,19 +327,11 @@ void collectShared(State& s, const Parameter& root, const IString& owner)
 {
     std::unordered_set<const void*>& seen = s.sharedSeen_;
     std::vector<const Parameter*> pending{&root};
-    // The containers entered and not yet finished, each with the next of its children.
-    struct Open {
-        const Parameter* values;
-        const std::pair<Parameter, Parameter>* entries;
-        const Parameter* const* refs;
-        std::size_t next;
-        std::size_t count;
-    };
-    std::vector<Open> open;
+    OpenContainers<const Parameter> open;
     while (!pending.empty()) {
-        const Parameter* v = pending.back();
+        const Parameter* first = pending.back();
         pending.pop_back();
-        for (;;) {
+        for (const Parameter* v = first; v; v = open.next()) {
             if (!taviSaveable(v->type()))
                 throw Exception("The value of {} holds a value of type {}, which cannot be saved.",
                                 owner, v->typeName());
@@ -324,22 +340,19 @@ void collectShared(State& s, const Parameter& root, const IString& owner)
                 if (const ListBase* d = v->asList().d_.data(); d && !d->elements_.empty()) {
                     if (const State::ListColumns* c = makeColumns(s, *d)) {
                         if (!c->others.empty())
-                            open.push_back({nullptr, nullptr, c->others.data(), 0,
-                                            c->others.size()});
+                            open.enterRefs(c->others.data(), c->others.size());
                     } else {
-                        open.push_back(
-                            {d->elements_.data(), nullptr, nullptr, 0, d->elements_.size()});
+                        open.enterValues(d->elements_.data(), d->elements_.size());
                     }
                 }
                 break;
             case ParameterType::Map:
                 if (const MapBase* d = v->asMap().d_.data(); d && !d->entries_.empty())
-                    open.push_back({nullptr, d->entries_.data(), nullptr, 0,
-                                    2 * d->entries_.size()});
+                    open.enterEntries(d->entries_.data(), d->entries_.size());
                 break;
             case ParameterType::Struct:
                 if (const StructBase* d = v->asStruct().d_.data(); d && !d->values_.empty())
-                    open.push_back({d->values_.data(), nullptr, nullptr, 0, d->values_.size()});
+                    open.enterValues(d->values_.data(), d->values_.size());
                 break;
             case ParameterType::Array:
                 if (const ArrayBase* d = v->asArray().d.data(); d && seen.insert(d).second) {
@@ -358,18 +371,6 @@ void collectShared(State& s, const Parameter& root, const IString& owner)
             default:
                 break;
             }
-            while (!open.empty() && open.back().next == open.back().count)
-                open.pop_back();
-            if (open.empty())
-                break;
-            Open& o = open.back();
-            const std::size_t i = o.next++;
-            if (o.values)
-                v = o.values + i;
-            else if (o.refs)
-                v = o.refs[i];
-            else
-                v = i % 2 ? &o.entries[i / 2].second : &o.entries[i / 2].first;
         }
     }
 }
