@@ -38,6 +38,17 @@ protected:
         return tavi::lang::inlineCommand(IString(code),
                                          {kelvor::InputLine("", "test", 1, false, false)}, 1);
     }
+    // f, whose command line redefines f (as "return 2") while it runs; f then returns 30.
+    static void defineSelfRedefining()
+    {
+        tavi::test::host().engine_ = [](const kelvor::InputLine&) -> IString {
+            tavi::lang::define(definition({"define f", "    return 2", "end"}));
+            return IString();
+        };
+        tavi::lang::define(
+            definition({"define f", "    local x", "    x = [1, 2, 3]", "    command",
+                        "        redefine", "    endcommand", "    return x[3] * 10", "end"}));
+    }
 };
 
 TEST_F(Language, DefinitionErrorsNameTheirPlace)
@@ -115,13 +126,7 @@ TEST_F(Language, RedefinitionKeepsTheSymbolAndIsAnnounced)
 // A function that redefines itself while it runs finishes with the code it started with.
 TEST_F(Language, RedefinedWhileRunning)
 {
-    tavi::test::host().engine_ = [](const kelvor::InputLine&) -> IString {
-        tavi::lang::define(definition({"define f", "    return 2", "end"}));
-        return IString();
-    };
-    tavi::lang::define(
-        definition({"define f", "    local x", "    x = [1, 2, 3]", "    command",
-                    "        redefine", "    endcommand", "    return x[3] * 10", "end"}));
+    defineSelfRedefining();
     EXPECT_EQ(run("f()"), "30");
     EXPECT_EQ(run("f()"), "2");
 }
@@ -129,13 +134,7 @@ TEST_F(Language, RedefinedWhileRunning)
 // The same when the engine calls the function itself, so that no script frame holds it.
 TEST_F(Language, RedefinedWhileCalledByTheEngine)
 {
-    tavi::test::host().engine_ = [](const kelvor::InputLine&) -> IString {
-        tavi::lang::define(definition({"define f", "    return 2", "end"}));
-        return IString();
-    };
-    tavi::lang::define(
-        definition({"define f", "    local x", "    x = [1, 2, 3]", "    command",
-                    "        redefine", "    endcommand", "    return x[3] * 10", "end"}));
+    defineSelfRedefining();
     tavi::Symbol* s = g().findSymbol("f");
     Parameter r;
     s->execute({}, &r);
