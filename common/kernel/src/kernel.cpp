@@ -75,6 +75,33 @@ public:
         return entry;
     }
 
+    // Offers the line to the commands in turn until `take` accepts it, passing over those whose
+    // tables cannot select its current word; a passed-over command whose table stands for a
+    // keyword check (`checked`) has that failed check recorded in its place, so a refused line
+    // reads as before.
+    template <typename Take>
+    bool offer(const CommandList& commands, Parse& parse, bool (Command::*checked)() const,
+               Take take)
+    {
+        const std::string* word = parse.plainWord();
+        const Entry* entry = word ? find(commands, *word) : nullptr;
+        const int first = parse.getTokenIndex();
+        int i = 0;
+        for (Command* command : commands) {
+            if (entry && !(entry->offered >> i++ & 1)) {
+                if ((command->*checked)())
+                    parse.expectKeywords(1);
+                continue;
+            }
+            if (take(command))
+                return true;
+            // A command that refused the line after moving on offers the rest a different word.
+            if (parse.getTokenIndex() != first)
+                entry = nullptr;
+        }
+        return false;
+    }
+
 private:
     Table table_;
     const CommandList* list_ = nullptr;
@@ -913,26 +940,13 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     // Script values in the data slots become the texts every command reads.
     TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {
-        // A command whose leading keywords cannot select the first word is passed over; its
-        // failed check is recorded in its place, so a refused line reads as before.
+        // Only the commands whose leading keywords can select the first word are offered it.
         thread_local LeadingWordIndex index;
-        const std::string* word = parse.plainWord();
-        const LeadingWordIndex::Entry* entry = word ? index.find(*commands, *word) : nullptr;
-        const int first = parse.getTokenIndex();
-        int i = 0;
-        for (Command* command : *commands) {
-            if (entry && !(entry->offered >> i++ & 1)) {
-                if (command->leadingKeywordCheck())
-                    parse.expectKeywords(1);
-                continue;
-            }
-            poll();
-            if (command->processCommand(parse) == Command::pcOK)
-                return Command::pcOK;
-            // A command that refused the line after moving on offers the rest a different word.
-            if (parse.getTokenIndex() != first)
-                entry = nullptr;
-        }
+        if (index.offer(*commands, parse, &Command::leadingKeywordCheck, [&](Command* command) {
+                poll();
+                return command->processCommand(parse) == Command::pcOK;
+            }))
+            return Command::pcOK;
     }
     if (!autoTestMode()) {
         // A top keyword ("model") that spells no program word is refused by the program words
@@ -984,25 +998,10 @@ bool Kernel::offerModelCommand(Parse& parse)
     CommandList* commands = CommandList::global_;
     if (!commands)
         return false;
-    // As the first word is offered in processCommand: a passed-over command's failed check is
-    // recorded in its place.
+    // As the first word is offered in processCommand, by the commands' model keywords.
     thread_local LeadingWordIndex index(&Command::modelKeywords);
-    const std::string* word = parse.plainWord();
-    const LeadingWordIndex::Entry* entry = word ? index.find(*commands, *word) : nullptr;
-    const int first = parse.getTokenIndex();
-    int i = 0;
-    for (Command* command : *commands) {
-        if (entry && !(entry->offered >> i++ & 1)) {
-            if (command->modelKeywordCheck())
-                parse.expectKeywords(1);
-            continue;
-        }
-        if (command->modelCommand(parse))
-            return true;
-        if (parse.getTokenIndex() != first)
-            entry = nullptr;
-    }
-    return false;
+    return index.offer(*commands, parse, &Command::modelKeywordCheck,
+                       [&](Command* command) { return command->modelCommand(parse); });
 }
 
 void Kernel::askToTagInEditor(const QString& source, long long line, long long columnStart,
