@@ -27,8 +27,7 @@ QString titleCase(const QString& name)
 // The process whose name is the current word, as ProcessList::findProcess finds it (the word
 // consumed, each name it passed over recorded as a failed keyword check). Every word after
 // "model" is offered the processes' names, so the answer is kept per distinct word; it holds
-// while the list's generation stays (processes are added as modules load) and the synonym
-// switch is unchanged.
+// while the list's generation stays (processes are added as modules load).
 Process* namedProcess(const ProcessList& list, Parse& parse)
 {
     const std::string* word = parse.plainWord();
@@ -40,15 +39,12 @@ Process* namedProcess(const ProcessList& list, Parse& parse)
     };
     struct Known {
         uint64_t generation = 0;
-        bool synonyms = true;
         kelvor::keyword::WordMemo<Found> words;
     };
     thread_local Known known;
-    const bool synonyms = kelvor::getMatchSynonymsAllowed();
-    if (known.generation != list.generation() || known.synonyms != synonyms) {
+    if (known.generation != list.generation()) {
         known.words.clear();
         known.generation = list.generation();
-        known.synonyms = synonyms;
     }
     auto [found, added] = known.words.find(*word);
     if (added) {

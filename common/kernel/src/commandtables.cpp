@@ -140,18 +140,9 @@ bool Kernel::programRefusesFirstWord(const Parse& parse) const
     const std::string* word = parse.getTokenIndex() == 0 ? parse.plainWord() : nullptr;
     if (!word)
         return false;
-    // The answer for each distinct word (and synonym setting), not each line.
-    struct Known {
-        bool synonyms = true;
-        kelvor::keyword::WordMemo<bool> refused;
-    };
-    thread_local Known known;
-    const bool synonyms = kelvor::getMatchSynonymsAllowed();
-    if (synonyms != known.synonyms) {
-        known.refused.clear();
-        known.synonyms = synonyms;
-    }
-    auto [refused, added] = known.refused.find(*word);
+    // The answer for each distinct word, not each line.
+    thread_local kelvor::keyword::WordMemo<bool> known;
+    auto [refused, added] = known.find(*word);
     if (added)
         *refused = kelvor::keyword::find(topTable, *word) != 0 &&
                    kelvor::keyword::find(programTable, *word) == 0;

@@ -55,12 +55,10 @@ public:
     {
         if (commands.size() > 64)
             return nullptr;
-        const bool synonyms = kelvor::getMatchSynonymsAllowed();
-        if (&commands != list_ || commands.size() != size_ || synonyms != synonyms_) {
+        if (&commands != list_ || commands.size() != size_) {
             words_.clear();
             list_ = &commands;
             size_ = commands.size();
-            synonyms_ = synonyms;
         }
         auto [entry, added] = words_.find(word);
         if (added) {
@@ -106,7 +104,6 @@ private:
     Table table_;
     const CommandList* list_ = nullptr;
     int size_ = -1;
-    bool synonyms_ = true;
     kelvor::keyword::WordMemo<Entry> words_;
 };
 

@@ -48,25 +48,16 @@ std::string entryWord(std::string_view table, int entry);
 
 // Answers kept per distinct word, for code that asks the same question of every line's word:
 // the last word asked stands in front, so a run of lines with the same word costs one
-// comparison instead of a hash. The owner clears it when the answers change (the synonym
-// switch, tables that grew); it clears itself when it holds `maxWords` words.
+// comparison instead of a hash. The answers are keyword matches, so they are dropped when the
+// synonym switch changes; the owner clears the memo when its tables change; it clears itself
+// when it holds `maxWords` words.
 template <typename V>
 class WordMemo {
 public:
     static constexpr size_t maxWords = 4096;
 
     // The answer kept for `word`, and true when it was just added (a default V, to be filled).
-    std::pair<V*, bool> find(const std::string& word)
-    {
-        if (lastWord_ && *lastWord_ == word)
-            return {last_, false};
-        if (words_.size() >= maxWords)
-            clear();
-        auto [it, added] = words_.try_emplace(word);
-        lastWord_ = &it->first;
-        last_ = &it->second;
-        return {last_, added};
-    }
+    std::pair<V*, bool> find(const std::string& word);
     void clear()
     {
         words_.clear();
@@ -78,6 +69,7 @@ private:
     std::unordered_map<std::string, V> words_;
     const std::string* lastWord_ = nullptr; // a key of words_ (its nodes stay in place)
     V* last_ = nullptr;
+    bool synonyms_ = true; // the synonym switch the answers hold for
 };
 
 } // namespace keyword
@@ -94,5 +86,22 @@ bool match(std::string_view keyword, std::string_view word);
 // abbreviations and further synonyms are refused (the regression harness runs this way).
 void matchSynonymsAllowed(bool allowed);
 bool getMatchSynonymsAllowed();
+
+template <typename V>
+std::pair<V*, bool> keyword::WordMemo<V>::find(const std::string& word)
+{
+    if (const bool synonyms = getMatchSynonymsAllowed(); synonyms != synonyms_) {
+        clear();
+        synonyms_ = synonyms;
+    }
+    if (lastWord_ && *lastWord_ == word)
+        return {last_, false};
+    if (words_.size() >= maxWords)
+        clear();
+    auto [it, added] = words_.try_emplace(word);
+    lastWord_ = &it->first;
+    last_ = &it->second;
+    return {last_, added};
+}
 
 } // namespace kelvor

@@ -279,3 +279,21 @@ TEST(WordMemo, EachWordKeepsItsOwnAnswerThroughClearsAndAFullMemo)
 }
 
 } // namespace
+
+// The answers are keyword matches: a change of the synonym switch drops them, the last word
+// asked included.
+TEST(WordMemo, TheSynonymSwitchDropsTheAnswers)
+{
+    kelvor::keyword::WordMemo<int> memo;
+    const bool allowed = kelvor::getMatchSynonymsAllowed();
+    const struct {
+        bool synonyms;
+        bool added;
+    } steps[] = {{allowed, true}, {allowed, false}, {!allowed, true}, {!allowed, false},
+                 {allowed, true}};
+    for (const auto& s : steps) {
+        kelvor::matchSynonymsAllowed(s.synonyms);
+        EXPECT_EQ(memo.find("model").second, s.added) << s.synonyms;
+    }
+    kelvor::matchSynonymsAllowed(allowed);
+}
