@@ -9,14 +9,16 @@
 
 namespace {
 
-bool isAscii(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
+// An ASCII text (most) is widened as it stands: the UTF-8 decoder sizes its result for the
+// worst case and then shrinks it.
+QString q(const std::string& s)
+{
+    if (isAscii(s))
+        return QString::fromLatin1(s.data(), int(s.size()));
+    return QString::fromUtf8(s.data(), int(s.size()));
+}
 
 // Clips a QString-style (pos, n) request to the text; n < 0 means "to the end".
 void clipRange(int size, int& pos, int& n)

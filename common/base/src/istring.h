@@ -10,6 +10,7 @@
 #include <QtCore/QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -168,6 +169,23 @@ public:
     StringList& operator<<(const StringList& list);
     StringList operator+(const StringList& list) const;
 };
+
+// Whether every byte of the text is below 0x80 (its UTF-8 is then also its Latin-1), tested
+// eight bytes at a time.
+inline bool isAscii(std::string_view text) noexcept
+{
+    uint64_t bits = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        bits |= word;
+    }
+    for (; p < end; ++p)
+        bits |= static_cast<unsigned char>(*p);
+    return (bits & 0x8080808080808080ull) == 0;
+}
 
 // UTF-8 conversions between standard strings and Qt texts.
 QString toQString(const std::string& text);

@@ -2,6 +2,7 @@
 #include "module/src/inputitem.h"
 
 #include "base/src/baseexception.h"
+#include "base/src/istring.h"
 #include "module/src/parse.h"
 #include "shared/src/file.h"
 #include "utility/interface/itextinput.h"
@@ -17,21 +18,6 @@
 namespace kelvorxd {
 
 namespace {
-
-// Whether no byte reaches 0x80, tested eight bytes at a time.
-bool isAscii(const char* begin, const char* end)
-{
-    uint64_t bits = 0;
-    const char* p = begin;
-    for (; end - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        bits |= word;
-    }
-    for (; p < end; ++p)
-        bits |= static_cast<unsigned char>(*p);
-    return (bits & 0x8080808080808080ull) == 0;
-}
 
 // The line of `bytes` at `*pos` (a "\r" before its end dropped; no line end after the last line
 // is needed), decoded into `line` when given; `*pos` moves to the next line. False at the end.
@@ -144,7 +130,7 @@ static QStringList splitLines(QByteArray bytes, const char* what, const QString&
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     InputItemFile::refuseNul(bytes, what, path);
-    const bool ascii = isAscii(bytes.constData(), bytes.constData() + bytes.size());
+    const bool ascii = isAscii(std::string_view(bytes.constData(), size_t(bytes.size())));
     QStringList lines;
     QString line;
     for (int pos = 0; nextLine(bytes, &pos, ascii, &line);)
@@ -210,7 +196,7 @@ InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QStr
     if (text_.startsWith("\xEF\xBB\xBF"))
         pos_ = 3;
     refuseNul(text_, "Data file", path_);
-    ascii_ = isAscii(text_.constData() + pos_, text_.constData() + text_.size());
+    ascii_ = isAscii(std::string_view(text_.constData() + pos_, size_t(text_.size() - pos_)));
     while (uint32_t(next_) < startLine && nextLine(text_, &pos_, ascii_, nullptr))
         ++next_;
     if (uint32_t(next_) < startLine)

@@ -94,17 +94,6 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// A token's text as a QString. ASCII (most texts) is widened as it stands: the UTF-8 decoder
-// sizes its result for the worst case and then shrinks it.
-QString qstringOfText(const std::string& text)
-{
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return QString::fromStdString(text);
-    }
-    return QString::fromLatin1(text.data(), int(text.size()));
-}
-
 // The content of a quoted text: without its quotes, a backslash before the quote character or
 // before another backslash dropped.
 std::string unquote(const Token& t)
@@ -842,7 +831,7 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
         return rc;
     }
     if (value)
-        *value = qstringOfText(text);
+        *value = toQString(text);
     moveTo(mark, i + 1);
     return rcOK;
 }

@@ -1,5 +1,6 @@
 #include "shared/src/mail.h"
 
+#include "base/src/istring.h"
 #include "shared/src/settings.h"
 
 #include <QtCore/QByteArray>
@@ -119,11 +120,6 @@ std::string oneLine(const std::string& s)
             c = ' ';
     }
     return out;
-}
-
-bool isAscii(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c < 128; });
 }
 
 // A header text: plain when ASCII, else an encoded word of UTF-8.

@@ -160,12 +160,6 @@ void saveValues(Archive2& a, const Label& label, const Range& values, std::uint6
 
 // A text as its QString writes it: UTF-8, the bytes of an ASCII text as they are, any other
 // text through QString, so that bytes that are not UTF-8 are written as they always were.
-bool isAscii(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 void saveText(Archive2& a, const IString& text)
 {
     if (isAscii(text))
