@@ -381,8 +381,6 @@ public:
     StackThread() = default;
     StackThread(const StackThread&) = delete;
     StackThread& operator=(const StackThread&) = delete;
-    // The call has returned by the time begin() does: nothing is left to wait for.
-    void join() {}
     void rethrow()
     {
         if (!failed_)
@@ -395,7 +393,8 @@ public:
     std::string exception_;
 
 protected:
-    // Runs the body once the derived class has set every field.
+    // Runs the body on a continuation thread once the derived class has set every field, and
+    // returns when it has returned.
     template <typename Body>
     void start(Body body)
     {
@@ -508,7 +507,6 @@ void Archive2::saveObjFuncStack(const Label& label, F& f, const std::type_info& 
     ResetNestDepth reset(*this);
     archive_utility::StackThreadSave<F> continuation(*this, label, f, type);
     continuation.begin();
-    continuation.join();
     continuation.rethrow();
 }
 
@@ -540,7 +538,6 @@ bool Archive2::restoreObjFuncStack(F& f)
     ResetNestDepth reset(*this);
     archive_utility::StackThreadRestore<F> continuation(*this, f);
     continuation.begin();
-    continuation.join();
     continuation.rethrow();
     return continuation.ret();
 }
@@ -562,7 +559,6 @@ void Archive2::remapObjStack(T& t)
     ResetNestDepth reset(*this);
     archive_utility::StackThreadRemap<T> continuation(*this, t);
     continuation.begin();
-    continuation.join();
     continuation.rethrow();
 }
 
