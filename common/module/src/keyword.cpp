@@ -3,6 +3,8 @@
 // for each first letter, in a small cache per thread; the other functions read the text.
 #include "module/src/keyword.h"
 
+#include "base/src/istring.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "module/src/parse.h"
 
 #include "base/src/baseexception.h"
+#include "base/src/istring.h"
 #include "module/src/inputstack.h"
 #include "module/src/keyword.h"
 

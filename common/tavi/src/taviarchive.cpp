@@ -16,6 +16,7 @@
 
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
+#include "base/src/istring.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
