@@ -744,8 +744,10 @@ TEST_F(KernelSave, SharedBlocksInsideNestedValuesMatchTheKeptFile)
 // Lists of a few hundred elements (their columns made once, by the search for shared blocks)
 // that hold arrays, a memory block, a map and further long lists among their numbers and
 // texts, one of them held by two symbols: a text save equals the file kept with the tests byte
-// for byte (the blocks in the order the values reach them), a binary save restores the same
-// values and sharing, and a value that cannot be saved deep in a long list stops the save.
+// for byte (the blocks in the order the values reach them), a binary save, the kept file and
+// an older text save of the model (each element of a long array of numbers on a line of its
+// own) restore the same values and sharing, and a value that cannot be saved deep in a long
+// list stops the save.
 // The arrays' identities count on from those the tests before it made (all run in one program).
 TEST_F(KernelSave, LongListsAndTheirSharedBlocksMatchTheKeptFile)
 {
@@ -796,30 +798,60 @@ TEST_F(KernelSave, LongListsAndTheirSharedBlocksMatchTheKeptFile)
     g->createSymbol("first", {})->value() = Parameter(d);
     expectTextSaveMatches(golden);
 
+    // The model restored from bytes: the same values and sharing.
+    const auto expectRestored = [&](const QByteArray& bytes) {
+        engine_->resetModel(true);
+        shared::StreamBuffer in(bytes);
+        engine_->restore(in, nullptr);
+        const tavi::Symbol* bigBack = g->findSymbol("big");
+        const tavi::Symbol* againBack = g->findSymbol("again");
+        const tavi::Symbol* firstBack = g->findSymbol("first");
+        ASSERT_TRUE(bigBack && againBack && firstBack);
+        const tavi::List& l = bigBack->value().asList();
+        ASSERT_EQ(l.size(), 300u);
+        EXPECT_EQ(l[0].asInt(), 0);
+        EXPECT_EQ(l[298].asDouble(), 149.0);
+        EXPECT_EQ(l[299].asString(), IString("t299"));
+        EXPECT_EQ(l[100].asArray().get(ArrayIndex{0}).asInt(), 2);
+        const tavi::List& innerBack = l[200].asList();
+        ASSERT_EQ(innerBack.size(), 300u);
+        EXPECT_EQ(innerBack[298].asDouble(), 1149.0);
+        EXPECT_EQ(innerBack[151].asArray().d.data(), l[10].asList()[0].asArray().d.data());
+        EXPECT_EQ(innerBack[150].asMemory().entry(1).asArray().d.data(),
+                  firstBack->value().asArray().d.data());
+        EXPECT_EQ(
+            l[250].asMap().find(Parameter(IString("k")))->asArray().get(ArrayIndex{0}).asInt(), 3);
+        EXPECT_EQ(againBack->value().asList()[100].asArray().d.data(), l[100].asArray().d.data());
+        // Every element that fill() made, in its place (the others hold the blocks above).
+        for (const tavi::List* list : {&l, &innerBack}) {
+            const int seed = list == &l ? 0 : 1000;
+            int filled = 0;
+            for (int i = 0; i < 300; ++i) {
+                const Parameter& e = (*list)[i];
+                if (e.type() == tavi::ParameterType::Int) {
+                    EXPECT_EQ(e.asInt(), seed + i) << i;
+                    EXPECT_EQ(i % 3, 0) << i;
+                } else if (e.type() == tavi::ParameterType::Double) {
+                    EXPECT_EQ(e.asDouble(), seed + i * 0.5) << i;
+                    EXPECT_EQ(i % 3, 1) << i;
+                } else if (e.type() == tavi::ParameterType::String) {
+                    EXPECT_EQ(e.asString(), IString("t" + std::to_string(seed + i))) << i;
+                    EXPECT_EQ(i % 3, 2) << i;
+                } else {
+                    continue;
+                }
+                ++filled;
+            }
+            EXPECT_EQ(filled, list == &l ? 296 : 298);
+        }
+    };
     shared::StreamBuffer binary;
     engine_->save(binary, false, false);
-    engine_->resetModel(true);
-    shared::StreamBuffer in(binary.toByteArray());
-    engine_->restore(in, nullptr);
-    const tavi::Symbol* bigBack = g->findSymbol("big");
-    const tavi::Symbol* againBack = g->findSymbol("again");
-    const tavi::Symbol* firstBack = g->findSymbol("first");
-    ASSERT_TRUE(bigBack && againBack && firstBack);
-    const tavi::List& l = bigBack->value().asList();
-    ASSERT_EQ(l.size(), 300u);
-    EXPECT_EQ(l[0].asInt(), 0);
-    EXPECT_EQ(l[298].asDouble(), 149.0);
-    EXPECT_EQ(l[299].asString(), IString("t299"));
-    EXPECT_EQ(l[100].asArray().get(ArrayIndex{0}).asInt(), 2);
-    const tavi::List& innerBack = l[200].asList();
-    ASSERT_EQ(innerBack.size(), 300u);
-    EXPECT_EQ(innerBack[298].asDouble(), 1149.0);
-    EXPECT_EQ(innerBack[151].asArray().d.data(), l[10].asList()[0].asArray().d.data());
-    EXPECT_EQ(innerBack[150].asMemory().entry(1).asArray().d.data(),
-              firstBack->value().asArray().d.data());
-    EXPECT_EQ(l[250].asMap().find(Parameter(IString("k")))->asArray().get(ArrayIndex{0}).asInt(),
-              3);
-    EXPECT_EQ(againBack->value().asList()[100].asArray().d.data(), l[100].asArray().d.data());
+    expectRestored(binary.toByteArray());
+    expectRestored(contents(golden));
+    // The same model saved with each element of a long array of numbers on a line of its own.
+    expectRestored(contents(
+        QFileInfo(golden).dir().filePath(QStringLiteral("longlists-text-one-per-line.sav"))));
 
     big.getForSet(290) = Parameter(tavi::Index{});
     g->findSymbol("big")->value() = Parameter(big);

@@ -26,6 +26,7 @@ using archive_detail::Frame;
 using archive_detail::implicitInText;
 using archive_detail::intWidth;
 using archive_detail::kindOf;
+using archive_detail::textRow;
 using archive_detail::Tok;
 using archive_detail::Token;
 using archive_detail::validType;
@@ -92,10 +93,24 @@ struct Archive2::Private : archive_detail::Codec {
         if (!frames.empty() && frames.back().kind == 'o') [[unlikely]]
             refuseUnlabelled();
         if (mode == Text) {
-            if (!frames.empty() && frames.back().inlineText)
-                putByte(' ');
-            else
+            if (frames.empty()) {
                 newline();
+                return;
+            }
+            Frame& f = frames.back();
+            if (f.rows) {
+                // A row of textRow elements on each line.
+                const bool first = f.column == 0;
+                f.column = uint8_t(f.column + 1 == textRow ? 0 : f.column + 1);
+                if (first)
+                    newline();
+                else
+                    putByte(' ');
+            } else if (f.inlineText) {
+                putByte(' ');
+            } else {
+                newline();
+            }
         }
     }
     void beginValue(Type t)
@@ -414,13 +429,15 @@ void Archive2::startArraySave(uint64_t count, Type elementType, ArrayFormat form
     p.checkSaveNesting();
     p.beginItem();
     bool inlineText = format == Inline;
+    bool rows = false;
     if (format == Auto) {
         const char k = kindOf(elementType);
-        inlineText =
-            (std::strchr("biufd", k) && count <= 16) || (std::strchr("DIU", k) && count <= 4);
+        const bool number = std::strchr("biufd", k) != nullptr;
+        inlineText = (number && count <= textRow) || (std::strchr("DIU", k) && count <= 4);
+        rows = number && !inlineText;
     }
     p.putArrayStart(elementType, count);
-    p.frames.push_back({'a', inlineText, elementType});
+    p.frames.push_back({'a', inlineText, elementType, rows});
 }
 
 void Archive2::stopArray() noexcept

@@ -140,7 +140,14 @@ struct Frame {
     char kind;       // 'o' object block, 'a' array
     bool inlineText; // Text mode: array elements on one line
     Type element;    // an array's element type
+    // Text mode, saving: a long array of numbers is written in rows of textRow elements; the
+    // elements on the current row so far.
+    bool rows = false;
+    uint8_t column = 0;
 };
+// Text mode: the elements on one row of a long array of numbers (as many as a short array
+// writes on its one line).
+constexpr uint8_t textRow = 16;
 
 // The save buffer: appends are inline and touch the block only when it is full (it then
 // doubles), so that an item's few bytes cost a few stores. Holds what fmt::format_to needs of a

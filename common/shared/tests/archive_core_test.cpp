@@ -71,6 +71,140 @@ TEST(ArchiveCore, DeepTextSaveIndentsAtMostThirtyTwoLevels)
     EXPECT_TRUE(*restoreSample(bytes) == *tree);
 }
 
+// Text mode writes a long array of numbers in rows of 16 on lines of their own, a short one on
+// its label's line, and texts, tuples and arrays asked for one element a line one a line; the
+// elements restore bit for bit, and the item after the array starts a line of its own.
+TEST(ArchiveCore, TextArraysOfNumbersAreWrittenInRows)
+{
+    enum How { Numbers, Elements, OneALine, Texts, Tuples };
+    struct Case {
+        const char* name;
+        How how;
+        size_t count;
+        std::vector<size_t> rows; // elements on each line below the array's; none: all inline
+    };
+    const std::vector<size_t> twenty(20, 1);
+    const Case cases[] = {
+        {"no numbers", Numbers, 0, {}},
+        {"16 numbers", Numbers, 16, {}},
+        {"17 numbers", Numbers, 17, {16, 1}},
+        {"32 numbers", Numbers, 32, {16, 16}},
+        {"40 numbers one at a time", Elements, 40, {16, 16, 8}},
+        {"20 numbers asked one a line", OneALine, 20, twenty},
+        {"20 texts", Texts, 20, twenty},
+        {"4 tuples", Tuples, 4, {}},
+        {"5 tuples", Tuples, 5, {1, 1, 1, 1, 1}},
+    };
+    // Numbers of every length of text: negative zero, integers, short and 17-digit fractions,
+    // the largest and the smallest.
+    const auto number = [](size_t i) {
+        switch (i % 5) {
+        case 0:
+            return -0.0;
+        case 1:
+            return double(i);
+        case 2:
+            return 0.5 * double(i) + 0.1;
+        case 3:
+            return std::ldexp(1.0 + double(i) / 7.0, int(i % 64) - 32);
+        default:
+            return i % 2 ? std::numeric_limits<double>::max()
+                         : std::numeric_limits<double>::denorm_min();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> numbers;
+        QStringList texts;
+        std::vector<DVect3> tuples;
+        for (size_t i = 0; i < c.count; ++i) {
+            numbers.push_back(number(i));
+            texts.push_back(QString("text %1").arg(i));
+            tuples.push_back(DVect3(number(i), 1, -2));
+        }
+        const std::string bytes = saveToBytes(layouts[2], [&](Archive2& a) {
+            if (c.how == Numbers) {
+                a.save("A", numbers);
+            } else if (c.how == Texts) {
+                a.save("A", texts);
+            } else if (c.how == Tuples) {
+                a.save("A", tuples);
+            } else {
+                a.saveLabel("A");
+                Archive2::ArraySave array(a, c.count, Archive2::Type::Double,
+                                          c.how == OneALine ? Archive2::Newline : Archive2::Auto);
+                for (const double d : numbers)
+                    a.saveDouble(d);
+            }
+            a.save("After", 7);
+        });
+        // The elements on a line: its words outside quotes and parentheses.
+        const auto elementsOn = [](const std::string& line) {
+            size_t n = 0;
+            bool quoted = false;
+            int open = 0;
+            char before = ' ';
+            for (const char ch : line) {
+                if (before == ' ' && ch != ' ' && !quoted && open == 0)
+                    ++n;
+                quoted = quoted != (ch == '"');
+                open += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+                before = ch;
+            }
+            return n;
+        };
+        // The lines from the array's own to the item after it.
+        std::vector<std::string> lines;
+        for (size_t at = bytes.find("\nA ["); at != std::string::npos && lines.size() < 50;) {
+            const size_t end = bytes.find('\n', at + 1);
+            lines.push_back(bytes.substr(at + 1, end - at - 1));
+            if (lines.back().rfind("After ", 0) == 0 || end == std::string::npos)
+                break;
+            at = end;
+        }
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), "After Int32 7");
+        if (c.rows.empty()) {
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0].back(), ']');
+        } else {
+            ASSERT_EQ(lines.size(), c.rows.size() + 3);
+            EXPECT_EQ(lines[0].back(), ':');
+            EXPECT_EQ(lines[lines.size() - 2], "]");
+            for (size_t r = 0; r < c.rows.size(); ++r) {
+                const std::string& row = lines[r + 1];
+                EXPECT_EQ(row.rfind("  ", 0), 0u) << row;
+                EXPECT_NE(row[2], ' ') << row;
+                EXPECT_EQ(elementsOn(row), c.rows[r]) << row;
+            }
+        }
+        std::vector<double> numbersBack;
+        QStringList textsBack;
+        std::vector<DVect3> tuplesBack;
+        int after = 0;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            EXPECT_EQ(a.restoreLabel(), Label("A").encode_);
+            if (c.how == Texts)
+                a.restore(textsBack);
+            else if (c.how == Tuples)
+                a.restore(tuplesBack);
+            else
+                a.restore(numbersBack);
+            EXPECT_EQ(a.restoreLabel(), Label("After").encode_);
+            a.restore(after);
+        });
+        EXPECT_EQ(after, 7);
+        if (c.how == Texts) {
+            EXPECT_EQ(textsBack, texts);
+        } else if (c.how == Tuples) {
+            EXPECT_EQ(tuplesBack, tuples);
+        } else {
+            ASSERT_EQ(numbersBack.size(), numbers.size());
+            EXPECT_EQ(std::memcmp(numbersBack.data(), numbers.data(), 8 * numbers.size()), 0);
+        }
+    }
+}
+
 TEST(ArchiveCore, NotANumberSurvivesEveryLayout)
 {
     for (const Layout& layout : layouts) {

@@ -204,8 +204,25 @@ std::string fileBytes(const std::string& path)
     return content.str();
 }
 
+// The text with each run of blanks and line ends made one blank: the Text-mode reader skips
+// them, so the layout of a Text save may change where its words do not.
+std::string blanksCollapsed(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!blank)
+            out.push_back(c);
+        else if (out.empty() || out.back() != ' ')
+            out.push_back(' ');
+    }
+    return out;
+}
+
 // Format 1.0 files (no integrity check) keep reading; the writer produces the 1.1 files exactly,
-// and they differ from the 1.0 ones only by the minor version and the check at the end.
+// and they differ from the 1.0 ones only by the minor version and the check at the end (and,
+// in Text mode, by the blanks and line ends between words: the 1.0 text file has each element
+// of a long array of numbers on a line of its own, the writer puts them in rows).
 TEST(ArchiveGolden, FormatOneFilesKeepReading)
 {
     const char* files10[] = {"archive-v1-binary.kva", "archive-v1-bytepack.kva",
@@ -227,10 +244,16 @@ TEST(ArchiveGolden, FormatOneFilesKeepReading)
             EXPECT_TRUE(m.root == *sampleTree());
             EXPECT_EQ(m.end, "end");
         }
-        const std::string v10 = fileBytes(std::string(ARCHIVE_TEST_DATA) + "/" + files10[i]);
-        const std::string v11 = fileBytes(path11);
-        // The writer still produces these bytes; a change needs a new format version.
+        const bool text = layouts[i].mode == Archive2::Text;
+        std::string v10 = fileBytes(std::string(ARCHIVE_TEST_DATA) + "/" + files10[i]);
+        std::string v11 = fileBytes(path11);
+        // The writer still produces these bytes; a change of what they read as needs a new
+        // format version.
         EXPECT_TRUE(goldenBytes(layouts[i]) == v11);
+        if (text) {
+            v10 = blanksCollapsed(v10);
+            v11 = blanksCollapsed(v11);
+        }
         ASSERT_GT(v11.size(), v10.size());
         std::string head = v11.substr(0, v10.size());
         head[5] = 0;
