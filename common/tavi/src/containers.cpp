@@ -16,6 +16,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace tavi {
 
@@ -159,23 +161,36 @@ ListBase::~ListBase()
     releaseElements(elements_, heldFrom(), heldTo());
 }
 
+namespace {
+
+// The first and one past the last of the n positions whose type (typeAt(i)) is not plain.
+template <typename TypeAt>
+std::pair<std::uint64_t, std::uint64_t> heldRange(std::uint64_t n, TypeAt typeAt) noexcept
+{
+    std::uint64_t from = 0;
+    while (from < n && plainType(typeAt(from)))
+        ++from;
+    if (from == n)
+        return {~std::uint64_t(0), 0};
+    std::uint64_t to = n;
+    while (plainType(typeAt(to - 1)))
+        --to;
+    return {from, to};
+}
+
+} // namespace
+
 void ListBase::findHeld() noexcept
 {
-    heldFrom_ = noHeld;
-    heldTo_ = 0;
-    const std::uint64_t n = elements_.size();
-    for (std::uint64_t i = 0; i < n; ++i) {
-        if (!plainType(elements_[i].type())) {
-            heldFrom_ = i;
-            break;
-        }
-    }
-    for (std::uint64_t i = n; i > heldFrom_; --i) {
-        if (!plainType(elements_[i - 1].type())) {
-            heldTo_ = i;
-            break;
-        }
-    }
+    std::tie(heldFrom_, heldTo_) =
+        heldRange(elements_.size(), [this](std::uint64_t i) { return elements_[i].type(); });
+}
+
+void ListBase::findHeld(const std::uint32_t* types) noexcept
+{
+    std::tie(heldFrom_, heldTo_) = heldRange(elements_.size(), [types](std::uint64_t i) {
+        return static_cast<ParameterType>(types[i]);
+    });
 }
 
 Parameter& List::pushPlain()

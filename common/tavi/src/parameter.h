@@ -641,11 +641,16 @@ public:
         heldFrom_ = 0;
         heldTo_ = noHeld;
     }
-    // Sets the range from the elements' types (one pass; for a list made by other means).
+    // Sets the range from the elements' types (one pass; for a list made by other means), or
+    // from their type codes, one per element in order (a restore's column of them).
     void findHeld() noexcept;
+    void findHeld(const std::uint32_t* types) noexcept;
     // The positions [from, to) that may hold something to release (from >= to: none).
     std::uint64_t heldFrom() const noexcept { return heldFrom_; }
-    std::uint64_t heldTo() const noexcept { return heldTo_ < elements_.size() ? heldTo_ : elements_.size(); }
+    std::uint64_t heldTo() const noexcept
+    {
+        return heldTo_ < elements_.size() ? heldTo_ : elements_.size();
+    }
 
     ElementVector elements_;
     std::atomic<std::uint64_t> hint_{0};

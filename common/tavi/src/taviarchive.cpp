@@ -757,7 +757,7 @@ void ListBase::restore(Archive2& a)
     if (nd != doubles.size() || ni != ints.size() || ns != strings.size() || no != others.size())
         taviCorrupt("holds a list whose columns do not match its types");
     elements_ = std::move(merged);
-    findHeld();
+    findHeld(types.data());
 }
 
 void ListBase::remap(Archive2&) {}

@@ -118,42 +118,55 @@ TEST(List, HeldValuesAreReleasedWhereverTheyCameIn)
         std::vector<std::uint64_t> at; // where the probe is then
     };
     const std::vector<Case> cases = {
-        {"written into a list of zeros", [&](List& l) {
+        {"written into a list of zeros",
+         [&](List& l) {
              l = List(300);
              l.getForSet(120) = probe;
-         }, {120}},
-        {"pushed between plain values, then grown past it", [&](List& l) {
+         },
+         {120}},
+        {"pushed between plain values, then grown past it",
+         [&](List& l) {
              plains(l, 50);
              l.push() = probe;
              plains(l, 5000);
-         }, {50}},
-        {"appended twice, apart", [&](List& l) {
+         },
+         {50}},
+        {"appended twice, apart",
+         [&](List& l) {
              l.append(probe);
              plains(l, 40);
              l.append(probe);
              plains(l, 40);
-         }, {0, 41}},
-        {"pushed in front of plain values, then more in front", [&](List& l) {
+         },
+         {0, 41}},
+        {"pushed in front of plain values, then more in front",
+         [&](List& l) {
              plains(l, 30);
              l.pushFront() = probe;
              for (int i = 0; i < 3; ++i)
                  l.pushFront().setInt(i);
              plains(l, 200);
-         }, {3}},
-        {"through the element write of the language", [&](List& l) {
+         },
+         {3}},
+        {"through the element write of the language",
+         [&](List& l) {
              plains(l, 10);
              tavi::listElementForWrite(l, 11, true) = probe;
              tavi::listElementForWrite(l, 4, false) = probe;
              tavi::listElementForPlainWrite(l, 12).setInt(7);
-         }, {3, 10}},
-        {"written into a copy of shared data", [&](List& l) {
+         },
+         {3, 10}},
+        {"written into a copy of shared data",
+         [&](List& l) {
              List other;
              plains(other, 20);
              other.getForSet(2) = probe;
              l = other;
              l.getForSet(15) = probe;
-         }, {2, 15}},
-        {"put in by other means, then found", [&](List& l) {
+         },
+         {2, 15}},
+        {"put in by other means, then found",
+         [&](List& l) {
              auto* d = new tavi::ListBase();
              l.d_ = d;
              for (int i = 0; i < 100; ++i)
@@ -161,7 +174,8 @@ TEST(List, HeldValuesAreReleasedWhereverTheyCameIn)
              d->elements_[60] = probe;
              d->elements_[70] = probe;
              d->findHeld();
-         }, {60, 70}},
+         },
+         {60, 70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
