@@ -200,7 +200,9 @@ TEST(ArchiveCore, TextArraysOfNumbersAreWrittenInRows)
             EXPECT_EQ(tuplesBack, tuples);
         } else {
             ASSERT_EQ(numbersBack.size(), numbers.size());
-            EXPECT_EQ(std::memcmp(numbersBack.data(), numbers.data(), 8 * numbers.size()), 0);
+            if (!numbers.empty()) {
+                EXPECT_EQ(std::memcmp(numbersBack.data(), numbers.data(), 8 * numbers.size()), 0);
+            }
         }
     }
 }
