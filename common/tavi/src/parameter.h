@@ -528,14 +528,15 @@ public:
     void pullDouble(const ParameterValue& value) override;
     void pullString(const ParameterValue& value) override;
 
-private:
-    // Types whose values are plain bytes (copied without any call).
+    // Types whose values are plain bytes (copied without any call, nothing to release).
     [[gnu::always_inline]] static constexpr bool isPlain(Type t) noexcept
     {
         return t == Type::Bool || t == Type::Int || t == Type::Double || t == Type::Vect2 ||
                t == Type::Vect3 || t == Type::Tensor || t == Type::Index || t == Type::Reference ||
                t == Type::Accum;
     }
+
+private:
     [[gnu::always_inline]] void copyPlain(const Parameter& other) noexcept
     {
         switch (other.type_) {
