@@ -75,10 +75,12 @@ const Parameter& List::at(std::uint64_t i) const
 
 void List::detach()
 {
-    if (!d_)
-        d_ = new ListBase(0);
-    else if (!d_.isUnshared())
+    if (!d_) {
+        d_ = new ListBase();
+        d_->holdNone();
+    } else if (!d_.isUnshared()) {
         d_ = new ListBase(*d_);
+    }
 }
 
 namespace {

@@ -176,6 +176,13 @@ TEST(List, HeldValuesAreReleasedWhereverTheyCameIn)
              d->findHeld();
          },
          {60, 70}},
+        {"made directly at its size and written into, with no range found",
+         [&](List& l) {
+             auto* d = new tavi::ListBase(50);
+             l.d_ = d;
+             d->elements_[7] = probe;
+         },
+         {7}},
         {"put in by other means, then found from their type codes",
          [&](List& l) {
              auto* d = new tavi::ListBase();
