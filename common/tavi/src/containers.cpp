@@ -75,31 +75,15 @@ const Parameter& List::at(std::uint64_t i) const
 
 void List::detach()
 {
-    if (!d_)
-        d_ = new ListBase(0);
-    else if (!d_.isUnshared())
+    if (!d_) {
+        d_ = new ListBase();
+        d_->holdNone();
+    } else if (!d_.isUnshared()) {
         d_ = new ListBase(*d_);
+    }
 }
 
 namespace {
-
-constexpr bool plainType(ParameterType t) noexcept
-{
-    switch (t) {
-    case ParameterType::Bool:
-    case ParameterType::Int:
-    case ParameterType::Double:
-    case ParameterType::Vect2:
-    case ParameterType::Vect3:
-    case ParameterType::Tensor:
-    case ParameterType::Index:
-    case ParameterType::Reference:
-    case ParameterType::Accum:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Ends the elements of e: those in [from, to) release what they hold, the others (plain
 // values) are not visited; the block goes back whole and e is left empty.
@@ -168,12 +152,12 @@ template <typename TypeAt>
 std::pair<std::uint64_t, std::uint64_t> heldRange(std::uint64_t n, TypeAt typeAt) noexcept
 {
     std::uint64_t from = 0;
-    while (from < n && plainType(typeAt(from)))
+    while (from < n && Parameter::isPlain(typeAt(from)))
         ++from;
     if (from == n)
         return {~std::uint64_t(0), 0};
     std::uint64_t to = n;
-    while (plainType(typeAt(to - 1)))
+    while (Parameter::isPlain(typeAt(to - 1)))
         --to;
     return {from, to};
 }

@@ -528,14 +528,15 @@ public:
     void pullDouble(const ParameterValue& value) override;
     void pullString(const ParameterValue& value) override;
 
-private:
-    // Types whose values are plain bytes (copied without any call).
+    // Types whose values are plain bytes (copied without any call, nothing to release).
     [[gnu::always_inline]] static constexpr bool isPlain(Type t) noexcept
     {
         return t == Type::Bool || t == Type::Int || t == Type::Double || t == Type::Vect2 ||
                t == Type::Vect3 || t == Type::Tensor || t == Type::Index || t == Type::Reference ||
                t == Type::Accum;
     }
+
+private:
     [[gnu::always_inline]] void copyPlain(const Parameter& other) noexcept
     {
         switch (other.type_) {
@@ -608,12 +609,13 @@ using ElementVector = std::vector<Parameter, storage::ElementAllocator<Parameter
 // The list also keeps the range of positions that may hold something to release (a text, a
 // container, a pointer...): every element outside [heldFrom_, heldTo_) is a plain value, so
 // the free and the growth pass over that range alone. Code that writes into elements_ other
-// than plain values calls mayHold (or mayHoldAny); a list made empty or of integer zeros
-// starts with no such range, one made otherwise with all of it.
+// than plain values calls mayHold (or mayHoldAny). A ListBase starts with all of it (its
+// maker may write anything into elements_ and narrow it after: findHeld); the lists that
+// List makes, empty or of integer zeros, start with none.
 class ListBase : public SharedData<ListBase> {
 public:
     ListBase() = default;
-    explicit ListBase(std::uint64_t count) : elements_(count), heldFrom_(noHeld), heldTo_(0) {}
+    explicit ListBase(std::uint64_t count) : elements_(count) {}
     // Copies every element; the further word starts at 0.
     ListBase(const ListBase& other)
         : SharedData<ListBase>(other), elements_(other.elements_), heldFrom_(other.heldFrom_),
@@ -657,6 +659,11 @@ public:
 
 private:
     friend class List;
+    void holdNone() noexcept
+    {
+        heldFrom_ = noHeld;
+        heldTo_ = 0;
+    }
     static constexpr std::uint64_t noHeld = ~std::uint64_t(0);
     std::uint64_t heldFrom_ = 0;
     std::uint64_t heldTo_ = noHeld;
@@ -754,7 +761,10 @@ SafeCountData<MemoryBase>::StaticData& SafeCountData<MemoryBase>::staticData_;
 
 // ---- inline definitions that need the data classes ----
 
-inline List::List(std::uint64_t count) : d_(new ListBase(count)) {}
+inline List::List(std::uint64_t count) : d_(new ListBase(count))
+{
+    d_->holdNone();
+}
 inline List::~List() = default;
 inline std::uint64_t List::size() const noexcept
 {

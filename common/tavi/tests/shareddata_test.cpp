@@ -176,6 +176,28 @@ TEST(List, HeldValuesAreReleasedWhereverTheyCameIn)
              d->findHeld();
          },
          {60, 70}},
+        {"made directly at its size and written into, with no range found",
+         [&](List& l) {
+             auto* d = new tavi::ListBase(50);
+             l.d_ = d;
+             d->elements_[7] = probe;
+         },
+         {7}},
+        {"put in by other means, then found from their type codes",
+         [&](List& l) {
+             auto* d = new tavi::ListBase();
+             l.d_ = d;
+             std::vector<std::uint32_t> types;
+             for (int i = 0; i < 100; ++i) {
+                 if (i == 0 || i == 99)
+                     d->elements_.emplace_back(probe);
+                 else
+                     d->elements_.emplace_back(i * 0.5);
+                 types.push_back(std::uint32_t(d->elements_.back().type()));
+             }
+             d->findHeld(types.data());
+         },
+         {0, 99}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
