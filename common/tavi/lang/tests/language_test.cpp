@@ -12,14 +12,11 @@
 #include "utility/interface/itextoutput.h"
 #include "utility/src/interruptexception.h"
 #include "base/tests/errorof.h"
+#include "base/tests/germanlocale.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
-
-#include <clocale>
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
@@ -300,28 +297,20 @@ TEST_F(Language, InputForScripts)
 }
 
 // Numbers read the same whatever the C locale: under a German locale (decimal comma) "1.5"
-// is one and a half. The locale is made in the build folder when the system lacks it.
+// is one and a half.
 TEST_F(Language, NumbersDoNotDependOnTheLocale)
 {
-    const char* name = "de_DE.UTF-8";
-    if (!std::setlocale(LC_ALL, name)) {
-        const QString dir = QDir::current().absoluteFilePath("locale");
-        const QString made = dir + "/" + name;
-        if (!QDir(made).exists()) {
-            QDir().mkpath(dir);
-            const std::string make =
-                "localedef -i de_DE -f UTF-8 '" + made.toStdString() + "' >/dev/null 2>&1";
-            (void)std::system(make.c_str());
-        }
-        setenv("LOCPATH", dir.toUtf8().constData(), 1);
+    std::string sum;
+    std::string half;
+    {
+        testing_locale::GermanLocale german;
+        if (!german.active())
+            GTEST_SKIP() << german.why();
+        // The locale is in force: the C library reads a decimal comma.
+        EXPECT_EQ(std::strtod("1,5", nullptr), 1.5);
+        sum = run("1.5 + 2e-1 + .25");
+        half = run("type(0.5)");
     }
-    if (!std::setlocale(LC_ALL, name))
-        GTEST_SKIP() << "no German locale, and localedef could not make one";
-    // The locale is in force: the C library reads a decimal comma.
-    EXPECT_EQ(std::strtod("1,5", nullptr), 1.5);
-    const std::string sum = run("1.5 + 2e-1 + .25");
-    const std::string half = run("type(0.5)");
-    std::setlocale(LC_ALL, "C");
     EXPECT_EQ(sum, "1.95");
     EXPECT_EQ(half, "float");
 }
