@@ -85,18 +85,23 @@ public:
         const Entry* entry = word ? find(commands, *word) : nullptr;
         const int first = parse.getTokenIndex();
         int i = 0;
+        // The failed checks of the commands passed over since the last one offered the line,
+        // recorded together before the next one is.
+        int passed = 0;
         for (Command* command : commands) {
             if (entry && !(entry->offered >> i++ & 1)) {
                 if ((command->*checked)())
-                    parse.expectKeywords(1);
+                    ++passed;
                 continue;
             }
+            parse.expectKeywords(std::exchange(passed, 0));
             if (take(command))
                 return true;
             // A command that refused the line after moving on offers the rest a different word.
             if (parse.getTokenIndex() != first)
                 entry = nullptr;
         }
+        parse.expectKeywords(passed);
         return false;
     }
 

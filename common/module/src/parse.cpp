@@ -535,7 +535,7 @@ Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) co
         expectPos_ = index;
         expectCount_ = 0;
     }
-    if (expectCount_ >= 64)
+    if (expectCount_ >= maxExpects)
         return nullptr;
     if (expectCount_ == expects_.size())
         expects_.emplace_back();
@@ -596,9 +596,27 @@ const std::string* Parse::plainWord() const
 
 void Parse::expectKeywords(int count) const
 {
-    const int index = count > 0 ? at(nullptr) : 0;
-    for (int i = 0; i < count; ++i)
-        expect(index, Kind::Keyword);
+    if (count <= 0)
+        return;
+    // `count` failed checks of a keyword at the current token, in one pass: the dispatch
+    // records one for every command object it passes over.
+    const int index = at(nullptr);
+    if (index != expectPos_) {
+        expectPos_ = index;
+        expectCount_ = 0;
+    }
+    const size_t n = std::min(size_t(count), maxExpects - std::min(expectCount_, maxExpects));
+    if (expects_.size() < expectCount_ + n)
+        expects_.resize(expectCount_ + n);
+    for (size_t i = expectCount_; i < expectCount_ + n; ++i) {
+        Expect& e = expects_[i];
+        e.kind = Kind::Keyword;
+        e.what.clear();
+        e.bounds.clear();
+        e.range = false;
+        e.named = -1;
+    }
+    expectCount_ += n;
 }
 
 kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
