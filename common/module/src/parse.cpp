@@ -829,14 +829,22 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
     const int i = at(mark);
     const Token* t = tokenAt(i);
     RetCode rc = rcOK;
-    std::string text;
+    // The text as a view of the token where it needs no unescaping (most texts), else made.
+    std::string unescaped;
+    std::string_view text;
     if (!t) {
         rc = rcMiss;
     } else if (t->isQuoted()) {
-        if (!t->closed)
+        if (!t->closed) {
             rc = rcBad;
-        else
-            text = unquote(*t);
+        } else {
+            if (t->text.size() >= 2)
+                text = std::string_view(t->text).substr(1, t->text.size() - 2);
+            if (t->text.size() < 2 || text.find('\\') != std::string_view::npos) {
+                unescaped = unquote(*t);
+                text = unescaped;
+            }
+        }
         if (text.empty() && kind != Kind::String)
             rc = rcBad;
     } else if (!unquotedAllowed || isHelpToken(*t) || !t->closed) {
@@ -849,8 +857,10 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
         expect(i, kind);
         return rc;
     }
-    if (value)
-        *value = toQString(text);
+    if (value) {
+        *value = isAscii(text) ? QString::fromLatin1(text.data(), int(text.size()))
+                               : QString::fromUtf8(text.data(), int(text.size()));
+    }
     moveTo(mark, i + 1);
     return rcOK;
 }
