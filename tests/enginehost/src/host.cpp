@@ -21,10 +21,12 @@ void writeUtf8(const QString& text)
     const auto n = size_t(text.size());
     char ascii[512];
     if (n <= sizeof ascii) {
-        size_t i = 0;
-        for (; i < n && units[i] < 0x80; ++i)
+        char16_t bits = 0;
+        for (size_t i = 0; i < n; ++i) {
+            bits |= units[i];
             ascii[i] = char(units[i]);
-        if (i == n) {
+        }
+        if (bits < 0x80) {
             std::fwrite(ascii, 1, n, stdout);
             return;
         }
