@@ -94,14 +94,16 @@ public:
                     ++passed;
                 continue;
             }
-            parse.expectKeywords(std::exchange(passed, 0));
+            if (passed > 0)
+                parse.expectKeywords(std::exchange(passed, 0));
             if (take(command))
                 return true;
             // A command that refused the line after moving on offers the rest a different word.
             if (parse.getTokenIndex() != first)
                 entry = nullptr;
         }
-        parse.expectKeywords(passed);
+        if (passed > 0)
+            parse.expectKeywords(passed);
         return false;
     }
 

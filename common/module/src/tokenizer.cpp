@@ -157,61 +157,57 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
                            Line& result) const
 {
     // Most command lines are words and delimiters with a quoted text or two, all ASCII: a
-    // column is then a byte, and nothing can end the line early or continue it. The line is
-    // checked whole before a token is appended; anything else (a comment, a bracket group, an
-    // escape, an open quote, the continuation mark or a dot, a line end, a byte from 0x80 up)
-    // takes the full scan.
+    // column is then a byte, and nothing can end the line early or continue it. Anything else
+    // (a comment, a bracket group, an escape, an open quote, the continuation mark or a dot, a
+    // line end, a byte from 0x80 up) takes back the tokens appended and leaves the line to the
+    // full scan.
     const size_t n = line.size();
     const char* const text = line.data();
-    for (size_t i = 0; i < n;) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        if (u >= 128)
-            return false;
-        const uint8_t k = classes_[u];
-        if (k == 0) {
-            ++i;
-            continue;
-        }
-        if (k == Delimiter) {
-            ++i;
-            continue;
-        }
-        if (k != Open || close_[u] != char(u))
-            return false;
-        // A quoted text: to its closing quote, with no escape and only ASCII inside.
-        size_t j = i + 1;
-        while (j < n && text[j] != char(u)) {
-            if (text[j] == '\\' || static_cast<unsigned char>(text[j]) >= 128)
-                return false;
-            ++j;
-        }
-        if (j == n)
-            return false;
-        i = j + 1;
-    }
+    const size_t before = tokens.size();
+    auto refuse = [&]() {
+        tokens.resize(before);
+        return false;
+    };
     size_t i = 0;
     size_t skipFrom = 0;
     while (i < n) {
         const auto u = static_cast<unsigned char>(text[i]);
+        if (u >= 128)
+            return refuse();
         const uint8_t k = classes_[u];
         if (k == Delimiter) {
             ++i;
             continue;
         }
+        const size_t start = i;
+        if (k == Open && close_[u] == char(u)) {
+            // A quoted text: to its closing quote, with no escape and only ASCII inside.
+            size_t j = i + 1;
+            while (j < n && text[j] != char(u)) {
+                if (text[j] == '\\' || static_cast<unsigned char>(text[j]) >= 128)
+                    return refuse();
+                ++j;
+            }
+            if (j == n)
+                return refuse();
+            i = j + 1;
+        } else if (k == 0) {
+            // To whatever is no word character: the next turn tells whether the line stays
+            // plain.
+            while (i < n && static_cast<unsigned char>(text[i]) < 128 &&
+                   classes_[static_cast<unsigned char>(text[i])] == 0)
+                ++i;
+        } else {
+            return refuse();
+        }
         Token& t = tokens.emplace_back();
         t.line = lineIndex;
-        t.first = int(i);
-        t.skipped.append(text + skipFrom, i - skipFrom);
-        const size_t start = i;
-        if (k == Open) {
-            t.open = char(u);
-            i = size_t(static_cast<const char*>(std::memchr(text + i + 1, u, n - i - 1)) - text) + 1;
-        } else {
-            while (i < n && classes_[static_cast<unsigned char>(text[i])] == 0)
-                ++i;
-        }
+        t.first = int(start);
         t.last = std::max(t.first, int(i) - 1);
+        t.skipped.append(text + skipFrom, start - skipFrom);
         t.text.append(text + start, i - start);
+        if (k == Open)
+            t.open = char(u);
         skipFrom = i;
     }
     result.trailing.assign(text + skipFrom, n - skipFrom);
