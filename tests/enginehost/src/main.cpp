@@ -104,10 +104,11 @@ QByteArray readScript(const QString& name, bool* ok, QString* why)
         return {};
     }
     QByteArray bytes = file.readAll();
-    if (const int nul = bytes.indexOf('\0'); nul >= 0) {
+    if (const auto* nul = static_cast<const char*>(
+            std::memchr(bytes.constData(), '\0', size_t(bytes.size())))) {
         *ok = false;
         *why = QStringLiteral("the script holds a NUL byte in line %1")
-                   .arg(bytes.left(nul).count('\n') + 1);
+                   .arg(bytes.left(int(nul - bytes.constData())).count('\n') + 1);
         return {};
     }
     return bytes;
@@ -120,7 +121,8 @@ class ScriptLines {
 public:
     explicit ScriptLines(QByteArray bytes) : bytes_(std::move(bytes)) {}
     bool atEnd() const { return next_ >= size_t(bytes_.size()); }
-    QString next()
+    // The next line, and its bytes in `bytes` (valid while the lines are).
+    QString next(std::string_view* bytes)
     {
         const char* begin = bytes_.constData() + next_;
         const size_t left = size_t(bytes_.size()) - next_;
@@ -130,6 +132,7 @@ public:
         if (length > 0 && begin[length - 1] == '\r')
             --length;
         const std::string_view line(begin, length);
+        *bytes = line;
         return isAscii(line) ? QString::fromLatin1(begin, int(length))
                                       : QString::fromUtf8(begin, int(length));
     }
@@ -139,20 +142,13 @@ private:
     size_t next_ = 0;
 };
 
-// Whether the line holds the continuation mark or three dots, the only lines that can be
-// continued (one pass over the line, which for most lines finds neither).
-bool mayContinue(const QString& text)
+// Whether the line (its UTF-8 bytes) holds the continuation mark or three dots, the only lines
+// that can be continued; most lines hold neither.
+bool mayContinue(std::string_view line)
 {
-    const QChar* c = text.constData();
-    const QChar* end = c + text.size();
-    for (; c != end; ++c) {
-        if (*c == QLatin1Char(kelvor::Tokenizer::continuationMark))
-            return true;
-        if (*c == QLatin1Char('.') && end - c >= 3 && c[1] == QLatin1Char('.') &&
-            c[2] == QLatin1Char('.'))
-            return true;
-    }
-    return false;
+    if (line.find(kelvor::Tokenizer::continuationMark) != std::string_view::npos)
+        return true;
+    return line.find("...") != std::string_view::npos;
 }
 
 // The word of a "#>" line and the text after it.
@@ -367,8 +363,9 @@ int main(int argc, char** argv)
     int gathered = 0;
     ScriptLines script(std::move(scriptText));
     for (int i = 0; !script.atEnd() && !aborted; ++i) {
-        const QString text = script.next();
-        if (gathered == 0 && text.startsWith(QLatin1String("#>"))) {
+        std::string_view bytes;
+        const QString text = script.next(&bytes);
+        if (gathered == 0 && bytes.substr(0, 2) == "#>") {
             const auto [word, rest] = splitDirective(text);
             if (word == QLatin1String("file") && !rest.isEmpty()) {
                 printer.line(QStringLiteral("[host] file: ") + rest);
@@ -401,7 +398,7 @@ int main(int argc, char** argv)
         ++gathered;
         // Only a line holding the continuation mark or three dots can be continued: the others
         // need no splitting here.
-        if (!script.atEnd() && mayContinue(text)) {
+        if (!script.atEnd() && mayContinue(bytes)) {
             std::vector<kelvor::Token> tokens;
             if (tokenizer.split(text, 0, tokens).continued)
                 continue;
