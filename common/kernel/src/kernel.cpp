@@ -11,6 +11,7 @@
 #include "system/include/resource.h"
 #include "system/include/system.h"
 #include "module/src/terminal.h"
+#include "module/src/asciitext.h"
 #include "module/src/commandlist.h"
 #include "module/src/globals.h"
 #include "module/src/ident.h"
@@ -34,6 +35,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace kelvorxd {
@@ -412,6 +414,14 @@ InputStack* Kernel::createInputStack(Terminal*)
 void Kernel::writeText(const QString& text)
 {
     if (term_) {
+        // The terminal hands what it is written to its text output as text again: an ASCII
+        // text (an echoed line, most listings) goes there as it is, without the trip through
+        // UTF-8. A terminal of another type may write otherwise, and takes the stream's way.
+        if (typeid(*term_) == typeid(Terminal) && kelvor::isAsciiText(text)) {
+            if (kelvor::ITextOutput* out = term_->getITextOutput(); out && !text.isEmpty())
+                out->output(text);
+            return;
+        }
         *term_ << text;
         return;
     }

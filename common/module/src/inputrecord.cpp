@@ -2,6 +2,7 @@
 #include "module/src/inputrecord.h"
 
 #include "base/src/baseexception.h"
+#include "module/src/asciitext.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 
@@ -176,18 +177,8 @@ void InputRecord::storeText(const QString& text, Stored& to)
 {
     const auto size = size_t(text.size());
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    // ASCII when no unit has a bit from 0x80 up: four units at a time.
-    uint64_t bits = 0;
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        uint64_t four;
-        std::memcpy(&four, units + i, sizeof four);
-        bits |= four;
-    }
-    for (; i < size; ++i)
-        bits |= units[i];
     to.size = uint32_t(size);
-    if ((bits & 0xFF80FF80FF80FF80ull) == 0) {
+    if (isAsciiText(text)) {
         char* out = texts_.append(size);
         for (size_t k = 0; k < size; ++k)
             out[k] = char(units[k]);
