@@ -127,7 +127,14 @@ private:
     void storeText(const QString& text, Stored& to);
     uint32_t sourceIndex(const QString& source);
     void append(const InputLine& line, const QString& text);
-    void changed() { linesValid_ = false; }
+    // The list lines() made goes with the first change after it.
+    void changed()
+    {
+        if (linesValid_) {
+            lines_.clear();
+            linesValid_ = false;
+        }
+    }
 
     MappedBuffer texts_;
     MappedBuffer entries_;
