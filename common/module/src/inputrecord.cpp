@@ -159,7 +159,8 @@ const QList<InputLine>& InputRecord::lines() const
 QString InputRecord::textAt(uint64_t index) const
 {
     const Stored& e = entry(index);
-    const char* text = texts_.data() + e.offset;
+    // An empty text may have no place in the buffer, which may not be mapped yet.
+    const char* text = e.size ? texts_.data() + e.offset : "";
     if (e.flags & Ascii)
         return QString::fromLatin1(text, int(e.size));
     return QString(reinterpret_cast<const QChar*>(text), int(e.size));
