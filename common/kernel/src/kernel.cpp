@@ -11,6 +11,7 @@
 #include "system/include/resource.h"
 #include "system/include/system.h"
 #include "module/src/terminal.h"
+#include "module/src/asciitext.h"
 #include "module/src/commandlist.h"
 #include "module/src/globals.h"
 #include "module/src/ident.h"
@@ -34,6 +35,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace kelvorxd {
@@ -85,18 +87,25 @@ public:
         const Entry* entry = word ? find(commands, *word) : nullptr;
         const int first = parse.getTokenIndex();
         int i = 0;
+        // The failed checks of the commands passed over since the last one offered the line,
+        // recorded together before the next one is.
+        int passed = 0;
         for (Command* command : commands) {
             if (entry && !(entry->offered >> i++ & 1)) {
                 if ((command->*checked)())
-                    parse.expectKeywords(1);
+                    ++passed;
                 continue;
             }
+            if (passed > 0)
+                parse.expectKeywords(std::exchange(passed, 0));
             if (take(command))
                 return true;
             // A command that refused the line after moving on offers the rest a different word.
             if (parse.getTokenIndex() != first)
                 entry = nullptr;
         }
+        if (passed > 0)
+            parse.expectKeywords(passed);
         return false;
     }
 
@@ -405,6 +414,14 @@ InputStack* Kernel::createInputStack(Terminal*)
 void Kernel::writeText(const QString& text)
 {
     if (term_) {
+        // The terminal hands what it is written to its text output as text again: an ASCII
+        // text (an echoed line, most listings) goes there as it is, without the trip through
+        // UTF-8. A terminal of another type may write otherwise, and takes the stream's way.
+        if (typeid(*term_) == typeid(Terminal) && kelvor::isAsciiText(text)) {
+            if (kelvor::ITextOutput* out = term_->getITextOutput(); out && !text.isEmpty())
+                out->output(text);
+            return;
+        }
         *term_ << text;
         return;
     }

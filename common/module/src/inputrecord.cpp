@@ -2,11 +2,15 @@
 #include "module/src/inputrecord.h"
 
 #include "base/src/baseexception.h"
+#include "module/src/asciitext.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 
 #include <QtCore/QFileInfo>
 
+#include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
 namespace kelvor {
@@ -22,7 +26,11 @@ enum LineFlag : uint32_t {
     NewAllowed = 4,
     SafeInterruptAllowed = 8,
     Undone = 16,
+    // Stored only: the text is ASCII, a byte a character.
+    Ascii = 32,
 };
+
+constexpr uint32_t lineFlags = UndoStart | Interactive | NewAllowed | SafeInterruptAllowed | Undone;
 
 uint32_t flagsOf(const InputLine& line)
 {
@@ -80,17 +88,6 @@ struct Columns {
             throw Exception("Corrupt input record: the file columns differ in length.");
     }
 
-    QList<InputLine> lines() const
-    {
-        QList<InputLine> out;
-        for (int i = 0; i < texts.size(); ++i) {
-            InputLine line(texts[i], sources[i], numbers[size_t(i)], false, false);
-            setFlags(line, flags[size_t(i)]);
-            out.append(line);
-        }
-        return out;
-    }
-
     QList<IInputRecord::FileData> files() const
     {
         QList<IInputRecord::FileData> out;
@@ -130,19 +127,104 @@ InputRecord::~InputRecord()
 
 uint64_t InputRecord::getTotalInputLines() const
 {
-    return uint64_t(lines_.size());
+    return count();
 }
 
 QStringList InputRecord::getInputLines(uint64_t first, uint64_t count) const
 {
     QStringList out;
-    const uint64_t total = uint64_t(lines_.size());
+    const uint64_t total = this->count();
     if (first >= total)
         return out;
     const uint64_t end = count > total - first ? total : first + count;
+    out.reserve(int(end - first));
     for (uint64_t i = first; i < end; ++i)
-        out.append(lines_[int(i)].text_);
+        out.append(textAt(i));
     return out;
+}
+
+const QList<InputLine>& InputRecord::lines() const
+{
+    if (!linesValid_) {
+        lines_.clear();
+        const uint64_t n = count();
+        lines_.reserve(int(n));
+        for (uint64_t i = 0; i < n; ++i)
+            lines_.append(lineAt(i));
+        linesValid_ = true;
+    }
+    return lines_;
+}
+
+QString InputRecord::textAt(uint64_t index) const
+{
+    const Stored& e = entry(index);
+    // An empty text may have no place in the buffer, which may not be mapped yet.
+    const char* text = e.size ? texts_.data() + e.offset : "";
+    if (e.flags & Ascii)
+        return QString::fromLatin1(text, int(e.size));
+    return QString(reinterpret_cast<const QChar*>(text), int(e.size));
+}
+
+InputLine InputRecord::lineAt(uint64_t index) const
+{
+    const Stored& e = entry(index);
+    InputLine line(textAt(index), sources_[int(e.source)], e.line, false, false);
+    setFlags(line, e.flags);
+    return line;
+}
+
+void InputRecord::storeText(const QString& text, Stored& to)
+{
+    const auto size = size_t(text.size());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    to.size = uint32_t(size);
+    if (isAsciiText(text)) {
+        char* out = texts_.append(size);
+        for (size_t k = 0; k < size; ++k)
+            out[k] = char(units[k]);
+        to.offset = uint64_t(out - texts_.data());
+        to.flags |= Ascii;
+    } else {
+        char* out = texts_.append(size * sizeof(char16_t), alignof(char16_t));
+        std::memcpy(out, units, size * sizeof(char16_t));
+        to.offset = uint64_t(out - texts_.data());
+    }
+}
+
+uint32_t InputRecord::sourceIndex(const QString& source)
+{
+    // Runs of lines come from one source: most lines are the last one's.
+    if (lastSource_ < uint32_t(sources_.size())) {
+        const QString& last = sources_[int(lastSource_)];
+        if (last.size() == source.size() &&
+            (last.constData() == source.constData() || last == source))
+            return lastSource_;
+    }
+    auto found = sourceIndex_.find(source);
+    if (found == sourceIndex_.end()) {
+        found = sourceIndex_.insert(source, uint32_t(sources_.size()));
+        sources_.append(source);
+    }
+    lastSource_ = found.value();
+    return lastSource_;
+}
+
+void InputRecord::append(const InputLine& line, const QString& text)
+{
+    if (count() >= std::numeric_limits<uint32_t>::max() ||
+        size_t(text.size()) > std::numeric_limits<uint32_t>::max() / 2)
+        throw std::bad_alloc();
+    Stored stored{0, 0, sourceIndex(line.source_), line.line_, flagsOf(line)};
+    const size_t texts = texts_.size();
+    storeText(text, stored);
+    try {
+        std::memcpy(entries_.append(sizeof(Stored), alignof(Stored)), &stored, sizeof(Stored));
+    } catch (...) {
+        texts_.truncate(texts);
+        throw;
+    }
+    changed();
 }
 
 IInputRecord::FileDataSet InputRecord::getInputFiles() const
@@ -168,26 +250,26 @@ QStringList InputRecord::filterInputForDataFile(const QStringList& lines) const
 
 void InputRecord::addInput(const InputLine& line, bool replaceLast)
 {
-    InputLine stored = line;
-    if (masker_)
-        stored.text_ = masker_(line.text_);
-    if (replaceLast && !lines_.isEmpty()) {
-        lines_.last() = stored;
-        inputLineModified(int64_t(lines_.size() - 1), stored.text_);
+    const QString text = masker_ ? masker_(line.text_) : line.text_;
+    if (replaceLast && count() > 0) {
+        // The new text goes after the others; the old one stays unused in the buffer.
+        Stored stored{0, 0, sourceIndex(line.source_), line.line_, flagsOf(line)};
+        storeText(text, stored);
+        entry(count() - 1) = stored;
+        changed();
+        inputLineModified(int64_t(count() - 1), text);
         return;
     }
-    lines_.append(stored);
-    lineAdded(stored.text_);
+    append(line, text);
+    lineAdded(text);
 }
 
 void InputRecord::addMaskedInput(const InputLine& line, const QString& masked)
 {
     if (maskerReset_)
         maskerReset_();
-    InputLine stored = line;
-    stored.text_ = masked;
-    lines_.append(stored);
-    lineAdded(stored.text_);
+    append(line, masked);
+    lineAdded(masked);
 }
 
 void InputRecord::addFile(const QString& name, const QString& role)
@@ -213,26 +295,35 @@ void InputRecord::addFile(const QString& name, const QString& role)
 
 void InputRecord::removeLine(uint64_t index)
 {
-    if (index >= uint64_t(lines_.size()))
+    const uint64_t n = count();
+    if (index >= n)
         return;
-    lines_.removeAt(int(index));
+    // The text stays unused in the buffer.
+    Stored* entries = &entry(0);
+    std::memmove(entries + index, entries + index + 1, size_t(n - index - 1) * sizeof(Stored));
+    entries_.truncate(size_t(n - 1) * sizeof(Stored));
+    changed();
     inputLineRemoved(int64_t(index));
 }
 
 void InputRecord::setUndone(uint64_t index, bool undone)
 {
-    if (index < uint64_t(lines_.size()))
-        lines_[int(index)].undone_ = undone;
+    if (index >= count())
+        return;
+    uint32_t& flags = entry(index).flags;
+    flags = undone ? flags | Undone : flags & ~uint32_t(Undone);
+    changed();
 }
 
 int64_t InputRecord::commandStart(uint64_t commands) const
 {
+    const uint64_t n = count();
     if (commands == 0)
-        return int64_t(lines_.size());
+        return int64_t(n);
     uint64_t found = 0;
-    for (int64_t i = int64_t(lines_.size()) - 1; i >= 0; --i) {
-        const InputLine& line = lines_[int(i)];
-        if (line.undoStart_ && !line.undone_ && ++found == commands)
+    for (int64_t i = int64_t(n) - 1; i >= 0; --i) {
+        const uint32_t flags = entry(uint64_t(i)).flags;
+        if ((flags & UndoStart) && !(flags & Undone) && ++found == commands)
             return i;
     }
     return -1;
@@ -240,13 +331,20 @@ int64_t InputRecord::commandStart(uint64_t commands) const
 
 void InputRecord::setUndoneFrom(uint64_t first)
 {
-    for (uint64_t i = first; i < uint64_t(lines_.size()); ++i)
-        lines_[int(i)].undone_ = true;
+    for (uint64_t i = first; i < count(); ++i)
+        entry(i).flags |= Undone;
+    changed();
 }
 
 void InputRecord::clear()
 {
+    texts_.clear();
+    entries_.clear();
+    sources_.clear();
+    sourceIndex_.clear();
+    lastSource_ = 0;
     lines_.clear();
+    linesValid_ = true;
     files_.clear();
     dataReset(0);
 }
@@ -261,11 +359,17 @@ void InputRecord::saveContents(Archive2& a) const
 {
     QStringList texts, sources;
     std::vector<uint32_t> numbers, flags;
-    for (const InputLine& line : lines_) {
-        texts.append(line.text_);
-        sources.append(line.source_);
-        numbers.push_back(line.line_);
-        flags.push_back(flagsOf(line));
+    const uint64_t n = count();
+    texts.reserve(int(n));
+    sources.reserve(int(n));
+    numbers.reserve(size_t(n));
+    flags.reserve(size_t(n));
+    for (uint64_t i = 0; i < n; ++i) {
+        const Stored& e = entry(i);
+        texts.append(textAt(i));
+        sources.append(sources_[int(e.source)]);
+        numbers.push_back(e.line);
+        flags.push_back(e.flags & lineFlags);
     }
     QStringList names, times, roles;
     std::vector<int64_t> sizes;
@@ -291,9 +395,21 @@ void InputRecord::saveContents(Archive2& a) const
 void InputRecord::restore(Archive2& archive)
 {
     const Columns c = readBlock(archive);
-    lines_ = c.lines();
+    // Stored aside first, so that running out of memory leaves the record as it was.
+    InputRecord read;
+    for (int i = 0; i < c.texts.size(); ++i) {
+        InputLine line(QString(), c.sources[i], c.numbers[size_t(i)], false, false);
+        setFlags(line, c.flags[size_t(i)]);
+        read.append(line, c.texts[i]);
+    }
+    texts_.swap(read.texts_);
+    entries_.swap(read.entries_);
+    std::swap(sources_, read.sources_);
+    std::swap(sourceIndex_, read.sourceIndex_);
+    lastSource_ = read.lastSource_;
+    changed();
     files_ = c.files();
-    dataReset(int64_t(lines_.size()));
+    dataReset(int64_t(count()));
 }
 
 void InputRecord::readStored(Archive2& archive, FileDataSet* files, StringList* lines)

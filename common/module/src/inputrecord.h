@@ -5,13 +5,21 @@
 // Lines pass a masker before they are stored (the kernel installs one that hides secrets such
 // as a mail password, keeping track of continued commands itself), so neither the record, its
 // signals nor a save file hold them in clear.
+//
+// A record of a long run holds millions of lines: their texts go into one buffer (ASCII texts a
+// byte a character), each line an entry of offset, length, source, number and flags in another,
+// and the sources into a table of the distinct ones, so that a line costs no allocation of its
+// own.
 #pragma once
 
 #include "shared/src/signal.h"
 
 #include "base/src/istring.h"
 #include "kernel/interface/iinputrecord.h"
+#include "module/src/mappedbuffer.h"
 #include "utility/src/inputline.h"
+
+#include <QtCore/QHash>
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -57,8 +65,9 @@ public:
     // A file already recorded under the same role keeps its place and takes the new time and
     // size. Emits fileAdded.
     void addFile(const QString& name, const QString& role);
-    // The lines with their origins, in order; the files in the order they were first read.
-    const QList<InputLine>& lines() const { return lines_; }
+    // The lines with their origins, in order (made when asked for, valid until the record
+    // changes); the files in the order they were first read.
+    const QList<InputLine>& lines() const;
     QList<FileData> files() const { return files_; }
     // Removes line `index` (nothing when out of range). Emits inputLineRemoved.
     void removeLine(uint64_t index);
@@ -95,7 +104,45 @@ public:
     // playbackActiveChanged) are the interface's.
 
 private:
-    QList<InputLine> lines_;
+    // One stored line: where its text starts in texts_ and its length in characters (a byte
+    // each when Ascii is set, else UTF-16 units), its source in sources_, its number and flags.
+    struct Stored {
+        uint64_t offset;
+        uint32_t size;
+        uint32_t source;
+        uint32_t line;
+        uint32_t flags;
+    };
+
+    uint64_t count() const { return entries_.size() / sizeof(Stored); }
+    Stored& entry(uint64_t index) { return reinterpret_cast<Stored*>(entries_.data())[index]; }
+    const Stored& entry(uint64_t index) const
+    {
+        return reinterpret_cast<const Stored*>(entries_.data())[index];
+    }
+    // The line as stored, and its text alone.
+    InputLine lineAt(uint64_t index) const;
+    QString textAt(uint64_t index) const;
+    // Appends `text` to the texts and fills `to` with its place.
+    void storeText(const QString& text, Stored& to);
+    uint32_t sourceIndex(const QString& source);
+    void append(const InputLine& line, const QString& text);
+    // The list lines() made goes with the first change after it.
+    void changed()
+    {
+        if (linesValid_) {
+            lines_.clear();
+            linesValid_ = false;
+        }
+    }
+
+    MappedBuffer texts_;
+    MappedBuffer entries_;
+    QStringList sources_;
+    QHash<QString, uint32_t> sourceIndex_;
+    uint32_t lastSource_ = 0;
+    mutable QList<InputLine> lines_;
+    mutable bool linesValid_ = true;
     QList<FileData> files_;
     Masker masker_;
     MaskerReset maskerReset_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -382,7 +383,16 @@ bool lowerAscii(std::string_view word, std::string& lowered)
     // spoil its neighbours' sums) makes the word not ASCII, and then the text is dropped.
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t highs = 0x80 * ones;
-    lowered.assign(word);
+    // Emptied and appended to, which is cheaper than an assignment, unless the word lies in
+    // the string's own storage.
+    const std::less<const char*> before;
+    if (!before(word.data(), lowered.data()) &&
+        before(word.data(), lowered.data() + lowered.capacity() + 1)) {
+        lowered.assign(word);
+    } else {
+        lowered.clear();
+        lowered.append(word.data(), word.size());
+    }
     char* text = lowered.data();
     const size_t n = lowered.size();
     uint64_t high = 0;

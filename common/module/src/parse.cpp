@@ -535,7 +535,7 @@ Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) co
         expectPos_ = index;
         expectCount_ = 0;
     }
-    if (expectCount_ >= 64)
+    if (expectCount_ >= maxExpects)
         return nullptr;
     if (expectCount_ == expects_.size())
         expects_.emplace_back();
@@ -596,9 +596,27 @@ const std::string* Parse::plainWord() const
 
 void Parse::expectKeywords(int count) const
 {
-    const int index = count > 0 ? at(nullptr) : 0;
-    for (int i = 0; i < count; ++i)
-        expect(index, Kind::Keyword);
+    if (count <= 0)
+        return;
+    // `count` failed checks of a keyword at the current token, in one pass: the dispatch
+    // records one for every command object it passes over.
+    const int index = at(nullptr);
+    if (index != expectPos_) {
+        expectPos_ = index;
+        expectCount_ = 0;
+    }
+    const size_t n = std::min(size_t(count), maxExpects - std::min(expectCount_, maxExpects));
+    if (expects_.size() < expectCount_ + n)
+        expects_.resize(expectCount_ + n);
+    for (size_t i = expectCount_; i < expectCount_ + n; ++i) {
+        Expect& e = expects_[i];
+        e.kind = Kind::Keyword;
+        e.what.clear();
+        e.bounds.clear();
+        e.range = false;
+        e.named = -1;
+    }
+    expectCount_ += n;
 }
 
 kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
@@ -811,14 +829,22 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
     const int i = at(mark);
     const Token* t = tokenAt(i);
     RetCode rc = rcOK;
-    std::string text;
+    // The text as a view of the token where it needs no unescaping (most texts), else made.
+    std::string unescaped;
+    std::string_view text;
     if (!t) {
         rc = rcMiss;
     } else if (t->isQuoted()) {
-        if (!t->closed)
+        if (!t->closed) {
             rc = rcBad;
-        else
-            text = unquote(*t);
+        } else {
+            if (t->text.size() >= 2)
+                text = std::string_view(t->text).substr(1, t->text.size() - 2);
+            if (t->text.size() < 2 || text.find('\\') != std::string_view::npos) {
+                unescaped = unquote(*t);
+                text = unescaped;
+            }
+        }
         if (text.empty() && kind != Kind::String)
             rc = rcBad;
     } else if (!unquotedAllowed || isHelpToken(*t) || !t->closed) {
@@ -831,8 +857,10 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
         expect(i, kind);
         return rc;
     }
-    if (value)
-        *value = toQString(text);
+    if (value) {
+        *value = isAscii(text) ? QString::fromLatin1(text.data(), int(text.size()))
+                               : QString::fromUtf8(text.data(), int(text.size()));
+    }
     moveTo(mark, i + 1);
     return rcOK;
 }

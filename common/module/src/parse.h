@@ -268,6 +268,7 @@ private:
     };
 
     // The record of the next read that fails at `index`, null past the limit.
+    static constexpr size_t maxExpects = 64;
     Expect* nextExpect(int index, Kind kind, std::string_view what) const;
     template <typename T>
     RetCode readInteger(IMark* mark, Kind kind, T min, T max, T* value) const;

@@ -3,6 +3,7 @@
 #include "module/src/terminal.h"
 
 #include "base/src/baseexception.h"
+#include "base/src/istring.h"
 #include "kernel/interface/ikerneloutput.h"
 #include "module/src/inputstack.h"
 #include "module/src/kernelbase.h"
@@ -180,8 +181,11 @@ void Terminal::setConsoleLog(bool on, OpenAction action, bool showMessage)
 
 uint64_t Terminal::write(const char* data, uint64_t size)
 {
-    if (text_ && size > 0)
-        text_->output(QString::fromUtf8(data, int(size)));
+    if (text_ && size > 0) {
+        const std::string_view bytes(data, size_t(size));
+        text_->output(isAscii(bytes) ? QString::fromLatin1(data, int(size))
+                                     : QString::fromUtf8(data, int(size)));
+    }
     return size;
 }
 

@@ -3,6 +3,7 @@
 #include "module/src/tokenizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kelvor {
 
@@ -145,6 +146,77 @@ Tokenizer::Line Tokenizer::split(const QString& line, int lineIndex,
 
 Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
                                  std::vector<Token>& tokens) const
+{
+    Line result;
+    if (splitPlain(line, lineIndex, tokens, result))
+        return result;
+    return splitFully(line, lineIndex, tokens);
+}
+
+bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Token>& tokens,
+                           Line& result) const
+{
+    // Most command lines are words and delimiters with a quoted text or two, all ASCII: a
+    // column is then a byte, and nothing can end the line early or continue it. Anything else
+    // (a comment, a bracket group, an escape, an open quote, the continuation mark or a dot, a
+    // line end, a byte from 0x80 up) takes back the tokens appended and leaves the line to the
+    // full scan.
+    const size_t n = line.size();
+    const char* const text = line.data();
+    const size_t before = tokens.size();
+    auto refuse = [&]() {
+        tokens.resize(before);
+        return false;
+    };
+    size_t i = 0;
+    size_t skipFrom = 0;
+    while (i < n) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u >= 128)
+            return refuse();
+        const uint8_t k = classes_[u];
+        if (k == Delimiter) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        if (k == Open && close_[u] == char(u)) {
+            // A quoted text: to its closing quote, with no escape and only ASCII inside.
+            size_t j = i + 1;
+            while (j < n && text[j] != char(u)) {
+                if (text[j] == '\\' || static_cast<unsigned char>(text[j]) >= 128)
+                    return refuse();
+                ++j;
+            }
+            if (j == n)
+                return refuse();
+            i = j + 1;
+        } else if (k == 0) {
+            // To whatever is no word character: the next turn tells whether the line stays
+            // plain.
+            while (i < n && static_cast<unsigned char>(text[i]) < 128 &&
+                   classes_[static_cast<unsigned char>(text[i])] == 0)
+                ++i;
+        } else {
+            return refuse();
+        }
+        Token& t = tokens.emplace_back();
+        t.line = lineIndex;
+        t.first = int(start);
+        t.last = std::max(t.first, int(i) - 1);
+        t.skipped.append(text + skipFrom, start - skipFrom);
+        t.text.append(text + start, i - start);
+        if (k == Open)
+            t.open = char(u);
+        skipFrom = i;
+    }
+    result.trailing.assign(text + skipFrom, n - skipFrom);
+    result.commandEnd = int(n);
+    return true;
+}
+
+Tokenizer::Line Tokenizer::splitFully(std::string_view line, int lineIndex,
+                                      std::vector<Token>& tokens) const
 {
     Line result;
     result.commandEnd = int(line.size());

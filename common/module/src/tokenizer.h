@@ -73,6 +73,9 @@ public:
     // Splits the UTF-8 text of one physical line and appends its tokens, numbered `lineIndex`.
     Line split(std::string_view line, int lineIndex, std::vector<Token>& tokens) const;
     Line split(const QString& line, int lineIndex, std::vector<Token>& tokens) const;
+    // The same, always by the full scan: split takes a shorter one for a plain line (ASCII
+    // words, delimiters and closed quoted texts without escapes) that gives the same result.
+    Line splitFully(std::string_view line, int lineIndex, std::vector<Token>& tokens) const;
 
     // The text that this tokeniser reads back as exactly one token with the content `text`:
     // unchanged when it needs no quotes, else quoted (double quotes, or single quotes when the
@@ -98,6 +101,9 @@ private:
         return u >= 128 || classes_[u] != 0;
     }
     bool restIsBlank(std::string_view line, size_t from) const;
+    // The split of a plain line; false, with nothing appended, for any other.
+    bool splitPlain(std::string_view line, int lineIndex, std::vector<Token>& tokens,
+                    Line& result) const;
 
     std::array<uint8_t, 128> classes_{};
     std::array<char, 128> close_{};

@@ -189,6 +189,101 @@ TEST_F(KernelInputTest, TheRecordBlockKeepsLinesFlagsAndFiles)
     }
 }
 
+// The record against a plain list of the same lines, through edits and growth: texts of every
+// kind (empty, ASCII, Latin-1, beyond the basic plane), sources that come back after others,
+// replaced, removed and undone lines, and a block round trip.
+TEST_F(KernelInputTest, TheRecordKeepsEveryLineAsGivenThroughEditsAndGrowth)
+{
+    const QStringList texts{"",
+                            "model title 'x'",
+                            QString::fromUtf8("model title 'd\xc3\xa9j\xc3\xa0'"),
+                            QString::fromUtf8("; \xf0\x9f\x98\x80 and \xe6\xbc\xa2\xe5\xad\x97"),
+                            QString(700, QChar('a')),
+                            "zone create brick size 1 1 1"};
+    const QStringList sources{"Keyboard", "/tmp/a.dat", "Keyboard", "/tmp/b.dat", "/tmp/a.dat"};
+    InputRecord r;
+    QList<InputLine> expected;
+    auto check = [&](const char* step) {
+        ASSERT_EQ(r.getTotalInputLines(), uint64_t(expected.size())) << step;
+        const QList<InputLine>& lines = r.lines();
+        ASSERT_EQ(lines.size(), expected.size()) << step;
+        for (int i = 0; i < expected.size(); ++i) {
+            const InputLine& a = lines[i];
+            const InputLine& b = expected[i];
+            ASSERT_EQ(a.text_, b.text_) << step << " line " << i;
+            ASSERT_EQ(a.source_, b.source_) << step << " line " << i;
+            ASSERT_EQ(a.line_, b.line_) << step << " line " << i;
+            ASSERT_EQ(a.undoStart_, b.undoStart_) << step << " line " << i;
+            ASSERT_EQ(a.interactive_, b.interactive_) << step << " line " << i;
+            ASSERT_EQ(a.newAllowed_, b.newAllowed_) << step << " line " << i;
+            ASSERT_EQ(a.undone_, b.undone_) << step << " line " << i;
+        }
+        QStringList all;
+        for (const InputLine& l : expected)
+            all.append(l.text_);
+        ASSERT_EQ(r.getInputLines(0, UINT64_MAX), all) << step;
+    };
+    // Enough lines that both of the record's stores grow several times.
+    for (uint32_t i = 0; i < 6000; ++i) {
+        InputLine line(texts[int(i % uint32_t(texts.size()))],
+                       sources[int(i / 7 % uint32_t(sources.size()))], i + 1, i % 3 == 0,
+                       i % 2 == 0);
+        line.newAllowed_ = i % 5 != 0;
+        expected.append(line);
+        if (i % 2)
+            r.addMaskedInput(line, line.text_);
+        else
+            r.addInput(line);
+        if (i == 10)
+            check("a few lines");
+    }
+    check("grown");
+    InputLine last("model title 'y'", "/tmp/c.dat", 9, true, false);
+    r.addInput(last, true);
+    expected.last() = last;
+    r.removeLine(0);
+    expected.removeFirst();
+    r.removeLine(4321);
+    expected.removeAt(4321);
+    r.removeLine(uint64_t(expected.size())); // past the end: nothing
+    r.setUndone(2, true);
+    expected[2].undone_ = true;
+    r.setUndone(2, false);
+    expected[2].undone_ = false;
+    r.setUndone(5, true);
+    expected[5].undone_ = true;
+    check("edited");
+    int64_t start = -1;
+    for (int i = expected.size() - 1; i >= 0; --i) {
+        if (expected[i].undoStart_ && !expected[i].undone_) {
+            start = i;
+            break;
+        }
+    }
+    EXPECT_EQ(r.commandStart(1), start);
+    r.setUndoneFrom(uint64_t(expected.size() - 3));
+    for (int i = expected.size() - 3; i < expected.size(); ++i)
+        expected[i].undone_ = true;
+    check("undone from");
+    for (Archive2::Mode mode : {Archive2::Text, Archive2::Binary}) {
+        InputRecord to;
+        to.addInput(InputLine("replaced by the block", "Keyboard", 1, false, true));
+        roundTrip(mode, r, to);
+        ASSERT_EQ(to.lines().size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(to.lines()[i].text_, expected[i].text_) << i;
+            ASSERT_EQ(to.lines()[i].source_, expected[i].source_) << i;
+            ASSERT_EQ(to.lines()[i].undone_, expected[i].undone_) << i;
+        }
+    }
+    r.clear();
+    expected.clear();
+    check("cleared");
+    r.addInput(InputLine(texts[2], "Keyboard", 1, true, true));
+    expected.append(InputLine(texts[2], "Keyboard", 1, true, true));
+    check("after clearing");
+}
+
 TEST_F(KernelInputTest, ABlockUnderAnotherLabelThrowsAndKeepsTheRecord)
 {
     shared::StreamBuffer buffer;

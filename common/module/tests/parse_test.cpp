@@ -114,6 +114,38 @@ TEST(Parse, ReadersRespectBoundsAndFailedReadsMoveNothing)
         "?", [&] { return p.isString(&s); }, IParse::rcBad);
 }
 
+// Texts as read: quotes removed, a backslash before a backslash or the text's own quote
+// taken as an escape and any other kept, bare words as typed, texts beyond ASCII decoded.
+TEST(Parse, TextsReadWithTheirEscapesResolved)
+{
+    struct Case {
+        const char* line;
+        const char* text; // UTF-8
+    };
+    const Case cases[] = {
+        {"'a b'", "a b"},
+        {"\"it's\"", "it's"},
+        {"'d\\'x'", "d'x"},
+        {"\"x\\\"y\"", "x\"y"},
+        {"'a\\\\b'", "a\\b"},
+        {"'a\\b'", "a\\b"},
+        {"'a\\\"b'", "a\\\"b"},
+        {"'\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80'", "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"bare", "bare"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"''", ""},
+        {"'; not a comment'", "; not a comment"},
+    };
+    for (const Case& c : cases) {
+        Parse p;
+        p.addTokens(line(QString::fromUtf8(c.line)));
+        QString text = QStringLiteral("unchanged");
+        EXPECT_EQ(p.isString(&text), IParse::rcOK) << c.line;
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.line;
+        EXPECT_FALSE(p.isToken()) << c.line;
+    }
+}
+
 TEST(Parse, MarksReadOnTheirOwn)
 {
     Parse p(line(QStringLiteral("a 1 2")));

@@ -187,3 +187,91 @@ TEST(Tokenizer, DelimitedTextsReadBackAsOneToken)
 }
 
 } // namespace
+
+namespace {
+
+// Everything a split gives, in one comparable record.
+std::string describe(const std::vector<Token>& tokens, const Tokenizer::Line& line)
+{
+    std::string out;
+    for (const Token& t : tokens) {
+        out += "[" + t.text + "|" + t.skipped + "|" + std::to_string(t.line) + ":" +
+               std::to_string(t.first) + "-" + std::to_string(t.last) + " " +
+               (t.open ? std::string(1, t.open) : std::string("w")) + (t.closed ? "" : " open") +
+               "]";
+    }
+    out += " continued=" + std::to_string(line.continued) + " trailing=[" + line.trailing +
+           "] end=" + std::to_string(line.commandEnd);
+    return out;
+}
+
+} // namespace
+
+// The shortcut for plain lines gives exactly what the full scan gives, on lines of every kind
+// (those it takes and those it must leave), under the command-line rules and under rules a
+// parser sets, appended after tokens already there.
+TEST(Tokenizer, EveryLineSplitsAsTheFullScanSplitsIt)
+{
+    const char* const lines[] = {
+        "",
+        " ",
+        "model title 'x'",
+        "model  title\t'x'  ",
+        "zone create brick size 10,10,10 point-0 (0,0,0)",
+        "model gravity=(0, 0,-10)",
+        "a'b'c",
+        "'a''b'",
+        "\"\"",
+        "''",
+        "'' x",
+        "x ''",
+        "title \"it's\"",
+        "title 'say \"hi\"'",
+        "title 'a;b' c",
+        "title 'a&' b",
+        "title '...'",
+        "title 'open",
+        "title 'esc\\'aped'",
+        "title \"esc\\\\\"",
+        "call file.dat",
+        "model ...",
+        "model &",
+        "model & ; more",
+        "a & b",
+        "model ; comment",
+        ";",
+        "x [a b] y",
+        "[a;b]",
+        "x<y>z",
+        "a\rb",
+        "a\nb",
+        "?",
+        "model title ?",
+        "a%b",
+        "\xC3\xA9t\xC3\xA9 x",
+        "x '\xC3\xA9'",
+        "\x80 y",
+        "tab\tseparated\t'and quoted'\t",
+        ",,=,(",
+        "-1.5e3 2 +4",
+    };
+    Tokenizer commandLine;
+    Tokenizer markup;
+    markup.setCommentChars(QStringLiteral("%"));
+    markup.setDelimiters(QStringLiteral(" ."));
+    markup.setStringChars(QStringLiteral("''<>"));
+    Tokenizer quotesOnly;
+    quotesOnly.setStringChars(QStringLiteral("\"\""));
+    quotesOnly.setDelimiters(QStringLiteral(" '"));
+    for (const Tokenizer* t : {&commandLine, &markup, &quotesOnly}) {
+        for (const char* text : lines) {
+            std::vector<Token> quick(2);
+            std::vector<Token> full(2);
+            const Tokenizer::Line a = t->split(std::string_view(text), 3, quick);
+            const Tokenizer::Line b = t->splitFully(std::string_view(text), 3, full);
+            EXPECT_EQ(describe(quick, a), describe(full, b))
+                << "line \"" << text << "\", delimiters "
+                << t->delimiters().toStdString();
+        }
+    }
+}

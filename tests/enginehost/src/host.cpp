@@ -11,6 +11,32 @@
 
 namespace enginehost {
 
+namespace {
+
+// Writes the text in UTF-8; a short ASCII text (most of what the engine prints) byte for byte,
+// without a conversion.
+void writeUtf8(const QString& text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto n = size_t(text.size());
+    char ascii[512];
+    if (n <= sizeof ascii) {
+        char16_t bits = 0;
+        for (size_t i = 0; i < n; ++i) {
+            bits |= units[i];
+            ascii[i] = char(units[i]);
+        }
+        if (bits < 0x80) {
+            std::fwrite(ascii, 1, n, stdout);
+            return;
+        }
+    }
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+} // namespace
+
 void Printer::print(const QString& text)
 {
     QString out = text;
@@ -28,8 +54,7 @@ void Printer::print(const QString& text)
         }
         out = lines.join(QLatin1Char('\n'));
     }
-    const QByteArray bytes = out.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    writeUtf8(out);
     if (!pending_) {
         pending_ = true;
         since_ = std::chrono::steady_clock::now();

@@ -32,6 +32,7 @@
 #include "host.h"
 
 #include "base/src/baseexception.h"
+#include "base/src/istring.h"
 #include "kernel/interface/ikernel.h"
 #include "kernel/interface/iprogram.h"
 #include "loader/include/dynamic.h"
@@ -49,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -87,8 +89,8 @@ bool readNumber(const char* text, uint32_t* value)
     return ok;
 }
 
-// The lines of the script; `why` tells what failed when it cannot be read.
-QStringList readScript(const QString& name, bool* ok, QString* why)
+// The text of the script; `why` tells what failed when it cannot be read.
+QByteArray readScript(const QString& name, bool* ok, QString* why)
 {
     QFile file;
     if (name.isEmpty() || name == QLatin1String("-"))
@@ -101,37 +103,52 @@ QStringList readScript(const QString& name, bool* ok, QString* why)
         *why = QStringLiteral("the script cannot be read");
         return {};
     }
-    const QByteArray bytes = file.readAll();
-    if (const int nul = bytes.indexOf('\0'); nul >= 0) {
+    QByteArray bytes = file.readAll();
+    if (const auto* nul = static_cast<const char*>(
+            std::memchr(bytes.constData(), '\0', size_t(bytes.size())))) {
         *ok = false;
         *why = QStringLiteral("the script holds a NUL byte in line %1")
-                   .arg(bytes.left(nul).count('\n') + 1);
+                   .arg(bytes.left(int(nul - bytes.constData())).count('\n') + 1);
         return {};
     }
-    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    }
-    return lines;
+    return bytes;
 }
 
-// Whether the line holds the continuation mark or three dots, the only lines that can be
-// continued (one pass over the line, which for most lines finds neither).
-bool mayContinue(const QString& text)
-{
-    const QChar* c = text.constData();
-    const QChar* end = c + text.size();
-    for (; c != end; ++c) {
-        if (*c == QLatin1Char(kelvor::Tokenizer::continuationMark))
-            return true;
-        if (*c == QLatin1Char('.') && end - c >= 3 && c[1] == QLatin1Char('.') &&
-            c[2] == QLatin1Char('.'))
-            return true;
+// The lines of a script's text, one at a time: a line feed ends a line (the last line needs
+// none) and a carriage return before it is dropped. Each line becomes a string only when it is
+// read, so a long script is held once, as its bytes.
+class ScriptLines {
+public:
+    explicit ScriptLines(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    bool atEnd() const { return next_ >= size_t(bytes_.size()); }
+    // The next line, and its bytes in `bytes` (valid while the lines are).
+    QString next(std::string_view* bytes)
+    {
+        const char* begin = bytes_.constData() + next_;
+        const size_t left = size_t(bytes_.size()) - next_;
+        const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', left));
+        size_t length = feed ? size_t(feed - begin) : left;
+        next_ += feed ? length + 1 : length;
+        if (length > 0 && begin[length - 1] == '\r')
+            --length;
+        const std::string_view line(begin, length);
+        *bytes = line;
+        return isAscii(line) ? QString::fromLatin1(begin, int(length))
+                                      : QString::fromUtf8(begin, int(length));
     }
-    return false;
+
+private:
+    QByteArray bytes_;
+    size_t next_ = 0;
+};
+
+// Whether the line (its UTF-8 bytes) holds the continuation mark or three dots, the only lines
+// that can be continued; most lines hold neither.
+bool mayContinue(std::string_view line)
+{
+    if (line.find(kelvor::Tokenizer::continuationMark) != std::string_view::npos)
+        return true;
+    return line.find("...") != std::string_view::npos;
 }
 
 // The word of a "#>" line and the text after it.
@@ -241,11 +258,11 @@ int main(int argc, char** argv)
 
     bool readable = false;
     QString why;
-    QStringList script;
+    QByteArray scriptText;
     if (o.hasArguments && o.script.isEmpty())
         readable = true;
     else
-        script = readScript(o.script, &readable, &why);
+        scriptText = readScript(o.script, &readable, &why);
     if (!readable)
         return usage(why.toUtf8().constData());
     {
@@ -340,10 +357,15 @@ int main(int argc, char** argv)
         input.endCommand();
     }
     const kelvor::Tokenizer tokenizer;
+    // The lines of the command being gathered, the first `gathered` of the list: the list keeps
+    // its entries from one command to the next.
     QList<kelvor::InputLine> command;
-    for (int i = 0; i < script.size() && !aborted; ++i) {
-        const QString& text = script[i];
-        if (command.isEmpty() && text.startsWith(QLatin1String("#>"))) {
+    int gathered = 0;
+    ScriptLines script(std::move(scriptText));
+    for (int i = 0; !script.atEnd() && !aborted; ++i) {
+        std::string_view bytes;
+        const QString text = script.next(&bytes);
+        if (gathered == 0 && bytes.substr(0, 2) == "#>") {
             const auto [word, rest] = splitDirective(text);
             if (word == QLatin1String("file") && !rest.isEmpty()) {
                 printer.line(QStringLiteral("[host] file: ") + rest);
@@ -367,15 +389,23 @@ int main(int argc, char** argv)
         }
         if (o.echo)
             printer.line(QStringLiteral("> ") + text);
-        command.append(kelvor::InputLine(text, QStringLiteral("Keyboard"), uint32_t(i + 1),
-                                         command.isEmpty(), true));
+        kelvor::InputLine line(text, QStringLiteral("Keyboard"), uint32_t(i + 1), gathered == 0,
+                               true);
+        if (gathered < command.size())
+            command[gathered] = std::move(line);
+        else
+            command.append(std::move(line));
+        ++gathered;
         // Only a line holding the continuation mark or three dots can be continued: the others
         // need no splitting here.
-        if (i + 1 < script.size() && mayContinue(text)) {
+        if (!script.atEnd() && mayContinue(bytes)) {
             std::vector<kelvor::Token> tokens;
             if (tokenizer.split(text, 0, tokens).continued)
                 continue;
         }
+        if (gathered < command.size())
+            command.erase(command.begin() + gathered, command.end());
+        gathered = 0;
         try {
             kernel->processCommands(command, QString(), false);
         } catch (const std::exception& e) {
@@ -385,8 +415,6 @@ int main(int argc, char** argv)
         }
         input.endCommand();
         printer.flush();
-        // The list is no longer shared: emptied in place, it keeps its storage.
-        command.erase(command.begin(), command.end());
     }
     kernel->disconnectFromInterface();
     program->destroy();
