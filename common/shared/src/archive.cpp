@@ -98,11 +98,45 @@ struct Archive2::Private : archive_detail::Codec {
                 newline();
         }
     }
-    void beginValue(Type t)
+    // A value's start; in Binary mode after its label or as an array's element (the common
+    // cases) only its type code.
+    [[gnu::always_inline]] void beginValue(Type t)
+    {
+        if (mode == Binary && state == State::Save && writeError.empty() &&
+            (afterLabel || frames.empty() || frames.back().kind != 'o')) [[likely]] {
+            afterLabel = false;
+            maybeFlush();
+            putByte(uint8_t(t));
+            return;
+        }
+        beginValueAny(t);
+    }
+    [[gnu::noinline]] void beginValueAny(Type t)
     {
         const bool element = !afterLabel && !frames.empty() && frames.back().kind == 'a';
         beginItem();
         putType(t, mode == Text && element && frames.back().element == t && implicitInText(t));
+    }
+    // Binary mode, a label that needs no check beyond its code and the open block: room for the
+    // label, the value's type code and `payload` bytes, the type code written; null for every
+    // other case (the caller then takes the checked path, which also gives the errors).
+    [[gnu::always_inline]] char* labelledBinary(const Label& label, Type t, size_t payload)
+    {
+        if (mode != Binary || state != State::Save || !writeError.empty() || afterLabel ||
+            !label.string_ || label.encode_ >= start_ ||
+            (!frames.empty() && frames.back().kind == 'a')) [[unlikely]]
+            return nullptr;
+        maybeFlush();
+        char* at = out.extend(1 + 10 + 1 + payload);
+        *at++ = char(archive_detail::tagLabel);
+        at = packed() ? storeVarint(at, label.encode_) : storeFixed(at, label.encode_, 8);
+        *at++ = char(t);
+        return at;
+    }
+    // Gives back the room of labelledBinary that the payload ending at `end` left unused.
+    [[gnu::always_inline]] void endLabelled(const char* end)
+    {
+        out.shrink(size_t(out.data() + out.size() - end));
     }
 
     // A label that is no null label, checked, and the item after it awaited.
@@ -457,6 +491,18 @@ bool Archive2::checkArray()
     p.requireRestore();
     if (p.frames.empty() || p.frames.back().kind != 'a')
         throw Exception("checkArray() is called outside an array.");
+    if (p.mode == Binary && !p.pending && p.inEnd - p.inPos > 10) [[likely]] {
+        // A Binary element starts with a type code: left in the look-ahead for its own read,
+        // which takes it as the token it is. The array's end is taken here.
+        const unsigned c = static_cast<uint8_t>(p.in[p.inPos]);
+        if (c < 42 && archive_detail::typeTable[c].kind)
+            return true;
+        if (c == archive_detail::tagEnd) {
+            ++p.inPos;
+            p.frames.pop_back();
+            return false;
+        }
+    }
     const Token t = p.nextToken(false, nullptr, p.implicitElement(p.frames.back()));
     switch (t.kind) {
     case Tok::End:
@@ -556,6 +602,28 @@ void Archive2::restoreNumbers(std::vector<T>& values)
                     }
                     at += n * stride;
                 }
+            } else {
+                // BytePack integers: the run of elements of one-byte varints that the
+                // look-ahead holds, then decoded in one loop.
+                const size_t whole = (p.inEnd - at) / 2;
+                const char* b = p.in.data() + at;
+                size_t n = 0;
+                while (n < whole && static_cast<uint8_t>(b[2 * n]) == uint8_t(type) &&
+                       !(static_cast<uint8_t>(b[2 * n + 1]) & 0x80))
+                    ++n;
+                if (n > 0) {
+                    const size_t old = values.size();
+                    values.resize(old + n);
+                    T* out = values.data() + old;
+                    for (size_t i = 0; i < n; ++i) {
+                        const uint64_t u = static_cast<uint8_t>(b[2 * i + 1]);
+                        if constexpr (std::is_signed_v<T>)
+                            out[i] = T(int64_t(u >> 1) ^ -int64_t(u & 1));
+                        else
+                            out[i] = T(u);
+                    }
+                    at += 2 * n;
+                }
             }
             while (p.inEnd - at >= mostElementBytes<T> &&
                    static_cast<uint8_t>(p.in[at]) == uint8_t(type)) {
@@ -651,6 +719,12 @@ void Archive2::saveDouble(double value)
 void Archive2::saveLabelled(const Label& label, double value)
 {
     Private& p = *p_;
+    if (char* at = p.labelledBinary(label, Type::Double, 8)) [[likely]] {
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        p.endLabelled(Private::storeFixed(at, bits, 8));
+        return;
+    }
     if (label.string_)
         p.putItemLabel(label);
     p.beginValue(Type::Double);
@@ -659,15 +733,44 @@ void Archive2::saveLabelled(const Label& label, double value)
 
 void Archive2::saveLabelled(const Label& label, Type type, int64_t value)
 {
+    Private& p = *p_;
+    if (kindOf(type) == 'i') [[likely]] {
+        const unsigned w = intWidth(type);
+        const int64_t lim = w < 8 ? int64_t(1) << (8 * w - 1) : 0;
+        if (w == 8 || (value >= -lim && value < lim)) {
+            if (char* at = p.labelledBinary(label, type, 10)) [[likely]] {
+                if (type == Type::Int8 || !p.packed())
+                    at = Private::storeFixed(at, uint64_t(value), w);
+                else
+                    at = Private::storeVarint(at, Private::zigzag(value));
+                p.endLabelled(at);
+                return;
+            }
+        }
+    }
     if (label.string_)
-        p_->putItemLabel(label);
+        p.putItemLabel(label);
     saveInt(type, value);
 }
 
 void Archive2::saveLabelled(const Label& label, Type type, uint64_t value)
 {
+    Private& p = *p_;
+    if (kindOf(type) == 'u') [[likely]] {
+        const unsigned w = intWidth(type);
+        if (w == 8 || !(value >> (8 * w))) {
+            if (char* at = p.labelledBinary(label, type, 10)) [[likely]] {
+                if (type == Type::UInt8 || !p.packed())
+                    at = Private::storeFixed(at, value, w);
+                else
+                    at = Private::storeVarint(at, value);
+                p.endLabelled(at);
+                return;
+            }
+        }
+    }
     if (label.string_)
-        p_->putItemLabel(label);
+        p.putItemLabel(label);
     saveUInt(type, value);
 }
 
@@ -688,6 +791,15 @@ void saveTupleOf(P& p, Type type, char kind, const T* values, unsigned count)
         throw Exception(build("saveTuple cannot write {} components as a value of type {}.", count,
                               Archive2::typeName(type)));
     p.beginValue(type);
+    if constexpr (std::is_same_v<T, double> && std::endian::native == std::endian::little) {
+        // Binary doubles are their bytes: the count, then one copy.
+        if (p.mode == Archive2::Binary) {
+            char* at = p.out.extend(1 + 8 * size_t(count));
+            *at = char(uint8_t(count));
+            std::memcpy(at + 1, values, 8 * size_t(count));
+            return;
+        }
+    }
     p.putTuple(values, count);
 }
 

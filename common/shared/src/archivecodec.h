@@ -563,6 +563,24 @@ struct Codec {
     }
     [[gnu::noinline]] uint64_t getLongVarint(const char* what)
     {
+        if (inEnd - inPos >= 10) {
+            // The longest varint lies in the look-ahead whole: no check of the end per byte.
+            const char* b = in.data() + inPos;
+            uint64_t v = 0;
+            for (unsigned i = 0; i < 9; ++i) {
+                const uint8_t c = static_cast<uint8_t>(b[i]);
+                v |= uint64_t(c & 0x7F) << (7 * i);
+                if (!(c & 0x80)) {
+                    inPos += i + 1;
+                    return v;
+                }
+            }
+            const uint8_t last = static_cast<uint8_t>(b[9]);
+            inPos += 10;
+            if (last > 1)
+                corrupt("a variable-length integer exceeds 64 bits");
+            return v | uint64_t(last) << 63;
+        }
         uint64_t v = 0;
         for (unsigned shift = 0;; shift += 7) {
             const uint8_t b = getByte(what);

@@ -53,6 +53,8 @@ struct Main::ArchiveState {
     };
     std::unordered_map<const ListBase*, ListColumns> listColumns_;
     bool keepColumns_ = false; // a save follows the search
+    // The columns of a list saved without kept ones (its other elements are not listed).
+    ListColumns scratch_;
     std::size_t columnBytes_ = 0;
     static constexpr std::size_t columnBudget_ = std::size_t(64) << 20;
 
@@ -257,15 +259,29 @@ void forEachValue(P* root, F f)
     }
 }
 
+// Elements ahead of the one read that a walk over a list asks the memory for.
+constexpr std::size_t prefetchAhead = 16;
+
+// Whether a list's element of this type is written in a column of its own.
+bool inColumn(ParameterType t)
+{
+    return t == ParameterType::Double || t == ParameterType::Int || t == ParameterType::String;
+}
+
 // A list's elements in the columns its block writes: the type codes, the doubles, integers
-// and texts, and the other elements.
-void listColumns(const ListBase& d, State::ListColumns& c)
+// and texts, and (when others) the other elements.
+void listColumns(const ListBase& d, State::ListColumns& c, bool others = true)
 {
     const std::size_t n = d.elements_.size();
     // Pages of a reserve that are never written are never touched.
     c.types.reserve(n);
     c.doubles.reserve(n);
-    for (const Parameter& e : d.elements_) {
+    const Parameter* const first = d.elements_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The walk outruns the memory's own read-ahead (which stops at every page): ask for the
+        // elements a few cache lines on.
+        __builtin_prefetch(first + std::min(i + prefetchAhead, n - 1));
+        const Parameter& e = first[i];
         c.types.push_back(static_cast<std::uint32_t>(e.type()));
         switch (e.type()) {
         case ParameterType::Double:
@@ -278,7 +294,8 @@ void listColumns(const ListBase& d, State::ListColumns& c)
             c.strings.push_back(&e.asString());
             break;
         default:
-            c.others.push_back(&e);
+            if (others)
+                c.others.push_back(&e);
             break;
         }
     }
@@ -657,12 +674,21 @@ void restoreValue(Archive2& a, Parameter& out)
 // A list without "Types" holds only "Elements".
 void ListBase::save(Archive2& a) const
 {
+    State* const s = taviArchiveState;
+    const State::ListColumns* kept = s ? keptColumns(*s, *this) : nullptr;
+    // Without kept columns the columns go to the save's scratch ones (written before any
+    // element is entered, so that one scratch serves every level of nesting without a
+    // block of its own), and the other elements are taken from the list itself.
     State::ListColumns own;
-    const State::ListColumns* kept = taviArchiveState ? keptColumns(*taviArchiveState, *this)
-                                                      : nullptr;
-    if (!kept)
-        listColumns(*this, own);
-    const State::ListColumns& c = kept ? *kept : own;
+    State::ListColumns& scratch = s ? s->scratch_ : own;
+    if (!kept) {
+        scratch.types.clear();
+        scratch.doubles.clear();
+        scratch.ints.clear();
+        scratch.strings.clear();
+        listColumns(*this, scratch, false);
+    }
+    const State::ListColumns& c = kept ? *kept : scratch;
     a.save(typesLabel, c.types);
     a.save(doublesLabel, c.doubles);
     a.save(intsLabel, c.ints);
@@ -674,9 +700,19 @@ void ListBase::save(Archive2& a) const
             saveText(a, *text);
     }
     a.saveLabel(elementsLabel);
-    Archive2::ArraySave array(a, c.others.size(), Archive2::Type::Object, Archive2::Auto);
-    for (const Parameter* v : c.others)
-        taviarchive::saveValue(a, Label(), *v);
+    if (kept) {
+        Archive2::ArraySave array(a, c.others.size(), Archive2::Type::Object, Archive2::Auto);
+        for (const Parameter* v : c.others)
+            taviarchive::saveValue(a, Label(), *v);
+        return;
+    }
+    const std::size_t others =
+        c.types.size() - c.doubles.size() - c.ints.size() - c.strings.size();
+    Archive2::ArraySave array(a, others, Archive2::Type::Object, Archive2::Auto);
+    if (others > 0)
+        for (const Parameter& v : elements_)
+            if (!inColumn(v.type()))
+                taviarchive::saveValue(a, Label(), v);
 }
 
 // The block's own restore: the elements replace those held. The columns are read first (the
