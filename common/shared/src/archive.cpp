@@ -79,7 +79,7 @@ struct Archive2::Private : archive_detail::Codec {
     }
 
     // Where an item (value, object block or array) may start, and its Text-mode separator.
-    void beginItem()
+    [[gnu::always_inline]] void beginItem()
     {
         requireSave();
         maybeFlush();
@@ -450,8 +450,9 @@ void Archive2::startArraySave(uint64_t count, Type elementType, ArrayFormat form
     bool inlineText = format == Inline;
     if (format == Auto) {
         const char k = kindOf(elementType);
-        inlineText =
-            (std::strchr("biufd", k) && count <= 16) || (std::strchr("DIU", k) && count <= 4);
+        const bool single = k == 'b' || k == 'i' || k == 'u' || k == 'f' || k == 'd';
+        const bool tuple = k == 'D' || k == 'I' || k == 'U';
+        inlineText = (single && count <= 16) || (tuple && count <= 4);
     }
     p.putArrayStart(elementType, count);
     p.frames.push_back({'a', inlineText, elementType});

@@ -73,6 +73,18 @@ struct Main::ArchiveState {
     std::uint64_t handleNext_[Sections] = {0, 0, 0};
     Section section_ = Symbols;
     std::vector<std::pair<Symbol*, FunctionInfo>> functions_;
+
+    // Restore: the columns of the lists being read, one set per level of lists nested in one
+    // another, kept (with their blocks) for the next list read at that level.
+    struct ReadColumns {
+        std::vector<std::uint32_t> types;
+        std::vector<double> doubles;
+        std::vector<std::int64_t> ints;
+        std::vector<IString> strings;
+        std::vector<Parameter> others;
+    };
+    std::vector<std::unique_ptr<ReadColumns>> readColumns_;
+    std::size_t readDepth_ = 0;
 };
 
 namespace {
@@ -717,13 +729,53 @@ void ListBase::save(Archive2& a) const
 
 // The block's own restore: the elements replace those held. The columns are read first (the
 // block writes them before the other elements), then each element is made once, in place.
+namespace {
+// The columns for one list's restore: the archive state's set for the level of nesting, or
+// the lease's own ones without a state. Emptied (their blocks kept) when the list is done.
+class ReadColumnsLease {
+public:
+    explicit ReadColumnsLease(State* s) : s_(s)
+    {
+        if (!s_) {
+            own_ = std::make_unique<State::ReadColumns>();
+            c_ = own_.get();
+            return;
+        }
+        if (s_->readColumns_.size() == s_->readDepth_)
+            s_->readColumns_.push_back(std::make_unique<State::ReadColumns>());
+        c_ = s_->readColumns_[s_->readDepth_++].get();
+    }
+    ~ReadColumnsLease()
+    {
+        if (!s_)
+            return;
+        c_->types.clear();
+        c_->doubles.clear();
+        c_->ints.clear();
+        c_->strings.clear();
+        c_->others.clear();
+        --s_->readDepth_;
+    }
+    ReadColumnsLease(const ReadColumnsLease&) = delete;
+    ReadColumnsLease& operator=(const ReadColumnsLease&) = delete;
+    State::ReadColumns& columns() { return *c_; }
+
+private:
+    State* s_;
+    std::unique_ptr<State::ReadColumns> own_;
+    State::ReadColumns* c_ = nullptr;
+};
+} // namespace
+
 void ListBase::restore(Archive2& a)
 {
-    std::vector<std::uint32_t> types;
-    std::vector<double> doubles;
-    std::vector<std::int64_t> ints;
-    std::vector<IString> strings;
-    std::vector<Parameter> others;
+    ReadColumnsLease lease(taviArchiveState);
+    State::ReadColumns& columns = lease.columns();
+    std::vector<std::uint32_t>& types = columns.types;
+    std::vector<double>& doubles = columns.doubles;
+    std::vector<std::int64_t>& ints = columns.ints;
+    std::vector<IString>& strings = columns.strings;
+    std::vector<Parameter>& others = columns.others;
     bool typed = false;
     a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
         if (label == typesLabel.encode_) {
