@@ -1197,7 +1197,7 @@ void runLoop(State& st)
                         }
                     }
                     SAVE_PC();
-                    copyValue(listElementForWrite(l, b.asInt(), true), c);
+                    copyValue(listElementForPlainWrite(l, b.asInt()), c);
                     NEXT();
                 }
                 if (a.is(T::Map) && !value::holdsData(c)) {

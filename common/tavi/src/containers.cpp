@@ -16,6 +16,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace tavi {
 
@@ -74,19 +76,56 @@ const Parameter& List::at(std::uint64_t i) const
 void List::detach()
 {
     if (!d_)
-        d_ = new ListBase();
+        d_ = new ListBase(0);
     else if (!d_.isUnshared())
         d_ = new ListBase(*d_);
 }
 
 namespace {
 
+constexpr bool plainType(ParameterType t) noexcept
+{
+    switch (t) {
+    case ParameterType::Bool:
+    case ParameterType::Int:
+    case ParameterType::Double:
+    case ParameterType::Vect2:
+    case ParameterType::Vect3:
+    case ParameterType::Tensor:
+    case ParameterType::Index:
+    case ParameterType::Reference:
+    case ParameterType::Accum:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Ends the elements of e: those in [from, to) release what they hold, the others (plain
+// values) are not visited; the block goes back whole and e is left empty.
+void releaseElements(ElementVector& e, std::uint64_t from, std::uint64_t to) noexcept
+{
+    Parameter* p = e.data();
+    if (!p)
+        return;
+    const std::size_t capacity = e.capacity();
+    for (std::uint64_t i = from; i < to; ++i)
+        p[i].dest();
+    // The vector forgets its block without ending the elements again: a fresh empty vector
+    // takes its place (a vector's end has no effect but ending its elements and freeing the
+    // block, both done here).
+    ::new (static_cast<void*>(&e)) ElementVector();
+    e.get_allocator().deallocate(p, capacity);
+}
+
 // Moves the elements into a block twice the size. Numbers and booleans are written straight
 // into the new element (the vector's own growth moves every element through the out-of-line
-// move constructor, a general assignment checks both types). Leaves the elements as they were
-// when there is no memory.
-void growElements(ElementVector& e)
+// move constructor, a general assignment checks both types); the old block is given back
+// without visiting its plain elements. Leaves the elements as they were when there is no
+// memory.
+void growElements(ListBase& d)
 {
+    ElementVector& e = d.elements_;
     const std::size_t cap = e.capacity();
     // From a block of a huge page on, four times the size: a mapped block's pages are faulted
     // in only as the list reaches them, so the room costs address space, and a list built one
@@ -112,24 +151,74 @@ void growElements(ElementVector& e)
         }
     }
     e.swap(bigger);
+    releaseElements(bigger, d.heldFrom(), d.heldTo());
 }
 
 } // namespace
 
-Parameter& List::push()
+ListBase::~ListBase()
+{
+    releaseElements(elements_, heldFrom(), heldTo());
+}
+
+namespace {
+
+// The first and one past the last of the n positions whose type (typeAt(i)) is not plain.
+template <typename TypeAt>
+std::pair<std::uint64_t, std::uint64_t> heldRange(std::uint64_t n, TypeAt typeAt) noexcept
+{
+    std::uint64_t from = 0;
+    while (from < n && plainType(typeAt(from)))
+        ++from;
+    if (from == n)
+        return {~std::uint64_t(0), 0};
+    std::uint64_t to = n;
+    while (plainType(typeAt(to - 1)))
+        --to;
+    return {from, to};
+}
+
+} // namespace
+
+void ListBase::findHeld() noexcept
+{
+    std::tie(heldFrom_, heldTo_) =
+        heldRange(elements_.size(), [this](std::uint64_t i) { return elements_[i].type(); });
+}
+
+void ListBase::findHeld(const std::uint32_t* types) noexcept
+{
+    std::tie(heldFrom_, heldTo_) = heldRange(elements_.size(), [types](std::uint64_t i) {
+        return static_cast<ParameterType>(types[i]);
+    });
+}
+
+Parameter& List::pushPlain()
 {
     detach();
-    ElementVector& e = d_->elements_;
-    if (e.size() == e.capacity())
-        growElements(e);
-    return e.emplace_back();
+    ListBase& d = *d_;
+    if (d.elements_.size() == d.elements_.capacity())
+        growElements(d);
+    return d.elements_.emplace_back();
+}
+
+Parameter& List::push()
+{
+    Parameter& e = pushPlain();
+    d_->mayHold(d_->elements_.size() - 1);
+    return e;
 }
 
 Parameter& List::pushFront()
 {
     detach();
-    auto& e = d_->elements_;
+    ListBase& d = *d_;
+    auto& e = d.elements_;
     e.emplace(e.begin());
+    // Every element moved one place on; the new first one may hold anything.
+    if (d.heldTo_ != ListBase::noHeld)
+        ++d.heldTo_;
+    d.heldFrom_ = 0;
     return e.front();
 }
 
@@ -151,6 +240,18 @@ Parameter& listElementForWrite(List& list, std::int64_t index, bool append)
         return list.getForSet(index - 1);
     if (append && static_cast<std::uint64_t>(index) == n + 1)
         return list.push();
+    indexOutOfRange(index, n, "list");
+}
+
+Parameter& listElementForPlainWrite(List& list, std::int64_t index)
+{
+    const std::uint64_t n = list.size();
+    if (index >= 1 && static_cast<std::uint64_t>(index) <= n) {
+        list.detach();
+        return list.d_->elements_[static_cast<std::uint64_t>(index - 1)];
+    }
+    if (static_cast<std::uint64_t>(index) == n + 1)
+        return list.pushPlain();
     indexOutOfRange(index, n, "list");
 }
 

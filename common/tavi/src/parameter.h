@@ -103,6 +103,9 @@ public:
     // A new last (first) element, the integer 0.
     Parameter& push();
     Parameter& pushFront();
+    // A new last element, the integer 0, that the caller sets to a plain value (a number, a
+    // boolean, a vector or a tensor: nothing to release).
+    Parameter& pushPlain();
     void append(const Parameter& value);
     // Gives the list data of its own (a copy when it is shared; new data when it has none).
     void detach();
@@ -128,6 +131,8 @@ public:
 // index (0, negative, further past the end) raises indexOutOfRange(index, size, "list") and
 // leaves the list unchanged.
 Parameter& listElementForWrite(List& list, std::int64_t index, bool append);
+// The same, appending allowed, for an element that the caller sets to a plain value.
+Parameter& listElementForPlainWrite(List& list, std::int64_t index);
 
 // A map from keys (booleans, integers, doubles, texts; a double with an integer value is the
 // integer key) to values, kept in insertion order.
@@ -599,20 +604,62 @@ private:
 using ElementVector = std::vector<Parameter, storage::ElementAllocator<Parameter>>;
 
 // The data of a list: its elements and the further word (see List::hint).
+//
+// The list also keeps the range of positions that may hold something to release (a text, a
+// container, a pointer...): every element outside [heldFrom_, heldTo_) is a plain value, so
+// the free and the growth pass over that range alone. Code that writes into elements_ other
+// than plain values calls mayHold (or mayHoldAny); a list made empty or of integer zeros
+// starts with no such range, one made otherwise with all of it.
 class ListBase : public SharedData<ListBase> {
 public:
     ListBase() = default;
-    explicit ListBase(std::uint64_t count) : elements_(count) {}
+    explicit ListBase(std::uint64_t count) : elements_(count), heldFrom_(noHeld), heldTo_(0) {}
     // Copies every element; the further word starts at 0.
-    ListBase(const ListBase& other) : SharedData<ListBase>(other), elements_(other.elements_) {}
+    ListBase(const ListBase& other)
+        : SharedData<ListBase>(other), elements_(other.elements_), heldFrom_(other.heldFrom_),
+          heldTo_(other.heldTo_)
+    {
+    }
+    ~ListBase() override;
     ListBase* getT() override { return this; }
     const ListBase* getT() const override { return this; }
     void save(Archive2& a) const override;
     void restore(Archive2& a) override;
     void remap(Archive2& a) override;
 
+    // Element i may hold something to release.
+    void mayHold(std::uint64_t i) noexcept
+    {
+        if (i < heldFrom_)
+            heldFrom_ = i;
+        if (i >= heldTo_)
+            heldTo_ = i + 1;
+    }
+    // Any element may.
+    void mayHoldAny() noexcept
+    {
+        heldFrom_ = 0;
+        heldTo_ = noHeld;
+    }
+    // Sets the range from the elements' types (one pass; for a list made by other means), or
+    // from their type codes, one per element in order (a restore's column of them).
+    void findHeld() noexcept;
+    void findHeld(const std::uint32_t* types) noexcept;
+    // The positions [from, to) that may hold something to release (from >= to: none).
+    std::uint64_t heldFrom() const noexcept { return heldFrom_; }
+    std::uint64_t heldTo() const noexcept
+    {
+        return heldTo_ < elements_.size() ? heldTo_ : elements_.size();
+    }
+
     ElementVector elements_;
     std::atomic<std::uint64_t> hint_{0};
+
+private:
+    friend class List;
+    static constexpr std::uint64_t noHeld = ~std::uint64_t(0);
+    std::uint64_t heldFrom_ = 0;
+    std::uint64_t heldTo_ = noHeld;
 };
 
 // The data of a map: entries in insertion order and an index from key to entry.
@@ -733,6 +780,7 @@ inline Parameter& List::getForSet(std::int64_t offset)
         return push();
     if (!d_.isUnshared())
         detach();
+    d_->mayHold(static_cast<std::uint64_t>(offset));
     return d_->elements_[static_cast<std::uint64_t>(offset)];
 }
 inline std::uint64_t List::hint() const noexcept

@@ -801,6 +801,7 @@ void ListBase::restore(Archive2& a)
     if (!typed) {
         elements_.assign(std::make_move_iterator(others.begin()),
                          std::make_move_iterator(others.end()));
+        findHeld();
         return;
     }
     ElementVector merged;
@@ -844,6 +845,7 @@ void ListBase::restore(Archive2& a)
     if (nd != doubles.size() || ni != ints.size() || ns != strings.size() || no != others.size())
         taviCorrupt("holds a list whose columns do not match its types");
     elements_ = std::move(merged);
+    findHeld(types.data());
 }
 
 void ListBase::remap(Archive2&) {}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -99,6 +100,97 @@ TEST(List, DeeplyNestedDataIsReleasedWithoutDeepRecursion)
     }
     l = List();
     SUCCEED();
+}
+
+// A list passes over the places that may hold data alone when it is freed or grows; every value
+// it holds must still be released, wherever and however it came in, and stay in its place.
+TEST(List, HeldValuesAreReleasedWhereverTheyCameIn)
+{
+    const Parameter probe{List(1)};
+    auto holders = [&] { return probe.asList().d_->ref_.load() - 1; };
+    auto plains = [](List& l, int n) {
+        for (int i = 0; i < n; ++i)
+            l.pushPlain().setInt(i);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(List&)> build;
+        std::vector<std::uint64_t> at; // where the probe is then
+    };
+    const std::vector<Case> cases = {
+        {"written into a list of zeros",
+         [&](List& l) {
+             l = List(300);
+             l.getForSet(120) = probe;
+         },
+         {120}},
+        {"pushed between plain values, then grown past it",
+         [&](List& l) {
+             plains(l, 50);
+             l.push() = probe;
+             plains(l, 5000);
+         },
+         {50}},
+        {"appended twice, apart",
+         [&](List& l) {
+             l.append(probe);
+             plains(l, 40);
+             l.append(probe);
+             plains(l, 40);
+         },
+         {0, 41}},
+        {"pushed in front of plain values, then more in front",
+         [&](List& l) {
+             plains(l, 30);
+             l.pushFront() = probe;
+             for (int i = 0; i < 3; ++i)
+                 l.pushFront().setInt(i);
+             plains(l, 200);
+         },
+         {3}},
+        {"through the element write of the language",
+         [&](List& l) {
+             plains(l, 10);
+             tavi::listElementForWrite(l, 11, true) = probe;
+             tavi::listElementForWrite(l, 4, false) = probe;
+             tavi::listElementForPlainWrite(l, 12).setInt(7);
+         },
+         {3, 10}},
+        {"written into a copy of shared data",
+         [&](List& l) {
+             List other;
+             plains(other, 20);
+             other.getForSet(2) = probe;
+             l = other;
+             l.getForSet(15) = probe;
+         },
+         {2, 15}},
+        {"put in by other means, then found",
+         [&](List& l) {
+             auto* d = new tavi::ListBase();
+             l.d_ = d;
+             for (int i = 0; i < 100; ++i)
+                 d->elements_.emplace_back(i);
+             d->elements_[60] = probe;
+             d->elements_[70] = probe;
+             d->findHeld();
+         },
+         {60, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            List l;
+            c.build(l);
+            EXPECT_EQ(holders(), int(c.at.size()));
+            std::vector<std::uint64_t> found;
+            for (std::uint64_t i = 0; i < l.size(); ++i)
+                if (l[i].is(tavi::ParameterType::List))
+                    found.push_back(i);
+            EXPECT_EQ(found, c.at);
+        }
+        EXPECT_EQ(holders(), 0);
+    }
 }
 
 TEST(List, HandlesOnSeveralThreads)
