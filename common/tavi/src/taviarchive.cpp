@@ -271,9 +271,6 @@ void forEachValue(P* root, F f)
     }
 }
 
-// Elements ahead of the one read that a walk over a list asks the memory for.
-constexpr std::size_t prefetchAhead = 16;
-
 // Whether a list's element of this type is written in a column of its own.
 bool inColumn(ParameterType t)
 {
@@ -288,12 +285,7 @@ void listColumns(const ListBase& d, State::ListColumns& c, bool others = true)
     // Pages of a reserve that are never written are never touched.
     c.types.reserve(n);
     c.doubles.reserve(n);
-    const Parameter* const first = d.elements_.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        // The walk outruns the memory's own read-ahead (which stops at every page): ask for the
-        // elements a few cache lines on.
-        __builtin_prefetch(first + std::min(i + prefetchAhead, n - 1));
-        const Parameter& e = first[i];
+    for (const Parameter& e : d.elements_) {
         c.types.push_back(static_cast<std::uint32_t>(e.type()));
         switch (e.type()) {
         case ParameterType::Double:
