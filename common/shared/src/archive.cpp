@@ -377,6 +377,23 @@ uint64_t Archive2::restoreLabel()
 {
     Private& p = *p_;
     p.requireRestore();
+    if (!p.frames.empty() && p.mode == Binary && !p.pending && p.inEnd - p.inPos > 10)
+        [[likely]] {
+        // Inside a block in Binary mode: a label or the block's end straight from the
+        // look-ahead. A reserved code is read again below, which gives its error.
+        const size_t at = p.inPos;
+        const unsigned c = static_cast<uint8_t>(p.in[at]);
+        if (c == archive_detail::tagLabel) {
+            ++p.inPos;
+            const uint64_t code = p.getCount("a label code");
+            if (code < start_) [[likely]]
+                return code;
+            p.inPos = at;
+        } else if (c == archive_detail::tagEnd && p.frames.back().kind == 'o') {
+            ++p.inPos;
+            return finish_;
+        }
+    }
     uint64_t code = 0;
     const Token t = p.frames.empty() ? p.topLevelToken(&code) : p.nextToken(true, &code);
     if (t.kind == Tok::Label)
