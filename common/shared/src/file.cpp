@@ -639,7 +639,7 @@ uint64_t File::write(const char* data, uint64_t size)
     } else {
         d.wbuf.append(data, size_t(size));
     }
-    if (d.tempActive && d.filePos - d.writebackFrom >= writebackRun) {
+    if (d.tempActive && d.filePos >= d.writebackFrom + writebackRun) {
         // Starts the disk's writes of what is written so far and returns (the sync at close
         // still waits for all of it and reports any failure).
         ::sync_file_range(d.fd, off_t(d.writebackFrom), off_t(d.filePos - d.writebackFrom),
