@@ -824,6 +824,22 @@ void saveTupleOf(P& p, Type type, char kind, const T* values, unsigned count)
 template <typename P, typename T>
 unsigned restoreTupleOf(P& p, Type type, char kind, T* values, unsigned minCount, unsigned count)
 {
+    if constexpr (std::is_same_v<T, double> && std::endian::native == std::endian::little) {
+        // A Binary tuple of the type asked for, with a count that fits, lying in the look-ahead
+        // whole: its type code, count and components in one step. Anything else, and every
+        // error, below.
+        if (kind == 'D' && kindOf(type) == 'D' && p.mode == Archive2::Binary && !p.pending &&
+            p.inEnd - p.inPos >= 2 + 8 * size_t(count)) {
+            const char* b = p.in.data() + p.inPos;
+            const unsigned stored = static_cast<uint8_t>(b[1]);
+            if (static_cast<uint8_t>(b[0]) == uint8_t(type) && stored >= minCount &&
+                stored <= count) {
+                std::memcpy(values, b + 2, 8 * size_t(stored));
+                p.inPos += 2 + 8 * size_t(stored);
+                return stored;
+            }
+        }
+    }
     const auto t = p.valueToken("a value");
     if (t.type != type)
         p.corrupt(build("a value of type {} was expected, found {}", Archive2::typeName(type),
