@@ -80,7 +80,7 @@ struct Archive2::Private : archive_detail::Codec {
     }
 
     // Where an item (value, object block or array) may start, and its Text-mode separator.
-    void beginItem()
+    [[gnu::always_inline]] void beginItem()
     {
         requireSave();
         maybeFlush();
@@ -113,11 +113,45 @@ struct Archive2::Private : archive_detail::Codec {
             }
         }
     }
-    void beginValue(Type t)
+    // A value's start; in Binary mode after its label or as an array's element (the common
+    // cases) only its type code.
+    [[gnu::always_inline]] void beginValue(Type t)
+    {
+        if (mode == Binary && state == State::Save && writeError.empty() &&
+            (afterLabel || frames.empty() || frames.back().kind != 'o')) [[likely]] {
+            afterLabel = false;
+            maybeFlush();
+            putByte(uint8_t(t));
+            return;
+        }
+        beginValueAny(t);
+    }
+    [[gnu::noinline]] void beginValueAny(Type t)
     {
         const bool element = !afterLabel && !frames.empty() && frames.back().kind == 'a';
         beginItem();
         putType(t, mode == Text && element && frames.back().element == t && implicitInText(t));
+    }
+    // Binary mode, a label that needs no check beyond its code and the open block: room for the
+    // label, the value's type code and `payload` bytes, the type code written; null for every
+    // other case (the caller then takes the checked path, which also gives the errors).
+    [[gnu::always_inline]] char* labelledBinary(const Label& label, Type t, size_t payload)
+    {
+        if (mode != Binary || state != State::Save || !writeError.empty() || afterLabel ||
+            !label.string_ || label.encode_ >= start_ ||
+            (!frames.empty() && frames.back().kind == 'a')) [[unlikely]]
+            return nullptr;
+        maybeFlush();
+        char* at = out.extend(1 + 10 + 1 + payload);
+        *at++ = char(archive_detail::tagLabel);
+        at = packed() ? storeVarint(at, label.encode_) : storeFixed(at, label.encode_, 8);
+        *at++ = char(t);
+        return at;
+    }
+    // Gives back the room of labelledBinary that the payload ending at `end` left unused.
+    [[gnu::always_inline]] void endLabelled(const char* end)
+    {
+        out.shrink(size_t(out.data() + out.size() - end));
     }
 
     // A label that is no null label, checked, and the item after it awaited.
@@ -358,6 +392,23 @@ uint64_t Archive2::restoreLabel()
 {
     Private& p = *p_;
     p.requireRestore();
+    if (!p.frames.empty() && p.mode == Binary && !p.pending && p.inEnd - p.inPos > 10)
+        [[likely]] {
+        // Inside a block in Binary mode: a label or the block's end straight from the
+        // look-ahead. A reserved code is read again below, which gives its error.
+        const size_t at = p.inPos;
+        const unsigned c = static_cast<uint8_t>(p.in[at]);
+        if (c == archive_detail::tagLabel) {
+            ++p.inPos;
+            const uint64_t code = p.getCount("a label code");
+            if (code < start_) [[likely]]
+                return code;
+            p.inPos = at;
+        } else if (c == archive_detail::tagEnd && p.frames.back().kind == 'o') {
+            ++p.inPos;
+            return finish_;
+        }
+    }
     uint64_t code = 0;
     const Token t = p.frames.empty() ? p.topLevelToken(&code) : p.nextToken(true, &code);
     if (t.kind == Tok::Label)
@@ -432,8 +483,9 @@ void Archive2::startArraySave(uint64_t count, Type elementType, ArrayFormat form
     bool rows = false;
     if (format == Auto) {
         const char k = kindOf(elementType);
-        const bool number = std::strchr("biufd", k) != nullptr;
-        inlineText = (number && count <= textRow) || (std::strchr("DIU", k) && count <= 4);
+        const bool number = k == 'b' || k == 'i' || k == 'u' || k == 'f' || k == 'd';
+        const bool tuple = k == 'D' || k == 'I' || k == 'U';
+        inlineText = (number && count <= textRow) || (tuple && count <= 4);
         rows = number && !inlineText;
     }
     p.putArrayStart(elementType, count);
@@ -474,6 +526,18 @@ bool Archive2::checkArray()
     p.requireRestore();
     if (p.frames.empty() || p.frames.back().kind != 'a')
         throw Exception("checkArray() is called outside an array.");
+    if (p.mode == Binary && !p.pending && p.inEnd - p.inPos > 10) [[likely]] {
+        // A Binary element starts with a type code: left in the look-ahead for its own read,
+        // which takes it as the token it is. The array's end is taken here.
+        const unsigned c = static_cast<uint8_t>(p.in[p.inPos]);
+        if (c < 42 && archive_detail::typeTable[c].kind)
+            return true;
+        if (c == archive_detail::tagEnd) {
+            ++p.inPos;
+            p.frames.pop_back();
+            return false;
+        }
+    }
     const Token t = p.nextToken(false, nullptr, p.implicitElement(p.frames.back()));
     switch (t.kind) {
     case Tok::End:
@@ -573,6 +637,28 @@ void Archive2::restoreNumbers(std::vector<T>& values)
                     }
                     at += n * stride;
                 }
+            } else {
+                // BytePack integers: the run of elements of one-byte varints that the
+                // look-ahead holds, then decoded in one loop.
+                const size_t whole = (p.inEnd - at) / 2;
+                const char* b = p.in.data() + at;
+                size_t n = 0;
+                while (n < whole && static_cast<uint8_t>(b[2 * n]) == uint8_t(type) &&
+                       !(static_cast<uint8_t>(b[2 * n + 1]) & 0x80))
+                    ++n;
+                if (n > 0) {
+                    const size_t old = values.size();
+                    values.resize(old + n);
+                    T* out = values.data() + old;
+                    for (size_t i = 0; i < n; ++i) {
+                        const uint64_t u = static_cast<uint8_t>(b[2 * i + 1]);
+                        if constexpr (std::is_signed_v<T>)
+                            out[i] = T(int64_t(u >> 1) ^ -int64_t(u & 1));
+                        else
+                            out[i] = T(u);
+                    }
+                    at += 2 * n;
+                }
             }
             while (p.inEnd - at >= mostElementBytes<T> &&
                    static_cast<uint8_t>(p.in[at]) == uint8_t(type)) {
@@ -668,6 +754,12 @@ void Archive2::saveDouble(double value)
 void Archive2::saveLabelled(const Label& label, double value)
 {
     Private& p = *p_;
+    if (char* at = p.labelledBinary(label, Type::Double, 8)) [[likely]] {
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        p.endLabelled(Private::storeFixed(at, bits, 8));
+        return;
+    }
     if (label.string_)
         p.putItemLabel(label);
     p.beginValue(Type::Double);
@@ -676,15 +768,44 @@ void Archive2::saveLabelled(const Label& label, double value)
 
 void Archive2::saveLabelled(const Label& label, Type type, int64_t value)
 {
+    Private& p = *p_;
+    if (kindOf(type) == 'i') [[likely]] {
+        const unsigned w = intWidth(type);
+        const int64_t lim = w < 8 ? int64_t(1) << (8 * w - 1) : 0;
+        if (w == 8 || (value >= -lim && value < lim)) {
+            if (char* at = p.labelledBinary(label, type, 10)) [[likely]] {
+                if (type == Type::Int8 || !p.packed())
+                    at = Private::storeFixed(at, uint64_t(value), w);
+                else
+                    at = Private::storeVarint(at, Private::zigzag(value));
+                p.endLabelled(at);
+                return;
+            }
+        }
+    }
     if (label.string_)
-        p_->putItemLabel(label);
+        p.putItemLabel(label);
     saveInt(type, value);
 }
 
 void Archive2::saveLabelled(const Label& label, Type type, uint64_t value)
 {
+    Private& p = *p_;
+    if (kindOf(type) == 'u') [[likely]] {
+        const unsigned w = intWidth(type);
+        if (w == 8 || !(value >> (8 * w))) {
+            if (char* at = p.labelledBinary(label, type, 10)) [[likely]] {
+                if (type == Type::UInt8 || !p.packed())
+                    at = Private::storeFixed(at, value, w);
+                else
+                    at = Private::storeVarint(at, value);
+                p.endLabelled(at);
+                return;
+            }
+        }
+    }
     if (label.string_)
-        p_->putItemLabel(label);
+        p.putItemLabel(label);
     saveUInt(type, value);
 }
 
@@ -705,12 +826,37 @@ void saveTupleOf(P& p, Type type, char kind, const T* values, unsigned count)
         throw Exception(build("saveTuple cannot write {} components as a value of type {}.", count,
                               Archive2::typeName(type)));
     p.beginValue(type);
+    if constexpr (std::is_same_v<T, double> && std::endian::native == std::endian::little) {
+        // Binary doubles are their bytes: the count, then one copy.
+        if (p.mode == Archive2::Binary) {
+            char* at = p.out.extend(1 + 8 * size_t(count));
+            *at = char(uint8_t(count));
+            std::memcpy(at + 1, values, 8 * size_t(count));
+            return;
+        }
+    }
     p.putTuple(values, count);
 }
 
 template <typename P, typename T>
 unsigned restoreTupleOf(P& p, Type type, char kind, T* values, unsigned minCount, unsigned count)
 {
+    if constexpr (std::is_same_v<T, double> && std::endian::native == std::endian::little) {
+        // A Binary tuple of the type asked for, with a count that fits, lying in the look-ahead
+        // whole: its type code, count and components in one step. Anything else, and every
+        // error, below.
+        if (kind == 'D' && kindOf(type) == 'D' && p.mode == Archive2::Binary && !p.pending &&
+            p.inEnd - p.inPos >= 2 + 8 * size_t(count)) {
+            const char* b = p.in.data() + p.inPos;
+            const unsigned stored = static_cast<uint8_t>(b[1]);
+            if (static_cast<uint8_t>(b[0]) == uint8_t(type) && stored >= minCount &&
+                stored <= count) {
+                std::memcpy(values, b + 2, 8 * size_t(stored));
+                p.inPos += 2 + 8 * size_t(stored);
+                return stored;
+            }
+        }
+    }
     const auto t = p.valueToken("a value");
     if (t.type != type)
         p.corrupt(build("a value of type {} was expected, found {}", Archive2::typeName(type),

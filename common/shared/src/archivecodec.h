@@ -570,6 +570,43 @@ struct Codec {
     }
     [[gnu::noinline]] uint64_t getLongVarint(const char* what)
     {
+        if (inEnd - inPos >= 8) {
+            // Up to eight bytes (56 bits: every label code of up to eleven characters) from one
+            // word: its length from the first byte without a continuation bit, then the seven
+            // bits of each byte side by side.
+            uint64_t w;
+            std::memcpy(&w, in.data() + inPos, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                if (const uint64_t stops = ~w & 0x8080808080808080ull) {
+                    const unsigned bytes = unsigned(std::countr_zero(stops)) / 8 + 1;
+                    if (bytes < 8)
+                        w &= (uint64_t(1) << (8 * bytes)) - 1;
+                    inPos += bytes;
+                    return (w & 0x7Full) | (w & 0x7F00ull) >> 1 | (w & 0x7F0000ull) >> 2 |
+                           (w & 0x7F000000ull) >> 3 | (w & 0x7F00000000ull) >> 4 |
+                           (w & 0x7F0000000000ull) >> 5 | (w & 0x7F000000000000ull) >> 6 |
+                           (w & 0x7F00000000000000ull) >> 7;
+                }
+            }
+        }
+        if (inEnd - inPos >= 10) {
+            // The longest varint lies in the look-ahead whole: no check of the end per byte.
+            const char* b = in.data() + inPos;
+            uint64_t v = 0;
+            for (unsigned i = 0; i < 9; ++i) {
+                const uint8_t c = static_cast<uint8_t>(b[i]);
+                v |= uint64_t(c & 0x7F) << (7 * i);
+                if (!(c & 0x80)) {
+                    inPos += i + 1;
+                    return v;
+                }
+            }
+            const uint8_t last = static_cast<uint8_t>(b[9]);
+            inPos += 10;
+            if (last > 1)
+                corrupt("a variable-length integer exceeds 64 bits");
+            return v | uint64_t(last) << 63;
+        }
         uint64_t v = 0;
         for (unsigned shift = 0;; shift += 7) {
             const uint8_t b = getByte(what);

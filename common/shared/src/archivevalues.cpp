@@ -90,6 +90,21 @@ void saveBaseType(Archive2& a, double value)
 }
 void saveBaseType(Archive2& a, const QString& value)
 {
+    // A short ASCII text is its UTF-8 already: narrowed on the stack, without a heap copy.
+    constexpr qsizetype shortText = 256;
+    if (const qsizetype n = value.size(); n <= shortText) {
+        char bytes[shortText];
+        const char16_t* chars = reinterpret_cast<const char16_t*>(value.constData());
+        char16_t any = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            any |= chars[i];
+            bytes[i] = char(chars[i]);
+        }
+        if (any < 0x80) {
+            a.saveBytes(Type::QString, bytes, size_t(n));
+            return;
+        }
+    }
     const QByteArray utf8 = value.toUtf8();
     a.saveBytes(Type::QString, utf8.constData(), size_t(utf8.size()));
 }

@@ -31,6 +31,9 @@ namespace shared {
 namespace {
 
 constexpr size_t bufferSize = 64 * 1024;
+// A temporary file hands each run of this many written bytes to the disk as it goes, so that
+// the sync before its rename waits for the last run only.
+constexpr uint64_t writebackRun = uint64_t(4) << 20;
 
 std::string reason(int e)
 {
@@ -194,6 +197,7 @@ struct File::Internal {
     size_t bufLen = 0;
     std::string wbuf;
     uint64_t filePos = 0;
+    uint64_t writebackFrom = 0; // temporary mode: the bytes before it are handed to the disk
 
     uint64_t logicalPos() const
     {
@@ -292,6 +296,7 @@ bool File::open(Format format, OpenAction action)
     d.bufPos = d.bufLen = 0;
     d.wbuf.clear();
     d.filePos = 0;
+    d.writebackFrom = 0;
     d.tempActive = false;
     d.format = format;
     d.action = action;
@@ -633,6 +638,13 @@ uint64_t File::write(const char* data, uint64_t size)
         d.filePos += size;
     } else {
         d.wbuf.append(data, size_t(size));
+    }
+    if (d.tempActive && d.filePos >= d.writebackFrom + writebackRun) {
+        // Starts the disk's writes of what is written so far and returns (the sync at close
+        // still waits for all of it and reports any failure).
+        ::sync_file_range(d.fd, off_t(d.writebackFrom), off_t(d.filePos - d.writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        d.writebackFrom = d.filePos;
     }
     return size;
 }

@@ -733,6 +733,42 @@ TEST(ArchiveCore, HostileCountsAndNestingEndInAnException)
               std::string::npos);
 }
 
+TEST(ArchiveCore, ReservedLabelCodesAreRefusedOnRestore)
+{
+    const std::string fixedEnd(8, '\xff');
+    const std::string fixedStart = std::string(1, '\xfe') + std::string(7, '\xff');
+    const std::string packedEnd = std::string(9, '\xff') + "\x01";
+    const std::string packedStart = std::string(1, '\xfe') + std::string(8, '\xff') + "\x01";
+    const std::string openA = std::string("\x40\x01", 2) + std::string(7, '\0') + "\x0d";
+    const std::string openPackedA("\x40\x01\x0d", 3);
+    // Block ends after the label, so that the look-ahead holds more than the label or not.
+    const std::string padding(16, '\x41');
+    struct Case {
+        const char* name;
+        Archive2::FileFormat format;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"top level", Archive2::Original, "\x40" + fixedEnd + padding},
+        {"in a block", Archive2::Original, openA + "\x40" + fixedEnd + padding},
+        {"in a block, start code", Archive2::Original, openA + "\x40" + fixedStart + padding},
+        {"in a block, at the end", Archive2::Original, openA + "\x40" + fixedEnd},
+        {"packed, in a block", Archive2::BytePack, openPackedA + "\x40" + packedEnd + padding},
+        {"packed, start code", Archive2::BytePack, openPackedA + "\x40" + packedStart + padding},
+        {"packed, at the end", Archive2::BytePack, openPackedA + "\x40" + packedEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf<Exception>([&] {
+            restoreFromBytes(rawArchive(c.body, c.format), [](Archive2& a) {
+                a.restoreLabel();
+                a.restoreObjFunc([](Archive2&, uint64_t) { return false; });
+            });
+        });
+        EXPECT_NE(error.find("a reserved label code"), std::string::npos) << error;
+    }
+}
+
 TEST(ArchiveCore, FailingReadsAndWritesGiveAnException)
 {
     // A save large enough to need several writes; the n-th write fails, once or for good.

@@ -186,7 +186,11 @@ void checkWholeArrays()
     std::vector<T> many(20000);
     for (size_t i = 0; i < many.size(); ++i)
         many[i] = T(i % 3 == 0 ? L::max() - T(i) : i % 3 == 1 ? L::lowest() + T(i) : T(i));
-    const std::vector<std::vector<T>> cases{{}, {T(0), L::max(), L::lowest(), T(1)}, many};
+    // Long runs of small values (one byte each when packed) broken by wide ones.
+    std::vector<T> runs(70000);
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i] = i % 4099 == 4098 ? L::max() : T(i % 128);
+    const std::vector<std::vector<T>> cases{{}, {T(0), L::max(), L::lowest(), T(1)}, many, runs};
     for (const Layout& layout : layouts) {
         for (const std::vector<T>& values : cases) {
             SCOPED_TRACE(::testing::Message() << layout.name << ", " << values.size() << " of "
@@ -242,6 +246,22 @@ TEST(ArchiveTraits, VectorsOfNumbersConvertOtherElementsAndRefuseWhatDoesNotFit)
             a.saveDouble(-1e300);
         });
         EXPECT_EQ(restoreInChunks<double>(mixed, 64), (std::vector<double>{0.5, -3, 2.25, 12, -1e300}));
+        using T = Archive2::Type;
+        const std::string mixedInts = saveToBytes(layout, [](Archive2& a) {
+            a.saveLabel("V");
+            Archive2::ArraySave array(a, 8, T::UInt32, Archive2::Auto);
+            a.saveUInt(T::UInt32, 1);
+            a.saveUInt(T::UInt32, 2);
+            a.saveUInt(T::UInt8, 3);
+            a.saveInt(T::Int32, 4);
+            a.saveUInt(T::UInt32, 300);
+            a.saveUInt(T::UInt32, 6);
+            a.saveUInt(T::UInt64, 7);
+            a.saveUInt(T::UInt32, 8);
+        });
+        for (size_t chunk : {size_t(3), size_t(64)})
+            EXPECT_EQ(restoreInChunks<uint32_t>(mixedInts, chunk),
+                      (std::vector<uint32_t>{1, 2, 3, 4, 300, 6, 7, 8}));
 
         const std::string wide = saveValue(layout, std::vector<int64_t>{1, int64_t(1) << 40});
         std::vector<int32_t> narrow;

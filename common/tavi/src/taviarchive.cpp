@@ -53,6 +53,8 @@ struct Main::ArchiveState {
     };
     std::unordered_map<const ListBase*, ListColumns> listColumns_;
     bool keepColumns_ = false; // a save follows the search
+    // The columns of a list saved without kept ones (its other elements are not listed).
+    ListColumns scratch_;
     std::size_t columnBytes_ = 0;
     static constexpr std::size_t columnBudget_ = std::size_t(64) << 20;
 
@@ -71,6 +73,18 @@ struct Main::ArchiveState {
     std::uint64_t handleNext_[Sections] = {0, 0, 0};
     Section section_ = Symbols;
     std::vector<std::pair<Symbol*, FunctionInfo>> functions_;
+
+    // Restore: the columns of the lists being read, one set per level of lists nested in one
+    // another, kept (with their blocks) for the next list read at that level.
+    struct ReadColumns {
+        std::vector<std::uint32_t> types;
+        std::vector<double> doubles;
+        std::vector<std::int64_t> ints;
+        std::vector<IString> strings;
+        std::vector<Parameter> others;
+    };
+    std::vector<std::unique_ptr<ReadColumns>> readColumns_;
+    std::size_t readDepth_ = 0;
 };
 
 namespace {
@@ -257,9 +271,15 @@ void forEachValue(P* root, F f)
     }
 }
 
+// Whether a list's element of this type is written in a column of its own.
+bool inColumn(ParameterType t)
+{
+    return t == ParameterType::Double || t == ParameterType::Int || t == ParameterType::String;
+}
+
 // A list's elements in the columns its block writes: the type codes, the doubles, integers
-// and texts, and the other elements.
-void listColumns(const ListBase& d, State::ListColumns& c)
+// and texts, and (when others) the other elements.
+void listColumns(const ListBase& d, State::ListColumns& c, bool others = true)
 {
     const std::size_t n = d.elements_.size();
     // Pages of a reserve that are never written are never touched.
@@ -278,7 +298,8 @@ void listColumns(const ListBase& d, State::ListColumns& c)
             c.strings.push_back(&e.asString());
             break;
         default:
-            c.others.push_back(&e);
+            if (others)
+                c.others.push_back(&e);
             break;
         }
     }
@@ -657,12 +678,21 @@ void restoreValue(Archive2& a, Parameter& out)
 // A list without "Types" holds only "Elements".
 void ListBase::save(Archive2& a) const
 {
+    State* const s = taviArchiveState;
+    const State::ListColumns* kept = s ? keptColumns(*s, *this) : nullptr;
+    // Without kept columns the columns go to the save's scratch ones (written before any
+    // element is entered, so that one scratch serves every level of nesting without a
+    // block of its own), and the other elements are taken from the list itself.
     State::ListColumns own;
-    const State::ListColumns* kept = taviArchiveState ? keptColumns(*taviArchiveState, *this)
-                                                      : nullptr;
-    if (!kept)
-        listColumns(*this, own);
-    const State::ListColumns& c = kept ? *kept : own;
+    State::ListColumns& scratch = s ? s->scratch_ : own;
+    if (!kept) {
+        scratch.types.clear();
+        scratch.doubles.clear();
+        scratch.ints.clear();
+        scratch.strings.clear();
+        listColumns(*this, scratch, false);
+    }
+    const State::ListColumns& c = kept ? *kept : scratch;
     a.save(typesLabel, c.types);
     a.save(doublesLabel, c.doubles);
     a.save(intsLabel, c.ints);
@@ -674,20 +704,70 @@ void ListBase::save(Archive2& a) const
             saveText(a, *text);
     }
     a.saveLabel(elementsLabel);
-    Archive2::ArraySave array(a, c.others.size(), Archive2::Type::Object, Archive2::Auto);
-    for (const Parameter* v : c.others)
-        taviarchive::saveValue(a, Label(), *v);
+    if (kept) {
+        Archive2::ArraySave array(a, c.others.size(), Archive2::Type::Object, Archive2::Auto);
+        for (const Parameter* v : c.others)
+            taviarchive::saveValue(a, Label(), *v);
+        return;
+    }
+    const std::size_t others =
+        c.types.size() - c.doubles.size() - c.ints.size() - c.strings.size();
+    Archive2::ArraySave array(a, others, Archive2::Type::Object, Archive2::Auto);
+    if (others > 0)
+        for (const Parameter& v : elements_)
+            if (!inColumn(v.type()))
+                taviarchive::saveValue(a, Label(), v);
 }
 
 // The block's own restore: the elements replace those held. The columns are read first (the
 // block writes them before the other elements), then each element is made once, in place.
+namespace {
+// The columns for one list's restore: the archive state's set for the level of nesting, or
+// the lease's own ones without a state. Emptied (their blocks kept) when the list is done.
+class ReadColumnsLease {
+public:
+    explicit ReadColumnsLease(State* s) : s_(s)
+    {
+        if (!s_) {
+            own_ = std::make_unique<State::ReadColumns>();
+            c_ = own_.get();
+            return;
+        }
+        if (s_->readColumns_.size() == s_->readDepth_)
+            s_->readColumns_.push_back(std::make_unique<State::ReadColumns>());
+        c_ = s_->readColumns_[s_->readDepth_++].get();
+    }
+    ~ReadColumnsLease()
+    {
+        if (!s_)
+            return;
+        c_->types.clear();
+        c_->doubles.clear();
+        c_->ints.clear();
+        c_->strings.clear();
+        c_->others.clear();
+        --s_->readDepth_;
+    }
+    ReadColumnsLease(const ReadColumnsLease&) = delete;
+    ReadColumnsLease& operator=(const ReadColumnsLease&) = delete;
+    State::ReadColumns& columns() { return *c_; }
+
+private:
+    State* s_;
+    std::unique_ptr<State::ReadColumns> own_;
+    State::ReadColumns* c_ = nullptr;
+};
+} // namespace
+
 void ListBase::restore(Archive2& a)
 {
-    std::vector<std::uint32_t> types;
-    std::vector<double> doubles;
-    std::vector<std::int64_t> ints;
-    std::vector<IString> strings;
-    std::vector<Parameter> others;
+    ReadColumnsLease lease(taviArchiveState);
+    State::ReadColumns& columns = lease.columns();
+    std::vector<std::uint32_t>& types = columns.types;
+    std::vector<double>& doubles = columns.doubles;
+    std::vector<std::int64_t>& ints = columns.ints;
+    std::vector<IString>& strings = columns.strings;
+    std::vector<Parameter>& others = columns.others;
     bool typed = false;
     a.restoreObjFunc([&](Archive2& ar, std::uint64_t label) -> bool {
         if (label == typesLabel.encode_) {
