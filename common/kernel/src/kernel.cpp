@@ -11,7 +11,7 @@
 #include "system/include/resource.h"
 #include "system/include/system.h"
 #include "module/src/terminal.h"
-#include "module/src/asciitext.h"
+#include "base/src/asciitext.h"
 #include "module/src/commandlist.h"
 #include "module/src/globals.h"
 #include "module/src/ident.h"

@@ -2,7 +2,7 @@
 #include "module/src/inputrecord.h"
 
 #include "base/src/baseexception.h"
-#include "module/src/asciitext.h"
+#include "base/src/asciitext.h"
 #include "shared/src/archive.h"
 #include "shared/src/archivetraits.h"
 

@@ -2,6 +2,8 @@
 // core's typed value operations.
 #include "shared/src/archive.h"
 
+#include "base/src/asciitext.h"
+
 #include <QtCore/QSize>
 
 #include <cstring>
@@ -94,13 +96,7 @@ void saveBaseType(Archive2& a, const QString& value)
     constexpr qsizetype shortText = 256;
     if (const qsizetype n = value.size(); n <= shortText) {
         char bytes[shortText];
-        const char16_t* chars = reinterpret_cast<const char16_t*>(value.constData());
-        char16_t any = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            any |= chars[i];
-            bytes[i] = char(chars[i]);
-        }
-        if (any < 0x80) {
+        if (kelvor::narrowAscii(value, bytes)) {
             a.saveBytes(Type::QString, bytes, size_t(n));
             return;
         }

@@ -1,6 +1,7 @@
 // The host's input and output interfaces.
 #include "host.h"
 
+#include "base/src/asciitext.h"
 #include "base/src/baseexception.h"
 #include "kernel/interface/iparse.h"
 #include "shared/src/archive.h"
@@ -17,19 +18,11 @@ namespace {
 // without a conversion.
 void writeUtf8(const QString& text)
 {
-    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const auto n = size_t(text.size());
     char ascii[512];
-    if (n <= sizeof ascii) {
-        char16_t bits = 0;
-        for (size_t i = 0; i < n; ++i) {
-            bits |= units[i];
-            ascii[i] = char(units[i]);
-        }
-        if (bits < 0x80) {
-            std::fwrite(ascii, 1, n, stdout);
-            return;
-        }
+    if (n <= sizeof ascii && kelvor::narrowAscii(text, ascii)) {
+        std::fwrite(ascii, 1, n, stdout);
+        return;
     }
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
