@@ -169,6 +169,7 @@ set(KELVOR_TEST_GROUPED
     tests_platform_drawitem3d tests_platform_drawitem2d
     tests_platform_viewshape3d tests_platform_viewshape2d
     tests_platform_matlawutil3d tests_platform_matlawutil2d
+    tests_platform_pluglists3d tests_platform_pluglists2d
     tests_zuz_zazevavir3d tests_zuz_zazevavir2d
     tests_zuz_vurude3d tests_zuz_vurude2d
 )
@@ -327,6 +328,69 @@ endfunction()
 # instead: it then shares units only with the sources marked with the same name. Eight: larger units gained nothing measurable, as most units of a
 # folder are cut short by a change of signature.
 set(KELVOR_TEST_UNIT_BATCH 8)
+
+# What decides how a target's sources compile: its own definitions, options and include folders,
+# and the usage requirements of the targets it links (not those behind $<LINK_ONLY:...>, a static
+# library's private links), each kind without repeats as the compile line has them: the include
+# folders in their order, the definitions as a set. Members whose links differ but bring the
+# same flags (a helper library that brings no headers, a library that another link brings too,
+# the same links in another order) compile alike.
+function(_kelvor_compile_signature out target)
+    set(kinds DEFINITIONS OPTIONS INCLUDE_DIRECTORIES SYSTEM_INCLUDE_DIRECTORIES FEATURES
+        PRECOMPILE_HEADERS)
+    foreach(kind IN LISTS kinds ITEMS LINKS)
+        set(items_${kind})
+    endforeach()
+    foreach(kind DEFINITIONS OPTIONS INCLUDE_DIRECTORIES)
+        get_target_property(value ${target} COMPILE_${kind})
+        if(kind STREQUAL "INCLUDE_DIRECTORIES")
+            get_target_property(value ${target} INCLUDE_DIRECTORIES)
+        endif()
+        if(value)
+            list(APPEND items_${kind} ${value})
+        endif()
+    endforeach()
+    get_target_property(queue ${target} LINK_LIBRARIES)
+    set(seen)
+    while(queue)
+        list(POP_FRONT queue link)
+        if(link IN_LIST seen OR link MATCHES "^\\$<")
+            continue()
+        endif()
+        list(APPEND seen ${link})
+        # An imported target found in another folder is not known here: its name stands for
+        # what it brings.
+        if(NOT TARGET ${link})
+            list(APPEND items_LINKS ${link})
+            continue()
+        endif()
+        foreach(kind IN LISTS kinds)
+            set(prop INTERFACE_${kind})
+            if(kind MATCHES "^(DEFINITIONS|OPTIONS|FEATURES)$")
+                set(prop INTERFACE_COMPILE_${kind})
+            endif()
+            get_target_property(value ${link} ${prop})
+            if(value)
+                list(APPEND items_${kind} ${value})
+            endif()
+        endforeach()
+        get_target_property(links ${link} INTERFACE_LINK_LIBRARIES)
+        if(links)
+            list(APPEND queue ${links})
+        endif()
+    endwhile()
+    set(signature)
+    foreach(kind IN LISTS kinds ITEMS LINKS)
+        list(REMOVE_DUPLICATES items_${kind})
+        if(kind MATCHES "^(DEFINITIONS|FEATURES|LINKS)$")
+            list(SORT items_${kind})
+        endif()
+        string(APPEND signature "${kind}=${items_${kind}};")
+    endforeach()
+    string(MD5 signature "${signature}")
+    set(${out} ${signature} PARENT_SCOPE)
+endfunction()
+
 function(_kelvor_test_group_units group)
     set(signatures)
     foreach(member IN LISTS ARGN)
@@ -334,12 +398,7 @@ function(_kelvor_test_group_units group)
         if(automoc)
             continue()
         endif()
-        set(signature)
-        foreach(prop COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES)
-            get_target_property(value ${member} ${prop})
-            string(APPEND signature "${prop}=${value};")
-        endforeach()
-        string(MD5 signature "${signature}")
+        _kelvor_compile_signature(signature ${member})
         if(NOT signature IN_LIST signatures)
             list(APPEND signatures ${signature})
             set(batch_${signature})

@@ -13,6 +13,7 @@
 #include "guilib/src/plotdisplay.h"
 #include "guilib/src/plotmodule.h"
 #include "guilib/src/plotpage.h"
+#include "shared/src/settings.h"
 #include "shared/tests/testsettings.h"
 #include "viewgrund/tests/suiteapplication.h"
 

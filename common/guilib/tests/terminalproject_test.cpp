@@ -46,9 +46,9 @@ namespace {
 
 // Answers every message box that shows while it lives with the next answer ("Yes", "No";
 // Escape when none is left) and records each box's text and default button.
-class BoxAnswers {
+class ScriptedBoxAnswers {
 public:
-    explicit BoxAnswers(QStringList answers = {}) : answers_(std::move(answers)) {}
+    explicit ScriptedBoxAnswers(QStringList answers = {}) : answers_(std::move(answers)) {}
     QStringList texts_;
     QStringList defaults_;
 
@@ -323,7 +323,7 @@ TEST_F(TerminalProjectTest, SavingAsksAboutAnUnsavedModelOnlyWhenInteractive)
         {"interactive, No saves the project only", true, {"No"}, 1},
     };
     for (const Case& c : cases) {
-        BoxAnswers boxes(c.answers);
+        ScriptedBoxAnswers boxes(c.answers);
         const std::string bytes = saveRecord(Archive2::Text, c.interactive);
         EXPECT_EQ(boxes.texts_.size(), c.questions) << c.what;
         if (c.questions) {
@@ -354,7 +354,7 @@ TEST_F(TerminalProjectTest, InteractiveSaveAnsweredYesSavesTheModelFirst)
         d->selectFile(dir_.filePath("after.sav"));
         static_cast<QDialog*>(d)->accept();
     });
-    BoxAnswers boxes({"Yes"});
+    ScriptedBoxAnswers boxes({"Yes"});
     const std::string bytes = saveRecord(Archive2::Text, true);
     program_.kernel().onProcess_ = nullptr;
     EXPECT_EQ(commands(), QStringList({"model save \"after.sav\""}));
@@ -387,7 +387,7 @@ TEST_F(TerminalProjectTest, TheSaveFileThatWasOpenIsOfferedOnceAfterTheProject)
         module_->currentSaveFile_.clear();
         module_->storedSaveFile_ = c.stored;
         module_->setInternalModified(true);
-        BoxAnswers boxes(c.answers);
+        ScriptedBoxAnswers boxes(c.answers);
         module_->onRestoreProjectComplete(c.interactive);
         ASSERT_EQ(boxes.texts_.size(), c.questions) << c.what;
         if (c.questions) {
@@ -406,7 +406,7 @@ TEST_F(TerminalProjectTest, TheSaveFileThatWasOpenIsOfferedOnceAfterTheProject)
     }
     // The window's signal reaches the module.
     module_->storedSaveFile_ = QStringLiteral("kept.sav");
-    BoxAnswers boxes({"No"});
+    ScriptedBoxAnswers boxes({"No"});
     Q_EMIT window_->restoreProjectComplete(true);
     EXPECT_EQ(boxes.texts_.size(), 1);
 }
@@ -492,7 +492,7 @@ TEST_F(TerminalProjectTest, CommandLineWordsBecomeCommandsInTheirOrder)
     };
     for (const Case& c : cases) {
         GuiKernelInput::global_->setAutoTestMode(false);
-        BoxAnswers boxes;
+        ScriptedBoxAnswers boxes;
         EXPECT_EQ(module_->processArguments(c.arguments), c.rest) << c.what;
         EXPECT_EQ(GuiKernelInput::global_->autoTestMode(), c.autoTest) << c.what;
         EXPECT_EQ(commands(), c.pushed) << c.what;
@@ -510,7 +510,7 @@ TEST_F(TerminalProjectTest, CommandLineWordsBecomeCommandsInTheirOrder)
 
 TEST_F(TerminalProjectTest, ANameNeitherQuoteCanHoldIsReportedAndSkipped)
 {
-    BoxAnswers boxes({"OK"});
+    ScriptedBoxAnswers boxes({"OK"});
     const QStringList rest =
         module_->processArguments({"a'b\".sav", "quit", "call", "c'd\".dat", "e"});
     EXPECT_EQ(rest, QStringList({"e"}));

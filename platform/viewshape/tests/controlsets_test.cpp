@@ -26,7 +26,7 @@ namespace {
 
 class ControlSetsTest : public viewframetest::WidgetSuite {};
 
-class PlotsModule : public DisplayModule {
+class PlotsSetModule : public DisplayModule {
 public:
     QString getPluginName() const override { return QStringLiteral("Plots"); }
 };
@@ -155,7 +155,7 @@ TEST_F(ControlSetsTest, ViewFieldsChangeTheViewAndFollowIt)
         {"Distance", 50.0, [](const View& v) { return v.getDistance(); }, [](View& v) { v.setDistance(80.0); }, 80.0},
 #endif
     };
-    PlotsModule module;
+    PlotsSetModule module;
     ControlSetViewStats set(&module, nullptr, QStringLiteral("Plots"));
     View other;
     for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(ControlSetsTest, ViewFieldsChangeTheViewAndFollowIt)
 
 TEST_F(ControlSetsTest, SavedViewsAreSavedAppliedAndDeleted)
 {
-    PlotsModule module;
+    PlotsSetModule module;
     ControlSetViewStats set(&module, nullptr, QStringLiteral("Plots"));
     View v;
     v.setWindowSize(QSize(300, 200));
