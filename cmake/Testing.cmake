@@ -9,7 +9,7 @@
 # n2d) that holds its sources and takes its links, definitions and target properties, and its
 # ctest entry runs the group's program with "--kelvor_member=n", which runs only the tests
 # defined in n's sources (the main of cmake/testmain). A test keeps an executable of its own,
-# linked with gtest_main, when its folder is not grouped, when one of its sources defines main,
+# linked with GoogleTest's main (cmake/testmain/solomain.cpp), when its folder is not grouped, when one of its sources defines main,
 # replaces the global operator new or delete or adds a global test environment, or when it
 # shares a source with a test already in the group. DEFINES are compile definitions of the
 # test; DEPENDS are targets that must be built before it runs (plug-ins it loads). The label
@@ -50,7 +50,7 @@ function(_kelvor_test_one target)
     endif()
     _kelvor_common(${target})
     _kelvor_test_compile(${target})
-    target_link_libraries(${target} PRIVATE ${T_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${T_LINK} GTest::gtest GTest::gmock kelvor_testmain)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVOR_TEST_DIR})
     _kelvor_test_gl(run env ${T_GL})
     add_test(NAME ${target} COMMAND ${run} $<TARGET_FILE:${target}> --gtest_brief=1
@@ -234,7 +234,7 @@ function(_kelvor_test_groups)
     target_include_directories(kelvor_groupmain PUBLIC ${KELVOR_ROOT}/cmake/testmain)
     target_compile_options(kelvor_groupmain PRIVATE ${KELVOR_WARNINGS})
     target_compile_definitions(kelvor_groupmain PRIVATE "KELVOR_GROUP_ROOT=\"${KELVOR_ROOT}/\"")
-    target_link_libraries(kelvor_groupmain PUBLIC GTest::gtest)
+    target_link_libraries(kelvor_groupmain PUBLIC GTest::gtest kelvor_testtemp)
     # Every member of every group: a source goes into a unit only when all the targets that
     # compile it are members (its 3D and 2D tests), since it is then left out of each alike.
     set(_kelvor_all_members)
@@ -424,6 +424,14 @@ endfunction()
 # (kelvor_thread_tests), so that a sanitizer build compiles only what its tests need.
 function(kelvor_finish_tests)
     _kelvor_fuzz_configs()
+    # Every test program runs in a temporary folder of its own, which must be empty at its end
+    # (cmake/testmain/tempfolder.h); kelvor_testmain is the main of the tests not grouped.
+    add_library(kelvor_testtemp STATIC ${KELVOR_ROOT}/cmake/testmain/tempfolder.cpp)
+    target_include_directories(kelvor_testtemp PUBLIC ${KELVOR_ROOT}/cmake/testmain)
+    target_compile_options(kelvor_testtemp PRIVATE ${KELVOR_WARNINGS})
+    add_library(kelvor_testmain STATIC ${KELVOR_ROOT}/cmake/testmain/solomain.cpp)
+    target_compile_options(kelvor_testmain PRIVATE ${KELVOR_WARNINGS})
+    target_link_libraries(kelvor_testmain PUBLIC GTest::gtest kelvor_testtemp)
     _kelvor_test_groups()
     foreach(kind SANITIZE THREAD)
         string(TOLOWER ${kind} name)
