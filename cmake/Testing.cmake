@@ -420,6 +420,36 @@ function(_kelvor_test_group_units group)
     endforeach()
 endfunction()
 
+# The temporary-folder check's own checks: a program that leaves things on purpose
+# (cmake/testmain/tempfoldercheck.cpp) must fail naming them and leave nothing, one that
+# leaves nothing must pass.
+function(_kelvor_tempfolder_checks)
+    add_executable(kelvor_tempfoldercheck ${KELVOR_ROOT}/cmake/testmain/tempfoldercheck.cpp)
+    target_compile_options(kelvor_tempfoldercheck PRIVATE ${KELVOR_WARNINGS})
+    target_link_libraries(kelvor_tempfoldercheck PRIVATE kelvor_testmain)
+    set_target_properties(kelvor_tempfoldercheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+        ${KELVOR_TEST_DIR})
+    set(left "left these in their temporary folder [^\n]*kelvor-test-")
+    # case | status | expected output
+    set(cases
+        "clean|pass|PASSED"
+        "file|fail|${left}.*left.txt"
+        "late|fail|${left}.*late"
+        "child|fail|${left}.*child.txt")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" fields "${case}")
+        list(GET fields 0 name)
+        list(GET fields 1 status)
+        list(GET fields 2 expect)
+        add_test(NAME tempfolder_${name}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelvor_tempfoldercheck>
+                    -DCASE=${name} -DSTATUS=${status} "-DEXPECT=${expect}"
+                    -DWORK=${CMAKE_BINARY_DIR}/tempfoldercheck
+                    -P ${KELVOR_ROOT}/cmake/testmain/TempFolderCheck.cmake)
+        set_tests_properties(tempfolder_${name} PROPERTIES LABELS "unit" TIMEOUT 60)
+    endforeach()
+endfunction()
+
 # The tests labelled "sanitize" (target kelvor_sanitize_tests) and "threads"
 # (kelvor_thread_tests), so that a sanitizer build compiles only what its tests need.
 function(kelvor_finish_tests)
@@ -432,6 +462,9 @@ function(kelvor_finish_tests)
     add_library(kelvor_testmain STATIC ${KELVOR_ROOT}/cmake/testmain/solomain.cpp)
     target_compile_options(kelvor_testmain PRIVATE ${KELVOR_WARNINGS})
     target_link_libraries(kelvor_testmain PUBLIC GTest::gtest kelvor_testtemp)
+    if(NOT KELVOR_TREE_LABEL)
+        _kelvor_tempfolder_checks()
+    endif()
     _kelvor_test_groups()
     foreach(kind SANITIZE THREAD)
         string(TOLOWER ${kind} name)
