@@ -9,9 +9,9 @@
 # n2d) that holds its sources and takes its links, definitions and target properties, and its
 # ctest entry runs the group's program with "--kelvor_member=n", which runs only the tests
 # defined in n's sources (the main of cmake/testmain). A test keeps an executable of its own,
-# linked with GoogleTest's main (cmake/testmain/solomain.cpp), when its folder is not grouped, when one of its sources defines main,
-# replaces the global operator new or delete or adds a global test environment, or when it
-# shares a source with a test already in the group. DEFINES are compile definitions of the
+# linked with GoogleTest's main as cmake/testmain/solomain.cpp runs it, when its folder is not
+# grouped, when one of its sources defines main, replaces the global operator new or delete or
+# adds a global test environment, or when it shares a source with a test already in the group. DEFINES are compile definitions of the
 # test; DEPENDS are targets that must be built before it runs (plug-ins it loads). The label
 # "unit" is always added; "sanitize" marks tests that the address-sanitizer build (./test
 # --sanitize) runs, "threads" the tests that run code on several threads, which the

@@ -1,8 +1,9 @@
 // A scope that runs a test under the German locale de_DE.UTF-8, whose decimal separator is ','.
 // When the system has not generated that locale, it is compiled once with localedef into a
 // folder beside the test program (kept for later runs: compiling takes over a second, and each
-// test program has a temporary folder of its own that ends with it) and found through LOCPATH. active() is false only when the
-// locale cannot exist here (no localedef or no de_DE source); the test then skips and says why.
+// test program's temporary folder ends with it) and found through LOCPATH. active() is false
+// only when the locale cannot exist here (no localedef or no de_DE source); the test then
+// skips and says why.
 #pragma once
 
 #include <cerrno>
