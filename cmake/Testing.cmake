@@ -9,9 +9,9 @@
 # n2d) that holds its sources and takes its links, definitions and target properties, and its
 # ctest entry runs the group's program with "--kelvor_member=n", which runs only the tests
 # defined in n's sources (the main of cmake/testmain). A test keeps an executable of its own,
-# linked with gtest_main, when its folder is not grouped, when one of its sources defines main,
-# replaces the global operator new or delete or adds a global test environment, or when it
-# shares a source with a test already in the group. DEFINES are compile definitions of the
+# linked with GoogleTest's main as cmake/testmain/solomain.cpp runs it, when its folder is not
+# grouped, when one of its sources defines main, replaces the global operator new or delete or
+# adds a global test environment, or when it shares a source with a test already in the group. DEFINES are compile definitions of the
 # test; DEPENDS are targets that must be built before it runs (plug-ins it loads). The label
 # "unit" is always added; "sanitize" marks tests that the address-sanitizer build (./test
 # --sanitize) runs, "threads" the tests that run code on several threads, which the
@@ -50,7 +50,7 @@ function(_kelvor_test_one target)
     endif()
     _kelvor_common(${target})
     _kelvor_test_compile(${target})
-    target_link_libraries(${target} PRIVATE ${T_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${T_LINK} GTest::gtest GTest::gmock kelvor_testmain)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVOR_TEST_DIR})
     _kelvor_test_gl(run env ${T_GL})
     add_test(NAME ${target} COMMAND ${run} $<TARGET_FILE:${target}> --gtest_brief=1
@@ -235,7 +235,7 @@ function(_kelvor_test_groups)
     target_include_directories(kelvor_groupmain PUBLIC ${KELVOR_ROOT}/cmake/testmain)
     target_compile_options(kelvor_groupmain PRIVATE ${KELVOR_WARNINGS})
     target_compile_definitions(kelvor_groupmain PRIVATE "KELVOR_GROUP_ROOT=\"${KELVOR_ROOT}/\"")
-    target_link_libraries(kelvor_groupmain PUBLIC GTest::gtest)
+    target_link_libraries(kelvor_groupmain PUBLIC GTest::gtest kelvor_testtemp)
     # Every member of every group: a source goes into a unit only when all the targets that
     # compile it are members (its 3D and 2D tests), since it is then left out of each alike.
     set(_kelvor_all_members)
@@ -479,10 +479,51 @@ function(_kelvor_test_group_units group)
     endforeach()
 endfunction()
 
+# The temporary-folder check's own checks: a program that leaves things on purpose
+# (cmake/testmain/tempfoldercheck.cpp) must fail naming them and leave nothing, one that
+# leaves nothing must pass.
+function(_kelvor_tempfolder_checks)
+    add_executable(kelvor_tempfoldercheck ${KELVOR_ROOT}/cmake/testmain/tempfoldercheck.cpp)
+    target_compile_options(kelvor_tempfoldercheck PRIVATE ${KELVOR_WARNINGS})
+    target_link_libraries(kelvor_tempfoldercheck PRIVATE kelvor_testmain)
+    set_target_properties(kelvor_tempfoldercheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+        ${KELVOR_TEST_DIR})
+    set(left "left these in their temporary folder [^\n]*kelvor-test-")
+    # case | status | expected output
+    set(cases
+        "clean|pass|PASSED"
+        "file|fail|${left}.*left.txt"
+        "late|fail|${left}.*late"
+        "child|fail|${left}.*child.txt")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" fields "${case}")
+        list(GET fields 0 name)
+        list(GET fields 1 status)
+        list(GET fields 2 expect)
+        add_test(NAME tempfolder_${name}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelvor_tempfoldercheck>
+                    -DCASE=${name} -DSTATUS=${status} "-DEXPECT=${expect}"
+                    -DWORK=${CMAKE_BINARY_DIR}/tempfoldercheck
+                    -P ${KELVOR_ROOT}/cmake/testmain/TempFolderCheck.cmake)
+        set_tests_properties(tempfolder_${name} PROPERTIES LABELS "unit" TIMEOUT 60)
+    endforeach()
+endfunction()
+
 # The tests labelled "sanitize" (target kelvor_sanitize_tests) and "threads"
 # (kelvor_thread_tests), so that a sanitizer build compiles only what its tests need.
 function(kelvor_finish_tests)
     _kelvor_fuzz_configs()
+    # Every test program runs in a temporary folder of its own, which must be empty at its end
+    # (cmake/testmain/tempfolder.h); kelvor_testmain is the main of the tests not grouped.
+    add_library(kelvor_testtemp STATIC ${KELVOR_ROOT}/cmake/testmain/tempfolder.cpp)
+    target_include_directories(kelvor_testtemp PUBLIC ${KELVOR_ROOT}/cmake/testmain)
+    target_compile_options(kelvor_testtemp PRIVATE ${KELVOR_WARNINGS})
+    add_library(kelvor_testmain STATIC ${KELVOR_ROOT}/cmake/testmain/solomain.cpp)
+    target_compile_options(kelvor_testmain PRIVATE ${KELVOR_WARNINGS})
+    target_link_libraries(kelvor_testmain PUBLIC GTest::gtest kelvor_testtemp)
+    if(NOT KELVOR_TREE_LABEL)
+        _kelvor_tempfolder_checks()
+    endif()
     _kelvor_test_groups()
     foreach(kind SANITIZE THREAD)
         string(TOLOWER ${kind} name)

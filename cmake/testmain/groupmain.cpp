@@ -1,5 +1,7 @@
 #include "groupmain.h"
 
+#include "tempfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +104,9 @@ bool groupFilterSelects(const std::string& filter, const std::string& name)
 
 int runGroup(int argc, char** argv, const GroupMember* members, std::size_t count)
 {
+    if (!useOwnTemporaryFolder()) {
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     const GroupMember* chosen = nullptr;
     constexpr std::string_view flag = "--kelvor_member=";

@@ -1,7 +1,9 @@
 // A scope that runs a test under the German locale de_DE.UTF-8, whose decimal separator is ','.
 // When the system has not generated that locale, it is compiled once with localedef into a
-// folder of the temporary directory and found through LOCPATH. active() is false only when the
-// locale cannot exist here (no localedef or no de_DE source); the test then skips and says why.
+// folder beside the test program (kept for later runs: compiling takes over a second, and each
+// test program's temporary folder ends with it) and found through LOCPATH. active() is false
+// only when the locale cannot exist here (no localedef or no de_DE source); the test then
+// skips and says why.
 #pragma once
 
 #include <cerrno>
@@ -38,8 +40,10 @@ private:
     {
         namespace fs = std::filesystem;
         std::error_code ec;
+        const fs::path program = fs::read_symlink("/proc/self/exe", ec);
         const fs::path folder =
-            fs::temp_directory_path(ec) / ("kelvor-locale-" + std::to_string(::getuid()));
+            ec ? fs::temp_directory_path(ec) / ("kelvor-locale-" + std::to_string(::getuid()))
+               : program.parent_path() / "kelvor-locale";
         const fs::path target = folder / name;
         if (!fs::exists(target / "LC_NUMERIC", ec)) {
             fs::create_directories(folder, ec);

@@ -419,13 +419,14 @@ QString ProjectModule::onBundlePack()
     const QDir projectDir(project.absolutePath());
     QMap<QString, uchar> map;
     QStringList temporary;
-    // The command files go whatever happens.
+    // The command files go whatever happens, and their folder with them.
     struct Cleanup {
         QStringList& files;
         ~Cleanup()
         {
             for (const QString& f : files)
                 QFile::remove(f);
+            Bundle::removeCommandFolder();
         }
     } cleanup{temporary};
     // A later entry of a path replaces its byte, but keeps the mark of a save file that found

@@ -145,7 +145,7 @@ class EditorModuleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("XDG_DATA_HOME", QByteArray(trash_.path().toLocal8Bit()));
+        qputenv("XDG_DATA_HOME", QByteArray(trash().path().toLocal8Bit()));
         suite_.start("editormodule_test");
     }
     static void TearDownTestSuite() { suite_.stop(); }
@@ -203,7 +203,13 @@ protected:
     }
 
     static inline guitest::SuiteApplication<KelvorApplication> suite_;
-    static inline QTemporaryDir trash_;
+    // Where files moved to the trash go, for the rest of the process: made by the suite,
+    // not before main(), so the processes of the program's other tests make none.
+    static QTemporaryDir& trash()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
     test::FakeProgram program_;
     QTemporaryDir dir_;
     QString previousDir_;

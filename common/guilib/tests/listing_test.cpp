@@ -295,6 +295,9 @@ TEST_F(Listing, ADefaultSetBeforeTheFirstReadIsKept)
                               s.value(QStringLiteral("list color")).value<QColor>() ==
                                   QColor(Qt::blue) &&
                               PrintPage::defaultBackground() == QColor(Qt::green);
+            // The child's application and its settings folder go first: _Exit removes
+            // nothing.
+            suite_.stop();
             std::_Exit(kept ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -12,6 +12,8 @@ program=$(realpath "$2")
 export KELVOR_MODEL_DEMO=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Without a runtime folder Qt makes one in the temporary folder, which would stay.
+[ -n "${XDG_RUNTIME_DIR:-}" ] || export XDG_RUNTIME_DIR="$work"
 cd "$work" || exit 1
 export HOME="$work"
 failures=0

@@ -9,6 +9,8 @@ xserver=$(realpath "$1")
 program=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Without a runtime folder Qt makes one in the temporary folder, which would stay.
+[ -n "${XDG_RUNTIME_DIR:-}" ] || export XDG_RUNTIME_DIR="$work"
 cd "$work" || exit 1
 failures=0
 

@@ -534,6 +534,12 @@ protected:
         files_ = std::make_unique<test::TestGuiModule>("Files", &calls_, list);
         window_->registerModule(files_.get());
     }
+    // The folders of command files in the temporary folder: packing removes its own at its
+    // end, whatever the outcome.
+    static QStringList commandFolders()
+    {
+        return QDir(QDir::tempPath()).entryList({"kelvor-bundle-*"}, QDir::Dirs | QDir::Hidden);
+    }
     // The bundle's entries: path -> flag byte.
     static QMap<QString, int> entries(const QString& bundle)
     {
@@ -624,6 +630,7 @@ TEST_F(PackTest, TheMenuAndWhatWritesNoBundle)
     EXPECT_EQ(reports, 0);
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_FALSE(QFileInfo::exists(commandFile));
+    EXPECT_EQ(commandFolders(), QStringList());
 
     // Cancelling the report or the save dialog: nothing written, nothing shown.
     QDir(proj_).rmdir("b.sav");
@@ -638,6 +645,7 @@ TEST_F(PackTest, TheMenuAndWhatWritesNoBundle)
         EXPECT_TRUE(boxes.texts_.isEmpty()) << cancelReport;
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_FALSE(QFileInfo::exists(commandFile)) << cancelReport;
+        EXPECT_EQ(commandFolders(), QStringList()) << cancelReport;
     }
 }
 
@@ -688,6 +696,7 @@ TEST_F(PackTest, FlagsReportAndRoundTrip)
     const QString commandFile = kelvor::BundleReportDialog::getCommandFilePath(proj_ + "/s.sav");
     EXPECT_EQ(module_->onBundlePack(), out);
     EXPECT_FALSE(QFileInfo::exists(commandFile));
+    EXPECT_EQ(commandFolders(), QStringList());
 
     const QString commandEntry = "external/" + QFileInfo(commandFile).fileName();
     EXPECT_EQ(entries(out), (QMap<QString, int>{{"a.dat", 0x07},

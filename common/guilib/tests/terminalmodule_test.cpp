@@ -125,7 +125,7 @@ class TerminalModuleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("XDG_DATA_HOME", QByteArray(trash_.path().toLocal8Bit()));
+        qputenv("XDG_DATA_HOME", QByteArray(trash().path().toLocal8Bit()));
         suite_.start("terminalmodule_test");
     }
     static void TearDownTestSuite() { suite_.stop(); }
@@ -199,7 +199,13 @@ protected:
     }
 
     static inline guitest::SuiteApplication<KelvorApplication> suite_;
-    static inline QTemporaryDir trash_;
+    // Where files moved to the trash go, for the rest of the process: made by the suite,
+    // not before main(), so the processes of the program's other tests make none.
+    static QTemporaryDir& trash()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
     QTemporaryDir dir_;
     QString previousDir_;
     QString cwd_;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QMetaType>
+#include <QtCore/QTemporaryDir>
 
 #include <dlfcn.h>
 
@@ -314,7 +315,9 @@ TEST(ModuleList, TheTestPhysicsModulesLoadByName)
     setCritical(DBL_MAX);
 
     // A file that is no module library: the loader's message, and the list stays as it was.
-    const QString junk = QString::fromStdString(testing::TempDir()) + "/libjunkmodule3d009.so";
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString junk = folder.filePath(QStringLiteral("libjunkmodule3d009.so"));
     {
         FILE* f = std::fopen(junk.toLocal8Bit().constData(), "w");
         ASSERT_NE(f, nullptr);

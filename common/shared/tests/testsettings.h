@@ -19,9 +19,11 @@ public:
             throw std::runtime_error("SettingsRedirect: no temporary folder");
         apply(dir_.path());
     }
-    // Points the stores at a folder that lives until the end of the process, never back at the
-    // user's own.
-    ~SettingsRedirect() { apply(fallback()); }
+    // Points the stores where none can be made, never back at the user's own: what is written
+    // after the redirect ends (by the application's settings written back at exit) is dropped
+    // and leaves nothing on disk. A folder kept for that until the end of the process would be
+    // removed before those late writes, which would make it again.
+    ~SettingsRedirect() { apply(QStringLiteral("/dev/null/settings")); }
     SettingsRedirect(const SettingsRedirect&) = delete;
     SettingsRedirect& operator=(const SettingsRedirect&) = delete;
 
@@ -35,12 +37,6 @@ private:
             QSettings::setPath(format, QSettings::SystemScope, folder + "/machine");
         }
     }
-    static QString fallback()
-    {
-        static QTemporaryDir dir;
-        return dir.path();
-    }
-
     QTemporaryDir dir_;
 };
 

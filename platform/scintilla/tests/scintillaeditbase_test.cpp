@@ -3,6 +3,8 @@
 // and drops refused on the viewport.
 #include "scintilla/src/scintillaeditbase.h"
 
+#include "tempfolder.h"
+
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
@@ -191,6 +193,8 @@ TEST_F(EditBase, DropsAreRefusedOnTheViewport)
 
 int main(int argc, char** argv)
 {
+    if (!kelvor::test::useOwnTemporaryFolder())
+        return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -22,6 +22,8 @@
 #include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QVBoxLayout>
 
+#include <memory>
+
 namespace kelvor {
 
 std::function<bool(const QString&)> BundleReportDialog::replaceQuestion_;
@@ -108,6 +110,13 @@ QString linkEscape(const QString& root, const QStringList& steps)
     return QString();
 }
 
+// The folder of the command files, while packing needs it.
+std::unique_ptr<QTemporaryDir>& commandFolder()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
+}
+
 } // namespace
 
 BundleReportDialog::BundleReportDialog(const QString& title, QString label,
@@ -171,14 +180,20 @@ void BundleReportDialog::build(const QString& label, const QString& text, bool u
 
 QString BundleReportDialog::getCommandFilePath(const QString& saveFile)
 {
-    // A folder of this process that only its user can enter, under a name nobody can guess,
-    // removed at exit: in the shared temporary folder a fixed name could be made beforehand
-    // by someone else, with links that turn writing a command file into overwriting another.
-    static const QTemporaryDir commandFolder(QDir::tempPath() +
-                                             QStringLiteral("/kelvor-bundle-XXXXXX"));
-    if (!commandFolder.isValid())
+    // A folder of this process that only its user can enter, under a name nobody can guess:
+    // in the shared temporary folder a fixed name could be made beforehand by someone else,
+    // with links that turn writing a command file into overwriting another. Made for the
+    // first command file of a packing run; removeCommandFolder (at the run's end) or the end
+    // of the process removes it.
+    std::unique_ptr<QTemporaryDir>& made = commandFolder();
+    if (!made)
+        made = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                               QStringLiteral("/kelvor-bundle-XXXXXX"));
+    if (!made->isValid()) {
+        made.reset();
         return QString();
-    const QString folder = commandFolder.path();
+    }
+    const QString folder = made->path();
     // The save file's whole path in the name, so two save files of one name differ.
     const QByteArray key = QCryptographicHash::hash(QFileInfo(saveFile).absoluteFilePath().toUtf8(),
                                                     QCryptographicHash::Sha256)
@@ -186,6 +201,11 @@ QString BundleReportDialog::getCommandFilePath(const QString& saveFile)
                                .left(12);
     return folder + QLatin1Char('/') + QFileInfo(saveFile).completeBaseName() + QLatin1Char('-') +
            QString::fromLatin1(key) + QStringLiteral(".txt");
+}
+
+void BundleReportDialog::removeCommandFolder()
+{
+    commandFolder().reset();
 }
 
 QString BundleReportDialog::unsafePath(const QString& path)

@@ -64,9 +64,12 @@ public:
     QPlainTextEdit* reportView() const { return report_; }
 
     // Where the command file of a save file is written while packing: a folder of this
-    // process under the temporary folder, open to its user only and removed at exit; empty
-    // when that folder cannot be made.
+    // process under the temporary folder, open to its user only, made on the first call;
+    // empty when that folder cannot be made.
     static QString getCommandFilePath(const QString& saveFile);
+    // Removes that folder with the command files in it, when packing ends (the next
+    // getCommandFilePath makes a new one); the end of the process removes it too.
+    static void removeCommandFolder();
 
     // Writes the bundle: one entry per file (absolute path, relative path, flag byte); a file
     // without the 0x02 bit (it does not exist) is entered without bytes. The bundle is written

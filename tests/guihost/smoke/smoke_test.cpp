@@ -47,7 +47,7 @@
 #include "kernel/interface/iprogram.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
-#include "shared/tests/testsettings.h"
+#include "shared/tests/childfiles.h"
 #include "viewgrund/src/application.h"
 #include "viewgrund/src/kelvordockwidget.h"
 #include "viewgrund/src/kelvorfiledialog.h"
@@ -1234,7 +1234,7 @@ void drive(const Case& c, const QString& shot)
 // the process.
 [[noreturn]] void runChild(const Case& c, const QString& shot)
 {
-    shared::test::SettingsRedirect settings;
+    shared::test::ChildFiles::begin();
     shared::Settings::useApplication(KELVOR_ENGINE_KEY);
     static int argc = 1;
     static char name[] = "guismoke";
@@ -1269,8 +1269,8 @@ void drive(const Case& c, const QString& shot)
         check(__lsan_do_recoverable_leak_check() == 0, "leaks (the report is above)");
     for (const QString& f : failures)
         std::fprintf(stderr, "FAILED: %s\n", f.toUtf8().constData());
-    std::fflush(stderr);
-    std::_Exit(failures.isEmpty() ? (kelvor::system::exitCode(status) & 0xFF) : 1);
+    shared::test::ChildFiles::end(failures.isEmpty() ? (kelvor::system::exitCode(status) & 0xFF)
+                                                     : 1);
 }
 
 QString shellQuoted(const QString& text)
@@ -1328,7 +1328,7 @@ TEST(Smoke, EveryCaseOfTheTable)
     if (!childCase.isEmpty()) {
         const Case* c = findCase(childCase);
         if (!c)
-            std::_Exit(2);
+            shared::test::ChildFiles::end(2);
         runChild(*c, qEnvironmentVariable("KELVOR_SMOKE_SHOT"));
     }
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0)

@@ -16,12 +16,11 @@
 #include "viewgrund/src/kelvorfiledialog.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
-#include "shared/tests/testsettings.h"
+#include "shared/tests/childfiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMessageBox>
@@ -33,6 +32,7 @@
 #include <functional>
 
 using kelvorxd::GuiKernel;
+using shared::test::ChildFiles;
 using kelvorxd::GuiKernelInput;
 using kelvorxd::KelvorMainWindow;
 
@@ -42,7 +42,7 @@ namespace {
 // with main()'s return code.
 [[noreturn]] void runProgram(const std::function<void(KelvorMainWindow&)>& atStart)
 {
-    shared::test::SettingsRedirect settings;
+    ChildFiles::begin();
     shared::Settings::useApplication(KELVOR_ENGINE_KEY);
     static int argc = 1;
     static char name[] = "bundleprogram_test";
@@ -57,8 +57,7 @@ namespace {
         status = app.exec();
         delete window;
     }
-    std::fflush(stdout);
-    std::_Exit(kelvor::system::exitCode(status) & 0xFF);
+    ChildFiles::end(kelvor::system::exitCode(status) & 0xFF);
 }
 
 void write(const QString& path, const QByteArray& bytes)
@@ -66,7 +65,7 @@ void write(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::_Exit(10);
+        ChildFiles::end(10);
     f.write(bytes);
 }
 
@@ -90,8 +89,7 @@ QStringList filesBelow(const QString& folder)
 [[noreturn]] void fail(int code, const QString& what)
 {
     std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::fflush(stderr);
-    std::_Exit(code);
+    ChildFiles::end(code);
 }
 
 TEST(BundleProgram, PackAndUnpackAProjectSavedByTheEngine)
@@ -112,8 +110,7 @@ TEST(BundleProgram, PackAndUnpackAProjectSavedByTheEngine)
                 }
             });
             timer->start(20);
-            static QTemporaryDir dir;
-            const QString root = QFileInfo(dir.path()).canonicalFilePath();
+            const QString root = QFileInfo(ChildFiles::folder()).canonicalFilePath();
             const QString p = root + QStringLiteral("/tunnel");
             const QString a = p + QStringLiteral("/a.dat");
             const QString b = p + QStringLiteral("/sub/b.dat");

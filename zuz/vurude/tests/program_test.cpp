@@ -32,7 +32,7 @@
 #include "shared/src/debugconsole.h"
 #include "shared/src/returncode.h"
 #include "shared/src/settings.h"
-#include "shared/tests/testsettings.h"
+#include "shared/tests/childfiles.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -60,9 +60,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 using kelvorxd::GuiKernel;
+using shared::test::ChildFiles;
 using kelvorxd::GuiKernelInput;
 using kelvorxd::KelvorMainWindow;
 
@@ -82,7 +84,7 @@ void closeBoxLater(QString* seen);
 [[noreturn]] void runProgram(const std::function<void(KelvorMainWindow&)>& atStart,
                              const QStringList& arguments = {}, QString* boxSeen = nullptr)
 {
-    shared::test::SettingsRedirect settings;
+    ChildFiles::begin();
     shared::Settings::useApplication(KELVOR_ENGINE_KEY);
     static int argc = 1;
     static char name[] = "program_test";
@@ -100,15 +102,14 @@ void closeBoxLater(QString* seen);
         delete window;
     }
     if (kelvorxd::PollThread::running() != 0)
-        std::_Exit(99);
+        ChildFiles::end(99);
 #if defined(__SANITIZE_ADDRESS__)
     // Everything the program made is gone now: a leak report fails the case (the child
     // leaves with _Exit, which skips the sanitizer's own check at exit).
     if (__lsan_do_recoverable_leak_check() != 0)
-        std::_Exit(98);
+        ChildFiles::end(98);
 #endif
-    std::fflush(stdout);
-    std::_Exit(kelvor::system::exitCode(status) & 0xFF);
+    ChildFiles::end(kelvor::system::exitCode(status) & 0xFF);
 }
 
 // Closes the box the program shows, noting its title and text. The timer belongs to the
@@ -138,12 +139,40 @@ void answerLater(QMessageBox::StandardButton answer, const QString& starts)
             std::fprintf(stderr, "box %s\n", box->text().toUtf8().constData());
             QAbstractButton* button = box->button(answer);
             if (!button || !box->text().startsWith(starts))
-                std::_Exit(20);
+                ChildFiles::end(20);
             button->click();
         }
     });
     timer->start(20);
 }
+
+// A folder of the test in the parent process, for files its death tests' children use: a child
+// runs the test body again, where a folder of its own would stay (it ends with _Exit). The
+// parent names its folder to the children through the variable.
+class ParentFolder {
+public:
+    explicit ParentFolder(const char* variable) : variable_(variable)
+    {
+        if (!qEnvironmentVariableIsSet(variable))
+            qputenv(variable, dir_.emplace().path().toLocal8Bit());
+    }
+    ~ParentFolder()
+    {
+        if (dir_)
+            qunsetenv(variable_);
+    }
+    ParentFolder(const ParentFolder&) = delete;
+    ParentFolder& operator=(const ParentFolder&) = delete;
+
+    QString filePath(const QString& name) const
+    {
+        return QDir(qEnvironmentVariable(variable_)).filePath(name);
+    }
+
+private:
+    const char* variable_;
+    std::optional<QTemporaryDir> dir_;
+};
 
 class Program : public ::testing::Test {
 protected:
@@ -156,7 +185,7 @@ TEST_F(Program, ClosingTheWindowEndsWithZero)
                     // The title carries the placeholder of the project's modified mark.
                     if (w.windowTitle() !=
                         kelvorxd::KelvorApplication::getLabel(true) + QStringLiteral("[*]"))
-                        std::_Exit(5);
+                        ChildFiles::end(5);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -169,15 +198,15 @@ TEST_F(Program, TheWorkspaceStartsWithOnePlaceholderTile)
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
                     auto* viewer = w.getTiledViewer();
                     if (!viewer || viewer->parent() == nullptr)
-                        std::_Exit(6);
+                        ChildFiles::end(6);
                     QWidget* tile = w.focusTile();
                     if (!tile)
-                        std::_Exit(7);
+                        ChildFiles::end(7);
                     if (!viewer->placeholderInViewer(*tile) || !tile->isVisible() ||
                         !tile->objectName().startsWith(QLatin1String("Placeholder #")))
-                        std::_Exit(8);
+                        ChildFiles::end(8);
                     if (w.findChild<QLabel*>(QStringLiteral("CentralArea")))
-                        std::_Exit(9);
+                        ChildFiles::end(9);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -200,14 +229,14 @@ TEST_F(Program, ClosingDuringAnEndlessLoopEndsWithZero)
                     QString reply;
                     GuiKernelInput::global_->sendCommandSlot(define, true, &reply, true);
                     if (!reply.isEmpty())
-                        std::_Exit(6);
+                        ChildFiles::end(6);
                     GuiKernelInput::pushCommand(QStringLiteral("[spin()]"));
                     // The definition changed the model: closing asks (with no Save while the
                     // command runs), and Discard ends the program.
                     answerLater(QMessageBox::Discard, QStringLiteral("Save changes to the current"));
                     QTimer::singleShot(200, &w, [&w] {
                         if (!GuiKernelInput::isProcessing())
-                            std::_Exit(7);
+                            ChildFiles::end(7);
                         w.close();
                     });
                 }),
@@ -227,16 +256,12 @@ TEST_F(Program, AThrowingSlotInAutomaticTestModeEndsWith255)
 }
 
 // An unexpected engine error in automatic-test mode is appended to the automatic-test log and
-// ends the program with -1 (status 255). The child runs this body again, so the log's path
-// reaches it through the environment.
+// ends the program with -1 (status 255).
 TEST_F(Program, AnErrorInAutomaticTestModeIsLoggedAndEndsWith255)
 {
-    QTemporaryDir dir;
-    const char* variable = "PROGRAM_TEST_AUTO_TEST_LOG";
-    if (!qEnvironmentVariableIsSet(variable))
-        qputenv(variable, dir.filePath(QStringLiteral("auto.log")).toLocal8Bit());
+    const ParentFolder folder("PROGRAM_TEST_AUTO_TEST_LOG");
     static QString log;
-    log = qEnvironmentVariable(variable);
+    log = folder.filePath(QStringLiteral("auto.log"));
     EXPECT_EXIT(runProgram(
                     [](KelvorMainWindow&) {
                         kelvor::Application::autoTestLogFileName_ = log;
@@ -251,7 +276,6 @@ TEST_F(Program, AnErrorInAutomaticTestModeIsLoggedAndEndsWith255)
     EXPECT_TRUE(text.endsWith(" Error: \r\nUnexpected word \"qqq\".\n"
                               "    While processing line 1 of source Keyboard.\r\n"))
         << text.constData();
-    qunsetenv(variable);
 }
 
 // The scripting-globals tab follows the engine: public globals with their values, again after
@@ -261,7 +285,7 @@ TEST_F(Program, TheScriptingGlobalsTabListsThePublicGlobals)
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
                     auto* page = kelvorxd::TaviGlobalPage::instance();
                     if (!page)
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     auto values = [page]() {
                         QStringList out;
                         for (const auto& r : page->table()->rows())
@@ -271,13 +295,13 @@ TEST_F(Program, TheScriptingGlobalsTabListsThePublicGlobals)
                     };
                     for (const char* line : {"@x = 5", "@name = 'A'", "tavi -create $hid 3"})
                         if (!GuiKernelInput::sendCommand(QString::fromLatin1(line)).isEmpty())
-                            std::_Exit(11);
+                            ChildFiles::end(11);
                     if (values() != QStringList{"name=A", "x=5"})
-                        std::_Exit(12);
+                        ChildFiles::end(12);
                     if (!GuiKernelInput::sendCommand(QStringLiteral("@x = 6")).isEmpty())
-                        std::_Exit(13);
+                        ChildFiles::end(13);
                     if (values() != QStringList{"name=A", "x=6"})
-                        std::_Exit(14);
+                        ChildFiles::end(14);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -290,7 +314,7 @@ TEST_F(Program, TheStateRecordShowsTheCommandsInOrder)
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
                     auto* pane = kelvorxd::ModelStatePage::instance();
                     if (!pane)
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     // The console tabs: the console, the State Record, the scripting globals.
                     QTabWidget* tabs = w.getConsoleTabs();
                     QStringList names;
@@ -299,20 +323,20 @@ TEST_F(Program, TheStateRecordShowsTheCommandsInOrder)
                     std::fprintf(stderr, "tabs %s\n", qPrintable(names.join('|')));
                     if (names.value(1) != QLatin1String("State Record") ||
                         names.value(2) != QLatin1String("TAVI Global Symbols"))
-                        std::_Exit(11);
+                        ChildFiles::end(11);
                     const QStringList typed{"model new", "@a = 1", "@b = 'text'", "@a = 2"};
                     for (const QString& line : typed) {
                         const QString reply = GuiKernelInput::sendCommand(line);
                         if (!reply.isEmpty()) {
                             std::fprintf(stderr, "reply %s\n", qPrintable(reply));
-                            std::_Exit(12);
+                            ChildFiles::end(12);
                         }
                     }
                     const QString shown = pane->textEdit()->toPlainText();
                     std::fprintf(stderr, "record %s\n", qPrintable(shown));
                     QStringList lines = shown.split(QLatin1Char('\n'));
                     if (pane->textEdit()->lineCount() != lines.size())
-                        std::_Exit(13);
+                        ChildFiles::end(13);
                     // The view is the engine's record, which "model new" restarted with its
                     // own settings lines; the typed lines follow in the order they ran.
                     QStringList recorded;
@@ -323,11 +347,11 @@ TEST_F(Program, TheStateRecordShowsTheCommandsInOrder)
                                                        "N6kelvor12IInputRecordE")))
                                              : nullptr;
                         if (!record)
-                            std::_Exit(14);
+                            ChildFiles::end(14);
                         recorded = record->getInputLines(0, record->getTotalInputLines());
                     }
                     if (lines != recorded || lines.mid(lines.size() - 3) != typed.mid(1))
-                        std::_Exit(15);
+                        ChildFiles::end(15);
                     w.close();
                 },
                            {}, &seen),
@@ -339,7 +363,7 @@ TEST_F(Program, TheObjectTreeFollowsTheEngineReports)
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
                     kelvorxd::ProjectTreeModel tree;
                     if (!tree.kernel())
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     const auto rows = [&tree] {
                         QStringList out;
                         const kelvor::ProjectTreeItem* settings = tree.programItem();
@@ -350,16 +374,16 @@ TEST_F(Program, TheObjectTreeFollowsTheEngineReports)
                     };
                     tree.onPeriodicUpdate(false, true, false, nullptr);
                     if (!rows().contains(QStringLiteral("echo :  on")))
-                        std::_Exit(11);
+                        ChildFiles::end(11);
                     if (!GuiKernelInput::sendCommand(QStringLiteral("program echo off")).isEmpty())
-                        std::_Exit(12);
+                        ChildFiles::end(12);
                     if (!tree.changed())
-                        std::_Exit(13);
+                        ChildFiles::end(13);
                     if (!tree.onPeriodicUpdate(false, true, false, nullptr).first)
-                        std::_Exit(14);
+                        ChildFiles::end(14);
                     if (!rows().contains(QStringLiteral("echo :  off")) ||
                         rows().contains(QStringLiteral("echo :  on")))
-                        std::_Exit(15);
+                        ChildFiles::end(15);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -370,11 +394,10 @@ TEST_F(Program, TheObjectTreeFollowsTheEngineReports)
 TEST_F(Program, GuiCommandsOfTheEngineReachTheProjectModule)
 {
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
-                    static QTemporaryDir dir;
-                    const QString path = dir.filePath(QStringLiteral("a.dat"));
+                    const QString path = QDir(ChildFiles::folder()).filePath("a.dat");
                     QFile f(path);
                     if (!f.open(QIODevice::WriteOnly))
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     f.write("; a\n");
                     f.close();
                     static QStringList printed;
@@ -395,16 +418,16 @@ TEST_F(Program, GuiCommandsOfTheEngineReachTheProjectModule)
                         std::fprintf(stderr, "%s -> [%s] printed [%s]\n", qPrintable(c),
                                      qPrintable(reply), qPrintable(printed.join('|')));
                         if (!reply.isEmpty() || !printed.isEmpty())
-                            std::_Exit(11);
+                            ChildFiles::end(11);
                     }
                     auto* editor = kelvorxd::EditorModule::instance();
                     if (!editor || !editor->getIfExists(path))
-                        std::_Exit(12);
+                        ChildFiles::end(12);
                     // In a tile of the workspace.
                     kelvorxd::WorkspaceDelegate* workspace = w.getWorkspaceDelegate();
                     if (!workspace || !workspace->findEditorInWorkspace(
                                           QFileInfo(path).absoluteFilePath()))
-                        std::_Exit(13);
+                        ChildFiles::end(13);
                     // The opened file changed the project: closing asks, Discard ends.
                     answerLater(QMessageBox::Discard,
                                 QStringLiteral("Save changes to the current project?"));
@@ -421,10 +444,10 @@ TEST_F(Program, TheProjectPanePausesWhileTheEngineCycles)
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
                     kelvorxd::ProjectPage* page = kelvorxd::ProjectPage::instance();
                     if (!page)
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     page->cyclePause(true);
                     if (page->lastLabel()->text() != "Last Refresh: Inactive (not cycling)")
-                        std::_Exit(11);
+                        ChildFiles::end(11);
                     static QStringList seen;
                     static QStringList tips;
                     auto* timer = new QTimer(&w);
@@ -443,14 +466,14 @@ TEST_F(Program, TheProjectPanePausesWhileTheEngineCycles)
                                  qPrintable(tips.mid(0, 1).join('|')),
                                  qPrintable(page->pauseButton()->toolTip()));
                     if (!reply.isEmpty())
-                        std::_Exit(12);
+                        ChildFiles::end(12);
                     if (!seen.contains(QStringLiteral("Last Refresh: Paused")))
-                        std::_Exit(13);
+                        ChildFiles::end(13);
                     if (!tips.contains(QStringLiteral("Resume automatic refresh")))
-                        std::_Exit(14);
+                        ChildFiles::end(14);
                     if (page->pauseButton()->toolTip() !=
                         "Pause automatic refresh of Model State and Program Settings")
-                        std::_Exit(15);
+                        ChildFiles::end(15);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -466,7 +489,7 @@ TEST_F(Program, AThrowingSlotShowsItsText)
                                                 SLOT(onDone(quint64, QString)), 1);
                     QTimer::singleShot(500, &w, [&w] {
                         if (!seen.contains(QStringLiteral(": The slot failed. |")))
-                            std::_Exit(8);
+                            ChildFiles::end(8);
                         w.close();
                     });
                 }),
@@ -481,7 +504,7 @@ TEST_F(Program, ProgressShowsInTheStatusBar)
                     auto* output = kelvorxd::GuiKernelOutput::global_;
                     auto* bar = w.statusBar()->findChild<QProgressBar*>("EngineProgress");
                     if (!bar || bar->isVisible())
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     struct Step {
                         int percent;
                         bool visible;
@@ -493,7 +516,7 @@ TEST_F(Program, ProgressShowsInTheStatusBar)
                     for (const Step& st : steps) {
                         output->progress(st.percent, QStringLiteral("Saving"));
                         if (bar->isVisible() != st.visible || bar->value() != st.value)
-                            std::_Exit(code);
+                            ChildFiles::end(code);
                         ++code;
                     }
                     w.close();
@@ -519,7 +542,7 @@ TEST_F(Program, AnEngineThatCannotStartShowsTheStartupError)
         EXPECT_EXIT(
             {
                 static QString seen;
-                runProgram([](KelvorMainWindow&) { std::_Exit(4); }, {}, &seen);
+                runProgram([](KelvorMainWindow&) { ChildFiles::end(4); }, {}, &seen);
             },
             ::testing::ExitedWithCode(1), expected);
         qunsetenv("KELVOR_ENGINE_FILE");
@@ -531,8 +554,8 @@ TEST_F(Program, AnEngineThatCannotStartShowsTheStartupError)
 // the program still runs the file; without the variable nothing of the demo exists.
 TEST_F(Program, TheModelDemoIsLoadedOnlyThroughItsVariable)
 {
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("run.dat"));
+    const ParentFolder folder("PROGRAM_TEST_DEMO_DATA");
+    const QString data = folder.filePath(QStringLiteral("run.dat"));
     QFile file(data);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("model new\n[1 + 1]\n");
@@ -565,14 +588,14 @@ TEST_F(Program, TheModelDemoIsLoadedOnlyThroughItsVariable)
                         const auto* types = kelvorxd::ModelObjectTypeRegistry::global_;
                         const auto* operations = kelvorxd::ModelOperationRegistry::global_;
                         if (!types || !operations)
-                            std::_Exit(5);
+                            ChildFiles::end(5);
                         if ((types->find(QStringLiteral("Demo Ball")) != nullptr) != registered ||
                             (operations->findOp(QStringLiteral("DemoOperation")) != nullptr) != registered ||
                             (kelvorxd::PlotItemRegistry::instance()->getModelPlotItem(
                                  QStringLiteral("DemoBalls")) != nullptr) != registered)
-                            std::_Exit(6);
+                            ChildFiles::end(6);
                         if (seen != warnings)
-                            std::_Exit(7);
+                            ChildFiles::end(7);
                     },
                     {QStringLiteral("--auto-test"), QStringLiteral("call"), data, QStringLiteral("quit")});
             },
@@ -600,52 +623,52 @@ TEST_F(Program, TheModelPaneOpensInTheFocusTileAndComesBackWithTheProject)
                         if (a->menu() && a->text() == QStringLiteral("&Pane"))
                             pane = a->menu();
                     if (!pane)
-                        std::_Exit(5);
+                        ChildFiles::end(5);
                     Q_EMIT pane->aboutToShow();
                     QAction* model = nullptr;
                     for (QAction* a : pane->actions())
                         if (a->text() == QStringLiteral("Model"))
                             model = a;
                     if (!model)
-                        std::_Exit(5);
+                        ChildFiles::end(5);
                     model->trigger();
                     QCoreApplication::processEvents();
                     kelvorxd::ModelPage* page = kelvorxd::ModelPage::current_;
                     auto* dock = page ? page->getKelvorDock() : nullptr;
                     if (!dock)
-                        std::_Exit(6);
+                        ChildFiles::end(6);
                     if (w.getTiledViewer()->getFocusTile() != dock || !dock->isVisible())
-                        std::_Exit(7);
+                        ChildFiles::end(7);
                     if (page->dataTypeComboAction()->currentText() != QStringLiteral("Demo Ball"))
-                        std::_Exit(8);
+                        ChildFiles::end(8);
                     auto* entry = page->controlPanelEntry();
                     if (!entry || entry->parentWidget() != page->getMainSplitter())
-                        std::_Exit(9);
+                        ChildFiles::end(9);
                     const QString shot = QStringLiteral("modelpane-program%1d.png").arg(KELVOR_DIM);
                     w.resize(1100, 700);
                     QCoreApplication::processEvents();
                     if (QScreen* screen = QGuiApplication::primaryScreen())
                         screen->grabWindow(0).save(shot);
                     if (!w.saveProject(project, false).isEmpty())
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     QFile file(project);
                     if (!file.open(QIODevice::ReadOnly) ||
                         !file.readAll().contains(QByteArrayLiteral("Model_Model")))
-                        std::_Exit(10);
+                        ChildFiles::end(10);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
     // Exit codes: 0 as expected, 11 not restored, 12 no page, 13 not in the workspace.
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
                     if (!w.restoreProject(project, false, QString()))
-                        std::_Exit(11);
+                        ChildFiles::end(11);
                     QCoreApplication::processEvents();
                     kelvorxd::ModelPage* page = kelvorxd::ModelPage::current_;
                     auto* dock = page ? page->getKelvorDock() : nullptr;
                     if (!dock)
-                        std::_Exit(12);
+                        ChildFiles::end(12);
                     if (!w.getTiledViewer()->isAncestorOf(dock) || !dock->isVisible())
-                        std::_Exit(13);
+                        ChildFiles::end(13);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -662,13 +685,13 @@ TEST_F(Program, TheOperationsToolListsTheGroupAssignment)
     EXPECT_EXIT(runProgram([](KelvorMainWindow& w) {
                     const auto* operations = kelvorxd::ModelOperationRegistry::global_;
                     if (!operations || !operations->findOp(QStringLiteral("GroupMOp")))
-                        std::_Exit(5);
+                        ChildFiles::end(5);
                     QMenu* pane = nullptr;
                     for (QAction* a : w.menuBar()->actions())
                         if (a->menu() && a->text() == QStringLiteral("&Pane"))
                             pane = a->menu();
                     if (!pane)
-                        std::_Exit(6);
+                        ChildFiles::end(6);
                     Q_EMIT pane->aboutToShow();
                     for (QAction* a : pane->actions())
                         if (a->text() == QStringLiteral("Model"))
@@ -676,13 +699,13 @@ TEST_F(Program, TheOperationsToolListsTheGroupAssignment)
                     QCoreApplication::processEvents();
                     kelvorxd::ModelPage* page = kelvorxd::ModelPage::current_;
                     if (!page || !page->mopAction())
-                        std::_Exit(6);
+                        ChildFiles::end(6);
                     page->aboutToShowMopMenu();
                     bool listed = false;
                     for (const QAction* a : page->mopAction()->menu()->actions())
                         listed = listed || a->text() == QStringLiteral("&Assign a Group to the Selection...");
                     if (!listed)
-                        std::_Exit(7);
+                        ChildFiles::end(7);
                     w.close();
                 }),
                 ::testing::ExitedWithCode(0), "");
