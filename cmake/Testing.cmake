@@ -11,9 +11,9 @@
 # defined in n's sources (the main of cmake/testmain). A test keeps an executable of its own,
 # linked with GoogleTest's main as cmake/testmain/solomain.cpp runs it, when its folder is not
 # grouped, when one of its sources defines main, replaces the global operator new or delete or
-# adds a global test environment, or when it shares a source with a test already in the group. DEFINES are compile definitions of the
-# test; DEPENDS are targets that must be built before it runs (plug-ins it loads). The label
-# "unit" is always added; "sanitize" marks tests that the address-sanitizer build (./test
+# adds a global test environment, or when it shares a source with a test already in the group.
+# DEFINES are compile definitions of the test; DEPENDS are targets that must be built before
+# it runs (plug-ins it loads). The label "unit" is always added; "sanitize" marks tests that the address-sanitizer build (./test
 # --sanitize) runs, "threads" the tests that run code on several threads, which the
 # thread-sanitizer build runs; a sanitizer build makes the grouped tests it does not run as
 # object libraries only, so that nothing builds them. Without KELVOR_TESTS the test functions
