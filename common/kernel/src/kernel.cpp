@@ -32,6 +32,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 
+#include <bit>
 #include <new>
 #include <optional>
 #include <string>
@@ -43,15 +44,24 @@ namespace kelvorxd {
 namespace {
 
 // Which command objects may take a line, by the line's first word: each command's leading
-// keyword table is read once per distinct word (and synonym setting), not once per line.
+// keyword table is read once per distinct word (and synonym setting), not once per line. A
+// command whose class leaves the operation to Command refuses every line, so it is never
+// offered one; one passed over because its table cannot select the word has its failed check
+// recorded in its place (when its table stands for a check), so a refused line reads as before.
 class LeadingWordIndex {
 public:
+    using Table = std::string_view (Command::*)() const;
+    using Checked = bool (Command::*)() const;
     struct Entry {
         uint64_t offered = 0; // bit i: the list's command i may take the line
+        uint64_t checked = 0; // bit i: command i is passed over with a failed check
     };
-    using Table = std::string_view (Command::*)() const;
-    // The tables that `table` gives each command: its leading keywords by default.
-    explicit LeadingWordIndex(Table table = &Command::leadingKeywords) : table_(table) {}
+    // The tables that `table` gives each command, the checks that `checked` tells, for the
+    // operation `takes` names.
+    LeadingWordIndex(Table table, Checked checked, uint8_t takes)
+        : table_(table), checked_(checked), takes_(takes)
+    {
+    }
     // Null when the index cannot tell (too many commands): every command is then offered it.
     const Entry* find(const CommandList& commands, const std::string& word)
     {
@@ -66,51 +76,61 @@ public:
         if (added) {
             int i = 0;
             for (const CommandList::Entry& e : commands.entries()) {
+                const uint64_t bit = uint64_t(1) << i++;
                 const std::string_view table = (e.command->*table_)();
-                if (table.empty() || kelvor::keyword::find(table, word) != 0)
-                    entry->offered |= uint64_t(1) << i;
-                ++i;
+                if (!table.empty() && kelvor::keyword::find(table, word) == 0) {
+                    if ((e.command->*checked_)())
+                        entry->checked |= bit;
+                } else if (e.takes & takes_) {
+                    entry->offered |= bit;
+                }
             }
         }
         return entry;
     }
 
-    // Offers the line to the commands in turn until `take` accepts it, passing over those whose
-    // tables cannot select its current word; a passed-over command whose table stands for a
-    // keyword check (`checked`) has that failed check recorded in its place, so a refused line
-    // reads as before.
-    template <typename Take>
-    bool offer(const CommandList& commands, Parse& parse, bool (Command::*checked)() const,
-               Take take)
+    // Offers the line to the commands in turn until `take` accepts it. The failed checks of the
+    // commands passed over since the last one offered the line are recorded together before the
+    // next one is.
+    template <typename Take> bool offer(const CommandList& commands, Parse& parse, Take take)
     {
         const std::string* word = parse.plainWord();
         const Entry* entry = word ? find(commands, *word) : nullptr;
+        if (!entry)
+            return offerEach(commands, 0, take);
+        const std::vector<CommandList::Entry>& entries = commands.entries();
         const int first = parse.getTokenIndex();
-        int i = 0;
-        // The failed checks of the commands passed over since the last one offered the line,
-        // recorded together before the next one is.
-        int passed = 0;
-        for (Command* command : commands) {
-            if (entry && !(entry->offered >> i++ & 1)) {
-                if ((command->*checked)())
-                    ++passed;
-                continue;
-            }
-            if (passed > 0)
-                parse.expectKeywords(std::exchange(passed, 0));
-            if (take(command))
+        uint64_t done = 0; // the commands before the next one to offer
+        for (uint64_t left = entry->offered; left != 0; left &= left - 1) {
+            const int i = std::countr_zero(left);
+            const uint64_t before = (uint64_t(1) << i) - 1;
+            parse.expectKeywords(std::popcount(entry->checked & before & ~done));
+            done = before | (uint64_t(1) << i);
+            if (take(entries[size_t(i)].command))
                 return true;
             // A command that refused the line after moving on offers the rest a different word.
             if (parse.getTokenIndex() != first)
-                entry = nullptr;
+                return offerEach(commands, i + 1, take);
         }
-        if (passed > 0)
-            parse.expectKeywords(passed);
+        parse.expectKeywords(std::popcount(entry->checked & ~done));
         return false;
     }
 
 private:
+    // Offers the line to every command from `from` on that can take any.
+    template <typename Take> bool offerEach(const CommandList& commands, int from, Take take)
+    {
+        const std::vector<CommandList::Entry>& entries = commands.entries();
+        for (size_t i = size_t(from); i < entries.size(); ++i) {
+            if ((entries[i].takes & takes_) && take(entries[i].command))
+                return true;
+        }
+        return false;
+    }
+
     Table table_;
+    Checked checked_;
+    uint8_t takes_;
     const CommandList* list_ = nullptr;
     int size_ = -1;
     kelvor::keyword::WordMemo<Entry> words_;
@@ -955,8 +975,10 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {
         // Only the commands whose leading keywords can select the first word are offered it.
-        thread_local LeadingWordIndex index;
-        if (index.offer(*commands, parse, &Command::leadingKeywordCheck, [&](Command* command) {
+        thread_local LeadingWordIndex index(&Command::leadingKeywords,
+                                            &Command::leadingKeywordCheck,
+                                            CommandList::takesLines);
+        if (index.offer(*commands, parse, [&](Command* command) {
                 poll();
                 return command->processCommand(parse) == Command::pcOK;
             }))
@@ -1013,8 +1035,9 @@ bool Kernel::offerModelCommand(Parse& parse)
     if (!commands)
         return false;
     // As the first word is offered in processCommand, by the commands' model keywords.
-    thread_local LeadingWordIndex index(&Command::modelKeywords);
-    return index.offer(*commands, parse, &Command::modelKeywordCheck,
+    thread_local LeadingWordIndex index(&Command::modelKeywords, &Command::modelKeywordCheck,
+                                        CommandList::takesModelWords);
+    return index.offer(*commands, parse,
                        [&](Command* command) { return command->modelCommand(parse); });
 }
 

@@ -36,7 +36,8 @@ CommandList::~CommandList()
         e.command->destroy();
 }
 
-bool CommandList::add(Command* command, uint32_t version, const QString& plugin, bool fromPlugin)
+bool CommandList::add(Command* command, uint32_t version, const QString& plugin, bool fromPlugin,
+                      uint8_t takes)
 {
     if (!command)
         return false;
@@ -48,7 +49,7 @@ bool CommandList::add(Command* command, uint32_t version, const QString& plugin,
         command->destroy();
         return false;
     }
-    entries_.insert(it, Entry{command, version, plugin, fromPlugin});
+    entries_.insert(it, Entry{command, version, plugin, fromPlugin, takes});
     return true;
 }
 
