@@ -996,7 +996,9 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
         }
     }
     uint32_t index = 0;
-    if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK) {
+    thread_local kelvor::keyword::WordMemo<int> topWords;
+    if (parse.isKeyword("data,model,plot,program,project,-test", topWords, &index) !=
+        kelvor::IParse::rcOK) {
         // The legacy words come last, so that no current keyword loses a word to them.
         if (!oldCommands(parse))
             return Command::pcBad;

@@ -640,6 +640,27 @@ kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index
     return rcOK;
 }
 
+kelvor::IParse::RetCode Parse::isKeyword(std::string_view table,
+                                         kelvor::keyword::WordMemo<int>& known,
+                                         uint32_t* index) const
+{
+    const int i = at(nullptr);
+    const Token* t = tokenAt(i);
+    if (!t || t->isGroup() || isHelpToken(*t))
+        return isKeyword(table, index);
+    auto [found, added] = known.find(t->text);
+    if (added)
+        *found = kelvor::keyword::find(table, t->text, lowered(i, *t));
+    if (*found == 0) {
+        expect(i, Kind::Keyword);
+        return rcBad;
+    }
+    if (index)
+        *index = uint32_t(*found);
+    moveTo(nullptr, i + 1);
+    return rcOK;
+}
+
 uint32_t Parse::toKeyword(std::string_view table, IMark* mark) const
 {
     uint32_t index = 0;

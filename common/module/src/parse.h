@@ -32,6 +32,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvor::keyword {
+template <typename V> class WordMemo;
+}
+
 namespace kelvorxd {
 
 class InputStack;
@@ -152,6 +156,10 @@ public:
 
     RetCode isKeyword(std::string_view table, uint32_t* index = nullptr,
                       IMark* mark = nullptr) const override;
+    // isKeyword at the current token for a table that never changes, offered line after line:
+    // the table's answer for each distinct plain word is kept in `known`, one per table.
+    RetCode isKeyword(std::string_view table, kelvor::keyword::WordMemo<int>& known,
+                      uint32_t* index) const;
     uint32_t toKeyword(std::string_view table, IMark* mark = nullptr) const override;
     uint32_t keywordTestEnum(std::string_view table, IMark* mark = nullptr) const override;
     int findKeyword(std::string_view table, IMark* mark = nullptr) const override;
