@@ -32,7 +32,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 
-#include <bit>
 #include <new>
 #include <optional>
 #include <string>
@@ -53,8 +52,12 @@ public:
     using Table = std::string_view (Command::*)() const;
     using Checked = bool (Command::*)() const;
     struct Entry {
-        uint64_t offered = 0; // bit i: the list's command i may take the line
-        uint64_t checked = 0; // bit i: command i is passed over with a failed check
+        struct Offer {
+            uint16_t command; // its place in the list
+            uint16_t passed;  // the failed checks of the commands passed over before it
+        };
+        std::vector<Offer> offers; // the commands that may take the line, in the list's order
+        int passed = 0;            // the failed checks of those passed over after the last
     };
     // The tables that `table` gives each command, the checks that `checked` tells, for the
     // operation `takes` names.
@@ -65,7 +68,7 @@ public:
     // Null when the index cannot tell (too many commands): every command is then offered it.
     const Entry* find(const CommandList& commands, const std::string& word)
     {
-        if (commands.size() > 64)
+        if (commands.size() > maxCommands)
             return nullptr;
         if (&commands != list_ || commands.size() != size_) {
             words_.clear();
@@ -74,16 +77,16 @@ public:
         }
         auto [entry, added] = words_.find(word);
         if (added) {
-            int i = 0;
+            uint16_t i = 0;
             for (const CommandList::Entry& e : commands.entries()) {
-                const uint64_t bit = uint64_t(1) << i++;
                 const std::string_view table = (e.command->*table_)();
                 if (!table.empty() && kelvor::keyword::find(table, word) == 0) {
                     if ((e.command->*checked_)())
-                        entry->checked |= bit;
+                        ++entry->passed;
                 } else if (e.takes & takes_) {
-                    entry->offered |= bit;
+                    entry->offers.push_back({i, uint16_t(std::exchange(entry->passed, 0))});
                 }
+                ++i;
             }
         }
         return entry;
@@ -100,19 +103,15 @@ public:
             return offerEach(commands, 0, take);
         const std::vector<CommandList::Entry>& entries = commands.entries();
         const int first = parse.getTokenIndex();
-        uint64_t done = 0; // the commands before the next one to offer
-        for (uint64_t left = entry->offered; left != 0; left &= left - 1) {
-            const int i = std::countr_zero(left);
-            const uint64_t before = (uint64_t(1) << i) - 1;
-            parse.expectKeywords(std::popcount(entry->checked & before & ~done));
-            done = before | (uint64_t(1) << i);
-            if (take(entries[size_t(i)].command))
+        for (const Entry::Offer& o : entry->offers) {
+            parse.expectKeywords(o.passed);
+            if (take(entries[o.command].command))
                 return true;
             // A command that refused the line after moving on offers the rest a different word.
             if (parse.getTokenIndex() != first)
-                return offerEach(commands, i + 1, take);
+                return offerEach(commands, o.command + 1, take);
         }
-        parse.expectKeywords(std::popcount(entry->checked & ~done));
+        parse.expectKeywords(entry->passed);
         return false;
     }
 
@@ -127,6 +126,8 @@ private:
         }
         return false;
     }
+
+    static constexpr int maxCommands = 0xffff;
 
     Table table_;
     Checked checked_;

@@ -320,11 +320,14 @@ void Parse::clear()
 {
     forgetLowered();
     tokens_.clear();
-    // A list that no one shares keeps its storage for the next command.
-    if (lines_.isDetached())
-        lines_.erase(lines_.begin(), lines_.end());
-    else
-        lines_.clear();
+    // A list that no one shares keeps its storage for the next command (an empty one, cleared
+    // already, costs nothing).
+    if (!lines_.isEmpty()) {
+        if (lines_.isDetached())
+            lines_.erase(lines_.begin(), lines_.end());
+        else
+            lines_.clear();
+    }
     pendingSkip_.clear();
     continued_ = false;
     pos_ = 0;

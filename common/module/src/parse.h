@@ -229,6 +229,13 @@ public:
     // The current token's text when a keyword check reads it as a word (not a group, not the
     // help word); null otherwise, or when no token is left.
     const std::string* plainWord() const;
+    // The text of token `index` as typed (a group with its quotes or brackets); empty past the
+    // last.
+    std::string_view tokenText(int index) const
+    {
+        const kelvor::Token* t = tokenAt(index);
+        return t ? std::string_view(t->text) : std::string_view();
+    }
     // Records `count` failed keyword checks of the current word, as isKeyword records them for
     // a plain word: for the checks a dispatcher knows would fail and so does not make.
     void expectKeywords(int count) const;
