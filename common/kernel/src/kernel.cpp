@@ -426,9 +426,15 @@ InputStack* Kernel::createInputStack(Terminal*)
     auto* stack = new InputStack(term_);
     stack->setTextInput(this);
     // Lines are shown while the settings' echo is on.
-    stack->setEcho([this](const QString& prompt,
-                          const QString& text) { writeText(prompt + text + QLatin1Char('\n')); },
-                   &Terminal::echoOn);
+    // The echoed line is built in one allocation.
+    stack->setEcho(
+        [this](const QString& prompt, const QString& text) {
+            QString line;
+            line.reserve(prompt.size() + text.size() + 1);
+            line.append(prompt).append(text).append(QLatin1Char('\n'));
+            writeText(line);
+        },
+        &Terminal::echoOn);
     return stack;
 }
 
