@@ -321,9 +321,11 @@ void Parse::clear()
     forgetLowered();
     tokens_.clear();
     // A list that no one shares keeps its storage for the next command (an empty one, cleared
-    // already, costs nothing).
+    // already, costs nothing); one of a single line is kept whole, for the next line to take.
     if (!lines_.isEmpty()) {
-        if (lines_.isDetached())
+        if (lines_.isDetached() && lines_.size() == 1 && spareLine_.isEmpty())
+            lines_.swap(spareLine_);
+        else if (lines_.isDetached())
             lines_.erase(lines_.begin(), lines_.end());
         else
             lines_.clear();
@@ -335,10 +337,20 @@ void Parse::clear()
     expectCount_ = 0;
 }
 
+void Parse::takeLine(const InputLine& line)
+{
+    if (lines_.isEmpty() && !spareLine_.isEmpty()) {
+        lines_.swap(spareLine_);
+        lines_.first() = line;
+    } else {
+        lines_.append(line);
+    }
+}
+
 bool Parse::addTokens(const InputLine& line, QString* text)
 {
     const int index = int(lines_.size());
-    lines_.append(line);
+    takeLine(line);
     lastSplit_ = true;
     forgetLowered();
     const std::string_view view = utf8(line.text_, bytes_);

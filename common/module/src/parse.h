@@ -249,7 +249,7 @@ protected:
     // Keeps a line among the command's input lines without reading tokens from it.
     void appendLine(const InputLine& line)
     {
-        lines_.append(line);
+        takeLine(line);
         lastSplit_ = false;
     }
     // Defined here so that every reader inlines them.
@@ -292,10 +292,15 @@ private:
     RetCode readText(IMark* mark, Kind kind, bool unquotedAllowed, QString* value) const;
     void markRange(int index) const;
     int lineIndex(int token) const;
+    // Appends `line` to the command's input lines.
+    void takeLine(const InputLine& line);
 
     kelvor::Tokenizer tok_;
     std::vector<kelvor::Token> tokens_;
     QList<InputLine> lines_;
+    // The list of a one-line command that was cleared, kept with its line for the next command
+    // to take in place (a typed command would otherwise free and make a list node).
+    QList<InputLine> spareLine_;
     std::string pendingSkip_; // delimiters after the last token
     std::string bytes_;       // the UTF-8 text of the line being split
     // The small-letter form of token `index` (`t`) for the keyword matcher.

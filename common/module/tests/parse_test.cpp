@@ -401,6 +401,55 @@ TEST(Parse, ContinuedLinesJoinIntoOneCommand)
     EXPECT_EQ(p.getLine(), 1);
 }
 
+// A parser cleared between commands holds each command's input lines and no others, whatever
+// the commands before it held; a copy of the lines taken before a clear keeps them.
+TEST(Parse, EachCommandHoldsItsOwnInputLines)
+{
+    struct Case {
+        QStringList texts; // the command's lines, continued all but the last
+        bool copied;       // a copy of the lines is kept past the clear
+    };
+    const Case cases[] = {
+        {{"model title 'a'"}, false},
+        {{"model title 'b'"}, true},
+        {{"model gravity &", "(0,0,-10)"}, false},
+        {{"model title 'c'"}, false},
+        {{"model title 'd'"}, true},
+        {{"model gravity &", "(0,0,-1)"}, true},
+        {{"model title 'e'"}, false},
+    };
+    ParseTavi p;
+    std::vector<QList<InputLine>> copies;
+    std::vector<QStringList> copied;
+    uint32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.join('|').toStdString());
+        const uint32_t first = n + 1;
+        for (const QString& text : c.texts)
+            p.addTokens(InputLine(text, QStringLiteral("s%1.dat").arg(first), ++n, false, false));
+        const QList<InputLine>& lines = p.getOriginalInput();
+        ASSERT_EQ(lines.size(), c.texts.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text_, c.texts[i]);
+            EXPECT_EQ(lines[i].line_, first + uint32_t(i));
+            EXPECT_EQ(lines[i].source_, QStringLiteral("s%1.dat").arg(first));
+        }
+        EXPECT_EQ(p.getLine(), int(first));
+        if (c.copied) {
+            copies.push_back(lines);
+            copied.push_back(c.texts);
+        }
+        p.clear();
+        EXPECT_TRUE(p.getOriginalInput().isEmpty());
+    }
+    for (size_t k = 0; k < copies.size(); ++k) {
+        QStringList texts;
+        for (const InputLine& l : copies[k])
+            texts << l.text_;
+        EXPECT_EQ(texts, copied[k]);
+    }
+}
+
 // A token replaced by a text reads as if the line had held the text there: a vector's
 // delimiters still mark it as one, a quoted text is one token, nothing is split again.
 TEST(Parse, ReplacedTokensReadAsIfTyped)
