@@ -425,8 +425,7 @@ InputStack* Kernel::createInputStack(Terminal*)
 {
     auto* stack = new InputStack(term_);
     stack->setTextInput(this);
-    // Lines are shown while the settings' echo is on.
-    // The echoed line is built in one allocation.
+    // Lines are shown while the settings' echo is on, each built in one allocation.
     stack->setEcho(
         [this](const QString& prompt, const QString& text) {
             QString line;

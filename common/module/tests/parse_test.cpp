@@ -4,6 +4,7 @@
 
 #include "base/src/baseexception.h"
 #include "base/tests/errorof.h"
+#include "module/src/keyword.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -203,6 +204,32 @@ TEST(Parse, KeywordAnswersFollowTheWordAtThePosition)
     p.addTokens(line(QStringLiteral("ETA")));
     EXPECT_EQ(p.isKeyword(table, &index), IParse::rcOK);
     EXPECT_EQ(index, 7u);
+}
+
+// A table whose answers are kept per word answers as the table itself does, word after word
+// and with the synonym switch turned between, and leaves the same record for errors and help.
+TEST(Parse, KeptKeywordAnswersAreTheTables)
+{
+    constexpr std::string_view table = "data,model,plot,program,project,-test";
+    const char* words[] = {"model", "MOD", "pl", "pro", "prog", "program", "-test", "test",
+                           "p",     "d",   "'model'", "?", "[model]", "zebra", "model"};
+    kelvor::keyword::WordMemo<int> known;
+    for (int pass = 0; pass < 4; ++pass) {
+        kelvor::matchSynonymsAllowed(pass % 2 == 0);
+        for (const char* word : words) {
+            SCOPED_TRACE(std::string(word) + (pass % 2 ? " (no synonyms)" : ""));
+            Parse plain(line(QString::fromLatin1(word) + QStringLiteral(" x")));
+            Parse kept(line(QString::fromLatin1(word) + QStringLiteral(" x")));
+            uint32_t a = 0;
+            uint32_t b = 0;
+            EXPECT_EQ(kept.isKeyword(table, known, &b), plain.isKeyword(table, &a));
+            EXPECT_EQ(b, a);
+            EXPECT_EQ(kept.getTokenIndex(), plain.getTokenIndex());
+            EXPECT_EQ(errorOf([&] { kept.checkError(IParse::rcBad); }),
+                      errorOf([&] { plain.checkError(IParse::rcBad); }));
+        }
+    }
+    kelvor::matchSynonymsAllowed(true);
 }
 
 TEST(Parse, StandardErrorTexts)
