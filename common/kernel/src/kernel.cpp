@@ -43,10 +43,11 @@ namespace kelvorxd {
 namespace {
 
 // Which command objects may take a line, by the line's first word: each command's leading
-// keyword table is read once per distinct word (and synonym setting), not once per line. A
-// command whose class leaves the operation to Command refuses every line, so it is never
-// offered one; one passed over because its table cannot select the word has its failed check
-// recorded in its place (when its table stands for a check), so a refused line reads as before.
+// keyword table is read once per distinct word (and synonym setting and state of the list),
+// not once per line. A command whose class leaves the operation to Command refuses every line,
+// so it is never offered one; one passed over because its table cannot select the word has its
+// failed check recorded in its place (when its table stands for a check), so a refused line
+// reads as before.
 class LeadingWordIndex {
 public:
     using Table = std::string_view (Command::*)() const;
@@ -70,10 +71,9 @@ public:
     {
         if (commands.size() > maxCommands)
             return nullptr;
-        if (&commands != list_ || commands.size() != size_) {
+        if (commands.generation() != generation_) {
             words_.clear();
-            list_ = &commands;
-            size_ = commands.size();
+            generation_ = commands.generation();
         }
         auto [entry, added] = words_.find(word);
         if (added) {
@@ -132,8 +132,7 @@ private:
     Table table_;
     Checked checked_;
     uint8_t takes_;
-    const CommandList* list_ = nullptr;
-    int size_ = -1;
+    uint64_t generation_ = 0; // of the list the words' answers hold for
     kelvor::keyword::WordMemo<Entry> words_;
 };
 

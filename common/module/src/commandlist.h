@@ -63,6 +63,9 @@ public:
     Command* find(const QString& name) const;
     int size() const { return int(entries_.size()); }
     const std::vector<Entry>& entries() const { return entries_; }
+    // Changes whenever the commands may have: a number that no other list, and no earlier
+    // state of this one, had (for answers kept per word).
+    uint64_t generation() const { return generation_; }
 
     // Iteration over the commands in list order.
     class const_iterator {
@@ -105,6 +108,7 @@ private:
     }
 
     std::vector<Entry> entries_;
+    uint64_t generation_;
 };
 
 } // namespace kelvorxd
