@@ -60,7 +60,11 @@ bool Kernel::modelCommand(Parse& parse)
     if (offerModelCommand(parse))
         return true;
     uint32_t index = 0;
-    if (parse.isKeyword(usesClean() ? modelTableClean : modelTable, &index) != IParse::rcOK)
+    thread_local kelvor::keyword::WordMemo<int> modelWords;
+    thread_local kelvor::keyword::WordMemo<int> modelWordsClean;
+    const bool clean = usesClean();
+    if (parse.isKeyword(clean ? modelTableClean : modelTable, clean ? modelWordsClean : modelWords,
+                        &index) != IParse::rcOK)
         return false;
     switch (index) {
     case 1:

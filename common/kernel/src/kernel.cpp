@@ -43,76 +43,96 @@ namespace kelvorxd {
 namespace {
 
 // Which command objects may take a line, by the line's first word: each command's leading
-// keyword table is read once per distinct word (and synonym setting), not once per line.
+// keyword table is read once per distinct word (and synonym setting and state of the list),
+// not once per line. A command whose class leaves the operation to Command refuses every line,
+// so it is never offered one; one passed over because its table cannot select the word has its
+// failed check recorded in its place (when its table stands for a check), so a refused line
+// reads as before.
 class LeadingWordIndex {
 public:
-    struct Entry {
-        uint64_t offered = 0; // bit i: the list's command i may take the line
-    };
     using Table = std::string_view (Command::*)() const;
-    // The tables that `table` gives each command: its leading keywords by default.
-    explicit LeadingWordIndex(Table table = &Command::leadingKeywords) : table_(table) {}
+    using Checked = bool (Command::*)() const;
+    struct Entry {
+        struct Offer {
+            uint16_t command; // its place in the list
+            uint16_t passed;  // the failed checks of the commands passed over before it
+        };
+        std::vector<Offer> offers; // the commands that may take the line, in the list's order
+        int passed = 0;            // the failed checks of those passed over after the last
+    };
+    // The tables that `table` gives each command, the checks that `checked` tells, for the
+    // operation `takes` names.
+    LeadingWordIndex(Table table, Checked checked, uint8_t takes)
+        : table_(table), checked_(checked), takes_(takes)
+    {
+    }
     // Null when the index cannot tell (too many commands): every command is then offered it.
     const Entry* find(const CommandList& commands, const std::string& word)
     {
-        if (commands.size() > 64)
+        if (commands.size() > maxCommands)
             return nullptr;
-        if (&commands != list_ || commands.size() != size_) {
+        if (commands.generation() != generation_) {
             words_.clear();
-            list_ = &commands;
-            size_ = commands.size();
+            generation_ = commands.generation();
         }
         auto [entry, added] = words_.find(word);
         if (added) {
-            int i = 0;
+            uint16_t i = 0;
             for (const CommandList::Entry& e : commands.entries()) {
                 const std::string_view table = (e.command->*table_)();
-                if (table.empty() || kelvor::keyword::find(table, word) != 0)
-                    entry->offered |= uint64_t(1) << i;
+                if (!table.empty() && kelvor::keyword::find(table, word) == 0) {
+                    if ((e.command->*checked_)())
+                        ++entry->passed;
+                } else if (e.takes & takes_) {
+                    entry->offers.push_back({i, uint16_t(std::exchange(entry->passed, 0))});
+                }
                 ++i;
             }
         }
         return entry;
     }
 
-    // Offers the line to the commands in turn until `take` accepts it, passing over those whose
-    // tables cannot select its current word; a passed-over command whose table stands for a
-    // keyword check (`checked`) has that failed check recorded in its place, so a refused line
-    // reads as before.
-    template <typename Take>
-    bool offer(const CommandList& commands, Parse& parse, bool (Command::*checked)() const,
-               Take take)
+    // Offers the line to the commands in turn until `take` accepts it. The failed checks of the
+    // commands passed over since the last one offered the line are recorded together before the
+    // next one is.
+    template <typename Take> bool offer(const CommandList& commands, Parse& parse, Take take)
     {
         const std::string* word = parse.plainWord();
         const Entry* entry = word ? find(commands, *word) : nullptr;
+        if (!entry)
+            return offerEach(commands, 0, take);
+        const std::vector<CommandList::Entry>& entries = commands.entries();
         const int first = parse.getTokenIndex();
-        int i = 0;
-        // The failed checks of the commands passed over since the last one offered the line,
-        // recorded together before the next one is.
-        int passed = 0;
-        for (Command* command : commands) {
-            if (entry && !(entry->offered >> i++ & 1)) {
-                if ((command->*checked)())
-                    ++passed;
-                continue;
-            }
-            if (passed > 0)
-                parse.expectKeywords(std::exchange(passed, 0));
-            if (take(command))
+        for (const Entry::Offer& o : entry->offers) {
+            parse.expectKeywords(o.passed);
+            if (take(entries[o.command].command))
                 return true;
             // A command that refused the line after moving on offers the rest a different word.
             if (parse.getTokenIndex() != first)
-                entry = nullptr;
+                return offerEach(commands, o.command + 1, take);
         }
-        if (passed > 0)
-            parse.expectKeywords(passed);
+        parse.expectKeywords(entry->passed);
         return false;
     }
 
 private:
+    // Offers the line to every command from `from` on that can take any.
+    template <typename Take> bool offerEach(const CommandList& commands, int from, Take take)
+    {
+        const std::vector<CommandList::Entry>& entries = commands.entries();
+        for (size_t i = size_t(from); i < entries.size(); ++i) {
+            if ((entries[i].takes & takes_) && take(entries[i].command))
+                return true;
+        }
+        return false;
+    }
+
+    static constexpr int maxCommands = 0xffff;
+
     Table table_;
-    const CommandList* list_ = nullptr;
-    int size_ = -1;
+    Checked checked_;
+    uint8_t takes_;
+    uint64_t generation_ = 0; // of the list the words' answers hold for
     kelvor::keyword::WordMemo<Entry> words_;
 };
 
@@ -404,10 +424,15 @@ InputStack* Kernel::createInputStack(Terminal*)
 {
     auto* stack = new InputStack(term_);
     stack->setTextInput(this);
-    // Lines are shown while the settings' echo is on.
-    stack->setEcho([this](const QString& prompt,
-                          const QString& text) { writeText(prompt + text + QLatin1Char('\n')); },
-                   &Terminal::echoOn);
+    // Lines are shown while the settings' echo is on, each built in one allocation.
+    stack->setEcho(
+        [this](const QString& prompt, const QString& text) {
+            QString line;
+            line.reserve(prompt.size() + text.size() + 1);
+            line.append(prompt).append(text).append(QLatin1Char('\n'));
+            writeText(line);
+        },
+        &Terminal::echoOn);
     return stack;
 }
 
@@ -955,8 +980,10 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {
         // Only the commands whose leading keywords can select the first word are offered it.
-        thread_local LeadingWordIndex index;
-        if (index.offer(*commands, parse, &Command::leadingKeywordCheck, [&](Command* command) {
+        thread_local LeadingWordIndex index(&Command::leadingKeywords,
+                                            &Command::leadingKeywordCheck,
+                                            CommandList::takesLines);
+        if (index.offer(*commands, parse, [&](Command* command) {
                 poll();
                 return command->processCommand(parse) == Command::pcOK;
             }))
@@ -974,7 +1001,9 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
         }
     }
     uint32_t index = 0;
-    if (parse.isKeyword("data,model,plot,program,project,-test", &index) != kelvor::IParse::rcOK) {
+    thread_local kelvor::keyword::WordMemo<int> topWords;
+    if (parse.isKeyword("data,model,plot,program,project,-test", topWords, &index) !=
+        kelvor::IParse::rcOK) {
         // The legacy words come last, so that no current keyword loses a word to them.
         if (!oldCommands(parse))
             return Command::pcBad;
@@ -1013,8 +1042,9 @@ bool Kernel::offerModelCommand(Parse& parse)
     if (!commands)
         return false;
     // As the first word is offered in processCommand, by the commands' model keywords.
-    thread_local LeadingWordIndex index(&Command::modelKeywords);
-    return index.offer(*commands, parse, &Command::modelKeywordCheck,
+    thread_local LeadingWordIndex index(&Command::modelKeywords, &Command::modelKeywordCheck,
+                                        CommandList::takesModelWords);
+    return index.offer(*commands, parse,
                        [&](Command* command) { return command->modelCommand(parse); });
 }
 

@@ -27,7 +27,6 @@ public:
     LabelCommand() = default;
 
     IString getName() const override { return "Label"; }
-    ProcessCode processCommand(Parse&) override { return pcBad; }
     bool listCommand(Parse& parse) const override;
     bool dataCommand(Parse& parse) override;
     ResultsList resultsStatus() const override;

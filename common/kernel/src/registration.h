@@ -23,8 +23,9 @@ template <typename T> void add(CommandList& list)
 {
     T* command = new T();
     const IString name = command->getName();
-    // A refused object is destroyed by the list.
-    if (!list.add(command))
+    // A refused object is destroyed by the list. The object is exactly a T, so the list learns
+    // which lines it can take at all.
+    if (!list.add(command, 0, QString(), false, CommandList::takesOf<T>()))
         throw Exception("The command object \"%1\" could not be added to the command list.", name);
 }
 

@@ -415,7 +415,6 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         define(parse);
         return pcOK;
     }
-    const IString first = parse.getToken();
     // Only the whole word: its abbreviations belong to other commands. No character beyond
     // ASCII folds to a letter of it, so its four bytes decide.
     auto isTavi = [](std::string_view word) {
@@ -431,6 +430,11 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         }
         return true;
     };
+    // Most lines start with a plain word that is neither "tavi" nor a script value.
+    if (const std::string* word = parse.plainWord();
+        word && !word->empty() && word->front() != '@' && word->front() != '[' && !isTavi(*word))
+        return pcBad;
+    const IString first = parse.getToken();
     if (isTavi(first)) {
         parse.increment();
         return taviKeyword(parse);
@@ -493,17 +497,12 @@ void TaviCommand::substitute(Parse& parse)
     const int count = parse.getNumberOfTokens();
     if (!tavi::Main::global_ || count < 2)
         return;
-    // Most lines hold no script value: a scan of their text is all they cost.
+    // Only a token after the first that starts with '@' or '[' can be replaced: most lines
+    // hold none, and a look at each token's first byte is all they cost.
     bool candidate = false;
-    for (const kelvor::InputLine& line : parse.getOriginalInput()) {
-        for (const QChar c : line.text_) {
-            if (c == QLatin1Char('@') || c == QLatin1Char('[')) {
-                candidate = true;
-                break;
-            }
-        }
-        if (candidate)
-            break;
+    for (int i = 1; i < count && !candidate; ++i) {
+        const std::string_view text = parse.tokenText(i);
+        candidate = !text.empty() && (text.front() == '@' || text.front() == '[');
     }
     if (!candidate || opensDefinition(parse))
         return;

@@ -6,6 +6,7 @@
 #include "shared/src/archivelabel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <typeinfo>
 
 namespace kelvorxd {
@@ -19,9 +20,15 @@ int compareNames(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive);
 }
 
+uint64_t nextCommandListGeneration()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 } // namespace
 
-CommandList::CommandList()
+CommandList::CommandList() : generation_(nextCommandListGeneration())
 {
     global_ = this;
 }
@@ -36,7 +43,8 @@ CommandList::~CommandList()
         e.command->destroy();
 }
 
-bool CommandList::add(Command* command, uint32_t version, const QString& plugin, bool fromPlugin)
+bool CommandList::add(Command* command, uint32_t version, const QString& plugin, bool fromPlugin,
+                      uint8_t takes)
 {
     if (!command)
         return false;
@@ -48,7 +56,8 @@ bool CommandList::add(Command* command, uint32_t version, const QString& plugin,
         command->destroy();
         return false;
     }
-    entries_.insert(it, Entry{command, version, plugin, fromPlugin});
+    entries_.insert(it, Entry{command, version, plugin, fromPlugin, takes});
+    generation_ = nextCommandListGeneration();
     return true;
 }
 

@@ -320,11 +320,16 @@ void Parse::clear()
 {
     forgetLowered();
     tokens_.clear();
-    // A list that no one shares keeps its storage for the next command.
-    if (lines_.isDetached())
-        lines_.erase(lines_.begin(), lines_.end());
-    else
-        lines_.clear();
+    // A list that no one shares keeps its storage for the next command (an empty one, cleared
+    // already, costs nothing); one of a single line is kept whole, for the next line to take.
+    if (!lines_.isEmpty()) {
+        if (lines_.isDetached() && lines_.size() == 1 && spareLine_.isEmpty())
+            lines_.swap(spareLine_);
+        else if (lines_.isDetached())
+            lines_.erase(lines_.begin(), lines_.end());
+        else
+            lines_.clear();
+    }
     pendingSkip_.clear();
     continued_ = false;
     pos_ = 0;
@@ -332,10 +337,20 @@ void Parse::clear()
     expectCount_ = 0;
 }
 
+void Parse::takeLine(const InputLine& line)
+{
+    if (lines_.isEmpty() && !spareLine_.isEmpty()) {
+        lines_.swap(spareLine_);
+        lines_.first() = line;
+    } else {
+        lines_.append(line);
+    }
+}
+
 bool Parse::addTokens(const InputLine& line, QString* text)
 {
     const int index = int(lines_.size());
-    lines_.append(line);
+    takeLine(line);
     lastSplit_ = true;
     forgetLowered();
     const std::string_view view = utf8(line.text_, bytes_);
@@ -637,6 +652,27 @@ kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index
     if (index)
         *index = uint32_t(found);
     moveTo(mark, i + 1);
+    return rcOK;
+}
+
+kelvor::IParse::RetCode Parse::isKeyword(std::string_view table,
+                                         kelvor::keyword::WordMemo<int>& known,
+                                         uint32_t* index) const
+{
+    const int i = at(nullptr);
+    const Token* t = tokenAt(i);
+    if (!t || t->isGroup() || isHelpToken(*t))
+        return isKeyword(table, index);
+    auto [found, added] = known.find(t->text);
+    if (added)
+        *found = kelvor::keyword::find(table, t->text, lowered(i, *t));
+    if (*found == 0) {
+        expect(i, Kind::Keyword);
+        return rcBad;
+    }
+    if (index)
+        *index = uint32_t(*found);
+    moveTo(nullptr, i + 1);
     return rcOK;
 }
 

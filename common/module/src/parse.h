@@ -32,6 +32,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvor::keyword {
+template <typename V> class WordMemo;
+}
+
 namespace kelvorxd {
 
 class InputStack;
@@ -152,6 +156,10 @@ public:
 
     RetCode isKeyword(std::string_view table, uint32_t* index = nullptr,
                       IMark* mark = nullptr) const override;
+    // isKeyword at the current token for a table that never changes, offered line after line:
+    // the table's answer for each distinct plain word is kept in `known`, one per table.
+    RetCode isKeyword(std::string_view table, kelvor::keyword::WordMemo<int>& known,
+                      uint32_t* index) const;
     uint32_t toKeyword(std::string_view table, IMark* mark = nullptr) const override;
     uint32_t keywordTestEnum(std::string_view table, IMark* mark = nullptr) const override;
     int findKeyword(std::string_view table, IMark* mark = nullptr) const override;
@@ -221,6 +229,13 @@ public:
     // The current token's text when a keyword check reads it as a word (not a group, not the
     // help word); null otherwise, or when no token is left.
     const std::string* plainWord() const;
+    // The text of token `index` as typed (a group with its quotes or brackets); empty past the
+    // last.
+    std::string_view tokenText(int index) const
+    {
+        const kelvor::Token* t = tokenAt(index);
+        return t ? std::string_view(t->text) : std::string_view();
+    }
     // Records `count` failed keyword checks of the current word, as isKeyword records them for
     // a plain word: for the checks a dispatcher knows would fail and so does not make.
     void expectKeywords(int count) const;
@@ -234,7 +249,7 @@ protected:
     // Keeps a line among the command's input lines without reading tokens from it.
     void appendLine(const InputLine& line)
     {
-        lines_.append(line);
+        takeLine(line);
         lastSplit_ = false;
     }
     // Defined here so that every reader inlines them.
@@ -277,10 +292,15 @@ private:
     RetCode readText(IMark* mark, Kind kind, bool unquotedAllowed, QString* value) const;
     void markRange(int index) const;
     int lineIndex(int token) const;
+    // Appends `line` to the command's input lines.
+    void takeLine(const InputLine& line);
 
     kelvor::Tokenizer tok_;
     std::vector<kelvor::Token> tokens_;
     QList<InputLine> lines_;
+    // The list of a one-line command that was cleared, kept with its line for the next command
+    // to take in place (a typed command would otherwise free and make a list node).
+    QList<InputLine> spareLine_;
     std::string pendingSkip_; // delimiters after the last token
     std::string bytes_;       // the UTF-8 text of the line being split
     // The small-letter form of token `index` (`t`) for the keyword matcher.

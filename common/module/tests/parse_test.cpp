@@ -4,6 +4,7 @@
 
 #include "base/src/baseexception.h"
 #include "base/tests/errorof.h"
+#include "module/src/keyword.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -205,6 +206,32 @@ TEST(Parse, KeywordAnswersFollowTheWordAtThePosition)
     EXPECT_EQ(index, 7u);
 }
 
+// A table whose answers are kept per word answers as the table itself does, word after word
+// and with the synonym switch turned between, and leaves the same record for errors and help.
+TEST(Parse, KeptKeywordAnswersAreTheTables)
+{
+    constexpr std::string_view table = "data,model,plot,program,project,-test";
+    const char* words[] = {"model", "MOD", "pl", "pro", "prog", "program", "-test", "test",
+                           "p",     "d",   "'model'", "?", "[model]", "zebra", "model"};
+    kelvor::keyword::WordMemo<int> known;
+    for (int pass = 0; pass < 4; ++pass) {
+        kelvor::matchSynonymsAllowed(pass % 2 == 0);
+        for (const char* word : words) {
+            SCOPED_TRACE(std::string(word) + (pass % 2 ? " (no synonyms)" : ""));
+            Parse plain(line(QString::fromLatin1(word) + QStringLiteral(" x")));
+            Parse kept(line(QString::fromLatin1(word) + QStringLiteral(" x")));
+            uint32_t a = 0;
+            uint32_t b = 0;
+            EXPECT_EQ(kept.isKeyword(table, known, &b), plain.isKeyword(table, &a));
+            EXPECT_EQ(b, a);
+            EXPECT_EQ(kept.getTokenIndex(), plain.getTokenIndex());
+            EXPECT_EQ(errorOf([&] { kept.checkError(IParse::rcBad); }),
+                      errorOf([&] { plain.checkError(IParse::rcBad); }));
+        }
+    }
+    kelvor::matchSynonymsAllowed(true);
+}
+
 TEST(Parse, StandardErrorTexts)
 {
     struct Case {
@@ -399,6 +426,55 @@ TEST(Parse, ContinuedLinesJoinIntoOneCommand)
     EXPECT_EQ(text, QStringLiteral("a 'b;c'"));
     EXPECT_EQ(p.getNumberOfTokens(), 2);
     EXPECT_EQ(p.getLine(), 1);
+}
+
+// A parser cleared between commands holds each command's input lines and no others, whatever
+// the commands before it held; a copy of the lines taken before a clear keeps them.
+TEST(Parse, EachCommandHoldsItsOwnInputLines)
+{
+    struct Case {
+        QStringList texts; // the command's lines, continued all but the last
+        bool copied;       // a copy of the lines is kept past the clear
+    };
+    const Case cases[] = {
+        {{"model title 'a'"}, false},
+        {{"model title 'b'"}, true},
+        {{"model gravity &", "(0,0,-10)"}, false},
+        {{"model title 'c'"}, false},
+        {{"model title 'd'"}, true},
+        {{"model gravity &", "(0,0,-1)"}, true},
+        {{"model title 'e'"}, false},
+    };
+    ParseTavi p;
+    std::vector<QList<InputLine>> copies;
+    std::vector<QStringList> copied;
+    uint32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.join('|').toStdString());
+        const uint32_t first = n + 1;
+        for (const QString& text : c.texts)
+            p.addTokens(InputLine(text, QStringLiteral("s%1.dat").arg(first), ++n, false, false));
+        const QList<InputLine>& lines = p.getOriginalInput();
+        ASSERT_EQ(lines.size(), c.texts.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text_, c.texts[i]);
+            EXPECT_EQ(lines[i].line_, first + uint32_t(i));
+            EXPECT_EQ(lines[i].source_, QStringLiteral("s%1.dat").arg(first));
+        }
+        EXPECT_EQ(p.getLine(), int(first));
+        if (c.copied) {
+            copies.push_back(lines);
+            copied.push_back(c.texts);
+        }
+        p.clear();
+        EXPECT_TRUE(p.getOriginalInput().isEmpty());
+    }
+    for (size_t k = 0; k < copies.size(); ++k) {
+        QStringList texts;
+        for (const InputLine& l : copies[k])
+            texts << l.text_;
+        EXPECT_EQ(texts, copied[k]);
+    }
 }
 
 // A token replaced by a text reads as if the line had held the text there: a vector's

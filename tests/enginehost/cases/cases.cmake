@@ -12,3 +12,6 @@ enginehost_case(NAME recordsecrets SCRIPT recordsecrets.dat EXPECTED recordsecre
 enginehost_case(NAME tavilang SCRIPT tavilang.dat EXPECTED tavilang@D@.expected)
 enginehost_case(NAME taviautotest SCRIPT taviautotest.dat EXPECTED taviautotest@D@.expected
     ARGS --auto-test)
+# Refused lines and the help word at each level of the dispatch: the errors, and the tables
+# every command object that could take the word offers.
+enginehost_case(NAME refused SCRIPT refused.dat EXPECTED refused@D@.expected)

@@ -135,6 +135,61 @@ private:
     QStringList* taken_;
 };
 
+// What the command objects below took, as "NAME line" or "NAME model line".
+QStringList* tableless = nullptr;
+
+// A command object that names no table: it takes the lines whose first word (or word after
+// "model") is its own word.
+template <const char* Name, const char* Word> class AnyWord : public kelvorxd::Command {
+public:
+    IString getName() const override { return IString(Name); }
+    ProcessCode processCommand(kelvorxd::Parse& parse) override
+    {
+        return take(parse, "") ? pcOK : pcBad;
+    }
+    bool modelCommand(kelvorxd::Parse& parse) override { return take(parse, "model "); }
+
+private:
+    static bool take(kelvorxd::Parse& parse, const char* route)
+    {
+        const QString line = parse.getOriginalInput().front().text_;
+        if (parse.isKeyword(Word) != IParse::rcOK)
+            return false;
+        *tableless << QString::fromLatin1(Name) + QLatin1Char(' ') + QLatin1String(route) + line;
+        while (parse.isToken())
+            parse.increment();
+        return true;
+    }
+};
+
+constexpr char gnatName[] = "001Gnat";
+constexpr char gnatWord[] = "gnat";
+constexpr char newtName[] = "003Newt";
+constexpr char newtWord[] = "newt";
+constexpr char gnatAgainName[] = "004GnatAgain";
+using Gnat = AnyWord<gnatName, gnatWord>;
+// Its operations are those of the class it derives from.
+class Newt : public AnyWord<newtName, newtWord> {};
+class GnatAgain : public AnyWord<gnatAgainName, gnatWord> {};
+// Takes only the words after "model".
+class ModelOnly : public kelvorxd::Command {
+public:
+    IString getName() const override { return IString("002ModelOnly"); }
+    bool modelCommand(kelvorxd::Parse& parse) override
+    {
+        if (parse.isKeyword("toad") != IParse::rcOK)
+            return false;
+        *tableless << QStringLiteral("002ModelOnly model toad");
+        parse.increment();
+        return true;
+    }
+};
+// Declares no line-taking operation of its own.
+class Bare : public kelvorxd::Command {
+public:
+    IString getName() const override { return IString("000Bare"); }
+};
+
 class LoopTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -287,6 +342,49 @@ TEST_F(LoopTest, ALineReachesTheCommandObjectItsFirstWordSelects)
     ASSERT_TRUE(kelvorxd::CommandList::global_->add(new Keyed("002Gnu", "gnu", &taken)));
     EXPECT_EQ(run({"gnu 2", "zebra 3"}), QString());
     EXPECT_EQ(taken, (QStringList{"gnu", "zebra"}));
+}
+
+TEST_F(LoopTest, ACommandObjectWithoutATableIsOfferedWhatItsClassCanTake)
+{
+    using kelvorxd::CommandList;
+    EXPECT_EQ(CommandList::takesOf<Bare>(), 0);
+    EXPECT_EQ(CommandList::takesOf<ModelOnly>(), CommandList::takesModelWords);
+    EXPECT_EQ(CommandList::takesOf<Gnat>(), CommandList::takesAll);
+    EXPECT_EQ(CommandList::takesOf<Newt>(), CommandList::takesAll);
+
+    // Added as the kernel adds its own, each telling the list what its class can take.
+    QStringList taken;
+    tableless = &taken;
+    CommandList& list = *CommandList::global_;
+    ASSERT_TRUE(list.add(new Bare(), 0, QString(), false, CommandList::takesOf<Bare>()));
+    ASSERT_TRUE(list.add(new Gnat(), 0, QString(), false, CommandList::takesOf<Gnat>()));
+    ASSERT_TRUE(list.add(new ModelOnly(), 0, QString(), false, CommandList::takesOf<ModelOnly>()));
+    ASSERT_TRUE(list.add(new Newt(), 0, QString(), false, CommandList::takesOf<Newt>()));
+    ASSERT_TRUE(list.add(new GnatAgain(), 0, QString(), false, CommandList::takesOf<GnatAgain>()));
+    struct Case {
+        const char* line;
+        const char* taken; // by whom, or null when the line is refused
+    };
+    const Case cases[] = {
+        // The first in the list's order of the two that take "gnat".
+        {"gnat 1", "001Gnat gnat 1"},
+        {"model gnat 2", "001Gnat model model gnat 2"},
+        {"newt 3", "003Newt newt 3"},
+        {"model newt 4", "003Newt model model newt 4"},
+        {"model toad", "002ModelOnly model toad"},
+        {"toad", nullptr},
+        {"model title 'x' newt", nullptr},
+    };
+    for (int pass = 0; pass < 2; ++pass) { // the second pass meets the words already seen
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (pass ? " (again)" : ""));
+            taken.clear();
+            const QString error = run({c.line});
+            EXPECT_EQ(taken, c.taken ? QStringList{c.taken} : QStringList());
+            EXPECT_EQ(error.isEmpty(), c.taken != nullptr) << error.toStdString();
+        }
+    }
+    tableless = nullptr;
 }
 
 TEST_F(LoopTest, QuitEndsTheLoopAndAbortsOutsideAutoTestModeOnly)
