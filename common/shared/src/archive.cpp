@@ -1081,12 +1081,17 @@ void SpareTexts::keep(std::string& text) noexcept
     if (capacity < (size_t(1) << firstClass) || capacity >= (size_t(1) << (firstClass + classes)) ||
         bytes_ + capacity > keptBytes)
         return;
-    std::vector<std::string>& kept = texts_[classOf(capacity)];
+    Runs& kept = texts_[classOf(capacity)];
     try {
-        kept.push_back(std::move(text));
+        if (kept.empty() || kept.back().size() == run) {
+            std::vector<std::string> fresh;
+            fresh.reserve(run);
+            kept.push_back(std::move(fresh));
+        }
     } catch (...) {
-        return; // no memory for the list: the text is freed as usual
+        return; // no memory for a run: the text is freed as usual
     }
+    kept.back().push_back(std::move(text)); // within the run's reserve
     bytes_ += capacity;
 }
 
@@ -1095,12 +1100,15 @@ void SpareTexts::lend(std::string& text, uint64_t size) noexcept
     if (size < (uint64_t(1) << firstClass) || size >= (uint64_t(1) << (firstClass + classes)))
         return;
     // Only blocks of the size's own class: below twice the size.
-    std::vector<std::string>& kept = texts_[classOf(size)];
-    if (kept.empty() || kept.back().capacity() < size)
+    Runs& kept = texts_[classOf(size)];
+    if (kept.empty() || kept.back().back().capacity() < size)
         return;
-    bytes_ -= kept.back().capacity();
-    text = std::move(kept.back());
-    kept.pop_back();
+    std::vector<std::string>& last = kept.back();
+    bytes_ -= last.back().capacity();
+    text = std::move(last.back());
+    last.pop_back();
+    if (last.empty())
+        kept.pop_back();
     text.clear();
 }
 

@@ -47,8 +47,13 @@ public:
 private:
     static unsigned classOf(std::uint64_t size) noexcept;
 
+    // The texts kept, per size class, in runs of a fixed number (a run is never moved as the
+    // texts grow in number; the last run is the one filled and emptied).
+    static constexpr std::size_t run = 2048;
+    using Runs = std::vector<std::vector<std::string>>;
+
     bool open_ = false;
-    std::vector<std::string> texts_[classes];
+    Runs texts_[classes];
     std::size_t bytes_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace kelvor::test {
@@ -1132,6 +1133,22 @@ TEST(ArchiveCore, SpareTextsKeepAndLendBlocksOfFittingSizes)
         EXPECT_EQ(read.data() == block, c.lent);
         EXPECT_TRUE(read.empty());
     }
+    // Many blocks: each is lent once, and then there are none.
+    SpareTexts spare(archive);
+    std::set<const char*> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text(20, 'k');
+        blocks.insert(text.data());
+        spare.keep(text);
+    }
+    std::vector<std::string> lent(5001);
+    std::set<const char*> back;
+    for (std::string& text : lent) {
+        spare.lend(text, 18);
+        if (!text.empty() || text.capacity() > 15)
+            back.insert(text.data());
+    }
+    EXPECT_EQ(back, blocks);
 }
 
 // An open SpareTexts collects on its own thread only and lends to its own archive only, one is
