@@ -95,7 +95,8 @@ void releaseElements(ElementVector& e, std::uint64_t from, std::uint64_t to) noe
     if (!p)
         return;
     const std::size_t capacity = e.capacity();
-    if (kelvor::SpareTexts* spare = kelvor::SpareTexts::collecting()) [[unlikely]] {
+    kelvor::SpareTexts* const spare = from < to ? kelvor::SpareTexts::collecting() : nullptr;
+    if (spare) [[unlikely]] {
         // A restore replaces the model: its texts' blocks go to the texts it reads.
         for (std::uint64_t i = from; i < to; ++i) {
             if (p[i].type() == ParameterType::String)
