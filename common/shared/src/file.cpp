@@ -20,7 +20,9 @@
 #include <signal.h>
 #include <random>
 #include <stdexcept>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/types.h>
 #include <system_error>
 #include <thread>
@@ -113,17 +115,23 @@ void syncFolder(const std::string& folder)
 }
 
 // The file that a rename over path is about to replace, held open when it is a regular file of
-// at least deferredRelease bytes with no other name: then the rename only unlinks it, and the
-// system's release of its blocks and cached pages (several milliseconds for a model file,
-// mostly waiting) comes when the descriptor closes. -1 when nothing is held. Never waits: a
-// FIFO put there meanwhile is opened without waiting for a writer, and let go.
+// at least deferredRelease bytes with no other name on a local disk's file system: then the
+// rename only unlinks it, and the system's release of its blocks and cached pages (several
+// milliseconds for a model file, mostly waiting) comes when the descriptor closes. -1 when
+// nothing is held. Never waits: a FIFO put there meanwhile is opened without waiting for a
+// writer, and let go. (A network file system would keep an open file renamed over under a
+// hidden name of its own until the close.)
 int holdReplaced(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+    struct statfs fs {};
+    const bool localDisk =
+        ::fstatfs(fd, &fs) == 0 && (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
+                                    fs.f_type == BTRFS_SUPER_MAGIC);
+    if (!localDisk || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
         uint64_t(st.st_size) < deferredRelease) {
         ::close(fd);
         return -1;
