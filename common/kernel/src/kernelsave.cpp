@@ -34,6 +34,7 @@
 
 #include "shared/src/archive.h"
 #include "shared/src/archivecodec.h"
+#include "shared/src/archivetexts.h"
 #include "shared/src/archivetraits.h"
 #include "shared/src/file.h"
 #include "utility/src/interruptexception.h"
@@ -252,6 +253,8 @@ StringList Kernel::restore(shared::Stream& stream, shared::Stream* out)
         throw std::runtime_error("quit");
     };
     try {
+        // The texts of the model replaced lend their blocks to the texts read.
+        kelvor::SpareTexts spare(archive);
         resetModel(out == nullptr);
         kelvor::Thing::setMapped(false);
         if (Settings* settings = Settings::instance())

@@ -4,9 +4,11 @@
 #include "shared/src/archive.h"
 
 #include "shared/src/archivecodec.h"
+#include "shared/src/archivetexts.h"
 #include "shared/src/file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
@@ -1016,8 +1018,98 @@ std::string Archive2::restoreBytes()
     if (kindOf(t.type) != 's')
         p.corrupt(build("a string was expected, found a value of type {}", typeName(t.type)));
     std::string s;
+    if (p.mode == Binary) {
+        const uint64_t n = p.getCount("a string length");
+        if (SpareTexts* spare = SpareTexts::lentTo(this))
+            spare->lend(s, n);
+        p.takeBytes(&s, n, "a string");
+        return s;
+    }
     p.readBytes(&s);
     return s;
+}
+
+// ---- Spare texts ----
+
+namespace {
+// The open SpareTexts and the archive it lends to (the archive is compared first, so that a
+// thread reading another archive never looks at the SpareTexts itself).
+std::atomic<SpareTexts*> openSpareTexts{nullptr};
+std::atomic<const Archive2*> spareTextsArchive{nullptr};
+thread_local SpareTexts* collectingSpareTexts = nullptr;
+} // namespace
+
+SpareTexts::SpareTexts(const Archive2& archive) noexcept
+{
+    SpareTexts* none = nullptr;
+    if (!openSpareTexts.compare_exchange_strong(none, this))
+        return;
+    open_ = true;
+    spareTextsArchive.store(&archive);
+    collectingSpareTexts = this;
+}
+
+SpareTexts::~SpareTexts()
+{
+    if (!open_)
+        return;
+    spareTextsArchive.store(nullptr);
+    collectingSpareTexts = nullptr;
+    openSpareTexts.store(nullptr);
+}
+
+SpareTexts* SpareTexts::collecting() noexcept
+{
+    return collectingSpareTexts;
+}
+
+SpareTexts* SpareTexts::lentTo(const Archive2* archive) noexcept
+{
+    if (spareTextsArchive.load(std::memory_order_relaxed) != archive || !archive)
+        return nullptr;
+    return openSpareTexts.load(std::memory_order_relaxed);
+}
+
+unsigned SpareTexts::classOf(uint64_t size) noexcept
+{
+    return unsigned(std::bit_width(size)) - 1 - firstClass;
+}
+
+void SpareTexts::keep(std::string& text) noexcept
+{
+    const size_t capacity = text.capacity();
+    if (capacity < (size_t(1) << firstClass) || capacity >= (size_t(1) << (firstClass + classes)) ||
+        bytes_ + capacity > keptBytes)
+        return;
+    Runs& kept = texts_[classOf(capacity)];
+    try {
+        if (kept.empty() || kept.back().size() == run) {
+            std::vector<std::string> fresh;
+            fresh.reserve(run);
+            kept.push_back(std::move(fresh));
+        }
+    } catch (...) {
+        return; // no memory for a run: the text is freed as usual
+    }
+    kept.back().push_back(std::move(text)); // within the run's reserve
+    bytes_ += capacity;
+}
+
+void SpareTexts::lend(std::string& text, uint64_t size) noexcept
+{
+    if (size < (uint64_t(1) << firstClass) || size >= (uint64_t(1) << (firstClass + classes)))
+        return;
+    // Only blocks of the size's own class: below twice the size.
+    Runs& kept = texts_[classOf(size)];
+    if (kept.empty() || kept.back().back().capacity() < size)
+        return;
+    std::vector<std::string>& last = kept.back();
+    bytes_ -= last.back().capacity();
+    text = std::move(last.back());
+    last.pop_back();
+    if (last.empty())
+        kept.pop_back();
+    text.clear();
 }
 
 // ---- Continuation threads ----

@@ -688,23 +688,26 @@ bool Codec::restMatchesIntegrity()
         return false;
     // The bytes are hashed as they come, but for the last few, which may be the check's value.
     constexpr size_t keep = 64;
-    constexpr size_t chunk = size_t(1) << 20;
-    std::vector<char> bytes(chunk + keep);
+    // Runs that stay in the processor's cache from their read to their hash, in a block that
+    // is not filled first.
+    constexpr size_t chunk = size_t(256) << 10;
+    const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(chunk + keep);
+    char* const bytes = block.get();
     hashInput();
     size_t held = inEnd - inHashed;
     uint32_t sum = crc;
     if (held > keep) {
         sum = crc32c(sum, in.data() + inHashed, held - keep);
-        std::memcpy(bytes.data(), in.data() + inEnd - keep, keep);
+        std::memcpy(bytes, in.data() + inEnd - keep, keep);
         held = keep;
     } else {
-        std::memcpy(bytes.data(), in.data() + inHashed, held);
+        std::memcpy(bytes, in.data() + inHashed, held);
     }
     inBase += inEnd;
     inPos = inEnd = inHashed = 0;
     dropLookAhead();
     while (!eof) {
-        const uint64_t n = stream->read(bytes.data() + held, chunk, chunk);
+        const uint64_t n = stream->read(bytes + held, chunk, chunk);
         if (n == 0 || n > chunk) {
             eof = true;
             break;
@@ -712,16 +715,16 @@ bool Codec::restMatchesIntegrity()
         inBase += n;
         held += size_t(n);
         if (held > keep) {
-            sum = crc32c(sum, bytes.data(), held - keep);
-            std::memmove(bytes.data(), bytes.data() + held - keep, keep);
+            sum = crc32c(sum, bytes, held - keep);
+            std::memmove(bytes, bytes + held - keep, keep);
             held = keep;
         }
     }
     eof = true;
     for (const bool text : {true, false}) {
         const std::optional<TrailerValue> t =
-            text ? textTrailer(bytes.data(), held) : binaryTrailer(bytes.data(), held, packed());
-        if (t && crc32c(sum, bytes.data(), t->covered) == t->value) {
+            text ? textTrailer(bytes, held) : binaryTrailer(bytes, held, packed());
+        if (t && crc32c(sum, bytes, t->covered) == t->value) {
             integrityDone = true;
             return true;
         }

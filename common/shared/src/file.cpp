@@ -20,9 +20,12 @@
 #include <signal.h>
 #include <random>
 #include <stdexcept>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/types.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +37,9 @@ constexpr size_t bufferSize = 64 * 1024;
 // A temporary file hands each run of this many written bytes to the disk as it goes, so that
 // the sync before its rename waits for the last run only.
 constexpr uint64_t writebackRun = uint64_t(4) << 20;
+// A previous file of at least this many bytes that a rename replaces is let go on a thread of
+// its own (see holdReplaced).
+constexpr uint64_t deferredRelease = uint64_t(4) << 20;
 
 std::string reason(int e)
 {
@@ -104,6 +110,41 @@ void syncFolder(const std::string& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The file that a rename over path is about to replace, held open when it is a regular file of
+// at least deferredRelease bytes with no other name on a local disk's file system: then the
+// rename only unlinks it, and the system's release of its blocks and cached pages (several
+// milliseconds for a model file, mostly waiting) comes when the descriptor closes. -1 when
+// nothing is held. Never waits: a FIFO put there meanwhile is opened without waiting for a
+// writer, and let go. (A network file system would keep an open file renamed over under a
+// hidden name of its own until the close.)
+int holdReplaced(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    struct statfs fs {};
+    const bool localDisk =
+        ::fstatfs(fd, &fs) == 0 && (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
+                                    fs.f_type == BTRFS_SUPER_MAGIC);
+    if (!localDisk || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        uint64_t(st.st_size) < deferredRelease) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes a descriptor of holdReplaced on a thread of its own (here when no thread starts).
+void closeLater(int fd) noexcept
+{
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (...) {
         ::close(fd);
     }
 }
@@ -488,22 +529,28 @@ bool File::close()
         d.tempActive = false;
         if (ok) {
             int r = 0;
+            int held = -1;
             if (d.action == NewOnly) {
                 // Fails when the target appeared meanwhile.
                 r = ::link(d.tempPath.c_str(), d.targetPath.c_str());
                 if (r == 0)
                     ::unlink(d.tempPath.c_str());
             } else {
+                held = holdReplaced(d.targetPath);
                 r = ::rename(d.tempPath.c_str(), d.targetPath.c_str());
             }
             if (r != 0) {
                 const int re = errno;
+                if (held >= 0)
+                    ::close(held);
                 ::unlink(d.tempPath.c_str());
                 d.failed = true;
                 error_ = fmt::format("Unable to replace file \"{}\": {}.", name, reason(re));
                 return false;
             }
             syncFolder(folderOf(d.targetPath));
+            if (held >= 0)
+                closeLater(held);
         } else {
             ::unlink(d.tempPath.c_str());
         }

@@ -4,6 +4,7 @@
 #include "archive_testutil.h"
 
 #include "shared/src/archivecodec.h"
+#include "shared/src/archivetexts.h"
 #include "shared/src/debugconsole.h"
 #include "shared/src/file.h"
 #include "base/tests/errorof.h"
@@ -13,7 +14,10 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstring>
+#include <optional>
 #include <random>
+#include <set>
+#include <thread>
 
 namespace kelvor::test {
 namespace {
@@ -1089,6 +1093,138 @@ TEST(ArchiveCore, Crc32cMatchesTheBitwiseDefinition)
             EXPECT_EQ(archive_detail::crc32c(archive_detail::crc32c(0, p, half), p + half, n - half),
                       whole);
         }
+    }
+}
+
+// A text's block is kept when its capacity is of a kept size, and lent to a read of a size that
+// it holds and that is more than half of it; the text lent is empty and holds the same block.
+TEST(ArchiveCore, SpareTextsKeepAndLendBlocksOfFittingSizes)
+{
+    struct Case {
+        size_t capacity; // of the text kept
+        uint64_t size;   // of the read
+        bool kept;
+        bool lent;
+    };
+    const Case cases[] = {
+        {30, 20, true, true},    // the usual case: a block of the size's own class
+        {30, 30, true, true},
+        {30, 31, true, false},   // the block is too small
+        {30, 40, true, false},   // the block is less than half the size
+        {40, 20, true, false},   // the block is twice the size or more
+        {30, 12, true, false},   // a short text needs no block
+        {255, 200, true, true},
+        {300, 300, false, false}, // too long to be kept
+        {15, 15, false, false},   // no block of its own to keep
+    };
+    shared::StreamBuffer buffer;
+    Archive2 archive(buffer, State::Restore, Archive2::Text, Archive2::Save);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " " << c.size);
+        SpareTexts spare(archive);
+        std::string text;
+        text.reserve(c.capacity);
+        text.assign("abc");
+        const char* block = text.data();
+        spare.keep(text);
+        EXPECT_EQ(text.empty(), c.kept);
+        std::string read;
+        spare.lend(read, c.size);
+        EXPECT_EQ(read.data() == block, c.lent);
+        EXPECT_TRUE(read.empty());
+    }
+    // Many blocks: each is lent once, and then there are none.
+    SpareTexts spare(archive);
+    std::set<const char*> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text(20, 'k');
+        blocks.insert(text.data());
+        spare.keep(text);
+    }
+    std::vector<std::string> lent(5001);
+    std::set<const char*> back;
+    for (std::string& text : lent) {
+        spare.lend(text, 18);
+        if (!text.empty() || text.capacity() > 15)
+            back.insert(text.data());
+    }
+    EXPECT_EQ(back, blocks);
+}
+
+// An open SpareTexts collects on its own thread only and lends to its own archive only, one is
+// open at a time, and none is left once it closes.
+TEST(ArchiveCore, SpareTextsServeOneArchiveAndThread)
+{
+    shared::StreamBuffer buffer;
+    Archive2 archive(buffer, State::Restore, Archive2::Text, Archive2::Save);
+    Archive2 other(buffer, State::Restore, Archive2::Text, Archive2::Save);
+    {
+        SpareTexts spare(archive);
+        EXPECT_EQ(SpareTexts::collecting(), &spare);
+        EXPECT_EQ(SpareTexts::lentTo(&archive), &spare);
+        EXPECT_EQ(SpareTexts::lentTo(&other), nullptr);
+        SpareTexts* elsewhere = &spare;
+        std::thread([&] { elsewhere = SpareTexts::collecting(); }).join();
+        EXPECT_EQ(elsewhere, nullptr);
+        {
+            SpareTexts second(other);
+            EXPECT_EQ(SpareTexts::collecting(), &spare);
+            EXPECT_EQ(SpareTexts::lentTo(&other), nullptr);
+        }
+        EXPECT_EQ(SpareTexts::lentTo(&archive), &spare);
+    }
+    EXPECT_EQ(SpareTexts::collecting(), nullptr);
+    EXPECT_EQ(SpareTexts::lentTo(&archive), nullptr);
+}
+
+// Texts read with spare blocks lent are the texts written, in every layout, a block lent holds
+// a text read in Binary mode, and a text cut short fails as it does without spare blocks.
+TEST(ArchiveCore, TextsReadIntoSpareBlocksAreTheTextsWritten)
+{
+    const std::vector<std::string> texts = {"", "short", "twenty bytes of text", std::string(40, 'x'),
+                                            std::string(300, 'y'), "twenty bytes, again."};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string bytes = saveToBytes(layout, [&](Archive2& a) {
+            for (const std::string& t : texts)
+                a.save("T", t);
+        });
+        std::vector<std::string> read;
+        const char* block = nullptr;
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            SpareTexts spare(a);
+            std::string kept;
+            kept.reserve(24);
+            block = kept.data();
+            spare.keep(kept);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                EXPECT_EQ(a.restoreLabel(), Label("T").encode_);
+                read.push_back(a.restoreBytes());
+            }
+        });
+        EXPECT_EQ(read, texts);
+        EXPECT_EQ(read[2].data() == block, layout.mode == Archive2::Binary);
+
+        const size_t cut = bytes.find("twenty bytes of") + 10;
+        const auto restoreCut = [&](bool spare) {
+            return errorOf<Exception>([&] {
+                restoreFromBytes(bytes.substr(0, cut), [&](Archive2& a) {
+                    std::optional<SpareTexts> s;
+                    if (spare) {
+                        s.emplace(a);
+                        std::string kept;
+                        kept.reserve(24);
+                        s->keep(kept);
+                    }
+                    for (size_t i = 0; i < texts.size(); ++i) {
+                        a.restoreLabel();
+                        a.restoreBytes();
+                    }
+                });
+            });
+        };
+        EXPECT_FALSE(restoreCut(false).empty());
+        EXPECT_EQ(restoreCut(true), restoreCut(false));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,6 +329,57 @@ TEST_F(FileTest, TemporaryModeReplacesOnlyAfterACompleteWrite)
     again.setTemporary(true);
     EXPECT_THROW(again.open(IFile::Text, IFile::NewOnly), Exception);
     EXPECT_EQ(contents(fresh), "hi");
+}
+
+// Replacing a large file lets go of the previous one after the close returns: the target holds
+// the new bytes at once, a descriptor opened on the old file before still reads the old bytes,
+// every descriptor let go is closed soon after, and a FIFO put at the target meanwhile (the
+// alarm ends a test that hangs) is replaced without waiting for a writer.
+TEST_F(FileTest, ReplacingALargeFileLetsThePreviousOneGo)
+{
+    const auto descriptors = [] {
+        return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    const std::string name = path("model.sav");
+    const auto save = [&](char fill) {
+        FileWriteErr f{IString(name)};
+        f.setTemporary(true);
+        f.open();
+        const std::string bytes(size_t(5) << 20, fill);
+        f.write(bytes.data(), bytes.size());
+        f.close();
+    };
+    put(name, std::string(size_t(5) << 20, 'a'));
+    const qsizetype before = descriptors();
+    const int reader = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    for (char fill : {'b', 'c', 'd'}) {
+        save(fill);
+        const std::string now = contents(name);
+        EXPECT_EQ(now.size(), size_t(5) << 20);
+        EXPECT_EQ(now.find_first_not_of(fill), std::string::npos) << fill;
+    }
+    char first = 0;
+    EXPECT_EQ(::pread(reader, &first, 1, 0), 1);
+    EXPECT_EQ(first, 'a');
+    ::close(reader);
+    for (int wait = 0; wait < 200 && descriptors() != before; ++wait)
+        ::usleep(10000);
+    EXPECT_EQ(descriptors(), before);
+
+    ::alarm(20);
+    {
+        FileWriteErr f{IString(name)};
+        f.setTemporary(true);
+        f.open();
+        f.writeString("after the FIFO");
+        ASSERT_EQ(::unlink(name.c_str()), 0);
+        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+        EXPECT_TRUE(f.close());
+    }
+    ::alarm(0);
+    EXPECT_EQ(contents(name), "after the FIFO");
+    EXPECT_TRUE(others("model.sav").isEmpty()) << others("model.sav").join(",").toStdString();
 }
 
 // A save command that catches its own error and returns leaves the file open with no exception

@@ -5,6 +5,8 @@
 
 #include "tavi/src/deferred.h"
 
+#include "shared/src/archivetexts.h"
+
 #include "base/src/baseexception.h"
 #include "base/src/build.h"
 
@@ -93,8 +95,18 @@ void releaseElements(ElementVector& e, std::uint64_t from, std::uint64_t to) noe
     if (!p)
         return;
     const std::size_t capacity = e.capacity();
-    for (std::uint64_t i = from; i < to; ++i)
-        p[i].dest();
+    kelvor::SpareTexts* const spare = from < to ? kelvor::SpareTexts::collecting() : nullptr;
+    if (spare) [[unlikely]] {
+        // A restore replaces the model: its texts' blocks go to the texts it reads.
+        for (std::uint64_t i = from; i < to; ++i) {
+            if (p[i].type() == ParameterType::String)
+                spare->keep(const_cast<IString&>(p[i].asString())); // p[i] is ours to end
+            p[i].dest();
+        }
+    } else {
+        for (std::uint64_t i = from; i < to; ++i)
+            p[i].dest();
+    }
     // The vector forgets its block without ending the elements again: a fresh empty vector
     // takes its place (a vector's end has no effect but ending its elements and freeing the
     // block, both done here).

@@ -5,11 +5,16 @@
 #include "tavi/src/elementstore.h"
 #include "tavi/src/parameter.h"
 
+#include "shared/src/archive.h"
+#include "shared/src/archivetexts.h"
+#include "shared/src/stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace storage = tavi::storage;
@@ -199,3 +204,39 @@ TEST(ElementStore, LargeListsKeepTheirValues)
 }
 
 } // namespace
+
+// A list freed while a restore's SpareTexts is open on its thread gives the blocks of its texts
+// to it; a list still shared gives nothing, and one freed on another thread frees its texts.
+TEST(ElementStore, FreedListsGiveTheirTextsToTheOpenSpareTexts)
+{
+    const std::string text = "a text of 20 letters";
+    const auto makeList = [&] {
+        List list(3);
+        list.getForSet(0).setDouble(1.5);
+        list.getForSet(1).setString(IString(text));
+        list.getForSet(2).setString(IString("ab"));
+        return list;
+    };
+    shared::StreamBuffer buffer;
+    kelvor::Archive2 archive(buffer, kelvor::Archive2::State::Restore, kelvor::Archive2::Text,
+                             kelvor::Archive2::Save);
+    kelvor::SpareTexts spare(archive);
+    List list = makeList();
+    const char* block = list.at(1).asString().data();
+    List copy = list;
+    list = List();
+    std::string probe;
+    spare.lend(probe, text.size());
+    EXPECT_NE(probe.data(), block);
+    EXPECT_EQ(copy.at(1).asString(), text);
+    copy = List();
+    spare.lend(probe, text.size());
+    EXPECT_EQ(probe.data(), block);
+
+    List elsewhere = makeList();
+    const char* otherBlock = elsewhere.at(1).asString().data();
+    std::thread([&] { elsewhere = List(); }).join();
+    std::string second;
+    spare.lend(second, text.size());
+    EXPECT_NE(second.data(), otherBlock);
+}
