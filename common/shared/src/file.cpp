@@ -118,11 +118,17 @@ void syncFolder(const std::string& folder)
 // at least deferredRelease bytes with no other name on a local disk's file system: then the
 // rename only unlinks it, and the system's release of its blocks and cached pages (several
 // milliseconds for a model file, mostly waiting) comes when the descriptor closes. -1 when
-// nothing is held. Never waits: a FIFO put there meanwhile is opened without waiting for a
-// writer, and let go. (A network file system would keep an open file renamed over under a
-// hidden name of its own until the close.)
+// nothing is held. Never waits: a FIFO put there between the look and the open is opened
+// without waiting for a writer, and let go. (A network file system would keep an open file
+// renamed over under a hidden name of its own until the close.)
 int holdReplaced(const std::string& path)
 {
+    // Looked at before it is opened, so that a device or FIFO found there is never opened; the
+    // open file is then checked to be the one looked at.
+    struct stat before {};
+    if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_nlink != 1 ||
+        uint64_t(before.st_size) < deferredRelease)
+        return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -131,8 +137,8 @@ int holdReplaced(const std::string& path)
     const bool localDisk =
         ::fstatfs(fd, &fs) == 0 && (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
                                     fs.f_type == BTRFS_SUPER_MAGIC);
-    if (!localDisk || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-        uint64_t(st.st_size) < deferredRelease) {
+    if (!localDisk || ::fstat(fd, &st) != 0 || st.st_dev != before.st_dev ||
+        st.st_ino != before.st_ino || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
         ::close(fd);
         return -1;
     }
