@@ -315,19 +315,28 @@ function(_kelvor_test_unit group index)
         PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
 endfunction()
 
-# The sources of a group's members compiled KELVOR_TEST_UNIT_BATCH at a time: members built with the
-# same options, definitions and links share units, each made of #include lines of their
-# sources, compiled as a source of the batch's first member (the others' sources are then not
-# compiled on their own). The headers that test sources share are so parsed once per unit. A
-# test's own file name stays in its assertions and test records (the included paths are
+# The sources of a group's members compiled KELVOR_TEST_UNIT_BATCH at a time: members whose
+# sources compile alike (_kelvor_compile_signature) share units, each made of #include lines of
+# their sources, compiled as a source of the batch's first member (the others' sources are then
+# not compiled on their own). The headers that test sources share are so parsed once per unit.
+# A test's own file name stays in its assertions and test records (the included paths are
 # absolute), which is how the group's main tells the members apart. A member whose sources Qt's
-# moc reads keeps its own compiles, and so does a source marked SKIP_UNITY_BUILD_INCLUSION in its
-# folder. Sources in one unit must not define the same name at file scope (in an anonymous
-# namespace or as static). A source whose names clash with the other tests' but not with those
-# of a few like it is marked with the source property KELVOR_TEST_UNIT (a name) in its folder
-# instead: it then shares units only with the sources marked with the same name. Eight: larger units gained nothing measurable, as most units of a
-# folder are cut short by a change of signature.
+# moc reads keeps its own compiles, and so does a source marked SKIP_UNITY_BUILD_INCLUSION in
+# its folder. Sources in one unit must not define the same name at file scope (in an anonymous
+# namespace or as static), and a using-directive at file scope reaches the sources after it. A
+# source whose names clash with the other tests' but not with those of a few like it is marked
+# with the source property KELVOR_TEST_UNIT (a name) in its folder instead: it then shares
+# units only with the sources marked with the same name. Eight: larger units gained nothing
+# measurable, as most units of a folder are cut short by a change of signature.
 set(KELVOR_TEST_UNIT_BATCH 8)
+
+# Appends target's property prop, when it is set, to the list named out.
+macro(_kelvor_append_property out target prop)
+    get_target_property(_kelvor_value ${target} ${prop})
+    if(_kelvor_value)
+        list(APPEND ${out} ${_kelvor_value})
+    endif()
+endmacro()
 
 # What decides how a target's sources compile: its own definitions, options and include folders,
 # and the usage requirements of the targets it links (not those behind $<LINK_ONLY:...>, a static
@@ -341,15 +350,9 @@ function(_kelvor_compile_signature out target)
     foreach(kind IN LISTS kinds ITEMS LINKS)
         set(items_${kind})
     endforeach()
-    foreach(kind DEFINITIONS OPTIONS INCLUDE_DIRECTORIES)
-        get_target_property(value ${target} COMPILE_${kind})
-        if(kind STREQUAL "INCLUDE_DIRECTORIES")
-            get_target_property(value ${target} INCLUDE_DIRECTORIES)
-        endif()
-        if(value)
-            list(APPEND items_${kind} ${value})
-        endif()
-    endforeach()
+    _kelvor_append_property(items_DEFINITIONS ${target} COMPILE_DEFINITIONS)
+    _kelvor_append_property(items_OPTIONS ${target} COMPILE_OPTIONS)
+    _kelvor_append_property(items_INCLUDE_DIRECTORIES ${target} INCLUDE_DIRECTORIES)
     get_target_property(queue ${target} LINK_LIBRARIES)
     set(seen)
     while(queue)
@@ -369,15 +372,9 @@ function(_kelvor_compile_signature out target)
             if(kind MATCHES "^(DEFINITIONS|OPTIONS|FEATURES)$")
                 set(prop INTERFACE_COMPILE_${kind})
             endif()
-            get_target_property(value ${link} ${prop})
-            if(value)
-                list(APPEND items_${kind} ${value})
-            endif()
+            _kelvor_append_property(items_${kind} ${link} ${prop})
         endforeach()
-        get_target_property(links ${link} INTERFACE_LINK_LIBRARIES)
-        if(links)
-            list(APPEND queue ${links})
-        endif()
+        _kelvor_append_property(queue ${link} INTERFACE_LINK_LIBRARIES)
     endwhile()
     set(signature)
     foreach(kind IN LISTS kinds ITEMS LINKS)
