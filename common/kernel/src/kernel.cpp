@@ -891,11 +891,8 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             const ProcessCode code = processCommand(parse);
             executeDeferredCallbacks();
             poll();
-            if (NoticeManager* notices = NoticeManager::global_) {
-                notices->tag(notices->getCommandNotice(), false);
-                if (!getInCycle())
-                    notices->notify();
-            }
+            if (NoticeManager* notices = NoticeManager::global_)
+                notices->tag(notices->getCommandNotice(), !getInCycle());
             poll();
             postProcessCommand();
             poll();

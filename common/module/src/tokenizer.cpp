@@ -212,6 +212,7 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
     }
     result.trailing.assign(text + skipFrom, n - skipFrom);
     result.commandEnd = int(n);
+    result.plain = true;
     return true;
 }
 
