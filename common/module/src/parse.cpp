@@ -332,7 +332,7 @@ void Parse::clear()
     }
     pendingSkip_.clear();
     continued_ = false;
-    plainLine_ = -1;
+    dotFreeLine_ = -1;
     pos_ = 0;
     expectPos_ = -1;
     expectCount_ = 0;
@@ -365,7 +365,7 @@ bool Parse::addTokens(const InputLine& line, QString* text)
         pendingSkip_ += result.trailing;
     }
     continued_ = result.continued;
-    plainLine_ = result.plain ? index : -1;
+    dotFreeLine_ = result.dotFree ? index : -1;
     if (text)
         *text = QString::fromUtf8(view.data(), result.commandEnd).trimmed();
     return continued_;
@@ -453,8 +453,8 @@ QString Parse::maskedLine(int index) const
     for (int i = 0; i < n; ++i)
         head[i] = &tokens_[size_t(i)];
     const int secret = secrets::secretIndex(head, n);
-    // A masked call names its function with a dot, which no plainly split line holds.
-    const bool calls = index != plainLine_;
+    // A masked call names its function with a dot, which the line then holds.
+    const bool calls = index != dotFreeLine_;
     if (secret < 0 || tokens_[size_t(secret)].line != index)
         return calls ? secrets::maskedCalls(text) : text;
     const QString masked = secrets::masked(text, tokens_[size_t(secret)]);
