@@ -28,20 +28,11 @@ QString titleCase(const QString& name)
 // consumed, each name it passed over recorded as a failed keyword check). Every word after
 // "model" is offered the processes' names, so the answer is kept per distinct word; it holds
 // while the list's generation stays (processes are added as modules load).
-Process* namedProcess(const ProcessList& list, Parse& parse)
+Process* namedProcess(const ProcessList& list, Parse& parse, CommandProcess::NamesMemo& known)
 {
     const std::string* word = parse.plainWord();
     if (!word)
         return list.findProcess(parse);
-    struct Found {
-        int index = -1;   // of the process, or -1
-        int refusals = 0; // names compared before it (or all, for none)
-    };
-    struct Known {
-        uint64_t generation = 0;
-        kelvor::keyword::WordMemo<Found> words;
-    };
-    thread_local Known known;
     if (known.generation != list.generation()) {
         known.words.clear();
         known.generation = list.generation();
@@ -74,7 +65,7 @@ Process* CommandProcess::findProcess(Parse& parse) const
     const ProcessList* list = ProcessList::global_;
     if (!list)
         return nullptr;
-    Process* process = namedProcess(*list, parse);
+    Process* process = namedProcess(*list, parse, names_);
     if (process && !process->configured())
         throw Exception("Process %1 is not configured", process->name());
     return process;

@@ -7,6 +7,9 @@
 #pragma once
 
 #include "module/src/command.h"
+#include "module/src/keyword.h"
+
+#include <cstdint>
 
 namespace kelvorxd {
 
@@ -35,9 +38,23 @@ public:
     bool restore(kelvor::Archive2& archive, uint64_t label) override;
     void remap(kelvor::Archive2& archive) override;
 
+    // The process a word names: its place in the list (or -1) and the names compared before it
+    // (or all, for none).
+    struct NamedBy {
+        int index = -1;
+        int refusals = 0;
+    };
+    // The answers per distinct word, and the process list's generation they hold for.
+    struct NamesMemo {
+        uint64_t generation = 0;
+        kelvor::keyword::WordMemo<NamedBy> words;
+    };
+
 private:
     void printCycleSequence(Parse& parse) const;
     void printProcess(const Process& process, Parse& parse) const;
+
+    mutable NamesMemo names_;
 };
 
 } // namespace kelvorxd

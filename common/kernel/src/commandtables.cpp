@@ -60,10 +60,8 @@ bool Kernel::modelCommand(Parse& parse)
     if (offerModelCommand(parse))
         return true;
     uint32_t index = 0;
-    thread_local kelvor::keyword::WordMemo<int> modelWords;
-    thread_local kelvor::keyword::WordMemo<int> modelWordsClean;
     const bool clean = usesClean();
-    if (parse.isKeyword(clean ? modelTableClean : modelTable, clean ? modelWordsClean : modelWords,
+    if (parse.isKeyword(clean ? modelTableClean : modelTable, clean ? modelWordsClean_ : modelWords_,
                         &index) != IParse::rcOK)
         return false;
     switch (index) {
@@ -145,8 +143,7 @@ bool Kernel::programRefusesFirstWord(const Parse& parse) const
     if (!word)
         return false;
     // The answer for each distinct word, not each line.
-    thread_local kelvor::keyword::WordMemo<bool> known;
-    auto [refused, added] = known.find(*word);
+    auto [refused, added] = programRefusals_.find(*word);
     if (added)
         *refused = kelvor::keyword::find(topTable, *word) != 0 &&
                    kelvor::keyword::find(programTable, *word) == 0;

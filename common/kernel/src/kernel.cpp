@@ -40,8 +40,6 @@
 
 namespace kelvorxd {
 
-namespace {
-
 // Which command objects may take a line, by the line's first word: each command's leading
 // keyword table is read once per distinct word (and synonym setting and state of the list),
 // not once per line. A command whose class leaves the operation to Command refuses every line,
@@ -135,6 +133,17 @@ private:
     uint64_t generation_ = 0; // of the list the words' answers hold for
     kelvor::keyword::WordMemo<Entry> words_;
 };
+
+// The dispatch's indexes of the command objects, by the first word and by the word after
+// "model".
+struct Kernel::WordIndexes {
+    LeadingWordIndex first{&Command::leadingKeywords, &Command::leadingKeywordCheck,
+                           CommandList::takesLines};
+    LeadingWordIndex model{&Command::modelKeywords, &Command::modelKeywordCheck,
+                           CommandList::takesModelWords};
+};
+
+namespace {
 
 const QString whilePattern = QStringLiteral("\n    While processing line %1 of source %2.");
 
@@ -237,6 +246,7 @@ Kernel::Kernel(kelvor::IKernelInput* input) : KernelBase(input)
     addTestDirectory(testDirectory2);
     commandList_ = std::make_unique<CommandList>();
     typeRegistry_ = std::make_unique<TypeRegistry>();
+    wordIndexes_ = std::make_unique<WordIndexes>();
     resetResultsInterval();
 }
 
@@ -881,11 +891,8 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             const ProcessCode code = processCommand(parse);
             executeDeferredCallbacks();
             poll();
-            if (NoticeManager* notices = NoticeManager::global_) {
-                notices->tag(notices->getCommandNotice(), false);
-                if (!getInCycle())
-                    notices->notify();
-            }
+            if (NoticeManager* notices = NoticeManager::global_)
+                notices->tag(notices->getCommandNotice(), !getInCycle());
             poll();
             postProcessCommand();
             poll();
@@ -980,10 +987,7 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     TaviCommand::substitute(parse);
     if (CommandList* commands = CommandList::global_) {
         // Only the commands whose leading keywords can select the first word are offered it.
-        thread_local LeadingWordIndex index(&Command::leadingKeywords,
-                                            &Command::leadingKeywordCheck,
-                                            CommandList::takesLines);
-        if (index.offer(*commands, parse, [&](Command* command) {
+        if (wordIndexes_->first.offer(*commands, parse, [&](Command* command) {
                 poll();
                 return command->processCommand(parse) == Command::pcOK;
             }))
@@ -1001,8 +1005,7 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
         }
     }
     uint32_t index = 0;
-    thread_local kelvor::keyword::WordMemo<int> topWords;
-    if (parse.isKeyword("data,model,plot,program,project,-test", topWords, &index) !=
+    if (parse.isKeyword("data,model,plot,program,project,-test", topWords_, &index) !=
         kelvor::IParse::rcOK) {
         // The legacy words come last, so that no current keyword loses a word to them.
         if (!oldCommands(parse))
@@ -1042,9 +1045,7 @@ bool Kernel::offerModelCommand(Parse& parse)
     if (!commands)
         return false;
     // As the first word is offered in processCommand, by the commands' model keywords.
-    thread_local LeadingWordIndex index(&Command::modelKeywords, &Command::modelKeywordCheck,
-                                        CommandList::takesModelWords);
-    return index.offer(*commands, parse,
+    return wordIndexes_->model.offer(*commands, parse,
                        [&](Command* command) { return command->modelCommand(parse); });
 }
 

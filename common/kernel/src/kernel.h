@@ -15,6 +15,7 @@
 #include "base/src/istring.h"
 #include "module/src/command.h"
 #include "module/src/kernelbase.h"
+#include "module/src/keyword.h"
 #include "utility/src/poll.h"
 
 #include <QtCore/QList>
@@ -486,6 +487,14 @@ protected:
     kelvor::Poll commandPoll_;
     // The command loops' poll check; each loop starts with a full check, as a new Poll would.
     kelvor::Poll loopPoll_;
+    // The dispatch's answers per distinct word: the command objects to offer the word to, the
+    // top and model tables' entries, the program words' refusal of a top keyword.
+    struct WordIndexes;
+    std::unique_ptr<WordIndexes> wordIndexes_;
+    kelvor::keyword::WordMemo<int> topWords_;
+    kelvor::keyword::WordMemo<int> modelWords_;
+    kelvor::keyword::WordMemo<int> modelWordsClean_;
+    mutable kelvor::keyword::WordMemo<bool> programRefusals_;
     std::unique_ptr<Parse> takeSpareParse();
     void keepSpareParse(std::unique_ptr<Parse>& parse) noexcept;
     bool resultsIntervalOn_ = false;

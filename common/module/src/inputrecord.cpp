@@ -179,13 +179,14 @@ void InputRecord::storeText(const QString& text, Stored& to)
     const auto size = size_t(text.size());
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     to.size = uint32_t(size);
-    if (isAsciiText(text)) {
-        char* out = texts_.append(size);
-        for (size_t k = 0; k < size; ++k)
-            out[k] = char(units[k]);
-        to.offset = uint64_t(out - texts_.data());
+    // Narrowed and tested in one pass; a text that is not ASCII gives back the bytes.
+    const size_t start = texts_.size();
+    char* narrow = texts_.append(size);
+    if (narrowAscii(text, narrow)) {
+        to.offset = uint64_t(narrow - texts_.data());
         to.flags |= Ascii;
     } else {
+        texts_.truncate(start);
         char* out = texts_.append(size * sizeof(char16_t), alignof(char16_t));
         std::memcpy(out, units, size * sizeof(char16_t));
         to.offset = uint64_t(out - texts_.data());

@@ -42,15 +42,20 @@ QString NoticeManager::noticeName(uint32_t code) const
 
 void NoticeManager::tag(uint32_t code, bool now)
 {
+    kelvor::NoticeSet sent;
     {
+        // Tagged and, when due now, sent under one lock: the command loop does both per line.
         std::lock_guard<std::mutex> lock(mutex_);
         if (code < 1 || code > uint32_t(names_.size()))
             return;
         if (!std::exchange(pending_[code - 1], uint8_t(1)))
             ++pendingCount_;
+        if (!now)
+            return;
+        sent = takePending();
     }
-    if (now)
-        notify();
+    if (!sent.empty())
+        notification(sent);
 }
 
 void NoticeManager::tagAll()
@@ -65,15 +70,22 @@ void NoticeManager::notify()
     kelvor::NoticeSet sent;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (pendingCount_ == 0)
-            return;
-        // Sent to nobody, the codes are dropped all the same.
-        if (notification.anyConnected())
-            sent = pendingSet();
-        clearPending();
+        sent = takePending();
     }
     if (!sent.empty())
         notification(sent);
+}
+
+kelvor::NoticeSet NoticeManager::takePending()
+{
+    kelvor::NoticeSet sent;
+    if (pendingCount_ == 0)
+        return sent;
+    // Sent to nobody, the codes are dropped all the same.
+    if (notification.anyConnected())
+        sent = pendingSet();
+    clearPending();
+    return sent;
 }
 
 kelvor::NoticeSet NoticeManager::pending() const

@@ -59,6 +59,8 @@ private:
     size_t pendingCount_ = 0;
     kelvor::NoticeSet pendingSet() const; // under mutex_
     void clearPending();                  // under mutex_
+    // The pending codes to send (none when nobody listens), cleared; under mutex_.
+    kelvor::NoticeSet takePending();
     SmartUndo smartUndo_;
     uint32_t command_ = 0;
     uint32_t taviSymbol_ = 0;

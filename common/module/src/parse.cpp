@@ -332,6 +332,7 @@ void Parse::clear()
     }
     pendingSkip_.clear();
     continued_ = false;
+    dotFreeLine_ = -1;
     pos_ = 0;
     expectPos_ = -1;
     expectCount_ = 0;
@@ -364,6 +365,7 @@ bool Parse::addTokens(const InputLine& line, QString* text)
         pendingSkip_ += result.trailing;
     }
     continued_ = result.continued;
+    dotFreeLine_ = result.dotFree ? index : -1;
     if (text)
         *text = QString::fromUtf8(view.data(), result.commandEnd).trimmed();
     return continued_;
@@ -451,9 +453,12 @@ QString Parse::maskedLine(int index) const
     for (int i = 0; i < n; ++i)
         head[i] = &tokens_[size_t(i)];
     const int secret = secrets::secretIndex(head, n);
+    // A masked call names its function with a dot, which the line then holds.
+    const bool calls = index != dotFreeLine_;
     if (secret < 0 || tokens_[size_t(secret)].line != index)
-        return secrets::maskedCalls(text);
-    return secrets::maskedCalls(secrets::masked(text, tokens_[size_t(secret)]));
+        return calls ? secrets::maskedCalls(text) : text;
+    const QString masked = secrets::masked(text, tokens_[size_t(secret)]);
+    return calls ? secrets::maskedCalls(masked) : masked;
 }
 
 IString Parse::convertToDelimited(const IString& text)

@@ -314,6 +314,7 @@ private:
     mutable size_t loweredNext_ = 0;
     bool continued_ = false;
     bool lastSplit_ = false;
+    int dotFreeLine_ = -1; // the index of the last line split with no '.' in it, or -1
     InputStack* stack_ = nullptr;
     mutable int pos_ = 0;
     mutable int expectPos_ = -1;

@@ -170,6 +170,7 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
     };
     size_t i = 0;
     size_t skipFrom = 0;
+    bool dotted = false; // a quoted text holds a dot (outside one, a dot refuses the line)
     while (i < n) {
         const auto u = static_cast<unsigned char>(text[i]);
         if (u >= 128)
@@ -186,6 +187,7 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
             while (j < n && text[j] != char(u)) {
                 if (text[j] == '\\' || static_cast<unsigned char>(text[j]) >= 128)
                     return refuse();
+                dotted = dotted || text[j] == '.';
                 ++j;
             }
             if (j == n)
@@ -212,6 +214,7 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
     }
     result.trailing.assign(text + skipFrom, n - skipFrom);
     result.commandEnd = int(n);
+    result.dotFree = !dotted;
     return true;
 }
 

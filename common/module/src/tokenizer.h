@@ -68,6 +68,7 @@ public:
         bool continued = false; // ends with the continuation mark
         std::string trailing;   // delimiters after the last token
         int commandEnd = 0;     // byte where the command part ends (comment, mark or end)
+        bool dotFree = false;   // split by the plain scan, with no dot in a quoted text either
     };
 
     // Splits the UTF-8 text of one physical line and appends its tokens, numbered `lineIndex`.

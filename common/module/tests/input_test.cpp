@@ -224,6 +224,7 @@ TEST_F(InputTest, EchoShowsFileLinesWithTheMailPasswordMasked)
                                                         "program mail password &\n"
                                                         "  & ; still open\n"
                                                         "  last\n"
+                                                        "model title 'mail.password(abc)'\n"
                                                         "model new\n");
     InputStack stack;
     stack.push(new InputItemFile(path));
@@ -239,6 +240,7 @@ TEST_F(InputTest, EchoShowsFileLinesWithTheMailPasswordMasked)
                   QStringLiteral("zorv3d>program mail password &"),
                   QStringLiteral("zorv3d>  & ; still open"),
                   QStringLiteral("zorv3d>  ********"),
+                  QStringLiteral("zorv3d>model title 'mail.password(********)'"),
                   QStringLiteral("zorv3d>model new"),
               }));
     // Suppressed items and typed lines are not echoed; "model" is not "program".

@@ -272,6 +272,14 @@ TEST(Tokenizer, EveryLineSplitsAsTheFullScanSplitsIt)
             EXPECT_EQ(describe(quick, a), describe(full, b))
                 << "line \"" << text << "\", delimiters "
                 << t->delimiters().toStdString();
+            // The record masks secret calls ("x.y(...)") only in lines that hold a dot.
+            if (a.dotFree) {
+                EXPECT_EQ(std::string_view(text).find('.'), std::string_view::npos)
+                    << "line \"" << text << "\", delimiters " << t->delimiters().toStdString();
+            }
         }
     }
+    std::vector<Token> tokens;
+    EXPECT_TRUE(commandLine.split(std::string_view("model title 'x'"), 0, tokens).dotFree);
+    EXPECT_FALSE(commandLine.split(std::string_view("title 'a.b'"), 0, tokens).dotFree);
 }
