@@ -1164,18 +1164,25 @@ private:
             }
             call->task(call->context);
             // Idle again before the caller sees the call done, so that its next continuation
-            // finds this thread; the worker is touched no more once it has retired.
-            std::lock_guard pool(mutex_);
-            std::lock_guard lock(w->mutex);
+            // finds this thread. A kept worker wakes the caller once its locks are let go (the
+            // caller then takes the lock at once instead of waking to wait for it); a retired
+            // one wakes it within them, as the caller deletes the worker once it sees the call
+            // done.
+            std::unique_lock pool(mutex_);
+            std::unique_lock lock(w->mutex);
             const bool kept = idle_.size() < keptWorkers;
             if (kept)
                 idle_.push_back(w);
             w->call = nullptr;
             call->retired = !kept;
             call->done = true;
-            w->wake.notify_all();
-            if (!kept)
+            if (!kept) {
+                w->wake.notify_all();
                 return;
+            }
+            lock.unlock();
+            pool.unlock();
+            w->wake.notify_all();
         }
     }
 
@@ -1199,7 +1206,10 @@ void runOnStackThread(void (*task)(void*), void* context)
     {
         std::unique_lock lock(w->mutex);
         w->call = &call;
+        // Woken with the lock let go, the worker takes it at once.
+        lock.unlock();
         w->wake.notify_all();
+        lock.lock();
         w->wake.wait(lock, [&call] { return call.done; });
     }
     if (call.retired)
