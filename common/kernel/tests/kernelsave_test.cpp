@@ -31,6 +31,7 @@
 #include <cstring>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -741,13 +742,12 @@ TEST_F(KernelSave, SharedBlocksInsideNestedValuesMatchTheKeptFile)
 #endif
 }
 
-// Lists of a few hundred elements (their columns made once, by the search for shared blocks)
-// that hold arrays, a memory block, a map and further long lists among their numbers and
-// texts, one of them held by two symbols: a text save equals the file kept with the tests byte
-// for byte (the blocks in the order the values reach them), a binary save, the kept file and
-// an older text save of the model (each element of a long array of numbers on a line of its
-// own) restore the same values and sharing, and a value that cannot be saved deep in a long
-// list stops the save.
+// Lists of a few hundred elements that hold arrays, a memory block, a map and further long
+// lists among their numbers and texts, one of them held by two symbols: a text save equals the
+// file kept with the tests byte for byte (the blocks in the order the values reach them), a
+// binary save, the kept file and an older text save of the model (each element of a long
+// array of numbers on a line of its own) restore the same values and sharing, and a value
+// that cannot be saved deep in a long list stops the save.
 // The arrays' identities count on from those the tests before it made (all run in one program).
 TEST_F(KernelSave, LongListsAndTheirSharedBlocksMatchTheKeptFile)
 {
@@ -996,6 +996,94 @@ TEST_F(KernelSave, ListElementsComeBackInTheirPlaces)
         ASSERT_TRUE(back[at].is(tavi::Parameter::Type::List));
         EXPECT_EQ(back[at++].asList()[0].asDouble(), -0.25);
         EXPECT_EQ(back[at++].asInt(), int64_t(1) << 40);
+    }
+}
+
+// A plain value that cannot be saved (an index) where a list records plain values only, as
+// the language's own writes of numbers leave it: the save stops with the message naming the
+// first symbol, in symbol order, whose value holds such a value (also when a later symbol holds
+// one in a list's held positions, inside an array it reaches, or 600 lists deep), writes
+// nothing to the file and keeps the previous one.
+TEST_F(KernelSave, PlainValuesThatCannotBeSavedStopTheSaveInSymbolOrder)
+{
+    using tavi::Parameter;
+    // A list of count doubles whose element at (0-based) is an index written as a plain value.
+    auto plainIndex = [](int count, int at) {
+        tavi::List l;
+        for (int i = 0; i < count; ++i)
+            tavi::listElementForPlainWrite(l, i + 1).setDouble(i * 0.5);
+        tavi::listElementForPlainWrite(l, at + 1) = Parameter(tavi::Index{});
+        return l;
+    };
+    // The same, its index written as any value (so that the list records it).
+    auto heldIndex = [](int count, int at) {
+        tavi::List l(count);
+        for (int i = 0; i < count; ++i)
+            l.getForSet(i).setDouble(i * 0.5);
+        l.getForSet(at) = Parameter(tavi::Index{});
+        return l;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(tavi::GlobalRuntime*)> make;
+        const char* owner;
+    };
+    const std::vector<Case> cases{
+        {"long list",
+         [&](tavi::GlobalRuntime* g) {
+             g->createSymbol("a", {})->value() = Parameter(plainIndex(400, 300));
+         },
+         "a"},
+        {"a later symbol's recorded index",
+         [&](tavi::GlobalRuntime* g) {
+             g->createSymbol("p", {})->value() = Parameter(plainIndex(3, 1));
+             g->createSymbol("q", {})->value() = Parameter(heldIndex(3, 0));
+         },
+         "p"},
+        {"list in an array",
+         [&](tavi::GlobalRuntime* g) {
+             g->createSymbol("n", {})->value().setDouble(1.0);
+             tavi::Array array(tavi::ArrayIndex{2});
+             array.getForSet(tavi::ArrayIndex{1}) = Parameter(plainIndex(5, 4));
+             g->createSymbol("r", {})->value() = Parameter(array);
+         },
+         "r"},
+        {"600 lists deep",
+         [&](tavi::GlobalRuntime* g) {
+             Parameter v(plainIndex(2, 0));
+             for (int d = 0; d < 600; ++d) {
+                 tavi::List outer(1);
+                 outer.getForSet(0) = v;
+                 v = Parameter(outer);
+             }
+             g->createSymbol("deep", {})->value() = v;
+             g->createSymbol("later", {})->value() = Parameter(heldIndex(2, 1));
+         },
+         "deep"},
+    };
+    const QString target = path("model.sav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_->resetModel(true);
+        setValue("v", 2.0);
+        engine_->save(term(), target.toStdString(), kelvorxd::KernelBase::Quiet, false, false,
+                      false);
+        const QByteArray before = contents(target);
+        c.make(tavi::Main::global_->globalRuntime());
+        for (bool text : {false, true}) {
+            try {
+                engine_->save(term(), target.toStdString(), kelvorxd::KernelBase::Quiet, false,
+                              text, false);
+                ADD_FAILURE() << "a value of type index was saved";
+            } catch (const Exception& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          std::string("The value of ") + c.owner +
+                              " holds a value of type index, which cannot be saved.");
+            }
+            EXPECT_EQ(contents(target), before);
+            EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{"model.sav"});
+        }
     }
 }
 

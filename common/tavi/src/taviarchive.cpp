@@ -42,21 +42,18 @@ struct Main::ArchiveState {
     std::vector<const MemoryBase*> memory_;
     // Both of them as one set, kept from one symbol to the next (not rebuilt for each).
     std::unordered_set<const void*> sharedSeen_;
-    // The columns of the large lists, made by the search so that the save does not walk
-    // their elements a second time; at most columnBudget_ bytes of them.
+    // The symbols saved, in order (for the search again when a save meets a value that
+    // cannot be saved).
+    const std::vector<std::pair<IString, Symbol*>>* symbols_ = nullptr;
+    // The columns of the list being saved: one set for every list, as a list writes its
+    // columns before it enters any element.
     struct ListColumns {
         std::vector<std::uint32_t> types;
         std::vector<double> doubles;
         std::vector<std::int64_t> ints;
         std::vector<const IString*> strings;
-        std::vector<const Parameter*> others;
     };
-    std::unordered_map<const ListBase*, ListColumns> listColumns_;
-    bool keepColumns_ = false; // a save follows the search
-    // The columns of a list saved without kept ones (its other elements are not listed).
     ListColumns scratch_;
-    std::size_t columnBytes_ = 0;
-    static constexpr std::size_t columnBudget_ = std::size_t(64) << 20;
 
     // Restore: the data by the identity it was saved under (made at its first mention),
     // which of them the tables defined, the handles of pointer values per section in the
@@ -201,19 +198,18 @@ void restoreValues(Archive2& a, std::vector<Parameter>& out)
 }
 
 // The containers that a depth-first walk has entered and not yet finished, each with the next
-// of its children: the elements or members, the kept references of a list's other elements,
-// or for a map the key and then the value of each entry.
+// of its children: the elements or members, or for a map the key and then the value of each
+// entry.
 template <typename P>
 class OpenContainers {
 public:
     using Entry = std::conditional_t<std::is_const_v<P>, const std::pair<Parameter, Parameter>,
                                      std::pair<Parameter, Parameter>>;
 
-    void enterValues(P* values, std::size_t n) { open_.push_back({values, nullptr, nullptr, 0, n}); }
-    void enterRefs(P* const* refs, std::size_t n) { open_.push_back({nullptr, nullptr, refs, 0, n}); }
+    void enterValues(P* values, std::size_t n) { open_.push_back({values, nullptr, 0, n}); }
     void enterEntries(Entry* entries, std::size_t n)
     {
-        open_.push_back({nullptr, entries, nullptr, 0, 2 * n});
+        open_.push_back({nullptr, entries, 0, 2 * n});
     }
 
     // The next child of the innermost unfinished container; null once every one is finished.
@@ -227,8 +223,6 @@ public:
         const std::size_t i = o.next++;
         if (o.values)
             return o.values + i;
-        if (o.refs)
-            return o.refs[i];
         return i % 2 ? &o.entries[i / 2].second : &o.entries[i / 2].first;
     }
 
@@ -236,7 +230,6 @@ private:
     struct Open {
         P* values;
         Entry* entries;
-        P* const* refs;
         std::size_t next;
         std::size_t count;
     };
@@ -277,15 +270,25 @@ bool inColumn(ParameterType t)
     return t == ParameterType::Double || t == ParameterType::Int || t == ParameterType::String;
 }
 
+// The positions of a list's elements that its columns do not hold, from the first to one past
+// the last of them (none: from == to), and whether a value that cannot be saved is among them.
+struct OtherElements {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool unsaveable = false;
+};
+
 // A list's elements in the columns its block writes: the type codes, the doubles, integers
-// and texts, and (when others) the other elements.
-void listColumns(const ListBase& d, State::ListColumns& c, bool others = true)
+// and texts, in one pass over the elements.
+OtherElements listColumns(const ListBase& d, State::ListColumns& c)
 {
     const std::size_t n = d.elements_.size();
     // Pages of a reserve that are never written are never touched.
     c.types.reserve(n);
     c.doubles.reserve(n);
-    for (const Parameter& e : d.elements_) {
+    OtherElements others{n, n, false};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Parameter& e = d.elements_[i];
         c.types.push_back(static_cast<std::uint32_t>(e.type()));
         switch (e.type()) {
         case ParameterType::Double:
@@ -298,48 +301,25 @@ void listColumns(const ListBase& d, State::ListColumns& c, bool others = true)
             c.strings.push_back(&e.asString());
             break;
         default:
-            if (others)
-                c.others.push_back(&e);
+            if (others.from == n)
+                others.from = i;
+            others.to = i + 1;
+            if (!taviSaveable(e.type()))
+                others.unsaveable = true;
             break;
         }
     }
-}
-
-// Lists of fewer elements are walked again by their save (their columns are not kept).
-constexpr std::size_t keptColumnsFrom = 256;
-
-// The columns that the search kept for d, or null.
-const State::ListColumns* keptColumns(State& s, const ListBase& d)
-{
-    if (d.elements_.size() < keptColumnsFrom || s.listColumns_.empty())
-        return nullptr;
-    auto it = s.listColumns_.find(&d);
-    return it == s.listColumns_.end() ? nullptr : &it->second;
-}
-
-// The columns of a large list, made and kept within the budget; null when the list is small
-// or the budget spent.
-const State::ListColumns* makeColumns(State& s, const ListBase& d)
-{
-    const std::size_t n = d.elements_.size();
-    if (n < keptColumnsFrom || !s.keepColumns_)
-        return nullptr;
-    if (const State::ListColumns* kept = keptColumns(s, d))
-        return kept;
-    const std::size_t bytes = n * (sizeof(std::uint32_t) + sizeof(double));
-    if (s.columnBytes_ + bytes > State::columnBudget_)
-        return nullptr;
-    State::ListColumns& c = s.listColumns_[&d];
-    listColumns(d, c);
-    s.columnBytes_ += bytes + (c.ints.size() + c.strings.size() + c.others.size()) * 8;
-    return &c;
+    return others;
 }
 
 // The arrays and memory blocks that values reach (also through one another), each once, in
 // the order of a walk that enters containers depth first (list elements, map keys and values,
-// structure members) and arrays and memory blocks after the value that reached them. A large
-// list is read once for its columns, and only its other elements are entered.
-void collectShared(State& s, const Parameter& root, const IString& owner)
+// structure members) and arrays and memory blocks after the value that reached them; the
+// first value that cannot be saved raises Exception. Without wholeLists a list is entered
+// over the positions that may hold more than a plain value only (its held range): that finds
+// the same blocks in the same order, and leaves the plain values that cannot be saved (an
+// index, a reference) to the list's save, which then searches again with wholeLists.
+void collectShared(State& s, const Parameter& root, const IString& owner, bool wholeLists)
 {
     std::unordered_set<const void*>& seen = s.sharedSeen_;
     std::vector<const Parameter*> pending{&root};
@@ -354,12 +334,11 @@ void collectShared(State& s, const Parameter& root, const IString& owner)
             switch (v->type()) {
             case ParameterType::List:
                 if (const ListBase* d = v->asList().d_.data(); d && !d->elements_.empty()) {
-                    if (const State::ListColumns* c = makeColumns(s, *d)) {
-                        if (!c->others.empty())
-                            open.enterRefs(c->others.data(), c->others.size());
-                    } else {
+                    if (wholeLists)
                         open.enterValues(d->elements_.data(), d->elements_.size());
-                    }
+                    else if (d->heldFrom() < d->heldTo())
+                        open.enterValues(d->elements_.data() + d->heldFrom(),
+                                         d->heldTo() - d->heldFrom());
                 }
                 break;
             case ParameterType::Map:
@@ -389,6 +368,19 @@ void collectShared(State& s, const Parameter& root, const IString& owner)
             }
         }
     }
+}
+
+// A list being saved holds a plain value that cannot be saved, which the search (over held
+// ranges) passed over: the search over every element of the symbols saved reports the first
+// such value, as it would have before anything was written. Without the symbols the value's
+// own save reports it.
+void failUnsaveable(const State* s)
+{
+    if (!s || !s->symbols_)
+        return;
+    State again;
+    for (const auto& [name, symbol] : *s->symbols_)
+        collectShared(again, symbol->value(), name, true);
 }
 
 template <typename T, typename Make>
@@ -421,7 +413,7 @@ namespace taviarchive {
 void checkSaveable(const Parameter& value, const IString& owner)
 {
     State s;
-    collectShared(s, value, owner);
+    collectShared(s, value, owner, true);
 }
 
 bool savePlainValue(Archive2& ar, const Label& valueLabel, const Parameter& v)
@@ -678,21 +670,19 @@ void restoreValue(Archive2& a, Parameter& out)
 // A list without "Types" holds only "Elements".
 void ListBase::save(Archive2& a) const
 {
+    // The columns go to the save's scratch ones (written before any element is entered, so
+    // that one scratch serves every level of nesting), the other elements are taken from the
+    // list itself.
     State* const s = taviArchiveState;
-    const State::ListColumns* kept = s ? keptColumns(*s, *this) : nullptr;
-    // Without kept columns the columns go to the save's scratch ones (written before any
-    // element is entered, so that one scratch serves every level of nesting without a
-    // block of its own), and the other elements are taken from the list itself.
     State::ListColumns own;
-    State::ListColumns& scratch = s ? s->scratch_ : own;
-    if (!kept) {
-        scratch.types.clear();
-        scratch.doubles.clear();
-        scratch.ints.clear();
-        scratch.strings.clear();
-        listColumns(*this, scratch, false);
-    }
-    const State::ListColumns& c = kept ? *kept : scratch;
+    State::ListColumns& c = s ? s->scratch_ : own;
+    c.types.clear();
+    c.doubles.clear();
+    c.ints.clear();
+    c.strings.clear();
+    const OtherElements others = listColumns(*this, c);
+    if (others.unsaveable)
+        failUnsaveable(s);
     a.save(typesLabel, c.types);
     a.save(doublesLabel, c.doubles);
     a.save(intsLabel, c.ints);
@@ -704,19 +694,20 @@ void ListBase::save(Archive2& a) const
             saveText(a, *text);
     }
     a.saveLabel(elementsLabel);
-    if (kept) {
-        Archive2::ArraySave array(a, c.others.size(), Archive2::Type::Object, Archive2::Auto);
-        for (const Parameter* v : c.others)
-            taviarchive::saveValue(a, Label(), *v);
-        return;
-    }
-    const std::size_t others =
+    const std::size_t count =
         c.types.size() - c.doubles.size() - c.ints.size() - c.strings.size();
-    Archive2::ArraySave array(a, others, Archive2::Type::Object, Archive2::Auto);
-    if (others > 0)
-        for (const Parameter& v : elements_)
-            if (!inColumn(v.type()))
-                taviarchive::saveValue(a, Label(), v);
+    Archive2::ArraySave array(a, count, Archive2::Type::Object, Archive2::Auto);
+    for (std::size_t i = others.from; i < others.to; ++i) {
+        const Parameter& v = elements_[i];
+        if (inColumn(v.type()))
+            continue;
+        // The search for shared blocks entered the held range only.
+        if (s && !Parameter::isPlain(v.type()) && (i < heldFrom() || i >= heldTo()))
+            throw Exception("A list holds a value of type {} where it records plain values "
+                            "only; it cannot be saved.",
+                            v.typeName());
+        taviarchive::saveValue(a, Label(), v);
+    }
 }
 
 // The block's own restore: the elements replace those held. The columns are read first (the
@@ -1138,11 +1129,17 @@ void restoreDefinition(Archive2& a, FunctionInfo& info)
 void Main::save(Archive2& a) const
 {
     auto state = std::make_unique<ArchiveState>();
-    state->keepColumns_ = true;
     TaviArchiveScope scope(state.get());
     const std::vector<std::pair<IString, Symbol*>> symbols = globalRuntime_->allSymbols();
-    for (const auto& [name, symbol] : symbols)
-        collectShared(*state, symbol->value(), name);
+    state->symbols_ = &symbols;
+    try {
+        for (const auto& [name, symbol] : symbols)
+            collectShared(*state, symbol->value(), name, false);
+    } catch (const Exception&) {
+        // A plain value that cannot be saved in an earlier list comes first.
+        failUnsaveable(state.get());
+        throw;
+    }
 
     a.saveLabel(structuresLabel);
     {
