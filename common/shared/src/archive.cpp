@@ -1037,6 +1037,25 @@ namespace {
 std::atomic<SpareTexts*> openSpareTexts{nullptr};
 std::atomic<const Archive2*> spareTextsArchive{nullptr};
 thread_local SpareTexts* collectingSpareTexts = nullptr;
+
+// Empty runs (their blocks) kept from one restore to the next, so that the runs of a restore
+// do not fault in fresh pages every time; at most idleRunsKept of them. Only the open
+// SpareTexts uses them.
+constexpr std::size_t idleRunsKept = 128;
+std::vector<std::vector<std::string>>& idleRuns()
+{
+    static auto* runs = new std::vector<std::vector<std::string>>;
+    return *runs;
+}
+
+// Keeps the emptied run for the next one needed, within the limit (else it is freed).
+void retireRun(std::vector<std::string>& r) noexcept
+{
+    std::vector<std::vector<std::string>>& idle = idleRuns();
+    r.clear();
+    if (idle.size() < idle.capacity())
+        idle.push_back(std::move(r)); // within the reserve: no allocation
+}
 } // namespace
 
 SpareTexts::SpareTexts(const Archive2& archive) noexcept
@@ -1047,12 +1066,21 @@ SpareTexts::SpareTexts(const Archive2& archive) noexcept
     open_ = true;
     spareTextsArchive.store(&archive);
     collectingSpareTexts = this;
+    try {
+        idleRuns().reserve(idleRunsKept);
+    } catch (...) {
+        // no room for idle runs: emptied ones are freed
+    }
 }
 
 SpareTexts::~SpareTexts()
 {
     if (!open_)
         return;
+    // The texts left are freed; their runs wait for the next restore.
+    for (Runs& kept : texts_)
+        for (std::vector<std::string>& r : kept)
+            retireRun(r);
     spareTextsArchive.store(nullptr);
     collectingSpareTexts = nullptr;
     openSpareTexts.store(nullptr);
@@ -1084,8 +1112,14 @@ void SpareTexts::keep(std::string& text) noexcept
     Runs& kept = texts_[classOf(capacity)];
     try {
         if (kept.empty() || kept.back().size() == run) {
+            std::vector<std::vector<std::string>>& idle = idleRuns();
             std::vector<std::string> fresh;
-            fresh.reserve(run);
+            if (!idle.empty()) {
+                fresh = std::move(idle.back());
+                idle.pop_back();
+            } else {
+                fresh.reserve(run);
+            }
             kept.push_back(std::move(fresh));
         }
     } catch (...) {
@@ -1107,8 +1141,10 @@ void SpareTexts::lend(std::string& text, uint64_t size) noexcept
     bytes_ -= last.back().capacity();
     text = std::move(last.back());
     last.pop_back();
-    if (last.empty())
+    if (last.empty()) {
+        retireRun(last);
         kept.pop_back();
+    }
     text.clear();
 }
 

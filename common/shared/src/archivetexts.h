@@ -3,7 +3,8 @@
 // it (through keep, called by the containers that free them), and the string reads of its
 // archive in Binary mode (Archive2::restoreBytes) fill a kept block of a fitting size. The
 // bytes read are the same either way: only the block that holds them differs. Whatever is
-// left is freed when the SpareTexts closes.
+// left is freed when the SpareTexts closes; the emptied runs that held the texts wait for the
+// next one (a few, within a limit).
 #pragma once
 
 #include <cstddef>

@@ -1151,6 +1151,34 @@ TEST(ArchiveCore, SpareTextsKeepAndLendBlocksOfFittingSizes)
     EXPECT_EQ(back, blocks);
 }
 
+// The runs that hold the kept texts outlive their SpareTexts for the next one; that one lends
+// only the blocks kept in it, also after a SpareTexts that closed with texts still kept (freed
+// with it) or one that lent all of them.
+TEST(ArchiveCore, SpareTextsLendOnlyTheirOwnBlocksOneAfterAnother)
+{
+    shared::StreamBuffer buffer;
+    Archive2 archive(buffer, State::Restore, Archive2::Text, Archive2::Save);
+    for (const int lentCount : {2000, 6000, 0, 4097, 5000}) {
+        SCOPED_TRACE(lentCount);
+        SpareTexts spare(archive);
+        std::vector<std::string> kept(5000, std::string(20, 'k'));
+        std::set<const char*> blocks;
+        for (std::string& text : kept) {
+            blocks.insert(text.data());
+            spare.keep(text);
+        }
+        for (int i = 0; i < lentCount; ++i) {
+            std::string text;
+            spare.lend(text, 18);
+            EXPECT_TRUE(text.empty());
+            if (i < 5000)
+                EXPECT_EQ(blocks.count(text.data()), 1u) << i;
+            else
+                EXPECT_LE(text.capacity(), 15u) << i;
+        }
+    }
+}
+
 // An open SpareTexts collects on its own thread only and lends to its own archive only, one is
 // open at a time, and none is left once it closes.
 TEST(ArchiveCore, SpareTextsServeOneArchiveAndThread)
