@@ -114,9 +114,10 @@ bool Kernel::dataCommand(Parse& parse)
 
 void Kernel::jobTitleCommand(Parse& parse)
 {
-    QString title;
     // The title is asked for only when nothing follows; anything that is not a text (an
     // unclosed quote or bracket, the help word) is the parser's error, and nothing changes.
+    // The text is read into the current title, which a text that equals it leaves shared.
+    QString title = settings().getJobTitle();
     const IParse::RetCode rc = parse.isString(&title);
     if (rc != IParse::rcOK && rc != IParse::rcMiss)
         parse.checkError(rc);

@@ -411,10 +411,6 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
 {
     if (!tavi::Main::global_ || !parse.isToken())
         return pcBad;
-    if (opensDefinition(parse)) {
-        define(parse);
-        return pcOK;
-    }
     // Only the whole word: its abbreviations belong to other commands. No character beyond
     // ASCII folds to a letter of it, so its four bytes decide.
     auto isTavi = [](std::string_view word) {
@@ -430,9 +426,18 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         }
         return true;
     };
-    // Most lines start with a plain word that is neither "tavi" nor a script value.
-    if (const std::string* word = parse.plainWord();
-        word && !word->empty() && word->front() != '@' && word->front() != '[' && !isTavi(*word))
+    // Most lines start with a plain word that is neither "tavi" nor a script value, and most
+    // of those cannot open a definition by their first byte.
+    const std::string* word = parse.plainWord();
+    const bool plain =
+        word && !word->empty() && word->front() != '@' && word->front() != '[' && !isTavi(*word);
+    if (plain && parse.getTokenIndex() == 0 && !ParseTavi::mayOpenDefinition(*word))
+        return pcBad;
+    if (opensDefinition(parse)) {
+        define(parse);
+        return pcOK;
+    }
+    if (plain)
         return pcBad;
     const IString first = parse.getToken();
     if (isTavi(first)) {

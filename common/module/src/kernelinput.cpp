@@ -9,7 +9,45 @@
 
 #include <QtCore/QFileInfo>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#endif
+
 namespace kelvor {
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the cycle counter runs at one constant rate in every power state (invariant).
+bool timingCounterInvariant()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_max(0x80000000, nullptr) < 0x80000007)
+        return false;
+    __cpuid(0x80000007, a, b, c, d);
+    return (d & (1u << 8)) != 0;
+}
+
+const bool haveTimingCounter = timingCounterInvariant();
+
+uint64_t timingCounter()
+{
+    return haveTimingCounter ? __rdtsc() : 0;
+}
+#else
+constexpr bool haveTimingCounter = false;
+
+uint64_t timingCounter()
+{
+    return 0;
+}
+#endif
+
+// The rate is measured over at least this long before it is used.
+constexpr int64_t timingRateSpanNs = 20'000'000;
+
+} // namespace
 
 KernelInput* KernelInput::global_ = nullptr;
 
@@ -87,10 +125,32 @@ void KernelInput::setIKernelInput(IKernelInput* input)
     input_ = input;
 }
 
+void KernelInput::startClock()
+{
+    timingStart_ = std::chrono::steady_clock::now();
+    startTicks_ = timingCounter();
+    if (!haveTimingCounter)
+        return;
+    if (nextRate_ < 0) {
+        baseTime_ = timingStart_;
+        baseTicks_ = startTicks_;
+        nextRate_ = timingRateSpanNs;
+        return;
+    }
+    const int64_t ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(timingStart_ - baseTime_).count();
+    if (ns < nextRate_ || startTicks_ <= baseTicks_)
+        return;
+    // Half a millisecond's cycles, from the rate since the first start (measured again each
+    // time that span doubles).
+    shortTicks_ = uint64_t(double(startTicks_ - baseTicks_) * 500'000.0 / double(ns));
+    nextRate_ = 2 * ns;
+}
+
 void KernelInput::startTiming()
 {
     if (timingDepth_++ == 0)
-        timingStart_ = std::chrono::steady_clock::now();
+        startClock();
 }
 
 void KernelInput::stopTiming() noexcept
@@ -98,6 +158,11 @@ void KernelInput::stopTiming() noexcept
     if (timingDepth_ == 0)
         return;
     if (--timingDepth_ == 0) {
+        if (shortTicks_ != 0) {
+            const uint64_t now = timingCounter();
+            if (now >= startTicks_ && now - startTicks_ < shortTicks_)
+                return;
+        }
         const auto elapsed = std::chrono::steady_clock::now() - timingStart_;
         timeProcessed_ +=
             uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
@@ -118,7 +183,7 @@ void KernelInput::setTimeProcessing(uint64_t ms)
 {
     timeProcessed_ = ms;
     if (timingDepth_ > 0)
-        timingStart_ = std::chrono::steady_clock::now();
+        startClock();
 }
 
 void KernelInput::interruptCheck()
@@ -216,7 +281,7 @@ void KernelInput::reset()
     restorePoint_.reset();
     timeProcessed_ = 0;
     if (timingDepth_ > 0)
-        timingStart_ = std::chrono::steady_clock::now();
+        startClock();
 }
 
 } // namespace kelvor

@@ -130,6 +130,8 @@ public:
 
 private:
     void startPlaybackOf(QList<InputLine> lines);
+    // Starts the clock of the outermost batch.
+    void startClock();
 
     IKernelInput* input_ = nullptr;
     std::unique_ptr<InputRecord> record_;
@@ -141,6 +143,17 @@ private:
     int timingDepth_ = 0;
     std::chrono::steady_clock::time_point timingStart_;
     uint64_t timeProcessed_ = 0;
+    // A batch is summed in whole milliseconds, so one that ran well under one adds nothing: the
+    // processor's cycle counter, where it runs at a constant rate, tells that without a second
+    // read of the clock. The counter at the batch's start; the counter and clock at the first
+    // start, from which the rate is measured; the cycles that surely take less than half a
+    // millisecond (0 while the rate is unknown or there is no such counter); when to measure
+    // the rate again (nanoseconds after the first start).
+    uint64_t startTicks_ = 0;
+    uint64_t baseTicks_ = 0;
+    std::chrono::steady_clock::time_point baseTime_;
+    uint64_t shortTicks_ = 0;
+    int64_t nextRate_ = -1;
     std::atomic<bool> quit_{false};
 };
 

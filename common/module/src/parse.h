@@ -26,6 +26,7 @@
 #include <QtCore/QPair>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -228,7 +229,13 @@ public:
 
     // The current token's text when a keyword check reads it as a word (not a group, not the
     // help word); null otherwise, or when no token is left.
-    const std::string* plainWord() const;
+    const std::string* plainWord() const
+    {
+        const kelvor::Token* t = tokenAt(pos_);
+        if (!t || t->isGroup() || isHelpToken(*t))
+            return nullptr;
+        return &t->text;
+    }
     // The text of token `index` as typed (a group with its quotes or brackets); empty past the
     // last.
     std::string_view tokenText(int index) const
@@ -238,7 +245,16 @@ public:
     }
     // Records `count` failed keyword checks of the current word, as isKeyword records them for
     // a plain word: for the checks a dispatcher knows would fail and so does not make.
-    void expectKeywords(int count) const;
+    void expectKeywords(int count) const
+    {
+        if (count <= 0)
+            return;
+        // Plain checks are only counted (see expects_).
+        expectAt(pos_);
+        const size_t n = std::min(size_t(count), maxExpects - std::min(expectCount_, maxExpects));
+        expectCount_ += n;
+        plainTail_ += n;
+    }
 
     // The help word.
     static constexpr std::string_view helpWord = "?";
@@ -267,7 +283,7 @@ protected:
             return nullptr;
         return &tokens_[size_t(index)];
     }
-    bool isHelpToken(const kelvor::Token& t) const;
+    bool isHelpToken(const kelvor::Token& t) const { return !t.isGroup() && t.text == helpWord; }
     // Remembers what a failed read at `index` looked for.
     void expect(int index, Kind kind, std::string_view what = {}) const;
     void expect(int index, Kind kind, std::string_view what, std::string&& bounds) const;
@@ -285,6 +301,28 @@ private:
     // The record of the next read that fails at `index`, null past the limit.
     static constexpr size_t maxExpects = 64;
     Expect* nextExpect(int index, Kind kind, std::string_view what) const;
+    // Starts the records afresh for the reads at `index` when they were of another position.
+    void expectAt(int index) const
+    {
+        if (index != expectPos_) {
+            expectPos_ = index;
+            expectCount_ = 0;
+            expectStored_ = 0;
+            plainTail_ = 0;
+        }
+    }
+    void forgetExpects()
+    {
+        expectPos_ = -1;
+        expectCount_ = 0;
+        expectStored_ = 0;
+        plainTail_ = 0;
+    }
+    // The last record to change in place (a range, the token it names), null when none is
+    // kept; a plain one is stored for it first.
+    Expect* lastExpect() const;
+    // The last record as it reads, null when none is kept.
+    const Expect* lastExpectRead() const;
     template <typename T>
     RetCode readInteger(IMark* mark, Kind kind, T min, T max, T* value) const;
     RetCode readVector(IMark* mark, int n, double* components) const;
@@ -317,8 +355,15 @@ private:
     int dotFreeLine_ = -1; // the index of the last line split with no '.' in it, or -1
     InputStack* stack_ = nullptr;
     mutable int pos_ = 0;
+    // What the failed reads at expectPos_ looked for, in order: expectCount_ records (at most
+    // maxExpects). Most are plain failed keyword checks (no table, no bounds: the dispatch's,
+    // about a dozen a line), which neither the help nor an error text reads but for the last:
+    // those after the last stored record are only counted (plainTail_); the others are the
+    // first expectStored_ of expects_ (whose strings keep their storage from line to line).
     mutable int expectPos_ = -1;
     mutable size_t expectCount_ = 0;
+    mutable size_t expectStored_ = 0;
+    mutable size_t plainTail_ = 0;
     mutable std::vector<Expect> expects_;
 };
 
@@ -359,6 +404,16 @@ public:
     bool inDefinition() const { return block_; }
     // Whether the command loaded now opens a definition.
     bool opensDefinition() const;
+    // Whether a command whose first word (unquoted) is `first` may open one: only a word that
+    // starts with "d", "-" or "t" (or a character beyond ASCII, which case folding might turn
+    // into one) can select a header, so every other line is decided by its first byte.
+    static bool mayOpenDefinition(std::string_view first)
+    {
+        if (first.empty())
+            return false;
+        const auto c = static_cast<unsigned char>(first[0]);
+        return c >= 0x80 || c == 'd' || c == 'D' || c == 't' || c == 'T' || c == '-';
+    }
 
 protected:
     QStringList list_;
