@@ -881,11 +881,11 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             }
             poll();
             {
-                kelvor::InputLine current(QString(), parse.getSource(), uint32_t(parse.getLine()),
-                                          false, parse.interactiveSource());
-                current.newAllowed_ = line.newAllowed_;
-                current.safeInterruptAllowed_ = line.safeInterruptAllowed_;
-                setCurrentInput(current);
+                static const QString noSource;
+                const kelvor::InputLine* current = parse.currentInputLine();
+                setCurrentInput(current ? int(current->line_) : 0,
+                                current ? current->source_ : noSource, parse.interactiveSource(),
+                                line.newAllowed_, line.safeInterruptAllowed_);
             }
             executeDeferredCallbacks();
             const ProcessCode code = processCommand(parse);

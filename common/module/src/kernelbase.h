@@ -68,6 +68,15 @@ public:
 
     // The line being executed, written by the command loop before each dispatch.
     void setCurrentInput(const kelvor::InputLine& line);
+    void setCurrentInput(int line, const QString& source, bool interactive, bool newAllowed,
+                         bool safeInterruptAllowed)
+    {
+        line_ = line;
+        source_ = source;
+        interactive_ = interactive;
+        newAllowed_ = newAllowed;
+        safeInterruptAllowed_ = safeInterruptAllowed;
+    }
     int inputLine() const { return line_; }
     QString inputSource() const { return source_; }
     bool interactiveSource() const { return interactive_; }

@@ -25,6 +25,19 @@ namespace {
 
 __extension__ typedef __int128 Int128;
 
+// Whether `value` holds exactly the ASCII text `ascii`.
+bool holdsAscii(const QString& value, std::string_view ascii) noexcept
+{
+    if (size_t(value.size()) != ascii.size())
+        return false;
+    const QChar* units = value.constData();
+    for (size_t i = 0; i < ascii.size(); ++i) {
+        if (units[i].unicode() != static_cast<unsigned char>(ascii[i]))
+            return false;
+    }
+    return true;
+}
+
 const char* kindName(Parse::Kind kind)
 {
     switch (kind) {
@@ -876,7 +889,7 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
             rc = rcBad;
         } else {
             if (t->text.size() >= 2)
-                text = std::string_view(t->text).substr(1, t->text.size() - 2);
+                text = std::string_view(t->text.data() + 1, t->text.size() - 2);
             if (t->text.size() < 2 || text.find('\\') != std::string_view::npos) {
                 unescaped = unquote(*t);
                 text = unescaped;
@@ -899,9 +912,8 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
         // an empty text is always made anew (a null value would read as equal).
         if (!isAscii(text))
             *value = QString::fromUtf8(text.data(), int(text.size()));
-        else if (const QLatin1String ascii(text.data(), int(text.size()));
-                 text.empty() || *value != ascii)
-            *value = QString(ascii);
+        else if (text.empty() || !holdsAscii(*value, text))
+            *value = QString::fromLatin1(text.data(), int(text.size()));
     }
     moveTo(mark, i + 1);
     return rcOK;

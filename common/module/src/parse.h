@@ -224,6 +224,12 @@ public:
 
     int getLine() const override;
     QString getSource() const override;
+    // The input line of the current token (the last line past the last token), null when the
+    // command holds none: its number and source are getLine's and getSource's.
+    const InputLine* currentInputLine() const
+    {
+        return lines_.isEmpty() ? nullptr : &lines_[lineIndex(pos_)];
+    }
     bool interactiveSource() const override;
     const QList<InputLine>& getOriginalInput() const override { return lines_; }
 
