@@ -9,6 +9,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -127,24 +129,43 @@ void KernelInput::setIKernelInput(IKernelInput* input)
 
 void KernelInput::startClock()
 {
-    timingStart_ = std::chrono::steady_clock::now();
     startTicks_ = timingCounter();
+    startRead_ = shortTicks_ == 0;
+    if (!startRead_)
+        return;
+    timingStart_ = std::chrono::steady_clock::now();
+    lastRead_ = timingStart_;
+    calibrate(timingStart_, startTicks_);
+}
+
+void KernelInput::calibrate(std::chrono::steady_clock::time_point now, uint64_t ticks)
+{
     if (!haveTimingCounter)
         return;
     if (nextRate_ < 0) {
-        baseTime_ = timingStart_;
-        baseTicks_ = startTicks_;
+        baseTime_ = now;
+        baseTicks_ = ticks;
         nextRate_ = timingRateSpanNs;
         return;
     }
     const int64_t ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(timingStart_ - baseTime_).count();
-    if (ns < nextRate_ || startTicks_ <= baseTicks_)
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - baseTime_).count();
+    if (ns < nextRate_ || ticks <= baseTicks_)
         return;
-    // Half a millisecond's cycles, from the rate since the first start (measured again each
-    // time that span doubles).
-    shortTicks_ = uint64_t(double(startTicks_ - baseTicks_) * 500'000.0 / double(ns));
+    ticksPerNs_ = double(ticks - baseTicks_) / double(ns);
+    shortTicks_ = std::max<uint64_t>(1, uint64_t(ticksPerNs_ * 500'000.0));
     nextRate_ = 2 * ns;
+}
+
+int64_t KernelInput::elapsedNs(std::chrono::steady_clock::time_point now, uint64_t ticks) const
+{
+    if (startRead_)
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(now - timingStart_).count();
+    if (ticks < startTicks_)
+        return 0;
+    const auto counted = int64_t(double(ticks - startTicks_) / ticksPerNs_);
+    return std::min(counted,
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastRead_).count());
 }
 
 void KernelInput::startTiming()
@@ -158,24 +179,21 @@ void KernelInput::stopTiming() noexcept
     if (timingDepth_ == 0)
         return;
     if (--timingDepth_ == 0) {
-        if (shortTicks_ != 0) {
-            const uint64_t now = timingCounter();
-            if (now >= startTicks_ && now - startTicks_ < shortTicks_)
-                return;
-        }
-        const auto elapsed = std::chrono::steady_clock::now() - timingStart_;
-        timeProcessed_ +=
-            uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        const uint64_t ticks = timingCounter();
+        if (shortTicks_ != 0 && ticks >= startTicks_ && ticks - startTicks_ < shortTicks_)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        timeProcessed_ += uint64_t(elapsedNs(now, ticks) / 1'000'000);
+        lastRead_ = now;
+        calibrate(now, ticks);
     }
 }
 
 uint64_t KernelInput::timeProcessing() const
 {
     uint64_t ms = timeProcessed_;
-    if (timingDepth_ > 0) {
-        const auto elapsed = std::chrono::steady_clock::now() - timingStart_;
-        ms += uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    }
+    if (timingDepth_ > 0)
+        ms += uint64_t(elapsedNs(std::chrono::steady_clock::now(), timingCounter()) / 1'000'000);
     return ms;
 }
 
