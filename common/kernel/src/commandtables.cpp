@@ -138,17 +138,18 @@ void Kernel::jobTitleCommand(Parse& parse)
     setModelChanged();
 }
 
-bool Kernel::programRefusesFirstWord(const Parse& parse) const
+int Kernel::programRefusesFirstWord(const Parse& parse) const
 {
     const std::string* word = parse.getTokenIndex() == 0 ? parse.plainWord() : nullptr;
     if (!word)
-        return false;
+        return 0;
     // The answer for each distinct word, not each line.
-    auto [refused, added] = programRefusals_.find(*word);
-    if (added)
-        *refused = kelvor::keyword::find(topTable, *word) != 0 &&
-                   kelvor::keyword::find(programTable, *word) == 0;
-    return *refused;
+    auto [first, added] = programRefusals_.find(*word);
+    if (added) {
+        first->top = kelvor::keyword::find(topTable, *word);
+        first->refused = first->top != 0 && kelvor::keyword::find(programTable, *word) == 0;
+    }
+    return first->refused ? first->top : 0;
 }
 
 // "program", or a line that no command object took (outside automatic-test mode).

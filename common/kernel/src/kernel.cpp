@@ -993,10 +993,13 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
             }))
             return Command::pcOK;
     }
+    // The top keyword the first word selects, when the program words' refusal told it.
+    int top = 0;
     if (!autoTestMode()) {
         // A top keyword ("model") that spells no program word is refused by the program words
         // at once: only their failed check is recorded.
-        if (programRefusesFirstWord(parse)) {
+        top = programRefusesFirstWord(parse);
+        if (top != 0) {
             parse.expectKeywords(1);
         } else {
             const ProcessCode code = programCommand(parse);
@@ -1004,9 +1007,12 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
                 return code;
         }
     }
-    uint32_t index = 0;
-    if (parse.isKeyword("data,model,plot,program,project,-test", topWords_, &index) !=
-        kelvor::IParse::rcOK) {
+    uint32_t index = uint32_t(top);
+    if (top != 0) {
+        // The word stands where the refusal read it: the top keyword is taken.
+        parse.increment();
+    } else if (parse.isKeyword("data,model,plot,program,project,-test", topWords_, &index) !=
+               kelvor::IParse::rcOK) {
         // The legacy words come last, so that no current keyword loses a word to them.
         if (!oldCommands(parse))
             return Command::pcBad;

@@ -409,6 +409,12 @@ void TaviCommand::remap(kelvor::Archive2& a)
 
 Command::ProcessCode TaviCommand::processCommand(Parse& parse)
 {
+    // Most lines start with a plain word that starts no script line: no script value, and by
+    // its first byte neither "tavi" nor a definition's header.
+    if (const std::string* word = parse.plainWord();
+        word && !word->empty() && word->front() != '@' && word->front() != '[' &&
+        !ParseTavi::mayOpenDefinition(*word) && parse.getTokenIndex() == 0)
+        return pcBad;
     if (!tavi::Main::global_ || !parse.isToken())
         return pcBad;
     // Only the whole word: its abbreviations belong to other commands. No character beyond
@@ -426,13 +432,11 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         }
         return true;
     };
-    // Most lines start with a plain word that is neither "tavi" nor a script value, and most
-    // of those cannot open a definition by their first byte.
+    // Otherwise a plain word that is neither "tavi" nor a script value is refused unless it
+    // opens a definition.
     const std::string* word = parse.plainWord();
     const bool plain =
         word && !word->empty() && word->front() != '@' && word->front() != '[' && !isTavi(*word);
-    if (plain && parse.getTokenIndex() == 0 && !ParseTavi::mayOpenDefinition(*word))
-        return pcBad;
     if (opensDefinition(parse)) {
         define(parse);
         return pcOK;

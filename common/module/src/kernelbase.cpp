@@ -109,7 +109,7 @@ void KernelBase::addDeferredCallback(std::function<void()> callback)
         deferred_.push_back(std::move(callback));
 }
 
-void KernelBase::executeDeferredCallbacks()
+void KernelBase::runDeferredCallbacks()
 {
     // Callbacks added while these run wait for the next call.
     std::vector<std::function<void()>> now;

@@ -86,13 +86,19 @@ public:
     // Callbacks run once at the end of the current command, also when it failed. All run, in
     // the order added; the first exception one of them throws is raised after the last.
     void addDeferredCallback(std::function<void()> callback);
-    void executeDeferredCallbacks();
+    void executeDeferredCallbacks()
+    {
+        if (!deferred_.empty())
+            runDeferredCallbacks();
+    }
 
     QString getHomePath() const { return homePath_; }
     void setHomePath(const QString& path) { homePath_ = path; }
     const StringList& getTestDirectories() const { return testDirectories_; }
 
 private:
+    void runDeferredCallbacks();
+
     bool autoTest_ = false;
     bool inCycle_ = false;
     bool modelChanged_ = false;
