@@ -117,7 +117,8 @@ void Kernel::jobTitleCommand(Parse& parse)
     // The title is asked for only when nothing follows; anything that is not a text (an
     // unclosed quote or bracket, the help word) is the parser's error, and nothing changes.
     // The text is read into the current title, which a text that equals it leaves shared.
-    QString title = settings().getJobTitle();
+    const QString current = settings().getJobTitle();
+    QString title = current;
     const IParse::RetCode rc = parse.isString(&title);
     if (rc != IParse::rcOK && rc != IParse::rcMiss)
         parse.checkError(rc);
@@ -134,7 +135,8 @@ void Kernel::jobTitleCommand(Parse& parse)
         kelvor::ITextInput* input = parse.getStack() ? parse.getStack()->textInput() : nullptr;
         title = (input ? input : static_cast<kelvor::ITextInput*>(this))->getInput(context).text_;
     }
-    settings().setJobTitle(title);
+    if (!title.isSharedWith(current))
+        settings().setJobTitle(title);
     setModelChanged();
 }
 

@@ -33,7 +33,6 @@
 #include <QtCore/QRegularExpression>
 
 #include <new>
-#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -631,21 +630,21 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
     const bool recordLines = parse_.empty() || std::exchange(recordNested_, false);
     InputStack* stack = nullptr;
     {
-        ParseStack entry;
-        entry.parse_ = takeSpareParse();
-        if (entry.parse_) {
-            stack = entry.parse_->getStack();
+        std::unique_ptr<Parse> parse = takeSpareParse();
+        if (parse) {
+            stack = parse->getStack();
         } else {
             stack = createInputStack(term_);
             try {
-                entry.parse_.reset(createParse(stack));
+                parse.reset(createParse(stack));
             } catch (...) {
                 delete stack;
                 throw;
             }
         }
         stack->setRecord(this, recordLines);
-        parse_.push_back(std::move(entry));
+        // Made in place: a moved entry would be destroyed too.
+        parse_.emplace_back().parse_ = std::move(parse);
     }
     const size_t depth = parse_.size();
     struct PopEntry {
@@ -805,8 +804,9 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
     context.checkExpectedError_ = true;
     // The echo and the command log mask a definition's body lines by the record's rule, with
     // the same state: a masker fed the lines the parser left unsplit, afresh after each split one
-    // (made at the first such line: most loops meet none).
-    std::optional<SecretMasker> bodyMasker;
+    // (made at the first such line: most loops meet none; on the heap, as an optional's storage
+    // would be zeroed at every call).
+    std::unique_ptr<SecretMasker> bodyMasker;
     try {
         do {
             if (std::exchange(fullCheck, false))
@@ -852,7 +852,7 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                             bodyMasker->reset();
                     } else {
                         if (!bodyMasker)
-                            bodyMasker.emplace();
+                            bodyMasker = std::make_unique<SecretMasker>();
                         body = bodyMasker->mask(line.text_);
                     }
                     const bool shown = stack->echoDue();

@@ -479,22 +479,10 @@ IString Parse::convertToDelimited(const IString& text)
 
 // Position.
 
-bool Parse::isToken(IMark* mark) const
-{
-    return tokenAt(at(mark)) != nullptr;
-}
-
 IString Parse::getToken(IMark* mark) const
 {
     const Token* t = tokenAt(at(mark));
     return t ? IString(t->text) : IString();
-}
-
-void Parse::increment(IMark* mark) const
-{
-    const int i = at(mark);
-    if (i < int(tokens_.size()))
-        moveTo(mark, std::max(i, -1) + 1);
 }
 
 void Parse::decrement(IMark* mark) const
@@ -502,11 +490,6 @@ void Parse::decrement(IMark* mark) const
     const int i = at(mark);
     if (i > 0)
         moveTo(mark, std::min(i, int(tokens_.size())) - 1);
-}
-
-int Parse::getTokenIndex(IMark* mark) const
-{
-    return at(mark);
 }
 
 kelvor::IParse::IMark* Parse::createMark(int index) const

@@ -141,15 +141,20 @@ public:
     // The text that a parser with the default rules reads back as one token holding `text`.
     static IString convertToDelimited(const IString& text);
 
-    // IParse.
+    // IParse. The position's readers are final, so that calls through a Parse inline them.
     using IParse::isKeyword;
     using IParse::toKeyword;
-    bool isToken(IMark* mark = nullptr) const override;
+    bool isToken(IMark* mark = nullptr) const final { return tokenAt(at(mark)) != nullptr; }
     IString getToken(IMark* mark = nullptr) const override;
-    void increment(IMark* mark = nullptr) const override;
+    void increment(IMark* mark = nullptr) const final
+    {
+        const int i = at(mark);
+        if (i < int(tokens_.size()))
+            moveTo(mark, std::max(i, -1) + 1);
+    }
     void decrement(IMark* mark = nullptr) const override;
-    int getTokenIndex(IMark* mark = nullptr) const override;
-    int getNumberOfTokens() const override { return int(tokens_.size()); }
+    int getTokenIndex(IMark* mark = nullptr) const final { return at(mark); }
+    int getNumberOfTokens() const final { return int(tokens_.size()); }
     IMark* createMark(int index = -1) const override;
     int getLineNumber(IMark* mark = nullptr) const override;
     IVect2 getTokenExtent(IMark* mark = nullptr) const override;
