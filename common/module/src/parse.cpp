@@ -873,7 +873,8 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
         } else {
             if (t->text.size() >= 2)
                 text = std::string_view(t->text.data() + 1, t->text.size() - 2);
-            if (t->text.size() < 2 || text.find('\\') != std::string_view::npos) {
+            // A short text is scanned inline (a call to memchr costs more).
+            if (t->text.size() < 2 || std::find(text.begin(), text.end(), '\\') != text.end()) {
                 unescaped = unquote(*t);
                 text = unescaped;
             }
