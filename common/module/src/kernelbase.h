@@ -72,7 +72,9 @@ public:
                          bool safeInterruptAllowed)
     {
         line_ = line;
-        source_ = source;
+        // Line after line of one source: the text is shared already.
+        if (!source_.isSharedWith(source))
+            source_ = source;
         interactive_ = interactive;
         newAllowed_ = newAllowed;
         safeInterruptAllowed_ = safeInterruptAllowed;
