@@ -114,9 +114,11 @@ bool Kernel::dataCommand(Parse& parse)
 
 void Kernel::jobTitleCommand(Parse& parse)
 {
-    QString title;
     // The title is asked for only when nothing follows; anything that is not a text (an
     // unclosed quote or bracket, the help word) is the parser's error, and nothing changes.
+    // The text is read into the current title, which a text that equals it leaves shared.
+    const QString current = settings().getJobTitle();
+    QString title = current;
     const IParse::RetCode rc = parse.isString(&title);
     if (rc != IParse::rcOK && rc != IParse::rcMiss)
         parse.checkError(rc);
@@ -133,21 +135,23 @@ void Kernel::jobTitleCommand(Parse& parse)
         kelvor::ITextInput* input = parse.getStack() ? parse.getStack()->textInput() : nullptr;
         title = (input ? input : static_cast<kelvor::ITextInput*>(this))->getInput(context).text_;
     }
-    settings().setJobTitle(title);
+    if (!title.isSharedWith(current))
+        settings().setJobTitle(title);
     setModelChanged();
 }
 
-bool Kernel::programRefusesFirstWord(const Parse& parse) const
+int Kernel::programRefusesFirstWord(const Parse& parse) const
 {
     const std::string* word = parse.getTokenIndex() == 0 ? parse.plainWord() : nullptr;
     if (!word)
-        return false;
+        return 0;
     // The answer for each distinct word, not each line.
-    auto [refused, added] = programRefusals_.find(*word);
-    if (added)
-        *refused = kelvor::keyword::find(topTable, *word) != 0 &&
-                   kelvor::keyword::find(programTable, *word) == 0;
-    return *refused;
+    auto [first, added] = programRefusals_.find(*word);
+    if (added) {
+        first->top = kelvor::keyword::find(topTable, *word);
+        first->refused = first->top != 0 && kelvor::keyword::find(programTable, *word) == 0;
+    }
+    return first->refused ? first->top : 0;
 }
 
 // "program", or a line that no command object took (outside automatic-test mode).

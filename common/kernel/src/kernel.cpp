@@ -33,7 +33,6 @@
 #include <QtCore/QRegularExpression>
 
 #include <new>
-#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -631,21 +630,21 @@ QString Kernel::processCommands(kelvor::IInputItem* item, const QString& inputPa
     const bool recordLines = parse_.empty() || std::exchange(recordNested_, false);
     InputStack* stack = nullptr;
     {
-        ParseStack entry;
-        entry.parse_ = takeSpareParse();
-        if (entry.parse_) {
-            stack = entry.parse_->getStack();
+        std::unique_ptr<Parse> parse = takeSpareParse();
+        if (parse) {
+            stack = parse->getStack();
         } else {
             stack = createInputStack(term_);
             try {
-                entry.parse_.reset(createParse(stack));
+                parse.reset(createParse(stack));
             } catch (...) {
                 delete stack;
                 throw;
             }
         }
         stack->setRecord(this, recordLines);
-        parse_.push_back(std::move(entry));
+        // Made in place: a moved entry would be destroyed too.
+        parse_.emplace_back().parse_ = std::move(parse);
     }
     const size_t depth = parse_.size();
     struct PopEntry {
@@ -805,8 +804,9 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
     context.checkExpectedError_ = true;
     // The echo and the command log mask a definition's body lines by the record's rule, with
     // the same state: a masker fed the lines the parser left unsplit, afresh after each split one
-    // (made at the first such line: most loops meet none).
-    std::optional<SecretMasker> bodyMasker;
+    // (made at the first such line: most loops meet none; on the heap, as an optional's storage
+    // would be zeroed at every call).
+    std::unique_ptr<SecretMasker> bodyMasker;
     try {
         do {
             if (std::exchange(fullCheck, false))
@@ -852,7 +852,7 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
                             bodyMasker->reset();
                     } else {
                         if (!bodyMasker)
-                            bodyMasker.emplace();
+                            bodyMasker = std::make_unique<SecretMasker>();
                         body = bodyMasker->mask(line.text_);
                     }
                     const bool shown = stack->echoDue();
@@ -881,11 +881,11 @@ bool Kernel::commandLoopNoCatch(Parse& parse)
             }
             poll();
             {
-                kelvor::InputLine current(QString(), parse.getSource(), uint32_t(parse.getLine()),
-                                          false, parse.interactiveSource());
-                current.newAllowed_ = line.newAllowed_;
-                current.safeInterruptAllowed_ = line.safeInterruptAllowed_;
-                setCurrentInput(current);
+                static const QString noSource;
+                const kelvor::InputLine* current = parse.currentInputLine();
+                setCurrentInput(current ? int(current->line_) : 0,
+                                current ? current->source_ : noSource, parse.interactiveSource(),
+                                line.newAllowed_, line.safeInterruptAllowed_);
             }
             executeDeferredCallbacks();
             const ProcessCode code = processCommand(parse);
@@ -993,10 +993,13 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
             }))
             return Command::pcOK;
     }
+    // The top keyword the first word selects, when the program words' refusal told it.
+    int top = 0;
     if (!autoTestMode()) {
         // A top keyword ("model") that spells no program word is refused by the program words
         // at once: only their failed check is recorded.
-        if (programRefusesFirstWord(parse)) {
+        top = programRefusesFirstWord(parse);
+        if (top != 0) {
             parse.expectKeywords(1);
         } else {
             const ProcessCode code = programCommand(parse);
@@ -1004,9 +1007,12 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
                 return code;
         }
     }
-    uint32_t index = 0;
-    if (parse.isKeyword("data,model,plot,program,project,-test", topWords_, &index) !=
-        kelvor::IParse::rcOK) {
+    uint32_t index = uint32_t(top);
+    if (top != 0) {
+        // The word stands where the refusal read it: the top keyword is taken.
+        parse.increment();
+    } else if (parse.isKeyword("data,model,plot,program,project,-test", topWords_, &index) !=
+               kelvor::IParse::rcOK) {
         // The legacy words come last, so that no current keyword loses a word to them.
         if (!oldCommands(parse))
             return Command::pcBad;

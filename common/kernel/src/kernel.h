@@ -206,8 +206,9 @@ public:
     // The "program" keywords (the word "program" read already, or left out).
     virtual ProcessCode programCommand(Parse& parse);
     // Whether programCommand refuses the line at its first word, having made one failed keyword
-    // check: a plain first word that selects a top keyword and no program word.
-    bool programRefusesFirstWord(const Parse& parse) const;
+    // check: a plain first word that selects a top keyword and no program word. Then the top
+    // keyword (from 1) it selects, else 0.
+    int programRefusesFirstWord(const Parse& parse) const;
     // The "model" keywords, and "data" (which has no keywords of the kernel's own).
     virtual bool modelCommand(Parse& parse);
     // Offers the words after "model" to the command objects' modelCommand in turn, passing over
@@ -494,7 +495,12 @@ protected:
     kelvor::keyword::WordMemo<int> topWords_;
     kelvor::keyword::WordMemo<int> modelWords_;
     kelvor::keyword::WordMemo<int> modelWordsClean_;
-    mutable kelvor::keyword::WordMemo<bool> programRefusals_;
+    // Per first word: whether the program words refuse it, and the top keyword it selects.
+    struct FirstWord {
+        bool refused = false;
+        int top = 0;
+    };
+    mutable kelvor::keyword::WordMemo<FirstWord> programRefusals_;
     std::unique_ptr<Parse> takeSpareParse();
     void keepSpareParse(std::unique_ptr<Parse>& parse) noexcept;
     bool resultsIntervalOn_ = false;

@@ -409,12 +409,14 @@ void TaviCommand::remap(kelvor::Archive2& a)
 
 Command::ProcessCode TaviCommand::processCommand(Parse& parse)
 {
+    // Most lines start with a plain word that starts no script line: no script value, and by
+    // its first byte neither "tavi" nor a definition's header.
+    if (const std::string* word = parse.plainWord();
+        word && !word->empty() && word->front() != '@' && word->front() != '[' &&
+        !ParseTavi::mayOpenDefinition(*word) && parse.getTokenIndex() == 0)
+        return pcBad;
     if (!tavi::Main::global_ || !parse.isToken())
         return pcBad;
-    if (opensDefinition(parse)) {
-        define(parse);
-        return pcOK;
-    }
     // Only the whole word: its abbreviations belong to other commands. No character beyond
     // ASCII folds to a letter of it, so its four bytes decide.
     auto isTavi = [](std::string_view word) {
@@ -430,9 +432,16 @@ Command::ProcessCode TaviCommand::processCommand(Parse& parse)
         }
         return true;
     };
-    // Most lines start with a plain word that is neither "tavi" nor a script value.
-    if (const std::string* word = parse.plainWord();
-        word && !word->empty() && word->front() != '@' && word->front() != '[' && !isTavi(*word))
+    // Otherwise a plain word that is neither "tavi" nor a script value is refused unless it
+    // opens a definition.
+    const std::string* word = parse.plainWord();
+    const bool plain =
+        word && !word->empty() && word->front() != '@' && word->front() != '[' && !isTavi(*word);
+    if (opensDefinition(parse)) {
+        define(parse);
+        return pcOK;
+    }
+    if (plain)
         return pcBad;
     const IString first = parse.getToken();
     if (isTavi(first)) {

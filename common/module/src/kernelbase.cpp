@@ -99,11 +99,8 @@ void KernelBase::setInCycle(bool on)
 
 void KernelBase::setCurrentInput(const kelvor::InputLine& line)
 {
-    line_ = int(line.line_);
-    source_ = line.source_;
-    interactive_ = line.interactive_;
-    newAllowed_ = line.newAllowed_;
-    safeInterruptAllowed_ = line.safeInterruptAllowed_;
+    setCurrentInput(int(line.line_), line.source_, line.interactive_, line.newAllowed_,
+                    line.safeInterruptAllowed_);
 }
 
 void KernelBase::addDeferredCallback(std::function<void()> callback)
@@ -112,7 +109,7 @@ void KernelBase::addDeferredCallback(std::function<void()> callback)
         deferred_.push_back(std::move(callback));
 }
 
-void KernelBase::executeDeferredCallbacks()
+void KernelBase::runDeferredCallbacks()
 {
     // Callbacks added while these run wait for the next call.
     std::vector<std::function<void()>> now;

@@ -68,6 +68,17 @@ public:
 
     // The line being executed, written by the command loop before each dispatch.
     void setCurrentInput(const kelvor::InputLine& line);
+    void setCurrentInput(int line, const QString& source, bool interactive, bool newAllowed,
+                         bool safeInterruptAllowed)
+    {
+        line_ = line;
+        // Line after line of one source: the text is shared already.
+        if (!source_.isSharedWith(source))
+            source_ = source;
+        interactive_ = interactive;
+        newAllowed_ = newAllowed;
+        safeInterruptAllowed_ = safeInterruptAllowed;
+    }
     int inputLine() const { return line_; }
     QString inputSource() const { return source_; }
     bool interactiveSource() const { return interactive_; }
@@ -77,13 +88,19 @@ public:
     // Callbacks run once at the end of the current command, also when it failed. All run, in
     // the order added; the first exception one of them throws is raised after the last.
     void addDeferredCallback(std::function<void()> callback);
-    void executeDeferredCallbacks();
+    void executeDeferredCallbacks()
+    {
+        if (!deferred_.empty())
+            runDeferredCallbacks();
+    }
 
     QString getHomePath() const { return homePath_; }
     void setHomePath(const QString& path) { homePath_ = path; }
     const StringList& getTestDirectories() const { return testDirectories_; }
 
 private:
+    void runDeferredCallbacks();
+
     bool autoTest_ = false;
     bool inCycle_ = false;
     bool modelChanged_ = false;

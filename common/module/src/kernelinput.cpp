@@ -9,7 +9,47 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#endif
+
 namespace kelvor {
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the cycle counter runs at one constant rate in every power state (invariant).
+bool timingCounterInvariant()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_max(0x80000000, nullptr) < 0x80000007)
+        return false;
+    __cpuid(0x80000007, a, b, c, d);
+    return (d & (1u << 8)) != 0;
+}
+
+const bool haveTimingCounter = timingCounterInvariant();
+
+uint64_t timingCounter()
+{
+    return haveTimingCounter ? __rdtsc() : 0;
+}
+#else
+constexpr bool haveTimingCounter = false;
+
+uint64_t timingCounter()
+{
+    return 0;
+}
+#endif
+
+// The rate is measured over at least this long before it is used.
+constexpr int64_t timingRateSpanNs = 20'000'000;
+
+} // namespace
 
 KernelInput* KernelInput::global_ = nullptr;
 
@@ -87,10 +127,51 @@ void KernelInput::setIKernelInput(IKernelInput* input)
     input_ = input;
 }
 
+void KernelInput::startClock()
+{
+    startTicks_ = timingCounter();
+    startRead_ = shortTicks_ == 0;
+    if (!startRead_)
+        return;
+    timingStart_ = std::chrono::steady_clock::now();
+    lastRead_ = timingStart_;
+    calibrate(timingStart_, startTicks_);
+}
+
+void KernelInput::calibrate(std::chrono::steady_clock::time_point now, uint64_t ticks)
+{
+    if (!haveTimingCounter)
+        return;
+    if (nextRate_ < 0) {
+        baseTime_ = now;
+        baseTicks_ = ticks;
+        nextRate_ = timingRateSpanNs;
+        return;
+    }
+    const int64_t ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - baseTime_).count();
+    if (ns < nextRate_ || ticks <= baseTicks_)
+        return;
+    ticksPerNs_ = double(ticks - baseTicks_) / double(ns);
+    shortTicks_ = std::max<uint64_t>(1, uint64_t(ticksPerNs_ * 500'000.0));
+    nextRate_ = 2 * ns;
+}
+
+int64_t KernelInput::elapsedNs(std::chrono::steady_clock::time_point now, uint64_t ticks) const
+{
+    if (startRead_)
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(now - timingStart_).count();
+    if (ticks < startTicks_)
+        return 0;
+    const auto counted = int64_t(double(ticks - startTicks_) / ticksPerNs_);
+    return std::min(counted,
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastRead_).count());
+}
+
 void KernelInput::startTiming()
 {
     if (timingDepth_++ == 0)
-        timingStart_ = std::chrono::steady_clock::now();
+        startClock();
 }
 
 void KernelInput::stopTiming() noexcept
@@ -98,19 +179,21 @@ void KernelInput::stopTiming() noexcept
     if (timingDepth_ == 0)
         return;
     if (--timingDepth_ == 0) {
-        const auto elapsed = std::chrono::steady_clock::now() - timingStart_;
-        timeProcessed_ +=
-            uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        const uint64_t ticks = timingCounter();
+        if (shortTicks_ != 0 && ticks >= startTicks_ && ticks - startTicks_ < shortTicks_)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        timeProcessed_ += uint64_t(elapsedNs(now, ticks) / 1'000'000);
+        lastRead_ = now;
+        calibrate(now, ticks);
     }
 }
 
 uint64_t KernelInput::timeProcessing() const
 {
     uint64_t ms = timeProcessed_;
-    if (timingDepth_ > 0) {
-        const auto elapsed = std::chrono::steady_clock::now() - timingStart_;
-        ms += uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    }
+    if (timingDepth_ > 0)
+        ms += uint64_t(elapsedNs(std::chrono::steady_clock::now(), timingCounter()) / 1'000'000);
     return ms;
 }
 
@@ -118,7 +201,7 @@ void KernelInput::setTimeProcessing(uint64_t ms)
 {
     timeProcessed_ = ms;
     if (timingDepth_ > 0)
-        timingStart_ = std::chrono::steady_clock::now();
+        startClock();
 }
 
 void KernelInput::interruptCheck()
@@ -216,7 +299,7 @@ void KernelInput::reset()
     restorePoint_.reset();
     timeProcessed_ = 0;
     if (timingDepth_ > 0)
-        timingStart_ = std::chrono::steady_clock::now();
+        startClock();
 }
 
 } // namespace kelvor

@@ -130,6 +130,12 @@ public:
 
 private:
     void startPlaybackOf(QList<InputLine> lines);
+    // Starts the clock of the outermost batch.
+    void startClock();
+    // Takes a pair of readings of the clock and the counter for the counter's rate.
+    void calibrate(std::chrono::steady_clock::time_point now, uint64_t ticks);
+    // Nanoseconds from the batch's start to `now` (the clock), `ticks` (the counter).
+    int64_t elapsedNs(std::chrono::steady_clock::time_point now, uint64_t ticks) const;
 
     IKernelInput* input_ = nullptr;
     std::unique_ptr<InputRecord> record_;
@@ -139,8 +145,24 @@ private:
     bool playing_ = false;
     std::unique_ptr<RestoreObject> restorePoint_;
     int timingDepth_ = 0;
-    std::chrono::steady_clock::time_point timingStart_;
     uint64_t timeProcessed_ = 0;
+    // A batch is summed in whole milliseconds, so one that ran well under one adds nothing. The
+    // processor's cycle counter, where it runs at one constant rate, tells that for a fraction
+    // of a clock read: once its rate is known (measured against the clock over at least 20 ms
+    // from the first batch, again each time that span doubles), a batch starts with the counter
+    // alone and reads the clock at its end only when it ran half a millisecond or more; its
+    // time is then the counter's span at that rate (no more than the clock's span from the
+    // last reading before the batch). Until then, or without such a counter, the clock times
+    // each batch at both ends.
+    std::chrono::steady_clock::time_point timingStart_; // the batch's start, when startRead_
+    bool startRead_ = false;
+    uint64_t startTicks_ = 0;
+    std::chrono::steady_clock::time_point lastRead_; // the latest clock reading
+    std::chrono::steady_clock::time_point baseTime_; // the first pair of readings
+    uint64_t baseTicks_ = 0;
+    int64_t nextRate_ = -1;    // when to measure the rate again (ns after baseTime_), -1: no base
+    double ticksPerNs_ = 0;    // 0 while unknown
+    uint64_t shortTicks_ = 0;  // half a millisecond's cycles; 0 while unknown
     std::atomic<bool> quit_{false};
 };
 

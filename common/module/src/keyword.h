@@ -23,6 +23,8 @@
 
 namespace kelvor {
 
+bool getMatchSynonymsAllowed(); // the synonym switch, below
+
 namespace keyword {
 
 // The 1-based number of the entry of `table` that `word` selects; 0 when none does.
@@ -57,7 +59,12 @@ public:
     static constexpr size_t maxWords = 4096;
 
     // The answer kept for `word`, and true when it was just added (a default V, to be filled).
-    std::pair<V*, bool> find(const std::string& word);
+    std::pair<V*, bool> find(const std::string& word)
+    {
+        if (lastWord_ && *lastWord_ == word && getMatchSynonymsAllowed() == synonyms_)
+            return {last_, false};
+        return lookUp(word);
+    }
     void clear()
     {
         words_.clear();
@@ -66,6 +73,8 @@ public:
     }
 
 private:
+    std::pair<V*, bool> lookUp(const std::string& word);
+
     std::unordered_map<std::string, V> words_;
     const std::string* lastWord_ = nullptr; // a key of words_ (its nodes stay in place)
     V* last_ = nullptr;
@@ -88,7 +97,7 @@ void matchSynonymsAllowed(bool allowed);
 bool getMatchSynonymsAllowed();
 
 template <typename V>
-std::pair<V*, bool> keyword::WordMemo<V>::find(const std::string& word)
+std::pair<V*, bool> keyword::WordMemo<V>::lookUp(const std::string& word)
 {
     if (const bool synonyms = getMatchSynonymsAllowed(); synonyms != synonyms_) {
         clear();

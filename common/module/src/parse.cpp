@@ -25,6 +25,19 @@ namespace {
 
 __extension__ typedef __int128 Int128;
 
+// Whether `value` holds exactly the ASCII text `ascii`.
+bool holdsAscii(const QString& value, std::string_view ascii) noexcept
+{
+    if (size_t(value.size()) != ascii.size())
+        return false;
+    const QChar* units = value.constData();
+    for (size_t i = 0; i < ascii.size(); ++i) {
+        if (units[i].unicode() != static_cast<unsigned char>(ascii[i]))
+            return false;
+    }
+    return true;
+}
+
 const char* kindName(Parse::Kind kind)
 {
     switch (kind) {
@@ -334,8 +347,7 @@ void Parse::clear()
     continued_ = false;
     dotFreeLine_ = -1;
     pos_ = 0;
-    expectPos_ = -1;
-    expectCount_ = 0;
+    forgetExpects();
 }
 
 void Parse::takeLine(const InputLine& line)
@@ -406,8 +418,7 @@ void Parse::stripTokens(IMark* first, IMark* last)
         pos_ -= b - a;
     else if (pos_ > a)
         pos_ = a;
-    expectPos_ = -1;
-    expectCount_ = 0;
+    forgetExpects();
 }
 
 void Parse::replaceToken(int index, std::string_view text)
@@ -439,8 +450,7 @@ void Parse::replaceToken(int index, std::string_view text)
                    std::make_move_iterator(parts.end()));
     if (pos_ > index)
         pos_ = std::max(index, pos_ + added - 1);
-    expectPos_ = -1;
-    expectCount_ = 0;
+    forgetExpects();
 }
 
 QString Parse::maskedLine(int index) const
@@ -469,27 +479,10 @@ IString Parse::convertToDelimited(const IString& text)
 
 // Position.
 
-bool Parse::isHelpToken(const Token& t) const
-{
-    return !t.isGroup() && t.text == helpWord;
-}
-
-bool Parse::isToken(IMark* mark) const
-{
-    return tokenAt(at(mark)) != nullptr;
-}
-
 IString Parse::getToken(IMark* mark) const
 {
     const Token* t = tokenAt(at(mark));
     return t ? IString(t->text) : IString();
-}
-
-void Parse::increment(IMark* mark) const
-{
-    const int i = at(mark);
-    if (i < int(tokens_.size()))
-        moveTo(mark, std::max(i, -1) + 1);
 }
 
 void Parse::decrement(IMark* mark) const
@@ -497,11 +490,6 @@ void Parse::decrement(IMark* mark) const
     const int i = at(mark);
     if (i > 0)
         moveTo(mark, std::min(i, int(tokens_.size())) - 1);
-}
-
-int Parse::getTokenIndex(IMark* mark) const
-{
-    return at(mark);
 }
 
 kelvor::IParse::IMark* Parse::createMark(int index) const
@@ -539,6 +527,15 @@ std::string Parse::getSkipped(IMark* mark) const
 
 void Parse::expect(int index, Kind kind, std::string_view what) const
 {
+    if (kind == Kind::Keyword && what.empty()) {
+        // A plain failed keyword check is only counted.
+        expectAt(index);
+        if (expectCount_ < maxExpects) {
+            ++expectCount_;
+            ++plainTail_;
+        }
+        return;
+    }
     if (Expect* e = nextExpect(index, kind, what))
         e->bounds.clear();
 }
@@ -551,15 +548,14 @@ void Parse::expect(int index, Kind kind, std::string_view what, std::string&& bo
 
 Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) const
 {
-    if (index != expectPos_) {
-        expectPos_ = index;
-        expectCount_ = 0;
-    }
+    expectAt(index);
     if (expectCount_ >= maxExpects)
         return nullptr;
-    if (expectCount_ == expects_.size())
+    ++expectCount_;
+    plainTail_ = 0;
+    if (expectStored_ == expects_.size())
         expects_.emplace_back();
-    Expect& e = expects_[expectCount_++];
+    Expect& e = expects_[expectStored_++];
     e.kind = kind;
     // Most checks name no table (a failed check of a plain word): clearing is inline.
     if (what.empty())
@@ -571,10 +567,39 @@ Parse::Expect* Parse::nextExpect(int index, Kind kind, std::string_view what) co
     return &e;
 }
 
+Parse::Expect* Parse::lastExpect() const
+{
+    if (expectCount_ == 0)
+        return nullptr;
+    if (plainTail_ > 0) {
+        // The counted plain check becomes a stored one, the last.
+        plainTail_ = 0;
+        if (expectStored_ == expects_.size())
+            expects_.emplace_back();
+        Expect& e = expects_[expectStored_++];
+        e.kind = Kind::Keyword;
+        e.what.clear();
+        e.bounds.clear();
+        e.range = false;
+        e.named = -1;
+    }
+    return &expects_[expectStored_ - 1];
+}
+
+const Parse::Expect* Parse::lastExpectRead() const
+{
+    static const Expect plain;
+    if (expectCount_ == 0)
+        return nullptr;
+    return plainTail_ > 0 ? &plain : &expects_[expectStored_ - 1];
+}
+
 void Parse::markRange(int index) const
 {
-    if (index == expectPos_ && expectCount_ > 0)
-        expects_[expectCount_ - 1].range = true;
+    if (index == expectPos_) {
+        if (Expect* e = lastExpect())
+            e->range = true;
+    }
 }
 
 void Parse::addHelp(const QString& text) const
@@ -604,39 +629,6 @@ void Parse::forgetLowered()
 {
     for (Lowered& l : lowered_)
         l.token = -1;
-}
-
-const std::string* Parse::plainWord() const
-{
-    const Token* t = tokenAt(at(nullptr));
-    if (!t || t->isGroup() || isHelpToken(*t))
-        return nullptr;
-    return &t->text;
-}
-
-void Parse::expectKeywords(int count) const
-{
-    if (count <= 0)
-        return;
-    // `count` failed checks of a keyword at the current token, in one pass: the dispatch
-    // records one for every command object it passes over.
-    const int index = at(nullptr);
-    if (index != expectPos_) {
-        expectPos_ = index;
-        expectCount_ = 0;
-    }
-    const size_t n = std::min(size_t(count), maxExpects - std::min(expectCount_, maxExpects));
-    if (expects_.size() < expectCount_ + n)
-        expects_.resize(expectCount_ + n);
-    for (size_t i = expectCount_; i < expectCount_ + n; ++i) {
-        Expect& e = expects_[i];
-        e.kind = Kind::Keyword;
-        e.what.clear();
-        e.bounds.clear();
-        e.range = false;
-        e.named = -1;
-    }
-    expectCount_ += n;
 }
 
 kelvor::IParse::RetCode Parse::isKeyword(std::string_view table, uint32_t* index, IMark* mark) const
@@ -880,8 +872,9 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
             rc = rcBad;
         } else {
             if (t->text.size() >= 2)
-                text = std::string_view(t->text).substr(1, t->text.size() - 2);
-            if (t->text.size() < 2 || text.find('\\') != std::string_view::npos) {
+                text = std::string_view(t->text.data() + 1, t->text.size() - 2);
+            // A short text is scanned inline (a call to memchr costs more).
+            if (t->text.size() < 2 || std::find(text.begin(), text.end(), '\\') != text.end()) {
                 unescaped = unquote(*t);
                 text = unescaped;
             }
@@ -899,8 +892,12 @@ kelvor::IParse::RetCode Parse::readText(IMark* mark, Kind kind, bool unquotedAll
         return rc;
     }
     if (value) {
-        *value = isAscii(text) ? QString::fromLatin1(text.data(), int(text.size()))
-                               : QString::fromUtf8(text.data(), int(text.size()));
+        // A value that holds the text already is kept (a setting read back and typed again);
+        // an empty text is always made anew (a null value would read as equal).
+        if (!isAscii(text))
+            *value = QString::fromUtf8(text.data(), int(text.size()));
+        else if (text.empty() || !holdsAscii(*value, text))
+            *value = QString::fromLatin1(text.data(), int(text.size()));
     }
     moveTo(mark, i + 1);
     return rcOK;
@@ -947,8 +944,10 @@ kelvor::IParse::RetCode Parse::readVector(IMark* mark, int n, double* components
                 double v = 0;
                 bool overflow = false;
                 if (parseDouble(tokenAt(i + k)->text, &v, &overflow) && overflow) {
-                    if (i == expectPos_ && expectCount_ > 0)
-                        expects_[expectCount_ - 1].named = i + k;
+                    if (i == expectPos_) {
+                        if (Expect* e = lastExpect())
+                            e->named = i + k;
+                    }
                     break;
                 }
             }
@@ -1081,8 +1080,7 @@ void Parse::checkError(RetCode code, IMark* mark) const
     const Token* t = tokenAt(i);
     if (t && isHelpToken(*t))
         throw Exception(IString("help") + IString(helpText(mark)));
-    const Expect* last =
-        (expectPos_ == i && expectCount_ > 0) ? &expects_[expectCount_ - 1] : nullptr;
+    const Expect* last = expectPos_ == i ? lastExpectRead() : nullptr;
     const bool keyword = !last || last->kind == Kind::Keyword;
     const char* kind =
         !last ? "keyword" : (last->kind == Kind::Help ? last->what.c_str() : kindName(last->kind));
@@ -1143,7 +1141,8 @@ QString Parse::helpText(IMark* mark) const
             lines.push_back(std::move(line));
     };
     if (expectPos_ == i) {
-        for (size_t k = 0; k < expectCount_; ++k) {
+        // The plain keyword checks that are only counted add no line.
+        for (size_t k = 0; k < expectStored_; ++k) {
             const Expect& e = expects_[k];
             if (e.kind == Kind::Keyword) {
                 const std::vector<std::string> words = kelvor::keyword::visibleWords(e.what);
@@ -1229,14 +1228,7 @@ bool ParseTavi::opensDefinition() const
         const Token* t = tokenAt(index);
         return t && !t->isGroup() ? std::string_view(t->text) : std::string_view();
     };
-    // Only a word that starts with "d", "-" or "t" (or a character beyond ASCII, which case
-    // folding might turn into one) can select one of the headers: every other line is decided
-    // by its first character.
-    const std::string_view first = word(0);
-    if (first.empty())
-        return false;
-    if (const auto c = static_cast<unsigned char>(first[0]);
-        c < 0x80 && c != 'd' && c != 'D' && c != 't' && c != 'T' && c != '-')
+    if (!mayOpenDefinition(word(0)))
         return false;
     // "define" may be shortened to "def", the editor's definition header, but no further: a
     // line starting "d" or "de" is an ordinary command.

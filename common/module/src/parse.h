@@ -26,6 +26,7 @@
 #include <QtCore/QPair>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -140,15 +141,20 @@ public:
     // The text that a parser with the default rules reads back as one token holding `text`.
     static IString convertToDelimited(const IString& text);
 
-    // IParse.
+    // IParse. The position's readers are final, so that calls through a Parse inline them.
     using IParse::isKeyword;
     using IParse::toKeyword;
-    bool isToken(IMark* mark = nullptr) const override;
+    bool isToken(IMark* mark = nullptr) const final { return tokenAt(at(mark)) != nullptr; }
     IString getToken(IMark* mark = nullptr) const override;
-    void increment(IMark* mark = nullptr) const override;
+    void increment(IMark* mark = nullptr) const final
+    {
+        const int i = at(mark);
+        if (i < int(tokens_.size()))
+            moveTo(mark, std::max(i, -1) + 1);
+    }
     void decrement(IMark* mark = nullptr) const override;
-    int getTokenIndex(IMark* mark = nullptr) const override;
-    int getNumberOfTokens() const override { return int(tokens_.size()); }
+    int getTokenIndex(IMark* mark = nullptr) const final { return at(mark); }
+    int getNumberOfTokens() const final { return int(tokens_.size()); }
     IMark* createMark(int index = -1) const override;
     int getLineNumber(IMark* mark = nullptr) const override;
     IVect2 getTokenExtent(IMark* mark = nullptr) const override;
@@ -223,12 +229,24 @@ public:
 
     int getLine() const override;
     QString getSource() const override;
+    // The input line of the current token (the last line past the last token), null when the
+    // command holds none: its number and source are getLine's and getSource's.
+    const InputLine* currentInputLine() const
+    {
+        return lines_.isEmpty() ? nullptr : &lines_[lineIndex(pos_)];
+    }
     bool interactiveSource() const override;
     const QList<InputLine>& getOriginalInput() const override { return lines_; }
 
     // The current token's text when a keyword check reads it as a word (not a group, not the
     // help word); null otherwise, or when no token is left.
-    const std::string* plainWord() const;
+    const std::string* plainWord() const
+    {
+        const kelvor::Token* t = tokenAt(pos_);
+        if (!t || t->isGroup() || isHelpToken(*t))
+            return nullptr;
+        return &t->text;
+    }
     // The text of token `index` as typed (a group with its quotes or brackets); empty past the
     // last.
     std::string_view tokenText(int index) const
@@ -238,7 +256,16 @@ public:
     }
     // Records `count` failed keyword checks of the current word, as isKeyword records them for
     // a plain word: for the checks a dispatcher knows would fail and so does not make.
-    void expectKeywords(int count) const;
+    void expectKeywords(int count) const
+    {
+        if (count <= 0)
+            return;
+        // Plain checks are only counted (see expects_).
+        expectAt(pos_);
+        const size_t n = std::min(size_t(count), maxExpects - std::min(expectCount_, maxExpects));
+        expectCount_ += n;
+        plainTail_ += n;
+    }
 
     // The help word.
     static constexpr std::string_view helpWord = "?";
@@ -267,7 +294,7 @@ protected:
             return nullptr;
         return &tokens_[size_t(index)];
     }
-    bool isHelpToken(const kelvor::Token& t) const;
+    bool isHelpToken(const kelvor::Token& t) const { return !t.isGroup() && t.text == helpWord; }
     // Remembers what a failed read at `index` looked for.
     void expect(int index, Kind kind, std::string_view what = {}) const;
     void expect(int index, Kind kind, std::string_view what, std::string&& bounds) const;
@@ -285,6 +312,28 @@ private:
     // The record of the next read that fails at `index`, null past the limit.
     static constexpr size_t maxExpects = 64;
     Expect* nextExpect(int index, Kind kind, std::string_view what) const;
+    // Starts the records afresh for the reads at `index` when they were of another position.
+    void expectAt(int index) const
+    {
+        if (index != expectPos_) {
+            expectPos_ = index;
+            expectCount_ = 0;
+            expectStored_ = 0;
+            plainTail_ = 0;
+        }
+    }
+    void forgetExpects()
+    {
+        expectPos_ = -1;
+        expectCount_ = 0;
+        expectStored_ = 0;
+        plainTail_ = 0;
+    }
+    // The last record to change in place (a range, the token it names), null when none is
+    // kept; a plain one is stored for it first.
+    Expect* lastExpect() const;
+    // The last record as it reads, null when none is kept.
+    const Expect* lastExpectRead() const;
     template <typename T>
     RetCode readInteger(IMark* mark, Kind kind, T min, T max, T* value) const;
     RetCode readVector(IMark* mark, int n, double* components) const;
@@ -317,8 +366,15 @@ private:
     int dotFreeLine_ = -1; // the index of the last line split with no '.' in it, or -1
     InputStack* stack_ = nullptr;
     mutable int pos_ = 0;
+    // What the failed reads at expectPos_ looked for, in order: expectCount_ records (at most
+    // maxExpects). Most are plain failed keyword checks (no table, no bounds: the dispatch's,
+    // about a dozen a line), which neither the help nor an error text reads but for the last:
+    // those after the last stored record are only counted (plainTail_); the others are the
+    // first expectStored_ of expects_ (whose strings keep their storage from line to line).
     mutable int expectPos_ = -1;
     mutable size_t expectCount_ = 0;
+    mutable size_t expectStored_ = 0;
+    mutable size_t plainTail_ = 0;
     mutable std::vector<Expect> expects_;
 };
 
@@ -359,6 +415,16 @@ public:
     bool inDefinition() const { return block_; }
     // Whether the command loaded now opens a definition.
     bool opensDefinition() const;
+    // Whether a command whose first word (unquoted) is `first` may open one: only a word that
+    // starts with "d", "-" or "t" (or a character beyond ASCII, which case folding might turn
+    // into one) can select a header, so every other line is decided by its first byte.
+    static bool mayOpenDefinition(std::string_view first)
+    {
+        if (first.empty())
+            return false;
+        const auto c = static_cast<unsigned char>(first[0]);
+        return c >= 0x80 || c == 'd' || c == 'D' || c == 't' || c == 'T' || c == '-';
+    }
 
 protected:
     QStringList list_;

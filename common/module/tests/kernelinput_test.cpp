@@ -17,6 +17,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 namespace kelvor::test {
 namespace {
 
@@ -104,6 +107,30 @@ TEST_F(KernelInputTest, NestedTimingCountsOnceAndStopsWhenABatchThrows)
     EXPECT_GE(input.timeProcessing(), 5000u);
     input.stopTiming(); // unmatched: ignored
     EXPECT_FALSE(input.timing());
+}
+
+// Each batch adds its whole milliseconds: a short one nothing, a long one what it ran, as read
+// in the batch too; alike before the processor counter's rate is known (the first 20 ms of
+// batches time both ends by the clock) and after (a batch starts with the counter alone).
+TEST_F(KernelInputTest, BatchesAddTheirWholeMilliseconds)
+{
+    KernelInput input(&host);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const uint64_t before = input.timeProcessing();
+        for (int i = 0; i < 100; ++i) {
+            StartKernelTimingObject batch;
+        }
+        EXPECT_EQ(input.timeProcessing(), before);
+        {
+            StartKernelTimingObject batch;
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+            EXPECT_GE(input.timeProcessing(), before + 12);
+        }
+        const uint64_t added = input.timeProcessing() - before;
+        EXPECT_GE(added, 12u);
+        EXPECT_LT(added, 12u + 5000u);
+    }
 }
 
 TEST_F(KernelInputTest, RecordLinesAreMaskedAndReadInRanges)

@@ -354,6 +354,64 @@ TEST(Parse, StandardErrorTexts)
               "As {} is: %1");
 }
 
+// The dispatch records the failed keyword checks of the command objects it passes over in bulk
+// (expectKeywords); errors and help read the record as if each check had been made in turn,
+// and the record keeps at most 64 checks per position, the bulk ones counted in.
+TEST(Parse, FailedChecksRecordedInBulkReadAsMadeInTurn)
+{
+    using Read = std::function<void(const Parse&)>;
+    const Read intTo10 = [](const Parse& p) {
+        int v = 0;
+        p.isInt(&v, nullptr, 1, 10);
+    };
+    const Read vector = [](const Parse& p) { p.isDVect3(nullptr); };
+    const Read table = [](const Parse& p) { p.isKeyword("new,save"); };
+    struct Case {
+        const char* text;
+        int before; // bulk checks before the read
+        const Read* read;
+        int after; // bulk checks after it
+        IParse::RetCode code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x 11", 3, &intTo10, 0, IParse::rcRange,
+         "Value \"11\" is out of range: expected an integer from 1 to 10."},
+        {"x 11", 3, &intTo10, 0, IParse::rcBad,
+         "Value \"11\" is out of range: expected an integer from 1 to 10."},
+        // The last check made decides.
+        {"x 11", 0, &intTo10, 3, IParse::rcRange, "Value \"11\" is out of range."},
+        {"x y", 0, &intTo10, 2, IParse::rcBad, "Unrecognized keyword \"y\"."},
+        {"x y", 63, &intTo10, 0, IParse::rcBad, "\"y\" is not a valid integer."},
+        // Past the limit a check is not recorded.
+        {"x y", 64, &intTo10, 0, IParse::rcBad, "Unrecognized keyword \"y\"."},
+        {"x y", 40, &intTo10, 40, IParse::rcBad, "Unrecognized keyword \"y\"."},
+        {"x (1, 2, 1e309)", 2, &vector, 0, IParse::rcRange,
+         "Value \"1e309\" is out of range: expected a vector (x,y,z)."},
+        {"x ?", 5, &table, 3, IParse::rcBad, "helpExpected here:\n    keyword: new, save"},
+        {"x ?", 63, &table, 30, IParse::rcBad, "helpExpected here:\n    keyword: new, save"},
+        {"x ?", 64, &table, 0, IParse::rcBad, "helpNothing further is expected here."},
+        {"x ?", 70, nullptr, 0, IParse::rcBad, "helpNothing further is expected here."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.before) + "/" +
+                     std::to_string(c.after));
+        Parse p(line(QString::fromUtf8(c.text)));
+        p.increment();
+        p.expectKeywords(c.before);
+        if (c.read)
+            (*c.read)(p);
+        p.expectKeywords(c.after);
+        EXPECT_EQ(errorOf<Exception>([&] { p.checkError(c.code); }), c.message);
+        // A new command starts a new record.
+        p.clear();
+        p.addTokens(line(QStringLiteral("x y")));
+        p.increment();
+        EXPECT_EQ(errorOf<Exception>([&] { p.checkError(IParse::rcBad); }),
+                  "Unrecognized keyword \"y\".");
+    }
+}
+
 TEST(Parse, HelpWordListsWhatWasLookedFor)
 {
     Parse p(line(QStringLiteral("model ?")));

@@ -97,11 +97,12 @@ public:
         return cancel;
     }
     void poll(bool, bool) override {}
-    bool hasBeenInterrupted() override { return false; }
+    bool hasBeenInterrupted() override { return interrupted; }
     bool hasBeenSafeInterrupted() override { return safeInterrupted; }
     kelvor::IGUIInput* getIGUIInput() override { return nullptr; }
 
     bool autoTest = false;
+    bool interrupted = false;     // reported at every check until cleared
     bool safeInterrupted = false; // kept until cleared, as the program keeps it
     QString projectPath;
     std::deque<kelvor::InputLine> lines;

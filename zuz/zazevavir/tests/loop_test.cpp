@@ -9,6 +9,7 @@
 #include "kernel/src/autotestlog.h"
 #include "shared/src/pluginlistbase.h"
 #include "system/include/system.h"
+#include "utility/src/pollservice.h"
 #include "module/src/commandlist.h"
 #include "module/src/kernelsettings.h"
 #include "module/src/keyword.h"
@@ -270,6 +271,28 @@ TEST_F(LoopTest, ASafeInterruptIsTakenBetweenCommandsWhereTheLineAllowsIt)
     EXPECT_EQ(errors(), QStringList{"*** Processing stopped by a safe interrupt."});
     // A safe interrupt leaves the model repeatable.
     EXPECT_FALSE(kelvorxd::Settings::instance()->getUnrepeatable());
+}
+
+// An interrupt the program reports before a line stops the loop before the line runs, whether
+// the poll service's full check is the kernel's interrupt check or another one (the loop
+// checks at its start on its own too).
+TEST_F(LoopTest, AnInterruptReportedBeforeALineStopsItBeforeItRuns)
+{
+    for (const bool otherHook : {false, true}) {
+        SCOPED_TRACE(otherHook ? "another hook" : "the kernel's hook");
+        if (otherHook)
+            kelvor::pollservice::setInterruptHook([](bool) {});
+        seen_.commands.clear();
+        input_.interrupted = true;
+        const QString result = run({"record one", "record two"});
+        input_.interrupted = false;
+        EXPECT_TRUE(result.startsWith(QStringLiteral("Processing interrupted by the user.")))
+            << result.toStdString();
+        EXPECT_EQ(seen_.commands, QStringList());
+        // The next line runs.
+        EXPECT_EQ(run({"record three"}), QString());
+        EXPECT_EQ(seen_.commands, QStringList{"record three"});
+    }
 }
 
 TEST_F(LoopTest, ModelDataAndLegacyTables)
