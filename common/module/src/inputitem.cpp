@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -45,9 +46,30 @@ bool atLabelLine(const QByteArray& bytes, int pos)
     return pos < bytes.size() && bytes[pos] == ':';
 }
 
+// The block kept by InputItemStringList::operator delete (null: none).
+std::atomic<void*> spareListItem{nullptr};
+
 } // namespace
 
 // A list of lines.
+
+void* InputItemStringList::operator new(std::size_t size)
+{
+    // A derived item has a size of its own.
+    if (size == sizeof(InputItemStringList)) {
+        if (void* block = spareListItem.exchange(nullptr, std::memory_order_acquire))
+            return block;
+    }
+    return ::operator new(size);
+}
+
+void InputItemStringList::operator delete(void* block, std::size_t size) noexcept
+{
+    void* none = nullptr;
+    if (!block || size != sizeof(InputItemStringList) ||
+        !spareListItem.compare_exchange_strong(none, block, std::memory_order_release))
+        ::operator delete(block);
+}
 
 InputItemStringList::InputItemStringList(const QList<kelvor::InputLine>& lines) : lines_(lines)
 {

@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -61,6 +62,11 @@ public:
 
     bool newAllowed_ = true;
     bool safeInterrupt_ = true;
+
+    // Every typed command comes as an item of its own, made and deleted around its one line:
+    // the block of the last item deleted is kept for the next one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
 private:
     QList<kelvor::InputLine> lines_;

@@ -124,6 +124,15 @@ public:
     // The next line, and its bytes in `bytes` (valid while the lines are).
     QString next(std::string_view* bytes)
     {
+        QString text;
+        next(bytes, &text);
+        return text;
+    }
+    // The same into `text`, whose storage an ASCII line takes when no other string shares it
+    // (the host's lines are made one after another: a line the engine let go lends its block
+    // to the next but one).
+    void next(std::string_view* bytes, QString* text)
+    {
         const char* begin = bytes_.constData() + next_;
         const size_t left = size_t(bytes_.size()) - next_;
         const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', left));
@@ -133,8 +142,16 @@ public:
             --length;
         const std::string_view line(begin, length);
         *bytes = line;
-        return isAscii(line) ? QString::fromLatin1(begin, int(length))
-                                      : QString::fromUtf8(begin, int(length));
+        if (!isAscii(line)) {
+            *text = QString::fromUtf8(begin, int(length));
+        } else if (text->isDetached() && text->capacity() >= int(length)) {
+            text->resize(int(length));
+            QChar* units = text->data();
+            for (size_t k = 0; k < length; ++k)
+                units[k] = QLatin1Char(begin[k]);
+        } else {
+            *text = QString::fromLatin1(begin, int(length));
+        }
     }
 
 private:
@@ -362,9 +379,13 @@ int main(int argc, char** argv)
     QList<kelvor::InputLine> command;
     int gathered = 0;
     ScriptLines script(std::move(scriptText));
+    // The text of the line before the last: the engine has let it go by the time the next line
+    // is read, so that line is written into its storage.
+    QString lent;
     for (int i = 0; !script.atEnd() && !aborted; ++i) {
         std::string_view bytes;
-        const QString text = script.next(&bytes);
+        QString text = std::exchange(lent, QString());
+        script.next(&bytes, &text);
         if (gathered == 0 && bytes.substr(0, 2) == "#>") {
             const auto [word, rest] = splitDirective(text);
             if (word == QLatin1String("file") && !rest.isEmpty()) {
@@ -391,8 +412,11 @@ int main(int argc, char** argv)
             printer.line(QStringLiteral("> ") + text);
         kelvor::InputLine line(text, QStringLiteral("Keyboard"), uint32_t(i + 1), gathered == 0,
                                true);
-        if (gathered < command.size())
+        if (gathered < command.size()) {
+            if (gathered == 0)
+                lent = std::move(command[0].text_);
             command[gathered] = std::move(line);
+        }
         else
             command.append(std::move(line));
         ++gathered;
