@@ -71,11 +71,10 @@ void InputItemStringList::operator delete(void* block, std::size_t size) noexcep
         ::operator delete(block);
 }
 
-InputItemStringList::InputItemStringList(const QList<kelvor::InputLine>& lines) : lines_(lines)
+// Read through the caller's list: a non-const access to lines_ would copy the shared list.
+InputItemStringList::InputItemStringList(const QList<kelvor::InputLine>& lines)
+    : lines_(lines), source_(lines.isEmpty() ? QString() : lines.front().source_)
 {
-    // Read through the caller's list: a non-const access to lines_ would copy the shared list.
-    if (!lines.isEmpty())
-        source_ = lines.front().source_;
 }
 
 InputItemStringList::InputItemStringList(const QStringList& lines, const QString& source,
@@ -118,7 +117,8 @@ bool InputItemStringList::getLine(const kelvor::InputContext&, kelvor::InputLine
 {
     if (next_ >= lines_.size())
         return false;
-    *line = lines_.at(next_);
+    // Copied and moved in: QString's copy and move are inline, its copy assignment is not.
+    *line = kelvor::InputLine(lines_.at(next_));
     if (interactive_ >= 0)
         line->interactive_ = interactive_ == 1;
     line->newAllowed_ = line->newAllowed_ && newAllowed_;

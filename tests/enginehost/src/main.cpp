@@ -49,6 +49,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -114,6 +117,29 @@ QByteArray readScript(const QString& name, bool* ok, QString* why)
     return bytes;
 }
 
+// Writes `n` ASCII bytes as UTF-16 units, eight at a time where SSE2 is there.
+void widen(const char* bytes, size_t n, char16_t* units)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        auto eight = [&](size_t at) {
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(b, zero));
+        };
+        for (; k + 8 <= n; k += 8)
+            eight(k);
+        // The last units again, from eight before the end.
+        if (k < n)
+            eight(n - 8);
+        return;
+    }
+#endif
+    for (; k < n; ++k)
+        units[k] = char16_t(static_cast<unsigned char>(bytes[k]));
+}
+
 // The lines of a script's text, one at a time: a line feed ends a line (the last line needs
 // none) and a carriage return before it is dropped. Each line becomes a string only when it is
 // read, so a long script is held once, as its bytes.
@@ -146,9 +172,7 @@ public:
             *text = QString::fromUtf8(begin, int(length));
         } else if (text->isDetached() && text->capacity() >= int(length)) {
             text->resize(int(length));
-            QChar* units = text->data();
-            for (size_t k = 0; k < length; ++k)
-                units[k] = QLatin1Char(begin[k]);
+            widen(begin, length, reinterpret_cast<char16_t*>(text->data()));
         } else {
             *text = QString::fromLatin1(begin, int(length));
         }
