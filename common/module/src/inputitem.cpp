@@ -117,8 +117,7 @@ bool InputItemStringList::getLine(const kelvor::InputContext&, kelvor::InputLine
 {
     if (next_ >= lines_.size())
         return false;
-    // Copied and moved in: QString's copy and move are inline, its copy assignment is not.
-    *line = kelvor::InputLine(lines_.at(next_));
+    *line = lines_.at(next_);
     if (interactive_ >= 0)
         line->interactive_ = interactive_ == 1;
     line->newAllowed_ = line->newAllowed_ && newAllowed_;

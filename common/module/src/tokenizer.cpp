@@ -206,13 +206,17 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
         t.line = lineIndex;
         t.first = int(start);
         t.last = std::max(t.first, int(i) - 1);
-        t.skipped.append(text + skipFrom, start - skipFrom);
+        // A string's append goes out of line even for nothing (the first word of a line has
+        // no delimiters before it).
+        if (start > skipFrom)
+            t.skipped.append(text + skipFrom, start - skipFrom);
         t.text.append(text + start, i - start);
         if (k == Open)
             t.open = char(u);
         skipFrom = i;
     }
-    result.trailing.assign(text + skipFrom, n - skipFrom);
+    if (n > skipFrom)
+        result.trailing.assign(text + skipFrom, n - skipFrom);
     result.commandEnd = int(n);
     result.dotFree = !dotted;
     return true;
