@@ -168,11 +168,6 @@ bool InputStack::popToExpectedErrorItem()
     return items_.empty();
 }
 
-kelvor::IInputItem* InputStack::current() const
-{
-    return items_.empty() ? nullptr : items_.back().get();
-}
-
 void InputStack::suppressEcho()
 {
     if (kelvor::IInputItem* item = current())
