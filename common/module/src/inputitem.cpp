@@ -31,9 +31,18 @@ bool nextLine(const QByteArray& bytes, int* pos, bool ascii, QString* line)
     const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
     const char* stop = feed ? feed : end;
     const char* last = stop > begin && stop[-1] == '\r' ? stop - 1 : stop;
-    if (line)
-        *line = ascii ? QString::fromLatin1(begin, int(last - begin))
-                      : QString::fromUtf8(begin, int(last - begin));
+    if (line) {
+        const int n = int(last - begin);
+        if (ascii && line->isDetached() && line->capacity() >= n) {
+            // The storage of a line no one holds any more takes the next one.
+            line->resize(n);
+            QChar* units = line->data();
+            for (int k = 0; k < n; ++k)
+                units[k] = QLatin1Char(begin[k]);
+        } else {
+            *line = ascii ? QString::fromLatin1(begin, n) : QString::fromUtf8(begin, n);
+        }
+    }
     *pos = feed ? int(feed + 1 - bytes.constData()) : bytes.size();
     return true;
 }
@@ -244,7 +253,10 @@ InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QStr
 
 bool InputItemFile::getLine(const kelvor::InputContext&, kelvor::InputLine* line)
 {
-    QString text;
+    // The text handed out two lines ago: the command loop has let it go by now (its parser
+    // keeps the last line), so the line is written into its storage.
+    QString& text = texts_[turn_];
+    turn_ ^= 1;
     while (nextLine(text_, &pos_, ascii_, &text)) {
         const int i = next_++;
         if (!labelOf(text).isEmpty())

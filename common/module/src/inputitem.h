@@ -113,6 +113,8 @@ private:
     int pos_ = 0;     // where the next line starts in text_
     int next_ = 0;    // the index of that line
     bool ascii_ = true;
+    QString texts_[2]; // the texts of the last two lines handed out, in turn
+    int turn_ = 0;
 };
 
 // The lines of an encrypted data file (shared/src/textencrypt.h), decrypted whole when the
