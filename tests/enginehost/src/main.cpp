@@ -418,9 +418,10 @@ int main(int argc, char** argv)
     // The text of the line before the last: the engine has let it go by the time the next line
     // is read, so that line is written into its storage.
     QString lent;
+    const QString noPath;
     for (int i = 0; !script.atEnd() && !aborted; ++i) {
         std::string_view bytes;
-        QString text = std::exchange(lent, QString());
+        QString text = std::move(lent);
         bool marked = true;
         script.next(&bytes, &text, &marked);
         if (gathered == 0 && bytes.substr(0, 2) == "#>") {
@@ -450,9 +451,10 @@ int main(int argc, char** argv)
         kelvor::InputLine line(text, QStringLiteral("Keyboard"), uint32_t(i + 1), gathered == 0,
                                true);
         if (gathered < command.size()) {
+            kelvor::InputLine& slot = command[gathered];
             if (gathered == 0)
-                lent = std::move(command[0].text_);
-            command[gathered] = std::move(line);
+                lent = std::move(slot.text_);
+            slot = std::move(line);
         }
         else
             command.append(std::move(line));
@@ -468,7 +470,7 @@ int main(int argc, char** argv)
             command.erase(command.begin() + gathered, command.end());
         gathered = 0;
         try {
-            kernel->processCommands(command, QString(), false);
+            kernel->processCommands(command, noPath, false);
         } catch (const std::exception& e) {
             // The engine lets nothing escape its loop; report what did.
             printer.line(QStringLiteral("*** [host] uncaught: ") + QString::fromUtf8(e.what()));
