@@ -3,14 +3,19 @@
 # host (each line a command of its own, as the program hands them over), beside Tcl running
 # 10^6 "set t x" when tclsh is installed.
 #
-#   bench/command/commandroad.sh [BUILD_DIR]      (default: build)
+#   bench/command/commandroad.sh [BUILD_DIR [BASE_BUILD_DIR]]      (default: build)
 #
 # Each row is the median wall time of COMMANDROAD_RUNS runs (default 5), the commands in turn;
+# with BASE_BUILD_DIR (an older build's tree) its engine host runs too, alternately with the
+# other, and a last row gives the median of each pair's ratio of CPU time (user plus system),
+# the steadier measure on a machine whose clock swings. COMMANDROAD_CPU names the core to pin
+# every run to (taskset), when set;
 # COMMANDROAD_LINES (default 1000000) sets the number of lines, COMMANDROAD_DIM (3 or 2) the
 # engine.
 set -u
 
 build=${1:-build}
+base=${2:-}
 runs=${COMMANDROAD_RUNS:-5}
 lines=${COMMANDROAD_LINES:-1000000}
 dim=${COMMANDROAD_DIM:-3}
@@ -20,10 +25,14 @@ if [[ $dim == 3 ]]; then
 else
     engine=(--engine zorv2d --major 900 --minor 184 --library libzorv2d900.so --key zorv2d900)
 fi
-if [[ ! -x $host ]]; then
-    echo "$host not found: build enginehost${dim}d" >&2
-    exit 1
-fi
+for h in "$host" ${base:+"$base/bin/enginehost${dim}d"}; do
+    if [[ ! -x $h ]]; then
+        echo "$h not found: build enginehost${dim}d" >&2
+        exit 1
+    fi
+done
+pin=()
+[[ -n ${COMMANDROAD_CPU:-} ]] && pin=(taskset -c "$COMMANDROAD_CPU")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,25 +46,43 @@ else
     echo "Tcl skipped: tclsh not found" >&2
 fi
 
-# seconds COMMAND...: the wall time of one run, or "-" when the command fails.
+# seconds COMMAND...: the wall time and the CPU time of one run, or "- -" when the command
+# fails.
 seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || {
-        echo -
+    local times
+    if ! times=$( { TIMEFORMAT='%R %U %S'; time "${pin[@]}" "$@" >/dev/null 2>&1; } 2>&1) ||
+        [[ $times != *" "*" "* ]]; then
+        echo - -
         return
-    }
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc
+    fi
+    read -r wall user system <<<"$times"
+    echo "$wall $(echo "$user + $system" | bc)"
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 road=()
+older=()
+ratios=()
 anchor=()
+failed=
 for ((i = 0; i < runs; ++i)); do
-    road+=("$(seconds "$host" "${engine[@]}" --no-echo "$work/road.dat")")
-    [[ -n $tcl ]] && anchor+=("$(seconds "$tcl" "$work/road.tcl")")
+    read -r wall cpu <<<"$(seconds "$host" "${engine[@]}" --no-echo "$work/road.dat")"
+    road+=("$wall")
+    if [[ -n $base ]]; then
+        read -r baseWall baseCpu <<<"$(seconds "$base/bin/enginehost${dim}d" "${engine[@]}" \
+            --no-echo "$work/road.dat")"
+        older+=("$baseWall")
+        if [[ $cpu == - || $baseCpu == - ]]; then
+            failed=1
+        else
+            ratios+=("$(echo "$cpu / $baseCpu" | bc -l)")
+        fi
+    fi
+    if [[ -n $tcl ]]; then
+        read -r wall cpu <<<"$(seconds "$tcl" "$work/road.tcl")"
+        anchor+=("$wall")
+    fi
 done
 
 printf '%-40s %10s %14s\n' "$lines lines, median of $runs" "wall s" "M lines/s"
@@ -68,5 +95,13 @@ row() {
     fi
 }
 row "engine host, \"model title 'x'\"" "$(median "${road[@]}")"
+[[ -n $base ]] && row "base engine host (BASE_BUILD_DIR)" "$(median "${older[@]}")"
 [[ -n $tcl ]] && row "tclsh, \"set t x\"" "$(median "${anchor[@]}")"
+if [[ -n $base ]]; then
+    if [[ -n $failed ]]; then
+        printf '%-40s %10s\n' "CPU time against the base, per pair" failed
+    else
+        printf '%-40s %10.3f\n' "CPU time against the base, per pair" "$(median "${ratios[@]}")"
+    fi
+fi
 exit 0

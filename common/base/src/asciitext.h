@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvor {
 
@@ -32,6 +35,25 @@ inline bool narrowAscii(const QString& text, char* out) noexcept
 {
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const auto n = size_t(text.size());
+#if defined(__SSE2__)
+    // Eight units at a time (a text of eight or more: the last eight again from eight before
+    // the end); a unit from 0x80 up leaves a bit of 0xFF80 in the lanes' union.
+    if (n >= 8) {
+        __m128i bits = _mm_setzero_si128();
+        auto eight = [&](size_t at) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            bits = _mm_or_si128(bits, u);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(u, u));
+        };
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            eight(i);
+        if (i < n)
+            eight(n - 8);
+        const __m128i high = _mm_and_si128(bits, _mm_set1_epi16(short(0xFF80)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     char16_t bits = 0;
     for (size_t i = 0; i < n; ++i) {
         bits |= units[i];

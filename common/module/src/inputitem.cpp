@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -30,9 +31,18 @@ bool nextLine(const QByteArray& bytes, int* pos, bool ascii, QString* line)
     const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
     const char* stop = feed ? feed : end;
     const char* last = stop > begin && stop[-1] == '\r' ? stop - 1 : stop;
-    if (line)
-        *line = ascii ? QString::fromLatin1(begin, int(last - begin))
-                      : QString::fromUtf8(begin, int(last - begin));
+    if (line) {
+        const int n = int(last - begin);
+        if (ascii && line->isDetached() && line->capacity() >= n) {
+            // The storage of a line no one holds any more takes the next one.
+            line->resize(n);
+            QChar* units = line->data();
+            for (int k = 0; k < n; ++k)
+                units[k] = QLatin1Char(begin[k]);
+        } else {
+            *line = ascii ? QString::fromLatin1(begin, n) : QString::fromUtf8(begin, n);
+        }
+    }
     *pos = feed ? int(feed + 1 - bytes.constData()) : bytes.size();
     return true;
 }
@@ -45,15 +55,35 @@ bool atLabelLine(const QByteArray& bytes, int pos)
     return pos < bytes.size() && bytes[pos] == ':';
 }
 
+// The block kept by InputItemStringList::operator delete (null: none).
+std::atomic<void*> spareListItem{nullptr};
+
 } // namespace
 
 // A list of lines.
 
-InputItemStringList::InputItemStringList(const QList<kelvor::InputLine>& lines) : lines_(lines)
+void* InputItemStringList::operator new(std::size_t size)
 {
-    // Read through the caller's list: a non-const access to lines_ would copy the shared list.
-    if (!lines.isEmpty())
-        source_ = lines.front().source_;
+    // A derived item has a size of its own.
+    if (size == sizeof(InputItemStringList)) {
+        if (void* block = spareListItem.exchange(nullptr, std::memory_order_acquire))
+            return block;
+    }
+    return ::operator new(size);
+}
+
+void InputItemStringList::operator delete(void* block, std::size_t size) noexcept
+{
+    void* none = nullptr;
+    if (!block || size != sizeof(InputItemStringList) ||
+        !spareListItem.compare_exchange_strong(none, block, std::memory_order_release))
+        ::operator delete(block);
+}
+
+// Read through the caller's list: a non-const access to lines_ would copy the shared list.
+InputItemStringList::InputItemStringList(const QList<kelvor::InputLine>& lines)
+    : lines_(lines), source_(lines.isEmpty() ? QString() : lines.front().source_)
+{
 }
 
 InputItemStringList::InputItemStringList(const QStringList& lines, const QString& source,
@@ -223,7 +253,10 @@ InputItemFile::InputItemFile(const QString& name, uint32_t startLine, const QStr
 
 bool InputItemFile::getLine(const kelvor::InputContext&, kelvor::InputLine* line)
 {
-    QString text;
+    // The text handed out two lines ago: the command loop has let it go by now (its parser
+    // keeps the last line), so the line is written into its storage.
+    QString& text = texts_[turn_];
+    turn_ ^= 1;
     while (nextLine(text_, &pos_, ascii_, &text)) {
         const int i = next_++;
         if (!labelOf(text).isEmpty())

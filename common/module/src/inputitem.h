@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -62,6 +63,11 @@ public:
     bool newAllowed_ = true;
     bool safeInterrupt_ = true;
 
+    // Every typed command comes as an item of its own, made and deleted around its one line:
+    // the block of the last item deleted is kept for the next one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
 private:
     QList<kelvor::InputLine> lines_;
     QString source_;
@@ -107,6 +113,8 @@ private:
     int pos_ = 0;     // where the next line starts in text_
     int next_ = 0;    // the index of that line
     bool ascii_ = true;
+    QString texts_[2]; // the texts of the last two lines handed out, in turn
+    int turn_ = 0;
 };
 
 // The lines of an encrypted data file (shared/src/textencrypt.h), decrypted whole when the

@@ -25,6 +25,16 @@ bool isBlank(const QString& text)
     return true;
 }
 
+// Whether an item's type() is `type`, read in place (the checks of each line's item).
+bool isType(const char* name, std::string_view type)
+{
+    for (const char c : type) {
+        if (*name++ != c)
+            return false;
+    }
+    return *name == 0;
+}
+
 } // namespace
 
 InputStack::InputStack(Terminal* term) : term_(term) {}
@@ -48,7 +58,7 @@ kelvor::InputLine InputStack::getInput(const kelvor::InputContext& context, bool
         kelvor::InputLine line;
         if (item->getLine(context, &line)) {
             lastShown_ = !line.interactive_ && !item->echoSuppressed();
-            if (record_ && recordLines_ && std::string_view(item->type()) != "file" &&
+            if (record_ && recordLines_ && !isType(item->type(), "file") &&
                 !isBlank(line.text_)) {
                 if (recordDue)
                     *recordDue = true;
@@ -93,13 +103,13 @@ void InputStack::push(kelvor::IInputItem* item)
         throw Exception("Input items are nested more than {} deep: \"{}\" is not read.",
                         maxDepth, item->name());
     // Only a keyboard item says "keyboard" (checked first: a cast per typed line costs more).
-    if (std::string_view(item->type()) == "keyboard") {
+    if (isType(item->type(), "keyboard")) {
         if (auto* keyboard = dynamic_cast<InputItemKeyboard*>(item); keyboard && !keyboard->input())
             keyboard->setInput(textInput_);
     }
     if (record_) {
         // A data file run as the first item stands in the record as the line that calls it.
-        if (recordLines_ && items_.empty() && std::string_view(item->type()) == "file") {
+        if (recordLines_ && items_.empty() && isType(item->type(), "file")) {
             const QString call = item->stateCommand(nullptr);
             if (!call.isEmpty())
                 record_->addInput(kelvor::InputLine(call, item->name(), 1, true, false));
@@ -156,11 +166,6 @@ bool InputStack::popToExpectedErrorItem()
     while (!items_.empty() && !items_.back()->keepOnError())
         pop();
     return items_.empty();
-}
-
-kelvor::IInputItem* InputStack::current() const
-{
-    return items_.empty() ? nullptr : items_.back().get();
 }
 
 void InputStack::suppressEcho()

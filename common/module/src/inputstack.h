@@ -127,7 +127,7 @@ public:
     // errors stands there. True when none does (the stack is then empty).
     bool popToExpectedErrorItem();
     // The top item; null when the stack is exhausted.
-    kelvor::IInputItem* current() const;
+    kelvor::IInputItem* current() const { return items_.empty() ? nullptr : items_.back().get(); }
     int size() const { return int(items_.size()); }
     // Suppresses the echo of the top item.
     void suppressEcho();

@@ -42,6 +42,10 @@ QString NoticeManager::noticeName(uint32_t code) const
 
 void NoticeManager::tag(uint32_t code, bool now)
 {
+    // Tagged and sent at once while nothing is pending and nobody listens: the send drops the
+    // code again, so nothing changes (every command line does this with the command notice).
+    if (now && pendingCount_.load(std::memory_order_acquire) == 0 && !notification.anyConnected())
+        return;
     kelvor::NoticeSet sent;
     {
         // Tagged and, when due now, sent under one lock: the command loop does both per line.
@@ -62,7 +66,7 @@ void NoticeManager::tagAll()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::fill(pending_.begin(), pending_.end(), uint8_t(1));
-    pendingCount_ = pending_.size();
+    pendingCount_.store(pending_.size());
 }
 
 void NoticeManager::notify()
@@ -109,7 +113,7 @@ kelvor::NoticeSet NoticeManager::pendingSet() const
 void NoticeManager::clearPending()
 {
     std::fill(pending_.begin(), pending_.end(), uint8_t(0));
-    pendingCount_ = 0;
+    pendingCount_.store(0);
 }
 
 void NoticeManager::tagLastInputForSmartUndo(const QString& undo, uint32_t count,

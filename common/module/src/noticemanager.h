@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -56,7 +57,8 @@ private:
     // pending_[code - 1]: tagged since the last send (a flag per code: every command line tags
     // and sends, and a set would allocate for it).
     std::vector<uint8_t> pending_;
-    size_t pendingCount_ = 0;
+    // Changed under mutex_; read without it by a send that may have nothing to do.
+    std::atomic<size_t> pendingCount_{0};
     kelvor::NoticeSet pendingSet() const; // under mutex_
     void clearPending();                  // under mutex_
     // The pending codes to send (none when nobody listens), cleared; under mutex_.

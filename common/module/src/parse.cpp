@@ -1,6 +1,7 @@
 // The command parser: positions, keyword and value readers, error texts and help.
 #include "module/src/parse.h"
 
+#include "base/src/asciitext.h"
 #include "base/src/baseexception.h"
 #include "base/src/istring.h"
 #include "module/src/inputstack.h"
@@ -218,17 +219,10 @@ bool parseDouble(std::string_view s, double* value, bool* overflow)
 // by unit into the buffer's storage, which lines reuse; any other is converted.
 std::string_view utf8(const QString& text, std::string& buffer)
 {
-    const auto n = size_t(text.size());
-    buffer.resize(n);
-    const QChar* units = text.constData();
-    for (size_t k = 0; k < n; ++k) {
-        const char16_t u = units[k].unicode();
-        if (u >= 0x80) {
-            const QByteArray bytes = text.toUtf8();
-            buffer.assign(bytes.constData(), size_t(bytes.size()));
-            break;
-        }
-        buffer[k] = char(u);
+    buffer.resize(size_t(text.size()));
+    if (!kelvor::narrowAscii(text, buffer.data())) {
+        const QByteArray bytes = text.toUtf8();
+        buffer.assign(bytes.constData(), size_t(bytes.size()));
     }
     return buffer;
 }
@@ -372,7 +366,9 @@ bool Parse::addTokens(const InputLine& line, QString* text)
     if (tokens_.size() > before) {
         if (!pendingSkip_.empty())
             tokens_[before].skipped.insert(0, pendingSkip_);
-        pendingSkip_ = std::move(result.trailing);
+        // Most lines end with their last token: nothing is left to pass on.
+        if (!pendingSkip_.empty() || !result.trailing.empty())
+            pendingSkip_ = std::move(result.trailing);
     } else {
         pendingSkip_ += result.trailing;
     }
@@ -1252,7 +1248,8 @@ bool ParseTavi::addTokens(const InputLine& line, QString* text)
         if (Parse::addTokens(line, text))
             return true;
         block_ = opensDefinition();
-        gather_ = tavi::lang::DefinitionGatherer();
+        if (block_)
+            gather_ = tavi::lang::DefinitionGatherer();
         return block_;
     }
     appendLine(line);

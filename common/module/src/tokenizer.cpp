@@ -202,17 +202,15 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
         } else {
             return refuse();
         }
-        Token& t = tokens.emplace_back();
-        t.line = lineIndex;
-        t.first = int(start);
-        t.last = std::max(t.first, int(i) - 1);
-        t.skipped.append(text + skipFrom, start - skipFrom);
-        t.text.append(text + start, i - start);
-        if (k == Open)
-            t.open = char(u);
+        // The strings are made in place from their bytes.
+        tokens.emplace_back(std::string_view(text + start, i - start),
+                            std::string_view(text + skipFrom, start - skipFrom), lineIndex,
+                            int(start), std::max(int(start), int(i) - 1),
+                            k == Open ? char(u) : char(0));
         skipFrom = i;
     }
-    result.trailing.assign(text + skipFrom, n - skipFrom);
+    if (n > skipFrom)
+        result.trailing.assign(text + skipFrom, n - skipFrom);
     result.commandEnd = int(n);
     result.dotFree = !dotted;
     return true;

@@ -32,6 +32,15 @@
 namespace kelvor {
 
 struct Token {
+    Token() = default;
+    // A token whose strings are made in place from their bytes (the plain scan's).
+    Token(std::string_view typed, std::string_view before, int lineIndex, int firstColumn,
+          int lastColumn, char opening)
+        : text(typed), skipped(before), line(lineIndex), first(firstColumn), last(lastColumn),
+          open(opening)
+    {
+    }
+
     std::string text;    // as typed (UTF-8), a group with its quotes or brackets
     std::string skipped; // delimiters passed over after the previous token of its line
     int line = 0;        // index of its physical line among those the parser was given

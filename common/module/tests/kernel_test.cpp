@@ -281,6 +281,27 @@ TEST(NoticeManager, ASendWithoutListenersDropsTheTaggedCodes)
     EXPECT_TRUE(m.pending().empty());
 }
 
+// A code tagged and sent at once while nobody listens drops what was pending with it, and
+// leaves nothing behind when nothing was: the next listener hears only later tags.
+TEST(NoticeManager, ATagSentAtOnceWithoutListenersLeavesNothingPending)
+{
+    NoticeManager m;
+    const uint32_t label = m.reserve("Label module");
+    m.tag(m.getCommandNotice(), true);
+    EXPECT_TRUE(m.pending().empty());
+    m.tag(label, false);
+    m.tag(m.getCommandNotice(), true);
+    EXPECT_TRUE(m.pending().empty());
+    m.tag(9999, true);
+    EXPECT_TRUE(m.pending().empty());
+    std::vector<kelvor::NoticeSet> sent;
+    shared::Connector receiver;
+    m.notification.connect(&receiver, [&](const kelvor::NoticeSet& s) { sent.push_back(s); });
+    m.tag(m.getCommandNotice(), true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], kelvor::NoticeSet{m.getCommandNotice()});
+}
+
 TEST(TypeRegistry, TypesAreKeptInOrderWithUniqueIdsAndKeywords)
 {
     TypeRegistry r;

@@ -6,6 +6,7 @@
 #include "utility/src/poll.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,8 +29,11 @@ struct Service {
     // wake-ups. The flags stay raised meanwhile, so the next check runs the full check at once.
     std::atomic<bool> idle{false};
 
+    // The hook is read at every full check without a lock. A hook that is replaced is kept
+    // (a check on another thread may still be running it); hooks are set a few times a run.
     std::mutex hookMutex;
-    std::shared_ptr<const InterruptHook> hook;
+    std::atomic<const InterruptHook*> hook{nullptr};
+    std::vector<std::unique_ptr<const InterruptHook>> hooks;
 
     void run()
     {
@@ -140,13 +144,8 @@ bool raiserIdle()
 
 void privateInterruptCheck(bool suppressException)
 {
-    Service& s = service();
-    std::shared_ptr<const InterruptHook> hook;
-    {
-        std::lock_guard<std::mutex> lock(s.hookMutex);
-        hook = s.hook;
-    }
-    if (!hook || !*hook)
+    const InterruptHook* hook = service().hook.load(std::memory_order_acquire);
+    if (!hook)
         return;
     if (!suppressException) {
         (*hook)(false);
@@ -161,9 +160,13 @@ void privateInterruptCheck(bool suppressException)
 void setInterruptHook(InterruptHook hook)
 {
     Service& s = service();
-    auto p = hook ? std::make_shared<const InterruptHook>(std::move(hook)) : nullptr;
     std::lock_guard<std::mutex> lock(s.hookMutex);
-    s.hook = std::move(p);
+    const InterruptHook* p = nullptr;
+    if (hook) {
+        s.hooks.push_back(std::make_unique<const InterruptHook>(std::move(hook)));
+        p = s.hooks.back().get();
+    }
+    s.hook.store(p, std::memory_order_release);
 }
 
 void setRaiserEnabled(bool on)

@@ -146,3 +146,34 @@ TEST_F(PollTest, PollsComeAndGoOnManyThreadsWhileRaised)
     EXPECT_EQ(ps::registeredCount(), before);
     EXPECT_GE(checks, 1200);
 }
+
+// Full checks run on several threads while the hook is replaced and removed (for the
+// sanitizers: a replaced hook may still be running); afterwards only the last hook set is called.
+TEST_F(PollTest, TheHookCanBeReplacedWhileOtherThreadsCheck)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&stop] {
+            while (!stop)
+                ps::privateInterruptCheck(true);
+        });
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (i % 7 == 0)
+            ps::setInterruptHook(nullptr);
+        else
+            ps::setInterruptHook([&calls](bool) { ++calls; });
+        std::this_thread::yield();
+    }
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    std::atomic<int> last{0};
+    ps::setInterruptHook([&last](bool) { ++last; });
+    const int before = calls;
+    ps::privateInterruptCheck(false);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(calls, before);
+}

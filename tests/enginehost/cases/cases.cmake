@@ -15,3 +15,7 @@ enginehost_case(NAME taviautotest SCRIPT taviautotest.dat EXPECTED taviautotest@
 # Refused lines and the help word at each level of the dispatch: the errors, and the tables
 # every command object that could take the word offers.
 enginehost_case(NAME refused SCRIPT refused.dat EXPECTED refused@D@.expected)
+# Typed lines of many lengths, one after another.
+enginehost_case(NAME typedlines SCRIPT typedlines.dat EXPECTED typedlines@D@.expected)
+# The same lines read from a data file.
+enginehost_case(NAME filelines SCRIPT filelines.dat EXPECTED filelines@D@.expected)

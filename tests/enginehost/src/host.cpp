@@ -62,9 +62,9 @@ void Printer::flush()
     std::fflush(stdout);
 }
 
-void Printer::flushIfDue()
+void Printer::flushWhenDue()
 {
-    if (pending_ && std::chrono::steady_clock::now() - since_ >= flushInterval)
+    if (std::chrono::steady_clock::now() - since_ >= flushInterval)
         flush();
 }
 
@@ -151,7 +151,14 @@ kelvor::InputLine Input::getInput(const kelvor::InputContext& context)
 
 void Input::poll(bool, bool)
 {
+    // The engine polls several times a line: what is rarely due is done out of line.
     printer_.flushIfDue();
+    if (answers_.interruptAtPoll > 0 || (kernel_ && !answers_.queued.empty()))
+        pollScripted();
+}
+
+void Input::pollScripted()
+{
     if (answers_.interruptAtPoll > 0 && --answers_.interruptAtPoll == 0) {
         interrupted_ = true;
         printer_.line(QStringLiteral("[host] interrupt"));

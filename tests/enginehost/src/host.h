@@ -44,10 +44,15 @@ public:
     void line(const QString& text) { print(text + QLatin1Char('\n')); }
     void flush();
     // Flushes text that has waited flushInterval or longer.
-    void flushIfDue();
+    void flushIfDue()
+    {
+        if (pending_)
+            flushWhenDue();
+    }
     static constexpr std::chrono::milliseconds flushInterval{20};
 
 private:
+    void flushWhenDue();
     QString strip_;
     QStringList masks_;
     bool pending_ = false;
@@ -161,6 +166,8 @@ private:
     QString projectFile_;
 
     void printProjectRecord(const QString& file);
+    // A scripted interrupt or typed line due at this poll.
+    void pollScripted();
 };
 
 } // namespace enginehost

@@ -49,6 +49,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -114,6 +117,46 @@ QByteArray readScript(const QString& name, bool* ok, QString* why)
     return bytes;
 }
 
+// Writes the `n` bytes of a line as UTF-16 units when they are all ASCII (false otherwise,
+// `units` then unusable), eight at a time where SSE2 is there; `marked` tells whether they hold
+// the continuation mark or a dot, without which a line is not continued.
+bool widenAscii(const char* bytes, size_t n, char16_t* units, bool* marked)
+{
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i mark = _mm_set1_epi8(kelvor::Tokenizer::continuationMark);
+        const __m128i dot = _mm_set1_epi8('.');
+        __m128i high = zero;
+        __m128i marks = zero;
+        auto eight = [&](size_t at) {
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+            high = _mm_or_si128(high, b);
+            marks = _mm_or_si128(marks, _mm_or_si128(_mm_cmpeq_epi8(b, mark), _mm_cmpeq_epi8(b, dot)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(b, zero));
+        };
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+            eight(k);
+        // The last units again, from eight before the end.
+        if (k < n)
+            eight(n - 8);
+        *marked = _mm_movemask_epi8(marks) != 0;
+        return _mm_movemask_epi8(high) == 0;
+    }
+#endif
+    unsigned char high = 0;
+    bool found = false;
+    for (size_t k = 0; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[k]);
+        high |= c;
+        found = found || c == kelvor::Tokenizer::continuationMark || c == '.';
+        units[k] = char16_t(c);
+    }
+    *marked = found;
+    return high < 0x80;
+}
+
 // The lines of a script's text, one at a time: a line feed ends a line (the last line needs
 // none) and a carriage return before it is dropped. Each line becomes a string only when it is
 // read, so a long script is held once, as its bytes.
@@ -121,8 +164,11 @@ class ScriptLines {
 public:
     explicit ScriptLines(QByteArray bytes) : bytes_(std::move(bytes)) {}
     bool atEnd() const { return next_ >= size_t(bytes_.size()); }
-    // The next line, and its bytes in `bytes` (valid while the lines are).
-    QString next(std::string_view* bytes)
+    // The next line into `text`, and its bytes in `bytes` (valid while the lines are). An ASCII
+    // line takes the storage of `text` when no other string shares it (the host's lines are made
+    // one after another: a line the engine let go lends its block to the next but one).
+    // `marked` false: the line holds neither the continuation mark nor a dot.
+    void next(std::string_view* bytes, QString* text, bool* marked)
     {
         const char* begin = bytes_.constData() + next_;
         const size_t left = size_t(bytes_.size()) - next_;
@@ -133,8 +179,15 @@ public:
             --length;
         const std::string_view line(begin, length);
         *bytes = line;
-        return isAscii(line) ? QString::fromLatin1(begin, int(length))
-                                      : QString::fromUtf8(begin, int(length));
+        *marked = true;
+        if (text->isDetached() && text->capacity() >= int(length)) {
+            text->resize(int(length));
+            if (widenAscii(begin, length, reinterpret_cast<char16_t*>(text->data()), marked))
+                return;
+            *marked = true;
+        }
+        *text = isAscii(line) ? QString::fromLatin1(begin, int(length))
+                              : QString::fromUtf8(begin, int(length));
     }
 
 private:
@@ -362,9 +415,15 @@ int main(int argc, char** argv)
     QList<kelvor::InputLine> command;
     int gathered = 0;
     ScriptLines script(std::move(scriptText));
+    // The text of the line before the last: the engine has let it go by the time the next line
+    // is read, so that line is written into its storage.
+    QString lent;
+    const QString noPath;
     for (int i = 0; !script.atEnd() && !aborted; ++i) {
         std::string_view bytes;
-        const QString text = script.next(&bytes);
+        QString text = std::move(lent);
+        bool marked = true;
+        script.next(&bytes, &text, &marked);
         if (gathered == 0 && bytes.substr(0, 2) == "#>") {
             const auto [word, rest] = splitDirective(text);
             if (word == QLatin1String("file") && !rest.isEmpty()) {
@@ -391,14 +450,18 @@ int main(int argc, char** argv)
             printer.line(QStringLiteral("> ") + text);
         kelvor::InputLine line(text, QStringLiteral("Keyboard"), uint32_t(i + 1), gathered == 0,
                                true);
-        if (gathered < command.size())
-            command[gathered] = std::move(line);
+        if (gathered < command.size()) {
+            kelvor::InputLine& slot = command[gathered];
+            if (gathered == 0)
+                lent = std::move(slot.text_);
+            slot = std::move(line);
+        }
         else
             command.append(std::move(line));
         ++gathered;
         // Only a line holding the continuation mark or three dots can be continued: the others
         // need no splitting here.
-        if (!script.atEnd() && mayContinue(bytes)) {
+        if (!script.atEnd() && marked && mayContinue(bytes)) {
             std::vector<kelvor::Token> tokens;
             if (tokenizer.split(text, 0, tokens).continued)
                 continue;
@@ -407,7 +470,7 @@ int main(int argc, char** argv)
             command.erase(command.begin() + gathered, command.end());
         gathered = 0;
         try {
-            kernel->processCommands(command, QString(), false);
+            kernel->processCommands(command, noPath, false);
         } catch (const std::exception& e) {
             // The engine lets nothing escape its loop; report what did.
             printer.line(QStringLiteral("*** [host] uncaught: ") + QString::fromUtf8(e.what()));
