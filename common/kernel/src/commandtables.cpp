@@ -57,13 +57,27 @@ constexpr std::string_view legacyTable = "-new,-save,-restore,-set,-title -headi
 // "model": the command objects, then the kernel's table.
 bool Kernel::modelCommand(Parse& parse)
 {
-    if (offerModelCommand(parse))
+    std::array<int, 2>* answers = nullptr;
+    if (offerModelCommand(parse, &answers))
         return true;
     uint32_t index = 0;
     const bool clean = usesClean();
-    if (parse.isKeyword(clean ? modelTableClean : modelTable, clean ? modelWordsClean_ : modelWords_,
-                        &index) != IParse::rcOK)
+    if (answers) {
+        // The word the commands refused, with the table's answer kept beside their index.
+        int& answer = (*answers)[clean ? 1 : 0];
+        if (answer < 0)
+            answer =
+                kelvor::keyword::find(clean ? modelTableClean : modelTable, *parse.plainWord());
+        if (answer == 0) {
+            parse.expectKeywords(1);
+            return false;
+        }
+        index = uint32_t(answer);
+        parse.increment();
+    } else if (parse.isKeyword(clean ? modelTableClean : modelTable,
+                               clean ? modelWordsClean_ : modelWords_, &index) != IParse::rcOK) {
         return false;
+    }
     switch (index) {
     case 1:
         if (!HistoryList::global_)
@@ -147,11 +161,15 @@ int Kernel::programRefusesFirstWord(const Parse& parse) const
         return 0;
     // The answer for each distinct word, not each line.
     auto [first, added] = programRefusals_.find(*word);
-    if (added) {
-        first->top = kelvor::keyword::find(topTable, *word);
-        first->refused = first->top != 0 && kelvor::keyword::find(programTable, *word) == 0;
-    }
-    return first->refused ? first->top : 0;
+    if (added)
+        first->top = programRefusal(*word);
+    return first->top;
+}
+
+int Kernel::programRefusal(const std::string& word)
+{
+    const int top = kelvor::keyword::find(topTable, word);
+    return top != 0 && kelvor::keyword::find(programTable, word) == 0 ? top : 0;
 }
 
 // "program", or a line that no command object took (outside automatic-test mode).

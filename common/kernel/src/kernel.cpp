@@ -32,6 +32,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 
+#include <array>
 #include <new>
 #include <string>
 #include <typeinfo>
@@ -56,6 +57,9 @@ public:
         };
         std::vector<Offer> offers; // the commands that may take the line, in the list's order
         int passed = 0;            // the failed checks of those passed over after the last
+        // The dispatcher's own answers for the word once every command refused it (a table's
+        // entry, from 1, or 0), -1 until asked: it reads its tables after the commands.
+        std::array<int, 2> answers{-1, -1};
     };
     // The tables that `table` gives each command, the checks that `checked` tells, for the
     // operation `takes` names.
@@ -64,7 +68,7 @@ public:
     {
     }
     // Null when the index cannot tell (too many commands): every command is then offered it.
-    const Entry* find(const CommandList& commands, const std::string& word)
+    Entry* find(const CommandList& commands, const std::string& word)
     {
         if (commands.size() > maxCommands)
             return nullptr;
@@ -91,11 +95,15 @@ public:
 
     // Offers the line to the commands in turn until `take` accepts it. The failed checks of the
     // commands passed over since the last one offered the line are recorded together before the
-    // next one is.
-    template <typename Take> bool offer(const CommandList& commands, Parse& parse, Take take)
+    // next one is. When all refused it and the word stands where it was read, `refused` (when
+    // given) is the word's entry, else null.
+    template <typename Take>
+    bool offer(const CommandList& commands, Parse& parse, Take take, Entry** refused = nullptr)
     {
+        if (refused)
+            *refused = nullptr;
         const std::string* word = parse.plainWord();
-        const Entry* entry = word ? find(commands, *word) : nullptr;
+        Entry* entry = word ? find(commands, *word) : nullptr;
         if (!entry)
             return offerEach(commands, 0, take);
         const std::vector<CommandList::Entry>& entries = commands.entries();
@@ -109,6 +117,8 @@ public:
                 return offerEach(commands, o.command + 1, take);
         }
         parse.expectKeywords(entry->passed);
+        if (refused)
+            *refused = entry;
         return false;
     }
 
@@ -985,20 +995,33 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     kelvor::Poll& poll = commandPoll_;
     // Script values in the data slots become the texts every command reads.
     TaviCommand::substitute(parse);
+    // The first word's entry in the index when every command refused it.
+    LeadingWordIndex::Entry* refused = nullptr;
     if (CommandList* commands = CommandList::global_) {
         // Only the commands whose leading keywords can select the first word are offered it.
-        if (wordIndexes_->first.offer(*commands, parse, [&](Command* command) {
-                poll();
-                return command->processCommand(parse) == Command::pcOK;
-            }))
+        if (wordIndexes_->first.offer(
+                *commands, parse,
+                [&](Command* command) {
+                    poll();
+                    return command->processCommand(parse) == Command::pcOK;
+                },
+                &refused))
             return Command::pcOK;
     }
     // The top keyword the first word selects, when the program words' refusal told it.
     int top = 0;
     if (!autoTestMode()) {
         // A top keyword ("model") that spells no program word is refused by the program words
-        // at once: only their failed check is recorded.
-        top = programRefusesFirstWord(parse);
+        // at once: only their failed check is recorded. The index's entry keeps the answer for
+        // the word it stands for.
+        if (refused && parse.getTokenIndex() == 0) {
+            int& answer = refused->answers[0];
+            if (answer < 0)
+                answer = programRefusal(*parse.plainWord());
+            top = answer;
+        } else {
+            top = programRefusesFirstWord(parse);
+        }
         if (top != 0) {
             parse.expectKeywords(1);
         } else {
@@ -1045,14 +1068,21 @@ Kernel::ProcessCode Kernel::processCommand(Parse& parse)
     return Command::pcOK;
 }
 
-bool Kernel::offerModelCommand(Parse& parse)
+bool Kernel::offerModelCommand(Parse& parse, std::array<int, 2>** answers)
 {
+    if (answers)
+        *answers = nullptr;
     CommandList* commands = CommandList::global_;
     if (!commands)
         return false;
     // As the first word is offered in processCommand, by the commands' model keywords.
-    return wordIndexes_->model.offer(*commands, parse,
-                       [&](Command* command) { return command->modelCommand(parse); });
+    LeadingWordIndex::Entry* refused = nullptr;
+    const bool taken = wordIndexes_->model.offer(
+        *commands, parse, [&](Command* command) { return command->modelCommand(parse); },
+        answers ? &refused : nullptr);
+    if (refused)
+        *answers = &refused->answers;
+    return taken;
 }
 
 void Kernel::askToTagInEditor(const QString& source, long long line, long long columnStart,

@@ -24,6 +24,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTime>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <exception>
@@ -212,8 +213,12 @@ public:
     // The "model" keywords, and "data" (which has no keywords of the kernel's own).
     virtual bool modelCommand(Parse& parse);
     // Offers the words after "model" to the command objects' modelCommand in turn, passing over
-    // those whose model keywords cannot select the next word; true when one took them.
-    bool offerModelCommand(Parse& parse);
+    // those whose model keywords cannot select the next word; true when one took them. When
+    // all refused it and the word stands where they read it, `answers` (when given) is where
+    // the kernel keeps its own tables' answers for the word (-1 while not asked), else null.
+    bool offerModelCommand(Parse& parse, std::array<int, 2>** answers = nullptr);
+    // The top keyword (from 1) a first word selects when the program words refuse it, else 0.
+    static int programRefusal(const std::string& word);
     // The command objects' listings, else "information" (or nothing) writes the model
     // information; false for another word.
     virtual bool modelListCommand(Parse& parse);
@@ -497,8 +502,7 @@ protected:
     kelvor::keyword::WordMemo<int> modelWordsClean_;
     // Per first word: whether the program words refuse it, and the top keyword it selects.
     struct FirstWord {
-        bool refused = false;
-        int top = 0;
+        int top = 0; // programRefusal's answer
     };
     mutable kelvor::keyword::WordMemo<FirstWord> programRefusals_;
     std::unique_ptr<Parse> takeSpareParse();

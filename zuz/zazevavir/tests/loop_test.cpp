@@ -333,6 +333,44 @@ TEST_F(LoopTest, ModelDataAndLegacyTables)
                                                              "test.dat."));
 }
 
+TEST_F(LoopTest, TheSameWordsAnswerAsTheCleaningAndSynonymSettingsStandEachTime)
+{
+    // Each line runs twice in a row, so that the second run meets the words seen already, and
+    // the settings change between the rows.
+    struct Case {
+        const char* line;
+        bool clean;
+        bool synonyms;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"model clean", true, true, true},        {"model clean", false, true, false},
+        {"model clean", true, true, true},        {"model clean", false, true, false},
+        {"model title 'a'", true, true, true},    {"model tit 'b'", true, false, false},
+        {"model tit 'c'", true, true, true},      {"mod title 'd'", true, false, false},
+        {"mod title 'e'", true, true, true},      {"model title 'f'", false, false, true},
+        {"model frobnicate", true, true, false},  {"model frobnicate", false, true, false},
+    };
+    kelvorxd::Settings* settings = kelvorxd::Settings::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine_->usesClean(c.clean);
+        kelvor::matchSynonymsAllowed(c.synonyms);
+        for (int pass = 0; pass < 2; ++pass) {
+            settings->setJobTitle(QStringLiteral("before"));
+            const QString error = run({c.line});
+            EXPECT_EQ(error.isEmpty(), c.ok) << pass << ": " << error.toStdString();
+            const QString line = QString::fromLatin1(c.line);
+            if (line.contains(QLatin1Char('\''))) {
+                EXPECT_EQ(settings->getJobTitle(),
+                          c.ok ? line.section(QLatin1Char('\''), 1, 1) : QStringLiteral("before"));
+            }
+        }
+    }
+    kelvor::matchSynonymsAllowed(true);
+    engine_->usesClean(true);
+}
+
 TEST_F(LoopTest, ALineReachesTheCommandObjectItsFirstWordSelects)
 {
     QStringList taken;
