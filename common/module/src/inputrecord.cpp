@@ -177,7 +177,6 @@ InputLine InputRecord::lineAt(uint64_t index) const
 void InputRecord::storeText(const QString& text, Stored& to)
 {
     const auto size = size_t(text.size());
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     to.size = uint32_t(size);
     // Narrowed and tested in one pass; a text that is not ASCII gives back the bytes.
     const size_t start = texts_.size();
@@ -188,7 +187,7 @@ void InputRecord::storeText(const QString& text, Stored& to)
     } else {
         texts_.truncate(start);
         char* out = texts_.append(size * sizeof(char16_t), alignof(char16_t));
-        std::memcpy(out, units, size * sizeof(char16_t));
+        std::memcpy(out, text.constData(), size * sizeof(char16_t));
         to.offset = uint64_t(out - texts_.data());
     }
 }
