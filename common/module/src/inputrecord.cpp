@@ -192,15 +192,21 @@ void InputRecord::storeText(const QString& text, Stored& to)
     }
 }
 
-uint32_t InputRecord::sourceIndex(const QString& source)
+// Inlined where lines are appended: most lines are the last one's source.
+[[gnu::always_inline]] inline uint32_t InputRecord::sourceIndex(const QString& source)
 {
-    // Runs of lines come from one source: most lines are the last one's.
     if (lastSource_ < uint32_t(sources_.size())) {
         const QString& last = sources_[int(lastSource_)];
-        if (last.size() == source.size() &&
-            (last.constData() == source.constData() || last == source))
+        if (last.constData() == source.constData() && last.size() == source.size())
             return lastSource_;
     }
+    return findSource(source);
+}
+
+uint32_t InputRecord::findSource(const QString& source)
+{
+    if (lastSource_ < uint32_t(sources_.size()) && sources_[int(lastSource_)] == source)
+        return lastSource_;
     auto found = sourceIndex_.find(source);
     if (found == sourceIndex_.end()) {
         found = sourceIndex_.insert(source, uint32_t(sources_.size()));
