@@ -177,7 +177,6 @@ InputLine InputRecord::lineAt(uint64_t index) const
 void InputRecord::storeText(const QString& text, Stored& to)
 {
     const auto size = size_t(text.size());
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     to.size = uint32_t(size);
     // Narrowed and tested in one pass; a text that is not ASCII gives back the bytes.
     const size_t start = texts_.size();
@@ -188,20 +187,26 @@ void InputRecord::storeText(const QString& text, Stored& to)
     } else {
         texts_.truncate(start);
         char* out = texts_.append(size * sizeof(char16_t), alignof(char16_t));
-        std::memcpy(out, units, size * sizeof(char16_t));
+        std::memcpy(out, text.constData(), size * sizeof(char16_t));
         to.offset = uint64_t(out - texts_.data());
     }
 }
 
-uint32_t InputRecord::sourceIndex(const QString& source)
+// Inlined where lines are appended: most lines are the last one's source.
+[[gnu::always_inline]] inline uint32_t InputRecord::sourceIndex(const QString& source)
 {
-    // Runs of lines come from one source: most lines are the last one's.
     if (lastSource_ < uint32_t(sources_.size())) {
         const QString& last = sources_[int(lastSource_)];
-        if (last.size() == source.size() &&
-            (last.constData() == source.constData() || last == source))
+        if (last.constData() == source.constData() && last.size() == source.size())
             return lastSource_;
     }
+    return findSource(source);
+}
+
+uint32_t InputRecord::findSource(const QString& source)
+{
+    if (lastSource_ < uint32_t(sources_.size()) && sources_[int(lastSource_)] == source)
+        return lastSource_;
     auto found = sourceIndex_.find(source);
     if (found == sourceIndex_.end()) {
         found = sourceIndex_.insert(source, uint32_t(sources_.size()));

@@ -125,7 +125,9 @@ private:
     QString textAt(uint64_t index) const;
     // Appends `text` to the texts and fills `to` with its place.
     void storeText(const QString& text, Stored& to);
+    // The number of a line's source among sources_ (added when new); findSource compares texts.
     uint32_t sourceIndex(const QString& source);
+    uint32_t findSource(const QString& source);
     void append(const InputLine& line, const QString& text);
     // The list lines() made goes with the first change after it.
     void changed()

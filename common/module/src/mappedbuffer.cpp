@@ -50,7 +50,7 @@ void MappedBuffer::reserve(std::size_t bytes)
     adviseHuge(data_, capacity_);
 }
 
-char* MappedBuffer::append(std::size_t bytes, std::size_t align)
+char* MappedBuffer::grow(std::size_t bytes, std::size_t align)
 {
     const std::size_t start = (size_ + align - 1) & ~(align - 1);
     if (start < size_ || bytes > std::numeric_limits<std::size_t>::max() - start)

@@ -25,7 +25,16 @@ public:
     // Adds `bytes` bytes at the end, first padding the size to a multiple of `align` (a power of
     // two), and returns where they start; their contents are left to the caller. Throws
     // std::bad_alloc when memory runs out, the buffer then unchanged.
-    char* append(std::size_t bytes, std::size_t align = 1);
+    char* append(std::size_t bytes, std::size_t align = 1)
+    {
+        // Most appends fit the mapping as it is.
+        const std::size_t start = (size_ + align - 1) & ~(align - 1);
+        if (start >= size_ && start <= capacity_ && bytes <= capacity_ - start) {
+            size_ = start + bytes;
+            return data_ + start;
+        }
+        return grow(bytes, align);
+    }
     // Drops the bytes from `size` on (nothing when `size` is not below the size).
     void truncate(std::size_t size) noexcept;
     // Empties the buffer and gives its memory back.
@@ -38,6 +47,8 @@ public:
     }
 
 private:
+    // append when the mapping must grow first.
+    char* grow(std::size_t bytes, std::size_t align);
     void reserve(std::size_t bytes);
 
     char* data_ = nullptr;

@@ -215,16 +215,21 @@ bool parseDouble(std::string_view s, double* value, bool* overflow)
     return true;
 }
 
-// The UTF-8 text of `text`, held by `buffer`: an ASCII text (the common case) is copied unit
-// by unit into the buffer's storage, which lines reuse; any other is converted.
+// The UTF-8 text of `text`, held by `buffer` and followed there by a carriage return and
+// Token::shortText bytes in all, as the padded split reads them: an ASCII text (the common case)
+// is copied unit by unit into the buffer's storage, which lines reuse; any other is converted.
 std::string_view utf8(const QString& text, std::string& buffer)
 {
-    buffer.resize(size_t(text.size()));
+    auto size = size_t(text.size());
+    buffer.resize(size + Token::shortText);
     if (!kelvor::narrowAscii(text, buffer.data())) {
         const QByteArray bytes = text.toUtf8();
-        buffer.assign(bytes.constData(), size_t(bytes.size()));
+        size = size_t(bytes.size());
+        buffer.assign(bytes.constData(), size);
+        buffer.append(Token::shortText, '\0');
     }
-    return buffer;
+    buffer[size] = '\r';
+    return std::string_view(buffer.data(), size);
 }
 
 class ParseMark : public kelvor::IParse::IMark {
@@ -362,7 +367,7 @@ bool Parse::addTokens(const InputLine& line, QString* text)
     forgetLowered();
     const std::string_view view = utf8(line.text_, bytes_);
     const size_t before = tokens_.size();
-    kelvor::Tokenizer::Line result = tok_.split(view, index, tokens_);
+    kelvor::Tokenizer::Line result = tok_.splitPadded(view, index, tokens_);
     if (tokens_.size() > before) {
         if (!pendingSkip_.empty())
             tokens_[before].skipped.insert(0, pendingSkip_);

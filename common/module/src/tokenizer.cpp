@@ -45,11 +45,6 @@ private:
 
 } // namespace
 
-bool Token::isQuoted() const
-{
-    return open == '"' || open == '\'';
-}
-
 Tokenizer::Tokenizer()
 {
     // Parsers and maskers are made for every command line: the rules are set up once and
@@ -148,13 +143,22 @@ Tokenizer::Line Tokenizer::split(std::string_view line, int lineIndex,
                                  std::vector<Token>& tokens) const
 {
     Line result;
-    if (splitPlain(line, lineIndex, tokens, result))
+    if (splitPlain(line, lineIndex, tokens, result, false))
+        return result;
+    return splitFully(line, lineIndex, tokens);
+}
+
+Tokenizer::Line Tokenizer::splitPadded(std::string_view line, int lineIndex,
+                                       std::vector<Token>& tokens) const
+{
+    Line result;
+    if (splitPlain(line, lineIndex, tokens, result, true))
         return result;
     return splitFully(line, lineIndex, tokens);
 }
 
 bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Token>& tokens,
-                           Line& result) const
+                           Line& result, bool padded) const
 {
     // Most command lines are words and delimiters with a quoted text or two, all ASCII: a
     // column is then a byte, and nothing can end the line early or continue it. Anything else
@@ -196,17 +200,26 @@ bool Tokenizer::splitPlain(std::string_view line, int lineIndex, std::vector<Tok
         } else if (k == 0) {
             // To whatever is no word character: the next turn tells whether the line stays
             // plain.
-            while (i < n && static_cast<unsigned char>(text[i]) < 128 &&
-                   classes_[static_cast<unsigned char>(text[i])] == 0)
-                ++i;
+            if (padded) {
+                // The carriage return after the line ends its last word.
+                while (!stopsWord(text[i]))
+                    ++i;
+            } else {
+                while (i < n && !stopsWord(text[i]))
+                    ++i;
+            }
         } else {
             return refuse();
         }
         // The strings are made in place from their bytes.
-        tokens.emplace_back(std::string_view(text + start, i - start),
-                            std::string_view(text + skipFrom, start - skipFrom), lineIndex,
-                            int(start), std::max(int(start), int(i) - 1),
-                            k == Open ? char(u) : char(0));
+        const std::string_view typed(text + start, i - start);
+        const std::string_view skipped(text + skipFrom, start - skipFrom);
+        const int last = std::max(int(start), int(i) - 1);
+        const char open = k == Open ? char(u) : char(0);
+        if (padded && typed.size() <= Token::shortText)
+            tokens.emplace_back(Token::Padded{}, typed, skipped, lineIndex, int(start), last, open);
+        else
+            tokens.emplace_back(typed, skipped, lineIndex, int(start), last, open);
         skipFrom = i;
     }
     if (n > skipFrom)

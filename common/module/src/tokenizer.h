@@ -40,6 +40,19 @@ struct Token {
           open(opening)
     {
     }
+    // The longest text a string holds in its own storage, with no block of its own.
+    static constexpr size_t shortText = 15;
+    struct Padded {};
+    // The same for a text of at most shortText bytes whose buffer may be read for shortText
+    // bytes from its start: they are copied by one fixed-size move and cut to the text's
+    // length, which costs less than a copy of the exact length.
+    [[gnu::flatten]] Token(Padded, std::string_view typed, std::string_view before, int lineIndex,
+          int firstColumn, int lastColumn, char opening)
+        : text(typed.data(), shortText), skipped(before), line(lineIndex), first(firstColumn),
+          last(lastColumn), open(opening)
+    {
+        text.erase(typed.size());
+    }
 
     std::string text;    // as typed (UTF-8), a group with its quotes or brackets
     std::string skipped; // delimiters passed over after the previous token of its line
@@ -50,7 +63,7 @@ struct Token {
     bool closed = true;  // a group found its closing character
 
     bool isGroup() const { return open != 0; }
-    bool isQuoted() const;
+    bool isQuoted() const { return open == '"' || open == '\''; }
 };
 
 class Tokenizer {
@@ -83,6 +96,9 @@ public:
     // Splits the UTF-8 text of one physical line and appends its tokens, numbered `lineIndex`.
     Line split(std::string_view line, int lineIndex, std::vector<Token>& tokens) const;
     Line split(const QString& line, int lineIndex, std::vector<Token>& tokens) const;
+    // The same for a line whose buffer holds a carriage return right after it and may be read
+    // for Token::shortText bytes past its end (the parser's copy of its line).
+    Line splitPadded(std::string_view line, int lineIndex, std::vector<Token>& tokens) const;
     // The same, always by the full scan: split takes a shorter one for a plain line (ASCII
     // words, delimiters and closed quoted texts without escapes) that gives the same result.
     Line splitFully(std::string_view line, int lineIndex, std::vector<Token>& tokens) const;
@@ -113,7 +129,7 @@ private:
     bool restIsBlank(std::string_view line, size_t from) const;
     // The split of a plain line; false, with nothing appended, for any other.
     bool splitPlain(std::string_view line, int lineIndex, std::vector<Token>& tokens,
-                    Line& result) const;
+                    Line& result, bool padded) const;
 
     std::array<uint8_t, 128> classes_{};
     std::array<char, 128> close_{};

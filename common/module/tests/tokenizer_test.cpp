@@ -209,7 +209,8 @@ std::string describe(const std::vector<Token>& tokens, const Tokenizer::Line& li
 
 // The shortcut for plain lines gives exactly what the full scan gives, on lines of every kind
 // (those it takes and those it must leave), under the command-line rules and under rules a
-// parser sets, appended after tokens already there.
+// parser sets, appended after tokens already there; so does the padded split, whose buffer
+// goes on after the line with a carriage return and word characters.
 TEST(Tokenizer, EveryLineSplitsAsTheFullScanSplitsIt)
 {
     const char* const lines[] = {
@@ -254,6 +255,11 @@ TEST(Tokenizer, EveryLineSplitsAsTheFullScanSplitsIt)
         "tab\tseparated\t'and quoted'\t",
         ",,=,(",
         "-1.5e3 2 +4",
+        "fifteen-bytes-1 sixteen-bytes-12 x",
+        "fifteen-bytes-1",
+        "sixteen-bytes-12",
+        "x '13-bytes-in'",
+        "a",
     };
     Tokenizer commandLine;
     Tokenizer markup;
@@ -272,6 +278,15 @@ TEST(Tokenizer, EveryLineSplitsAsTheFullScanSplitsIt)
             EXPECT_EQ(describe(quick, a), describe(full, b))
                 << "line \"" << text << "\", delimiters "
                 << t->delimiters().toStdString();
+            const std::string padded =
+                text + std::string("\r") + std::string(Token::shortText - 1, 'z');
+            std::vector<Token> viaPadded(2);
+            const Tokenizer::Line c = t->splitPadded(
+                std::string_view(padded.data(), std::string_view(text).size()), 3, viaPadded);
+            EXPECT_EQ(describe(viaPadded, c), describe(full, b))
+                << "padded line \"" << text << "\", delimiters "
+                << t->delimiters().toStdString();
+            EXPECT_EQ(c.dotFree, a.dotFree) << "padded line \"" << text << "\"";
             // The record masks secret calls ("x.y(...)") only in lines that hold a dot.
             if (a.dotFree) {
                 EXPECT_EQ(std::string_view(text).find('.'), std::string_view::npos)

@@ -181,7 +181,9 @@ public:
         *bytes = line;
         *marked = true;
         if (text->isDetached() && text->capacity() >= int(length)) {
-            text->resize(int(length));
+            // A line as long as the one lent (runs of like lines) keeps its size as it is.
+            if (text->size() != int(length))
+                text->resize(int(length));
             if (widenAscii(begin, length, reinterpret_cast<char16_t*>(text->data()), marked))
                 return;
             *marked = true;
