@@ -186,7 +186,10 @@ public:
                 text->resize(int(length));
             if (widenAscii(begin, length, reinterpret_cast<char16_t*>(text->data()), marked))
                 return;
+            // Not ASCII: no second scan to tell so.
             *marked = true;
+            *text = QString::fromUtf8(begin, int(length));
+            return;
         }
         *text = isAscii(line) ? QString::fromLatin1(begin, int(length))
                               : QString::fromUtf8(begin, int(length));
