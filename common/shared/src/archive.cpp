@@ -5,6 +5,7 @@
 
 #include "shared/src/archivecodec.h"
 #include "shared/src/archivetexts.h"
+#include "base/src/asciitext.h"
 #include "shared/src/file.h"
 
 #include <algorithm>
@@ -811,6 +812,44 @@ void Archive2::saveLabelled(const Label& label, Type type, uint64_t value)
     saveUInt(type, value);
 }
 
+void Archive2::saveLabelled(const Label& label, bool value)
+{
+    Private& p = *p_;
+    if (char* at = p.labelledBinary(label, Type::Bool, 1)) [[likely]] {
+        *at++ = char(value ? 1 : 0);
+        p.endLabelled(at);
+        return;
+    }
+    if (label.string_)
+        p.putItemLabel(label);
+    saveBool(value);
+}
+
+void Archive2::saveLabelled(const Label& label, const QString& value)
+{
+    Private& p = *p_;
+    // A short ASCII text is narrowed straight into the buffer behind its count; a text that is
+    // not ASCII gives its room back and goes the long way.
+    constexpr qsizetype shortText = 256;
+    if (const qsizetype n = value.size(); n <= shortText && p.mode == Binary) {
+        p.requireSave();
+        p.maybeFlush();
+        const size_t before = p.out.size();
+        if (char* at = p.labelledBinary(label, Type::QString, 10 + size_t(n))) [[likely]] {
+            at = p.packed() ? Private::storeVarint(at, uint64_t(n))
+                            : Private::storeFixed(at, uint64_t(n), 8);
+            if (kelvor::narrowAscii(value, at)) [[likely]] {
+                p.endLabelled(at + n);
+                return;
+            }
+            p.out.shrink(p.out.size() - before);
+        }
+    }
+    if (label.string_)
+        p.putItemLabel(label);
+    archive::saveBaseType(*this, value);
+}
+
 void Archive2::saveBytes(Type type, const char* data, size_t size)
 {
     Private& p = *p_;
@@ -821,6 +860,33 @@ void Archive2::saveBytes(Type type, const char* data, size_t size)
 }
 
 namespace {
+// The bytes of count doubles. A bounded memcpy of a variable size compiles to `rep movsq`,
+// whose start-up costs more than the whole copy of a vector or a tensor: up to eight
+// components are two pairs of fixed-size copies that may overlap.
+[[gnu::always_inline]] inline void copyComponents(char* to, const double* values, unsigned count)
+{
+    const char* from = reinterpret_cast<const char*>(values);
+    const size_t n = 8 * size_t(count);
+    if (count >= 4 && count <= 8) {
+        char head[32], tail[32];
+        std::memcpy(head, from, 32);
+        std::memcpy(tail, from + n - 32, 32);
+        std::memcpy(to, head, 32);
+        std::memcpy(to + n - 32, tail, 32);
+    } else if (count >= 2 && count < 4) {
+        char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else if (count == 1) {
+        std::memcpy(to, from, 8);
+    } else if (count > 8) {
+        for (size_t k = 0; k < n; k += 8)
+            std::memcpy(to + k, from + k, 8);
+    }
+}
+
 template <typename P, typename T>
 void saveTupleOf(P& p, Type type, char kind, const T* values, unsigned count)
 {
@@ -833,7 +899,7 @@ void saveTupleOf(P& p, Type type, char kind, const T* values, unsigned count)
         if (p.mode == Archive2::Binary) {
             char* at = p.out.extend(1 + 8 * size_t(count));
             *at = char(uint8_t(count));
-            std::memcpy(at + 1, values, 8 * size_t(count));
+            copyComponents(at + 1, values, count);
             return;
         }
     }

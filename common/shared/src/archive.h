@@ -222,6 +222,8 @@ public:
     void saveLabelled(const Label& label, double value);
     void saveLabelled(const Label& label, Type type, int64_t value);
     void saveLabelled(const Label& label, Type type, uint64_t value);
+    void saveLabelled(const Label& label, bool value);
+    void saveLabelled(const Label& label, const QString& value);
     void saveBool(bool value);
     void saveInt(Type type, int64_t value);    // Int8, Int16, Int32, Int64
     void saveUInt(Type type, uint64_t value);  // UInt8, UInt16, UInt32, UInt64
@@ -497,8 +499,15 @@ void Archive2::saveObjFunc(const Label& label, F f, const std::type_info& type)
     }
     if (label.string_)
         saveLabel(label);
-    ObjectSave block(*this, type);
-    f(*this);
+    // What ObjectSave does, without its two looks at the thread's count of passing exceptions.
+    startObjectSave(type);
+    try {
+        f(*this);
+    } catch (...) {
+        stopObjectSave(true);
+        throw;
+    }
+    stopObjectSave(false);
 }
 
 template <typename F>
@@ -709,7 +718,8 @@ inline constexpr bool plainInteger =
 template <typename T>
 void Archive2::save(const Label& label, const T& value)
 {
-    if constexpr (std::is_same_v<T, double>) {
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool> ||
+                  std::is_same_v<T, QString>) {
         saveLabelled(label, value);
     } else if constexpr (archive_utility::plainInteger<T>) {
         if constexpr (std::is_signed_v<T>)

@@ -30,8 +30,10 @@ constexpr uint8_t tagLabel = 0x40;
 constexpr uint8_t tagEnd = 0x41;
 constexpr uint8_t tagAbort = 0x42;
 
-// Saved bytes are handed to the stream once this many are buffered.
-constexpr size_t outChunk = 64 * 1024;
+// Saved bytes are handed to the stream once this many are buffered: fewer, larger writes cost
+// the file system markedly less per byte than 64 kB ones, and a quarter megabyte still stays in
+// the core's cache between the encoding and the system's copy.
+constexpr size_t outChunk = 256 * 1024;
 
 // The deepest nesting of object blocks and arrays that an archive may hold, on save, restore
 // and skip alike; 16 continuation threads of the drivers at most.
@@ -333,7 +335,7 @@ struct Codec {
     }
 
     // Text mode writes a label's text unless its code is not the text's packing; then "#code".
-    void putLabel(uint64_t code, const char* string, size_t depth)
+    [[gnu::always_inline]] void putLabel(uint64_t code, const char* string, size_t depth)
     {
         if (mode == Archive2::Binary) {
             putByte(tagLabel);

@@ -294,6 +294,74 @@ TEST(ArchiveCore, ValueTypesRoundTripInEveryLayout)
     }
 }
 
+// A labelled boolean or text, saved in one call, is the label and then the value as the
+// separate calls write them: short ASCII texts, empty ones, ones too long for the short way,
+// and texts that turn out not to be ASCII after their first units (inside object blocks and
+// across the buffer's flushes).
+TEST(ArchiveCore, LabelledBooleansAndTextsAreTheBytesOfTheLongWay)
+{
+    const QString texts[] = {QString(),
+                             QStringLiteral("zone17"),
+                             QString(256, QChar('a')),
+                             QString(257, QChar('b')),
+                             QStringLiteral("Zon\u00e9"),
+                             QString(255, QChar('c')) + QChar(0x4e2d),
+                             QStringLiteral("\u6a21\u578b")};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        auto save = [&](bool oneCall) {
+            return saveToBytes(layout, [&](Archive2& a) {
+                a.saveObjFunc(
+                    "Block",
+                    [&](Archive2& b) {
+                        for (int round = 0; round < 1000; ++round) {
+                            for (const QString& text : texts) {
+                                if (oneCall) {
+                                    b.save("On", round % 2 == 0);
+                                    b.save("Name", text);
+                                } else {
+                                    b.saveLabel("On");
+                                    b.saveBool(round % 2 == 0);
+                                    b.saveLabel("Name");
+                                    const QByteArray utf8 = text.toUtf8();
+                                    b.saveBytes(Archive2::Type::QString, utf8.constData(),
+                                                size_t(utf8.size()));
+                                }
+                            }
+                        }
+                    },
+                    typeid(int));
+            });
+        };
+        const std::string bytes = save(true);
+        EXPECT_GT(bytes.size(), size_t(800000));
+        EXPECT_EQ(bytes, save(false));
+        restoreFromBytes(bytes, [&](Archive2& a) {
+            a.restoreLabel();
+            int seen = 0;
+            a.restoreObjFunc([&](Archive2& b, uint64_t label) {
+                if (label == Label("Name").encode_) {
+                    QString text;
+                    b.restore(text);
+                    EXPECT_EQ(text, texts[seen % std::size(texts)]);
+                    ++seen;
+                    return true;
+                }
+                return false;
+            });
+            EXPECT_EQ(seen, 1000 * int(std::size(texts)));
+        });
+    }
+    // The one-call forms refuse what saveLabel refuses.
+    const std::string error = errorOf<Exception>([] {
+        saveToBytes(layouts[0], [](Archive2& a) {
+            Archive2::ArraySave array(a, 1, Archive2::Type::Bool, Archive2::Auto);
+            a.save("X", QStringLiteral("x"));
+        });
+    });
+    EXPECT_NE(error.find("cannot be written inside an array"), std::string::npos) << error;
+}
+
 // A value read as another tuple type, or with the wrong component count, is refused.
 TEST(ArchiveCore, TupleTypeAndCountAreChecked)
 {
@@ -777,7 +845,7 @@ TEST(ArchiveCore, FailingReadsAndWritesGiveAnException)
 {
     // A save large enough to need several writes; the n-th write fails, once or for good.
     Node big;
-    big.values.assign(40000, 0.25);
+    big.values.assign(100000, 0.25);
     for (bool persistent : {false, true}) {
         for (int n = 1;; ++n) {
             FaultyStream stream;
