@@ -860,12 +860,14 @@ void Archive2::saveBytes(Type type, const char* data, size_t size)
 }
 
 namespace {
-// The bytes of count doubles. A bounded memcpy of a variable size compiles to `rep movsq`,
-// whose start-up costs more than the whole copy of a vector or a tensor: up to eight
-// components are two pairs of fixed-size copies that may overlap.
-[[gnu::always_inline]] inline void copyComponents(char* to, const double* values, unsigned count)
+// Copies the bytes of count doubles. A bounded memcpy of a variable size compiles to
+// `rep movsq`, whose start-up costs more than the whole copy of a vector or a tensor: up to
+// eight components are two pairs of fixed-size copies that may overlap.
+[[gnu::always_inline]] inline void copyComponents(void* toBytes, const void* fromBytes,
+                                                  unsigned count)
 {
-    const char* from = reinterpret_cast<const char*>(values);
+    char* to = static_cast<char*>(toBytes);
+    const char* from = static_cast<const char*>(fromBytes);
     const size_t n = 8 * size_t(count);
     if (count >= 4 && count <= 8) {
         char head[32], tail[32];
@@ -919,7 +921,7 @@ unsigned restoreTupleOf(P& p, Type type, char kind, T* values, unsigned minCount
             const unsigned stored = static_cast<uint8_t>(b[1]);
             if (static_cast<uint8_t>(b[0]) == uint8_t(type) && stored >= minCount &&
                 stored <= count) {
-                std::memcpy(values, b + 2, 8 * size_t(stored));
+                copyComponents(values, b + 2, stored);
                 p.inPos += 2 + 8 * size_t(stored);
                 return stored;
             }
@@ -934,7 +936,7 @@ unsigned restoreTupleOf(P& p, Type type, char kind, T* values, unsigned minCount
         // Binary components that fit and lie in the look-ahead whole: one copy.
         if (p.mode == Archive2::Binary && stored >= minCount && stored <= count &&
             p.inEnd - p.inPos >= 8 * size_t(stored)) {
-            std::memcpy(values, p.in.data() + p.inPos, 8 * size_t(stored));
+            copyComponents(values, p.in.data() + p.inPos, stored);
             p.inPos += 8 * size_t(stored);
             return stored;
         }
