@@ -362,6 +362,40 @@ TEST(ArchiveCore, LabelledBooleansAndTextsAreTheBytesOfTheLongWay)
     EXPECT_NE(error.find("cannot be written inside an array"), std::string::npos) << error;
 }
 
+// Tuples of every length from 1 to 12 components keep their bits, and neither the save nor the
+// restore touches a byte beyond the components.
+TEST(ArchiveCore, TuplesOfEveryLengthCopyExactlyTheirComponents)
+{
+    constexpr unsigned most = 12;
+    double source[most + 2];
+    for (unsigned i = 0; i < most + 2; ++i)
+        source[i] = i == 3 ? -0.0 : (i + 1) * -1.25e-300 * (i % 2 ? 1e299 : 1.0);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (unsigned count = 1; count <= most; ++count) {
+            SCOPED_TRACE(count);
+            const std::string bytes = saveToBytes(layout, [&](Archive2& a) {
+                a.saveLabel("T");
+                a.saveTuple(Archive2::Type::DVect3, source + 1, count);
+                a.save("After", 7);
+            });
+            double read[most + 2];
+            std::fill(std::begin(read), std::end(read), 42.0);
+            int after = 0;
+            restoreFromBytes(bytes, [&](Archive2& a) {
+                a.restoreLabel();
+                EXPECT_EQ(a.restoreTuple(Archive2::Type::DVect3, read + 1, 1, most), count);
+                a.restoreLabel();
+                a.restore(after);
+            });
+            EXPECT_EQ(std::memcmp(read + 1, source + 1, 8 * count), 0);
+            EXPECT_EQ(read[0], 42.0);
+            EXPECT_EQ(read[count + 1], 42.0);
+            EXPECT_EQ(after, 7);
+        }
+    }
+}
+
 // A value read as another tuple type, or with the wrong component count, is refused.
 TEST(ArchiveCore, TupleTypeAndCountAreChecked)
 {
