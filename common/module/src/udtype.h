@@ -17,10 +17,12 @@
 #include "kernel/interface/iudtype.h"
 #include "shared/src/archive.h"
 #include "utility/src/link.h"
+#include "utility/src/slotpool.h"
 
 #include "base/src/symtensor.h"
 #include "base/src/vect.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kelvorxd {
@@ -164,6 +166,20 @@ public:
     Self* getNext() noexcept { return this->getLinkNext(); }
     const Self* getNext() const noexcept { return this->getLinkNext(); }
     const I* getNextIUD() const override { return this->getLinkNext(); }
+
+    // The objects come in their thousands: they take their blocks from a pool of their own
+    // size (Self::pool(), one for each class in udtype.cpp), without a heap header each.
+    static void* operator new(std::size_t size)
+    {
+        return size == sizeof(Self) ? Self::pool().allocate() : ::operator new(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        if (size == sizeof(Self))
+            Self::pool().release(block);
+        else
+            ::operator delete(block);
+    }
 };
 
 class UDScalar final : public UDObject<UDScalar, double, IUDScalar, 0x4C815BD8> {
@@ -171,6 +187,7 @@ public:
     static constexpr const char* label_ = "UDScalar";
     static inline NoticeCode hideNotice_{"UDScalar", "hide"};
     static inline NoticeCode selectNotice_{"UDScalar", "select"};
+    static kelvor::SlotPool& pool();
 };
 
 class UDVector final : public UDObject<UDVector, DVect, IUDVector, 0x4C815BD4> {
@@ -178,6 +195,7 @@ public:
     static constexpr const char* label_ = "UDVector";
     static inline NoticeCode hideNotice_{"UDVector", "hide"};
     static inline NoticeCode selectNotice_{"UDVector", "select"};
+    static kelvor::SlotPool& pool();
 };
 
 class UDTensor final : public UDObject<UDTensor, SymTensor, IUDTensor, 0x4C815BD6> {
@@ -185,6 +203,7 @@ public:
     static constexpr const char* label_ = "UDTensor";
     static inline NoticeCode hideNotice_{"UDTensor", "hide"};
     static inline NoticeCode selectNotice_{"UDTensor", "select"};
+    static kelvor::SlotPool& pool();
 };
 
 } // namespace kelvorxd
