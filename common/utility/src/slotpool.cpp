@@ -5,6 +5,8 @@
 #include <iterator>
 #include <new>
 
+#include <sanitizer/asan_interface.h>
+
 namespace kelvor {
 
 // A run's header sits at its start; its blocks follow. Blocks are carved from the end of the
@@ -37,6 +39,7 @@ SlotPool::SlotPool(std::size_t size, std::size_t align)
 SlotPool::~SlotPool()
 {
     for (auto& [address, run] : runs_) {
+        ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<char*>(run) + offset_, runBytes_ - offset_);
         run->~Run();
         ::operator delete(static_cast<void*>(run));
     }
@@ -71,6 +74,9 @@ void* SlotPool::allocate()
     if (!run) {
         void* bytes = ::operator new(runBytes_);
         run = new (bytes) Run;
+        // Under the address sanitizer a block is poisoned while it is not handed out, so that
+        // a use after delete is caught as with the heap's own blocks.
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(bytes) + offset_, runBytes_ - offset_);
         try {
             runs_.emplace(reinterpret_cast<std::uintptr_t>(bytes), run);
         } catch (...) {
@@ -82,9 +88,11 @@ void* SlotPool::allocate()
     void* block;
     if (run->free) {
         block = run->free;
+        ASAN_UNPOISON_MEMORY_REGION(block, slot_);
         run->free = *static_cast<void**>(block);
     } else {
         block = reinterpret_cast<char*>(run) + offset_ + run->carved * slot_;
+        ASAN_UNPOISON_MEMORY_REGION(block, slot_);
         ++run->carved;
     }
     ++run->live;
@@ -117,12 +125,14 @@ void SlotPool::release(void* block) noexcept
             unlist(run);
         runs_.erase(reinterpret_cast<std::uintptr_t>(run));
         lastReleased_ = nullptr;
+        ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<char*>(run) + offset_, runBytes_ - offset_);
         run->~Run();
         ::operator delete(static_cast<void*>(run));
         return;
     }
     *static_cast<void**>(block) = run->free;
     run->free = block;
+    ASAN_POISON_MEMORY_REGION(block, slot_);
     if (!run->listed)
         list(run);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -43,7 +45,15 @@ TEST(SlotPool, BlocksAreDistinctAlignedAndRunsGoBackWithTheirLastBlock)
 
         // A freed block is the next one made; the run stays while it holds another block.
         pool.release(blocks[5]);
+#if defined(__SANITIZE_ADDRESS__)
+        // Under the address sanitizer a released block is poisoned until it is handed out.
+        EXPECT_TRUE(__asan_address_is_poisoned(blocks[5] + c.size - 1));
+        EXPECT_FALSE(__asan_address_is_poisoned(blocks[6]));
+#endif
         EXPECT_EQ(pool.allocate(), blocks[5]);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_FALSE(__asan_address_is_poisoned(blocks[5] + c.size - 1));
+#endif
         // Emptying the first run gives it back; the others stay.
         for (std::size_t i = 0; i < perRun; ++i)
             pool.release(blocks[i]);
