@@ -168,18 +168,26 @@ public:
     const I* getNextIUD() const override { return this->getLinkNext(); }
 
     // The objects come in their thousands: they take their blocks from a pool of their own
-    // size (Self::pool(), one for each class in udtype.cpp), without a heap header each.
+    // size (Self::pool(), one for each class in udtype.cpp), without a heap header each. Under
+    // the address sanitizer they come from the heap, so that its leak check sees each of them.
     static void* operator new(std::size_t size)
     {
-        return size == sizeof(Self) ? Self::pool().allocate() : ::operator new(size);
+        return size == sizeof(Self) && usePool_ ? Self::pool().allocate() : ::operator new(size);
     }
     static void operator delete(void* block, std::size_t size) noexcept
     {
-        if (size == sizeof(Self))
+        if (size == sizeof(Self) && usePool_)
             Self::pool().release(block);
         else
             ::operator delete(block);
     }
+
+private:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool usePool_ = false;
+#else
+    static constexpr bool usePool_ = true;
+#endif
 };
 
 class UDScalar final : public UDObject<UDScalar, double, IUDScalar, 0x4C815BD8> {
