@@ -2,24 +2,29 @@
 
 namespace kelvorxd {
 
-// Each pool lives as long as the program: objects still listed at exit are freed after every
+namespace {
+// A pool lives as long as the program: objects still listed at exit are freed after every
 // static of this library may have gone.
+template <typename T> kelvor::SlotPool& poolOf()
+{
+    static kelvor::SlotPool* const pool = new kelvor::SlotPool(sizeof(T), alignof(T));
+    return *pool;
+}
+} // namespace
+
 kelvor::SlotPool& UDScalar::pool()
 {
-    static kelvor::SlotPool* const pool = new kelvor::SlotPool(sizeof(UDScalar), alignof(UDScalar));
-    return *pool;
+    return poolOf<UDScalar>();
 }
 
 kelvor::SlotPool& UDVector::pool()
 {
-    static kelvor::SlotPool* const pool = new kelvor::SlotPool(sizeof(UDVector), alignof(UDVector));
-    return *pool;
+    return poolOf<UDVector>();
 }
 
 kelvor::SlotPool& UDTensor::pool()
 {
-    static kelvor::SlotPool* const pool = new kelvor::SlotPool(sizeof(UDTensor), alignof(UDTensor));
-    return *pool;
+    return poolOf<UDTensor>();
 }
 
 } // namespace kelvorxd

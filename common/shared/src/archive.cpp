@@ -5,8 +5,9 @@
 
 #include "shared/src/archivecodec.h"
 #include "shared/src/archivetexts.h"
-#include "base/src/asciitext.h"
 #include "shared/src/file.h"
+
+#include "base/src/asciitext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -830,8 +831,7 @@ void Archive2::saveLabelled(const Label& label, const QString& value)
     Private& p = *p_;
     // A short ASCII text is narrowed straight into the buffer behind its count; a text that is
     // not ASCII gives its room back and goes the long way.
-    constexpr qsizetype shortText = 256;
-    if (const qsizetype n = value.size(); n <= shortText && p.mode == Binary) {
+    if (const qsizetype n = value.size(); n <= archive_detail::shortText && p.mode == Binary) {
         p.requireSave();
         p.maybeFlush();
         const size_t before = p.out.size();

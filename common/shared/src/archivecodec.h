@@ -35,6 +35,9 @@ constexpr uint8_t tagAbort = 0x42;
 // the core's cache between the encoding and the system's copy.
 constexpr size_t outChunk = 256 * 1024;
 
+// Texts of up to this many UTF-16 units are first tried as ASCII, narrowed without a heap copy.
+constexpr qsizetype shortText = 256;
+
 // The deepest nesting of object blocks and arrays that an archive may hold, on save, restore
 // and skip alike; 16 continuation threads of the drivers at most.
 constexpr size_t maxNesting = 8192;

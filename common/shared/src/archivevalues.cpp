@@ -1,6 +1,7 @@
 // archive::saveBaseType and restoreBaseType for the standard and Qt single values, on the
 // core's typed value operations.
 #include "shared/src/archive.h"
+#include "shared/src/archivecodec.h"
 
 #include "base/src/asciitext.h"
 
@@ -93,7 +94,7 @@ void saveBaseType(Archive2& a, double value)
 void saveBaseType(Archive2& a, const QString& value)
 {
     // A short ASCII text is its UTF-8 already: narrowed on the stack, without a heap copy.
-    constexpr qsizetype shortText = 256;
+    using archive_detail::shortText;
     if (const qsizetype n = value.size(); n <= shortText) {
         char bytes[shortText];
         if (kelvor::narrowAscii(value, bytes)) {

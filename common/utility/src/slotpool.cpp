@@ -17,7 +17,6 @@ struct SlotPool::Run {
     void* free = nullptr;     // the freed blocks
     Run* prev = nullptr;      // the list of runs with room
     Run* next = nullptr;
-    bool listed = false;
 };
 
 namespace {
@@ -45,9 +44,13 @@ SlotPool::~SlotPool()
     }
 }
 
+bool SlotPool::hasRoom(const Run* run) const noexcept
+{
+    return run->free || run->carved < perRun_;
+}
+
 void SlotPool::list(Run* run) noexcept
 {
-    run->listed = true;
     run->prev = nullptr;
     run->next = withRoom_;
     if (withRoom_)
@@ -64,7 +67,6 @@ void SlotPool::unlist(Run* run) noexcept
     if (run->next)
         run->next->prev = run->prev;
     run->prev = run->next = nullptr;
-    run->listed = false;
 }
 
 void* SlotPool::allocate()
@@ -97,7 +99,7 @@ void* SlotPool::allocate()
     }
     ++run->live;
     ++blocks_;
-    if (!run->free && run->carved == perRun_)
+    if (!hasRoom(run))
         unlist(run);
     return block;
 }
@@ -119,9 +121,10 @@ void SlotPool::release(void* block) noexcept
         lastReleased_ = run;
     }
     --blocks_;
+    const bool hadRoom = hasRoom(run);
     if (--run->live == 0) {
         // The last block of the run: the run goes back to the heap.
-        if (run->listed)
+        if (hadRoom)
             unlist(run);
         runs_.erase(reinterpret_cast<std::uintptr_t>(run));
         lastReleased_ = nullptr;
@@ -133,7 +136,7 @@ void SlotPool::release(void* block) noexcept
     *static_cast<void**>(block) = run->free;
     run->free = block;
     ASAN_POISON_MEMORY_REGION(block, slot_);
-    if (!run->listed)
+    if (!hadRoom)
         list(run);
 }
 

@@ -35,6 +35,8 @@ public:
 
 private:
     struct Run;
+    // Whether the run has a free or uncarved block; exactly those runs are in withRoom_.
+    bool hasRoom(const Run* run) const noexcept;
     void list(Run* run) noexcept;
     void unlist(Run* run) noexcept;
 
